@@ -1,0 +1,13 @@
+#include "vexaResources.h"
+
+#include <QtGlobal>
+
+static void initLangResources()
+{
+    Q_INIT_RESOURCE(lang);
+}
+
+void initVexaResources()
+{
+    initLangResources();
+}
