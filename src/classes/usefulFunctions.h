@@ -1,0 +1,61 @@
+#pragma once
+
+#include "SimpleCrypt.h"
+
+#include <QMutex>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// The one process-wide utility object, created at start-up right after the translator and
+// reached through usefulFunctions::instance. It holds the configured date format (the one
+// form in which dates travel as text through the program), reads typed dates and times,
+// and owns the cipher of the built-in texts.
+class usefulFunctions : public QObject
+{
+public:
+    explicit usefulFunctions(QObject *parent = nullptr);
+    ~usefulFunctions() override;
+
+    static usefulFunctions *instance;
+
+    // The configured date format, a Qt date pattern such as "dd.MM.yyyy". Safe to read from
+    // any thread (the recalculation of stored records reads it on a worker thread).
+    QString dateFormat() const;
+    // The separator of this machine's short date format: one of "-", "/", ".", ",", " ".
+    QString dateSeparator() const;
+    // Puts a format in place as it is, as the options dialog does when the user picks one.
+    void assignDateFormat(const QString &format);
+    // The settings form (ini key "DF") has blanks in place of the separator, so the
+    // separator always is this machine's: "dd MM yyyy" becomes "dd.MM.yyyy" here.
+    void setDateFormat(const QString &settingsForm);
+    QString dateFormatForSettings() const;
+
+    // A typed date in the configured format; "?" when it cannot be read, "" for "".
+    QString normalizeDate(const QString &typed) const;
+    // A typed time as "HHmm" (compact) or "HH:mm"; "?" when it cannot be read.
+    QString normalizeTime(const QString &typed, bool compact) const;
+
+    // The cipher of the texts built into the program, with the program's key.
+    SimpleCrypt &textCipher() { return m_cipher; }
+
+    // The configured format and separator that a system short date format gives.
+    static QString dateFormatFromShortFormat(const QString &shortFormat);
+    static QString separatorOfFormat(const QString &format);
+
+private:
+    mutable QMutex m_dateLock;
+    QString m_dateFormat;
+    QString m_dateSeparator;
+
+    QStringList m_dayFirstPatterns;
+    QStringList m_monthFirstPatterns;
+    QStringList m_yearFirstPatterns;
+    QStringList m_timePatterns;
+    QStringList m_dateSeparators;
+    QStringList m_timeSeparators;
+
+    SimpleCrypt m_cipher;
+
+    Q_DISABLE_COPY(usefulFunctions)
+};
