@@ -4,6 +4,7 @@
 
 static void initLangResources()
 {
+    Q_INIT_RESOURCE(img);
     Q_INIT_RESOURCE(lang);
 }
 
