@@ -1,9 +1,13 @@
 #include "usefulFunctions.h"
 
+#include "Translator.h"
+
 #include <QDate>
 #include <QLocale>
 #include <QMutexLocker>
 #include <QTime>
+
+#include <cmath>
 
 usefulFunctions *usefulFunctions::instance = nullptr;
 
@@ -24,6 +28,169 @@ const QStringList &dateSeparatorList()
 QString fill(QString pattern, const QString &separator)
 {
     return pattern.replace(QLatin1String("%1"), separator);
+}
+
+// ---- formula evaluation ----
+
+bool isOperator(QChar c)
+{
+    return c == '*' || c == '/' || c == '+' || c == '-';
+}
+
+void foldSigns(QString &text)
+{
+    text.replace(QLatin1String("+-"), QLatin1String("-"));
+    text.replace(QLatin1String("--"), QLatin1String("+"));
+}
+
+// The first of two operator characters at index 1 or later; -1 when neither is there.
+int firstOperator(const QString &text, QChar a, QChar b)
+{
+    for (int i = 1; i < text.size(); ++i) {
+        if (text.at(i) == a || text.at(i) == b)
+            return i;
+    }
+    return -1;
+}
+
+int leftOperandStart(const QString &text, int op)
+{
+    for (int i = op - 1; i >= 1; --i) {
+        if (isOperator(text.at(i)))
+            return i + 1;
+    }
+    return 0;
+}
+
+// One past the last character of the right operand.
+int rightOperandEnd(const QString &text, int op, bool minusBelongs)
+{
+    int i = op + 1;
+    if (minusBelongs && i < text.size() && text.at(i) == '-')
+        ++i;
+    while (i < text.size() && !isOperator(text.at(i)))
+        ++i;
+    return i;
+}
+
+bool readNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    *value = text.toDouble(&ok);
+    if (!ok)
+        *value = QLocale().toDouble(text, &ok);
+    return ok;
+}
+
+QString numberResult(double value)
+{
+    QString text = QString::number(value, 'f', 6);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
+}
+
+int readDigits(const QString &text, int at, int count)
+{
+    int value = 0;
+    for (int i = at; i < at + count; ++i) {
+        const int digit = text.at(i).digitValue();
+        if (digit < 0 || digit > 9)
+            return -1;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+// QDate::fromString is slow; a text laid out exactly like a format of "dd", "MM" and "yyyy"
+// parts is read directly, with the same result. Anything else goes to Qt's reader.
+QDate readDate(const QString &text, const QString &format)
+{
+    if (text.size() != format.size())
+        return QDate::fromString(text, format);
+    int day = -1;
+    int month = -1;
+    int year = -1;
+    for (int i = 0; i < format.size();) {
+        int *part = nullptr;
+        int width = 2;
+        if (format.midRef(i, 4) == QLatin1String("yyyy")) {
+            part = &year;
+            width = 4;
+        } else if (format.midRef(i, 2) == QLatin1String("dd")) {
+            part = &day;
+        } else if (format.midRef(i, 2) == QLatin1String("MM")) {
+            part = &month;
+        } else if (format.at(i).isLetter() || format.at(i) != text.at(i)) {
+            return QDate::fromString(text, format);
+        }
+        if (!part) {
+            ++i;
+            continue;
+        }
+        if (i + width > format.size() || (*part = readDigits(text, i, width)) < 0)
+            return QDate::fromString(text, format);
+        i += width;
+    }
+    if (day < 0 || month < 0 || year < 0)
+        return QDate::fromString(text, format);
+    return QDate(year, month, day);
+}
+
+QTime readTime(const QString &text)
+{
+    if (text.size() == 5 && text.at(2) == ':') {
+        const int hour = readDigits(text, 0, 2);
+        const int minute = readDigits(text, 3, 2);
+        if (hour >= 0 && minute >= 0)
+            return QTime(hour, minute);
+    }
+    return QTime::fromString(text, QStringLiteral("HH:mm"));
+}
+
+struct Operand
+{
+    enum Kind { None, Number, Date, Time } kind = None;
+    double number = 0;
+    QDate date;
+    QTime time;
+};
+
+Operand readOperand(const QString &text, const QString &dateFormat)
+{
+    Operand operand;
+    if (readNumber(text, &operand.number)) {
+        operand.kind = Operand::Number;
+        return operand;
+    }
+    operand.date = readDate(text, dateFormat);
+    if (operand.date.isValid()) {
+        operand.kind = Operand::Date;
+        return operand;
+    }
+    operand.time = readTime(text);
+    if (operand.time.isValid())
+        operand.kind = Operand::Time;
+    return operand;
+}
+
+void report(bool *error, QStringList *errors, const char *message, const QString &subject,
+            const QString &context)
+{
+    if (error)
+        *error = true;
+    if (errors)
+        errors->append(trc(QString::fromLatin1(message)).arg(subject) + context);
+}
+
+// Days added to a date: the whole part of the number, cut toward zero.
+QString shiftedDate(const QDate &date, double days, bool forward, const QString &dateFormat)
+{
+    const qint64 whole = qint64(std::trunc(days));
+    const QDate moved = date.addDays(forward ? whole : -whole);
+    return moved.isValid() ? moved.toString(dateFormat) : QString();
 }
 
 } // namespace
@@ -158,4 +325,100 @@ QString usefulFunctions::normalizeTime(const QString &typed, bool compact) const
         }
     }
     return QStringLiteral("?");
+}
+
+QString usefulFunctions::calculate(const QString &formula, bool *error, QStringList *errors,
+                                   const QString &context) const
+{
+    if (formula.contains(QLatin1Char('[')) || formula.contains(QLatin1Char(']'))) {
+        report(error, errors, "Superfluous square brackets: \"%1\"", formula, context);
+        return QString();
+    }
+
+    QString text = formula;
+    for (;;) {
+        const int open = text.lastIndexOf(QLatin1Char('('));
+        if (open < 0) {
+            foldSigns(text);
+            return calculateFlat(text, error, errors, context);
+        }
+        const int close = text.indexOf(QLatin1Char(')'), open + 1);
+        if (close < 0) {
+            report(error, errors, "Missed round bracket: \"%1\"", text, context);
+            return QString();
+        }
+        QString group = text.mid(open + 1, close - open - 1);
+        foldSigns(group);
+        const QString value = calculateFlat(group, error, errors, context);
+        // A group without a value (a division by zero, an unreadable operand) fails the
+        // whole formula rather than vanishing from it.
+        if (value.isEmpty())
+            return QString();
+        text.replace(open, close - open + 1, value);
+        foldSigns(text);
+    }
+}
+
+QString usefulFunctions::calculateFlat(const QString &expression, bool *error, QStringList *errors,
+                                       const QString &context) const
+{
+    const QString format = dateFormat();
+    QString text = expression;
+
+    for (int op = firstOperator(text, '*', '/'); op >= 0; op = firstOperator(text, '*', '/')) {
+        const int start = leftOperandStart(text, op);
+        const int end = rightOperandEnd(text, op, true);
+        double left = 0;
+        double right = 0;
+        if (!readNumber(text.mid(start, op - start).trimmed(), &left)
+            || !readNumber(text.mid(op + 1, end - op - 1).trimmed(), &right)) {
+            return QString();
+        }
+        const bool divide = text.at(op) == '/';
+        if (divide && right == 0)
+            return QString();
+        text.replace(start, end - start, numberResult(divide ? left / right : left * right));
+        foldSigns(text);
+    }
+
+    for (int op = firstOperator(text, '+', '-'); op >= 0; op = firstOperator(text, '+', '-')) {
+        const int start = leftOperandStart(text, op);
+        const int end = rightOperandEnd(text, op, false);
+        const Operand left = readOperand(text.mid(start, op - start).trimmed(), format);
+        const Operand right = readOperand(text.mid(op + 1, end - op - 1).trimmed(), format);
+        if (left.kind == Operand::None || right.kind == Operand::None)
+            return QString();
+
+        const bool add = text.at(op) == '+';
+        const bool leftNumber = left.kind == Operand::Number;
+        const bool rightNumber = right.kind == Operand::Number;
+        QString value;
+        if (leftNumber && rightNumber) {
+            value = numberResult(add ? left.number + right.number : left.number - right.number);
+        } else if (add && !leftNumber && !rightNumber) {
+            report(error, errors, "Addition of dates: \"%1\"", text, context);
+            return QString();
+        } else if (!add && leftNumber) {
+            report(error, errors, "Substract date/time from number: \"%1\"", text, context);
+            return QString();
+        } else if (add && leftNumber && right.kind == Operand::Date) {
+            value = shiftedDate(right.date, left.number, true, format);
+        } else if (left.kind == Operand::Date && rightNumber) {
+            value = shiftedDate(left.date, right.number, add, format);
+        } else if (!add && left.kind == Operand::Date && right.kind == Operand::Date) {
+            value = QString::number(right.date.daysTo(left.date));
+        } else if (!add && left.kind == Operand::Time && right.kind == Operand::Time) {
+            value = QString::number(right.time.secsTo(left.time) / 60);
+        }
+        if (value.isEmpty())
+            return QString();
+        text.replace(start, end - start, value);
+        foldSigns(text);
+    }
+
+    const QString rest = text.trimmed();
+    double number = 0;
+    if (readNumber(rest, &number) || readDate(rest, format).isValid())
+        return rest;
+    return QString();
 }

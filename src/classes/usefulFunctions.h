@@ -36,6 +36,16 @@ public:
     // A typed time as "HHmm" (compact) or "HH:mm"; "?" when it cannot be read.
     QString normalizeTime(const QString &typed, bool compact) const;
 
+    // Evaluates a calculation formula whose field references the caller has replaced by
+    // values: numbers, dates and "HH:mm" times joined by + - * / and grouped by parentheses.
+    // Empty when nothing could be computed; a reported error sets *error and appends its
+    // translated message, followed by context, to *errors. Safe on any thread.
+    QString calculate(const QString &formula, bool *error, QStringList *errors,
+                      const QString &context) const;
+    // One expression without parentheses, the part of calculate() that does the arithmetic.
+    QString calculateFlat(const QString &expression, bool *error, QStringList *errors,
+                          const QString &context) const;
+
     // The cipher of the texts built into the program, with the program's key.
     SimpleCrypt &textCipher() { return m_cipher; }
 

@@ -1,0 +1,202 @@
+#include "testMain.h"
+
+#include "classes/usefulFunctions.h"
+
+#include <QDate>
+#include <QProcess>
+#include <QStandardPaths>
+
+class TestCalculate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void formulas_data();
+    void formulas();
+    void contextFollowsEveryMessage();
+    void messagesAreTranslated();
+    void localeDecimalComma();
+    void flatExpressionIsOneStep_data();
+    void flatExpressionIsOneStep();
+    void dateArithmeticAgreesWithSqlite();
+
+private:
+    usefulFunctions *m_useful = nullptr;
+};
+
+void TestCalculate::initTestCase()
+{
+    m_useful = new usefulFunctions;
+}
+
+void TestCalculate::cleanupTestCase()
+{
+    delete m_useful;
+}
+
+void TestCalculate::init()
+{
+    m_useful->assignDateFormat("dd.MM.yyyy");
+    QLocale::setDefault(QLocale::c());
+    Translator::instance->setCurrentLanguage("en");
+}
+
+void TestCalculate::formulas_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("message");
+
+    const QString none;
+    QTest::newRow("product before sum") << "2+3*4" << "14" << none;
+    QTest::newRow("group first") << "(2+3)*4" << "20" << none;
+    QTest::newRow("left to right subtraction") << "10-2-3" << "5" << none;
+    QTest::newRow("decimal quotient") << "10/4" << "2.5" << none;
+    QTest::newRow("six decimals") << "1/3" << "0.333333" << none;
+    QTest::newRow("negative factor") << "2*-3" << "-6" << none;
+    QTest::newRow("negative product in a sum") << "1+2*-3" << "-5" << none;
+    QTest::newRow("minus a negative product") << "1-2*-3" << "7" << none;
+    QTest::newRow("lone negative number") << "-5" << "-5" << none;
+    QTest::newRow("leading negative operand") << "-5+3" << "-2" << none;
+    QTest::newRow("negative group value") << "2*(1-3)" << "-4" << none;
+    QTest::newRow("minus a negative group") << "2-(1-3)" << "4" << none;
+    QTest::newRow("nested groups") << "((1+2)*(3+4))/7" << "3" << none;
+    QTest::newRow("blanks around operands") << " 2 * 3 + 1 " << "7" << none;
+    QTest::newRow("whole number keeps no point") << "1.5*4" << "6" << none;
+    QTest::newRow("negative zero is zero") << "0*-1" << "0" << none;
+    QTest::newRow("division by zero") << "5/0" << "" << none;
+    QTest::newRow("division by zero in a group fails the formula") << "(1/0)+2" << "" << none;
+    QTest::newRow("unreadable factor fails") << "abc*2" << "" << none;
+    QTest::newRow("unreadable addend") << "abc+2" << "" << none;
+    QTest::newRow("empty formula") << "" << "" << none;
+    QTest::newRow("empty group") << "()+1" << "" << none;
+    QTest::newRow("date minus days") << "01.03.2020-1" << "29.02.2020" << none;
+    QTest::newRow("date plus fraction of days") << "01.03.2020+1.9" << "02.03.2020" << none;
+    QTest::newRow("days plus date") << "2+30.12.2019" << "01.01.2020" << none;
+    QTest::newRow("date minus negative fraction") << "01.03.2020-(0-1.9)" << "02.03.2020" << none;
+    QTest::newRow("days between dates") << "01.03.2020-01.01.2020" << "60" << none;
+    QTest::newRow("negative days") << "01.01.2020-01.03.2020" << "-60" << none;
+    QTest::newRow("days then more") << "01.01.2020-01.03.2020+5" << "-55" << none;
+    QTest::newRow("minutes between times") << "12:30-10:15" << "135" << none;
+    QTest::newRow("negative minutes") << "10:00-12:30" << "-150" << none;
+    QTest::newRow("time plus number") << "12:30+1" << "" << none;
+    QTest::newRow("number plus time") << "1+12:30" << "" << none;
+    QTest::newRow("date minus time") << "01.03.2020-10:00" << "" << none;
+    QTest::newRow("time alone is no result") << "12:30" << "" << none;
+    QTest::newRow("date alone") << "01.03.2020" << "01.03.2020" << none;
+    QTest::newRow("one-digit day is no date in dd") << "1.03.2020+1" << "" << none;
+    QTest::newRow("31 February is no date") << "31.02.2020-1" << "" << none;
+    QTest::newRow("hour 24 is no time") << "24:00-10:00" << "" << none;
+    QTest::newRow("date moved out of range") << "01.03.2020+99999999999" << "" << none;
+    QTest::newRow("addition of dates")
+        << "01.03.2020+01.01.2020" << "" << "Addition of dates: \"01.03.2020+01.01.2020\"";
+    QTest::newRow("addition of times") << "10:00+02:00" << "" << "Addition of dates: \"10:00+02:00\"";
+    QTest::newRow("addition of dates names the text of that moment")
+        << "2*3+01.03.2020+01.01.2020" << "" << "Addition of dates: \"07.03.2020+01.01.2020\"";
+    QTest::newRow("date from number")
+        << "5-01.01.2020" << "" << "Substract date/time from number: \"5-01.01.2020\"";
+    QTest::newRow("missing bracket after inner group")
+        << "((1+2)*3" << "" << "Missed round bracket: \"(3*3\"";
+    QTest::newRow("unreplaced reference") << "[12]+1" << "" << "Superfluous square brackets: \"[12]+1\"";
+    QTest::newRow("closing bracket alone") << "1+2)" << "" << none;
+}
+
+void TestCalculate::formulas()
+{
+    QFETCH(QString, formula);
+    QFETCH(QString, result);
+    QFETCH(QString, message);
+
+    bool error = false;
+    QStringList errors;
+    const QString value = m_useful->calculate(formula, &error, &errors, QString());
+    QCOMPARE(value, result);
+    QCOMPARE(error, !message.isEmpty());
+    QCOMPARE(errors, message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void TestCalculate::contextFollowsEveryMessage()
+{
+    bool error = false;
+    QStringList errors{"earlier"};
+    m_useful->calculate("[3]", &error, &errors, " (record 7, object \"Stock\")");
+    QCOMPARE(errors, (QStringList{"earlier", "Superfluous square brackets: \"[3]\" (record 7, object \"Stock\")"}));
+
+    // The flag is never cleared by the evaluator: the caller owns it.
+    m_useful->calculate("1+1", &error, &errors, QString());
+    QVERIFY(error);
+    QCOMPARE(m_useful->calculate("1+1", nullptr, nullptr, QString()), QString("2"));
+}
+
+void TestCalculate::messagesAreTranslated()
+{
+    Translator::instance->setCurrentLanguage("ru");
+    bool error = false;
+    QStringList errors;
+    m_useful->calculate("(1", &error, &errors, QString());
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().endsWith("\"(1\"") && !errors.first().startsWith("Missed"),
+             qPrintable(errors.first()));
+}
+
+void TestCalculate::localeDecimalComma()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QCOMPARE(m_useful->calculate("1,5+1", nullptr, nullptr, QString()), QString("2.5"));
+    QCOMPARE(m_useful->calculate("2.5*2", nullptr, nullptr, QString()), QString("5"));
+}
+
+void TestCalculate::flatExpressionIsOneStep_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QString>("result");
+    QTest::newRow("sign at the start is the operand's") << "-2*-2" << "4";
+    QTest::newRow("a bracket is an unreadable operand") << "(2+3)" << "";
+    QTest::newRow("additive minus does not join the right operand") << "5-+3" << "";
+}
+
+void TestCalculate::flatExpressionIsOneStep()
+{
+    QFETCH(QString, expression);
+    QFETCH(QString, result);
+    QCOMPARE(m_useful->calculateFlat(expression, nullptr, nullptr, QString()), result);
+}
+
+void TestCalculate::dateArithmeticAgreesWithSqlite()
+{
+    const QString sqlite = QStandardPaths::findExecutable("sqlite3");
+    if (sqlite.isEmpty())
+        QSKIP("sqlite3 is not installed (scripts/install-deps.sh installs it)");
+
+    const QList<QPair<QDate, QDate>> pairs{
+        {QDate(2020, 3, 1), QDate(2020, 1, 1)},   {QDate(2000, 2, 29), QDate(1999, 3, 1)},
+        {QDate(1970, 1, 1), QDate(2038, 1, 19)},  {QDate(2024, 12, 31), QDate(1900, 1, 1)},
+        {QDate(2100, 3, 1), QDate(2100, 2, 28)},  {QDate(1950, 6, 15), QDate(1950, 6, 15)},
+    };
+    QString sql;
+    QStringList ours;
+    for (const auto &p : pairs) {
+        const QString a = p.first.toString(Qt::ISODate);
+        const QString b = p.second.toString(Qt::ISODate);
+        sql += QString("SELECT CAST(julianday('%1') - julianday('%2') AS INTEGER);"
+                       "SELECT strftime('%d.%m.%Y', '%1', '-45 days');"
+                       "SELECT strftime('%d.%m.%Y', '%2', '+400 days');")
+                   .arg(a, b);
+        const QString first = p.first.toString("dd.MM.yyyy");
+        const QString second = p.second.toString("dd.MM.yyyy");
+        ours << m_useful->calculate(first + "-" + second, nullptr, nullptr, QString())
+             << m_useful->calculate(first + "-45", nullptr, nullptr, QString())
+             << m_useful->calculate("400+" + second, nullptr, nullptr, QString());
+    }
+    QProcess process;
+    process.start(sqlite, {":memory:", sql});
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitCode(), 0);
+    const QStringList theirs = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(ours, theirs);
+}
+
+VEXA_TEST_MAIN(TestCalculate)
+#include "tst_calculate.moc"
