@@ -1,5 +1,44 @@
 #include "textUtils.h"
 
+#include "Enums.h"
+#include "Translator.h"
+
+namespace {
+
+const QString unnamed = QStringLiteral("?");
+
+// The longest file name, in UTF-8 bytes, that sanitizeFileName lets through: below the 255 of
+// common file systems, with room for a suffix a caller adds (a copy number, a temporary mark).
+const int maxFileNameBytes = 240;
+// A tail after the last dot longer than this is no extension and is not kept when shortening.
+const int maxExtensionLength = 16;
+
+QString upperFirst(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+// Shortens a name to maxFileNameBytes in UTF-8 without splitting a character, keeping the
+// extension when there is a short one.
+QString capFileName(const QString &name)
+{
+    if (name.toUtf8().size() <= maxFileNameBytes)
+        return name;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    QString extension;
+    if (dot > 0 && name.size() - dot <= maxExtensionLength + 1)
+        extension = name.mid(dot);
+    QString stem = name.left(name.size() - extension.size());
+    const int room = maxFileNameBytes - extension.toUtf8().size();
+    while (!stem.isEmpty() && stem.toUtf8().size() > room)
+        stem.chop(stem.size() > 1 && stem.at(stem.size() - 1).isLowSurrogate() ? 2 : 1);
+    return stem + extension;
+}
+
+} // namespace
+
 QString langCodeFromLocale(QLocale::Language language)
 {
     switch (language) {
@@ -18,4 +57,174 @@ QString langCodeFromLocale(QLocale::Language language)
     default:
         return QStringLiteral("ru");
     }
+}
+
+QString languageDisplayName(const QString &code)
+{
+    if (code == QLatin1String("en"))
+        return upperFirst(QStringLiteral("english"));
+    QLocale::Language language = QLocale::Russian;
+    if (code == QLatin1String("ua"))
+        language = QLocale::Ukrainian;
+    else if (code == QLatin1String("lt"))
+        language = QLocale::Lithuanian;
+    else if (code == QLatin1String("by"))
+        language = QLocale::Belarusian;
+    else if (code == QLatin1String("kz"))
+        language = QLocale::Kazakh;
+    else if (code == QLatin1String("pl"))
+        language = QLocale::Polish;
+    return upperFirst(QLocale(language).nativeLanguageName());
+}
+
+QString fieldTypeName(int kind)
+{
+    switch (kind) {
+    case Enums::FFT_String: return trc(QStringLiteral("String"));
+    case Enums::FFT_Number: return trc(QStringLiteral("Number"));
+    case Enums::FFT_Date: return trc(QStringLiteral("Date"));
+    case Enums::FFT_Time: return trc(QStringLiteral("Time"));
+    case Enums::FFT_Switch: return trc(QStringLiteral("Switch"));
+    case Enums::FFT_Composite: return trc(QStringLiteral("Composite"));
+    case Enums::FFT_Object: return trc(QStringLiteral("Object"));
+    case Enums::FFT_Label: return trc(QStringLiteral("Label"));
+    case Enums::FFT_Combination: return trc(QStringLiteral("Combination"));
+    case Enums::FFT_File: return trc(QStringLiteral("File"));
+    case Enums::FFT_Paint: return trc(QStringLiteral("Paint"));
+    case Enums::FFT_Calculation: return trc(QStringLiteral("Calculation"));
+    case Enums::FFT_Period: return trc(QStringLiteral("Period"));
+    case Enums::FFT_LinkToField: return trc(QStringLiteral("Link to field"));
+    case Enums::FFT_Reminder: return trc(QStringLiteral("Reminder"));
+    default: return unnamed;
+    }
+}
+
+QString stringSubtypeName(int subtype)
+{
+    switch (subtype) {
+    case 1: return trc(QStringLiteral("String"));
+    case 2: return trc(QStringLiteral("Text"));
+    case 3: return QStringLiteral("Email");
+    case 4: return trc(QStringLiteral("Web link"));
+    case 5: return trc(QStringLiteral("Link to folder"));
+    case 6: return trc(QStringLiteral("Password"));
+    case 7: return trc(QStringLiteral("Map"));
+    case 8: return trc(QStringLiteral("Tags"));
+    case 9: return trc(QStringLiteral("Link to file"));
+    case 10: return trc(QStringLiteral("Phone"));
+    default:
+        // Dictionaries trim their translations, so the blank before the number is put back here.
+        return trc(QStringLiteral("Unknown string type ")).trimmed() + QLatin1Char(' ')
+               + QString::number(subtype);
+    }
+}
+
+QString visibilityName(int code)
+{
+    switch (code) {
+    case 0: return trc(QStringLiteral("no"));
+    case 1: return trc(QStringLiteral("visible"));
+    case 2: return trc(QStringLiteral("hidden"));
+    default: return unnamed;
+    }
+}
+
+QString showHideName(bool show)
+{
+    return show ? trc(QStringLiteral("show")) : trc(QStringLiteral("hide"));
+}
+
+QString periodFormatName(int format)
+{
+    switch (format) {
+    case Enums::PF_YearsMonthsDays: return trc(QStringLiteral("Years months days"));
+    case Enums::PF_Years: return trc(QStringLiteral("Years"));
+    case Enums::PF_Days: return trc(QStringLiteral("Days"));
+    case Enums::PF_YearsMonths: return trc(QStringLiteral("Years months"));
+    default: return QString();
+    }
+}
+
+QString compareOpName(int op)
+{
+    switch (op) {
+    case 2: return QStringLiteral("<");
+    case 3: return QStringLiteral("<=");
+    case 4: return QStringLiteral(">");
+    case 5: return QStringLiteral(">=");
+    default: return trc(QStringLiteral("allN"));
+    }
+}
+
+QString dateConditionName(int condition)
+{
+    switch (condition) {
+    case 2: return trc(QStringLiteral("up to date"));
+    case 3: return trc(QStringLiteral("by date"));
+    case 4: return trc(QStringLiteral("after date"));
+    case 5: return trc(QStringLiteral("from the date"));
+    default: return trc(QStringLiteral("allN"));
+    }
+}
+
+QString accessActionName(int action)
+{
+    switch (action) {
+    case 1: return trc(QStringLiteral("Create"));
+    case 3: return trc(QStringLiteral("Edit"));
+    case 4: return trc(QStringLiteral("Delete"));
+    default: return unnamed;
+    }
+}
+
+QString linkKindName(int type)
+{
+    switch (type) {
+    case Enums::OT_List: return trc(QStringLiteral("List object"));
+    case Enums::OT_EqualLink: return trc(QStringLiteral("Equal link object"));
+    default: return unnamed;
+    }
+}
+
+QString sanitizeFileName(const QString &name)
+{
+    static const QString forbidden = QStringLiteral("\\/:*?\"<>|");
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("_");
+    QString safe = name;
+    for (QChar &c : safe) {
+        if (forbidden.contains(c) || c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return capFileName(safe);
+}
+
+QString decodeHtmlEntities(const QString &text)
+{
+    static const struct {
+        const char *entity;
+        ushort character;
+    } entities[] = {
+        {"&amp;", '&'},     {"&lt;", '<'},      {"&gt;", '>'},      {"&quot;", '"'},
+        {"&apos;", '\''},   {"&laquo;", 0xAB},  {"&raquo;", 0xBB},  {"&nbsp;", ' '},
+        {"&cent;", 0xA2},   {"&pound;", 0xA3},  {"&curren;", 0xA4}, {"&sect;", 0xA7},
+        {"&copy;", 0xA9},   {"&reg;", 0xAE},    {"&deg;", 0xB0},    {"&plusmn;", 0xB1},
+        {"&para;", 0xB6},   {"&iquest;", 0xBF}, {"&divide;", 0xF7},
+    };
+    QString decoded = text;
+    for (const auto &e : entities)
+        decoded.replace(QLatin1String(e.entity), QString(QChar(e.character)));
+    return decoded;
+}
+
+QStringList imageFileFilters()
+{
+    return {QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
+}
+
+QStringList templateFileFilters()
+{
+    return {QStringLiteral("*.dot"), QStringLiteral("*.dotx"), QStringLiteral("*.dotm"),
+            QStringLiteral("*.xlt"), QStringLiteral("*.xltx"), QStringLiteral("*.xltm"),
+            QStringLiteral("*.ott"), QStringLiteral("*.ots")};
 }
