@@ -1,0 +1,154 @@
+#include "storageInfo.h"
+
+#include "SecretProtector.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QHostAddress>
+#include <QUrl>
+
+#include <zlib.h>
+
+namespace {
+
+// No storage list or description comes anywhere near this; a larger one is not ours.
+constexpr uLong maxUncompressedSize = 16 * 1024 * 1024;
+
+// The toolkit's compressed form (4-byte big-endian length, then a zlib stream), inflated
+// without trusting the stored length and never past the limit. Empty on any failure.
+QByteArray uncompressBounded(const QByteArray &data)
+{
+    if (data.size() <= 4)
+        return QByteArray();
+    const auto *head = reinterpret_cast<const uchar *>(data.constData());
+    const uLong declared = (uLong(head[0]) << 24) | (uLong(head[1]) << 16) | (uLong(head[2]) << 8) | head[3];
+    if (declared > maxUncompressedSize)
+        return QByteArray();
+
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return QByteArray();
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + 4));
+    stream.avail_in = uInt(data.size() - 4);
+    QByteArray out;
+    char chunk[16384];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef *>(chunk);
+        stream.avail_out = sizeof(chunk);
+        status = inflate(&stream, Z_NO_FLUSH);
+        if (status != Z_OK && status != Z_STREAM_END)
+            break;
+        out.append(chunk, int(sizeof(chunk) - stream.avail_out));
+        if (uLong(out.size()) > maxUncompressedSize) {
+            status = Z_MEM_ERROR;
+            break;
+        }
+        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+            status = Z_DATA_ERROR; // the stream ended early
+            break;
+        }
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? out : QByteArray();
+}
+
+// UTF-8 text up to the first zero byte.
+QString utf8UpToZero(const QByteArray &bytes)
+{
+    const int zero = bytes.indexOf('\0');
+    return QString::fromUtf8(zero < 0 ? bytes : bytes.left(zero));
+}
+
+QDomElement storageRoot(const QByteArray &compressed, QDomDocument *doc)
+{
+    const QByteArray plain = uncompressBounded(compressed);
+    if (plain.isEmpty() || !doc->setContent(utf8UpToZero(plain)))
+        return QDomElement();
+    return doc->documentElement();
+}
+
+// A record whose url would carry the credentials in the clear keeps no credentials.
+storageInfo guarded(storageInfo record)
+{
+    if (!record.authorization.isEmpty() && !storageUrlMayCarryCredentials(record.url)) {
+        qWarning() << "storage" << record.name << ": credentials are sent only over https; address"
+                   << QUrl(record.url).toDisplayString(QUrl::RemoveUserInfo) << "gets none";
+        record.authorization.clear();
+    }
+    return record;
+}
+
+} // namespace
+
+QString defaultCloudStorageUrl()
+{
+    return QStringLiteral("https://webdav.yandex.ru");
+}
+
+QString basicAuthorization(const QString &login, const QString &password)
+{
+    const QString pair = login + QLatin1Char(':') + password;
+    return QStringLiteral("Basic ") + QString::fromLatin1(pair.toUtf8().toBase64());
+}
+
+bool storageUrlMayCarryCredentials(const QString &url)
+{
+    const QUrl parsed(url);
+    if (!parsed.isValid() || parsed.host().isEmpty())
+        return false;
+    if (parsed.scheme() == QLatin1String("https"))
+        return true;
+    if (parsed.scheme() != QLatin1String("http"))
+        return false;
+    const QString host = parsed.host();
+    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
+}
+
+QList<storageInfo> parseStorageList(const QByteArray &compressed, const QString &cloudUrl)
+{
+    QList<storageInfo> records;
+    QDomDocument doc;
+    const QDomElement root = storageRoot(compressed, &doc);
+    const SecretProtector protector;
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement e = node.toElement();
+        if (e.isNull() || !e.hasAttribute(QStringLiteral("n")) || !e.hasAttribute(QStringLiteral("t"))
+            || !e.hasAttribute(QStringLiteral("l")) || !e.hasAttribute(QStringLiteral("p"))
+            || !e.hasAttribute(QStringLiteral("d")))
+            continue;
+        storageInfo record;
+        record.name = e.attribute(QStringLiteral("n"));
+        record.type = e.attribute(QStringLiteral("t")).toInt();
+        record.folder = e.attribute(QStringLiteral("d"));
+        record.url = cloudUrl;
+        record.authorization = basicAuthorization(e.attribute(QStringLiteral("l")),
+                                                  protector.unprotect(e.attribute(QStringLiteral("p"))));
+        records.append(guarded(record));
+    }
+    return records;
+}
+
+storageInfo parseStorageXml(const QString &description)
+{
+    QDomDocument doc;
+    const QDomElement root = storageRoot(QByteArray::fromBase64(description.toUtf8()), &doc);
+    for (QDomNode node = root.firstChild(); !node.isNull(); node = node.nextSibling()) {
+        const QDomElement e = node.toElement();
+        if (e.isNull() || !e.hasAttribute(QStringLiteral("n")) || !e.hasAttribute(QStringLiteral("t")))
+            continue;
+        storageInfo record;
+        record.name = e.attribute(QStringLiteral("n"));
+        record.type = e.attribute(QStringLiteral("t")).toInt();
+        if (record.type != 2)
+            return record;
+        if (!e.hasAttribute(QStringLiteral("yu")) || !e.hasAttribute(QStringLiteral("ya"))
+            || !e.hasAttribute(QStringLiteral("yd")))
+            continue;
+        record.url = utf8UpToZero(QByteArray::fromBase64(e.attribute(QStringLiteral("yu")).toUtf8()));
+        record.authorization = utf8UpToZero(QByteArray::fromBase64(e.attribute(QStringLiteral("ya")).toUtf8()));
+        record.folder = e.attribute(QStringLiteral("yd"));
+        return guarded(record);
+    }
+    return storageInfo();
+}

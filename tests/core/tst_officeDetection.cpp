@@ -1,0 +1,243 @@
+#include "testMain.h"
+
+#include "classes/OfficePlatform.h"
+#include "classes/processes.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content, bool executable = false)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY2(file.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    file.write(content);
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+}
+
+// A folder of its own for each case (the XDG variables are lists split at ':').
+QString caseFolder(const QTemporaryDir &dir)
+{
+    QString tag = QString::fromUtf8(QTest::currentDataTag() ? QTest::currentDataTag() : "plain");
+    tag.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
+    return dir.filePath(QString::fromUtf8(QTest::currentTestFunction()) + "_" + tag);
+}
+
+bool processAlive(qint64 pid)
+{
+    return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+// Runs /bin/sleep under another name, as a running office would show in the process list.
+class NamedSleeper
+{
+public:
+    NamedSleeper(const QString &folder, const QString &name)
+    {
+        const QString link = folder + "/" + name;
+        QFile::link(QStandardPaths::findExecutable("sleep"), link);
+        m_process.start(link, {"30"});
+        m_process.waitForStarted();
+    }
+    ~NamedSleeper()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+    qint64 pid() const { return m_process.processId(); }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestOfficeDetection : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void majorVersion_data();
+    void majorVersion();
+    void ottHandler_data();
+    void ottHandler();
+    void processProbe();
+    void officeProbe_data();
+    void officeProbe();
+    void officeProbeEndsWhatItStartedWhenItHangs();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+    QString m_bin;
+};
+
+void TestOfficeDetection::initTestCase()
+{
+    m_path = qgetenv("PATH");
+    m_bin = m_dir.filePath("bin");
+    QDir().mkpath(m_bin);
+}
+
+void TestOfficeDetection::init()
+{
+    const QString root = caseFolder(m_dir);
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(root + "/config"));
+    qputenv("XDG_CONFIG_DIRS", QFile::encodeName(root + "/xdg"));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
+    qputenv("XDG_DATA_DIRS", QFile::encodeName(root + "/system"));
+    qputenv("PATH", QFile::encodeName(m_bin) + ":" + m_path);
+}
+
+void TestOfficeDetection::cleanup()
+{
+    QFile::remove(m_bin + "/soffice");
+    QFile::remove(m_bin + "/soffice.bin");
+    qputenv("PATH", m_path);
+}
+
+void TestOfficeDetection::majorVersion_data()
+{
+    QTest::addColumn<QString>("curVer");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("Word.Application.16") << "Word.Application.16" << 16;
+    QTest::newRow("Word.Application.14") << "Word.Application.14" << 14;
+    QTest::newRow("Excel.Application.12") << "Excel.Application.12" << 12;
+    QTest::newRow("two parts") << "Word.Application" << -1;
+    QTest::newRow("four parts") << "Word.Application.16.1" << -1;
+    QTest::newRow("empty parts dropped") << ".Word..Application.15." << 15;
+    QTest::newRow("third part no number") << "Word.Application.x" << 0;
+    QTest::newRow("no text stands for 0") << QString() << -1;
+    QTest::newRow("empty text") << "" << -1;
+}
+
+void TestOfficeDetection::majorVersion()
+{
+    QFETCH(QString, curVer);
+    QFETCH(int, expected);
+    QCOMPARE(officeMajorVersion(curVer), expected);
+}
+
+void TestOfficeDetection::ottHandler_data()
+{
+    const QString writer = "[Desktop Entry]\nType=Application\nName=LibreOffice Writer\n"
+                              "Name[de]=LibreOffice Writer DE\nExec=libreoffice --writer %U\n";
+    const QString other = "[Desktop Entry]\nName=Plain Editor\nComment=Name=LibreOffice\n";
+    const QString lower = "[Desktop Entry]\nName=libreoffice writer\n";
+    const QString defaults = "[Added Associations]\napplication/vnd.oasis.opendocument.text-template=editor.desktop;\n"
+                                "[Default Applications]\napplication/vnd.oasis.opendocument.text-template=";
+    QTest::addColumn<QStringList>("files"); // pairs: path under the case folder, content
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("user default")
+        << QStringList{"config/mimeapps.list", defaults + "libreoffice-writer.desktop;\n",
+                       "system/applications/libreoffice-writer.desktop", writer}
+        << "LibreOffice Writer";
+    QTest::newRow("default not installed, next one is")
+        << QStringList{"config/mimeapps.list", defaults + "missing.desktop;editor.desktop\n",
+                       "data/applications/editor.desktop", other}
+        << "Plain Editor";
+    QTest::newRow("user choice before system choice")
+        << QStringList{"config/mimeapps.list", defaults + "editor.desktop;\n", "xdg/mimeapps.list",
+                       defaults + "libreoffice-writer.desktop;\n", "system/applications/editor.desktop", other,
+                       "system/applications/libreoffice-writer.desktop", writer}
+        << "Plain Editor";
+    QTest::newRow("no default: the installed handler")
+        << QStringList{"system/applications/mimeinfo.cache",
+                       "[MIME Cache]\napplication/vnd.oasis.opendocument.text-template=libreoffice-writer.desktop;\n",
+                       "system/applications/libreoffice-writer.desktop", writer}
+        << "LibreOffice Writer";
+    QTest::newRow("lower case name")
+        << QStringList{"config/mimeapps.list", defaults + "lo.desktop;\n", "system/applications/lo.desktop", lower}
+        << "libreoffice writer";
+    QTest::newRow("nothing handles it") << QStringList{} << "";
+}
+
+void TestOfficeDetection::ottHandler()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, expected);
+    const QString root = caseFolder(m_dir);
+    for (int i = 0; i + 1 < files.size(); i += 2)
+        writeFile(root + "/" + files[i], files[i + 1].toUtf8());
+    QCOMPARE(OfficePlatform().ottHandlerName(), expected);
+}
+
+void TestOfficeDetection::processProbe()
+{
+    QCOMPARE(findProcessId("no-such-process-name"), quint32(0));
+    QCOMPARE(findProcessId(""), quint32(0));
+    QCOMPARE(findProcessId(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+             quint32(QCoreApplication::applicationPid()));
+
+    NamedSleeper office(m_bin, "soffice.bin");
+    QVERIFY(office.pid() > 0);
+    QCOMPARE(findProcessId("soffice.bin"), quint32(office.pid()));
+    QCOMPARE(findProcessId("soffice"), quint32(0));   // exact names only
+    QCOMPARE(findProcessId("SOFFICE.BIN"), quint32(0)); // and exact case
+
+    NamedSleeper longName(m_bin, "a-rather-long-process-name");
+    QCOMPARE(findProcessId("a-rather-long-process-name"), quint32(longName.pid()));
+    QCOMPARE(findProcessId("a-rather-long-process-other"), quint32(0));
+    QFile::remove(m_bin + "/a-rather-long-process-name");
+}
+
+void TestOfficeDetection::officeProbe_data()
+{
+    QTest::addColumn<QByteArray>("script"); // empty: no soffice on the PATH
+    QTest::addColumn<bool>("running");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<bool>("scriptRuns");
+    QTest::newRow("LibreOffice answers") << QByteArray("echo 'LibreOffice 7.4.7.2 40(Build:2)'") << false << true
+                                         << true;
+    QTest::newRow("fails") << QByteArray("echo 'LibreOffice 7.4'; exit 1") << false << false << true;
+    QTest::newRow("answers something else") << QByteArray("echo 'usage: soffice'") << false << false << true;
+    QTest::newRow("already running: asked nothing") << QByteArray("echo 'LibreOffice 7.4'") << true << true
+                                                     << false;
+    QTest::newRow("not installed") << QByteArray() << false << false << false;
+    QTest::newRow("not installed though something runs") << QByteArray() << true << false << false;
+}
+
+void TestOfficeDetection::officeProbe()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, running);
+    QFETCH(bool, expected);
+    QFETCH(bool, scriptRuns);
+    const QString marker = m_dir.filePath("ran");
+    QFile::remove(marker);
+    if (!script.isEmpty())
+        writeFile(m_bin + "/soffice", "#!/bin/sh\ntouch '" + QFile::encodeName(marker) + "'\n" + script + "\n", true);
+    QCOMPARE(OfficePlatform(5000).officeSuiteAnswers(running), expected);
+    QCOMPARE(QFileInfo::exists(marker), scriptRuns);
+}
+
+void TestOfficeDetection::officeProbeEndsWhatItStartedWhenItHangs()
+{
+    const QString pidFile = m_dir.filePath("hanging.pid");
+    writeFile(m_bin + "/soffice", "#!/bin/sh\necho $$ > '" + QFile::encodeName(pidFile) + "'\nexec sleep 30\n", true);
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!OfficePlatform(300).officeSuiteAnswers(false));
+    QVERIFY(timer.elapsed() < 5000);
+    QFile file(pidFile);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const qint64 pid = file.readAll().trimmed().toLongLong();
+    QVERIFY(pid > 0);
+    QTRY_VERIFY(!processAlive(pid));
+}
+
+VEXA_TEST_MAIN(TestOfficeDetection)
+#include "tst_officeDetection.moc"
