@@ -1,6 +1,7 @@
 // Draws the small pictures that the application style sheet and the message boxes use
-// and writes them as PNG files under the given folder (normally src/img). Run it again
-// after changing a drawing and commit the files it writes:
+// (the field-kind pictures under img/field are drawn elsewhere) and writes them as PNG
+// files under the given folder (normally src/img). Run it again after changing a drawing
+// and commit the files it writes:
 //     build/tools/drawStyleIcons src/img
 #include <QDir>
 #include <QGuiApplication>
@@ -94,17 +95,6 @@ void drawPlus(QPainter &p, const Palette &)
     p.setPen(QPen(QColor(0x3a, 0x9a, 0x3a), 2.6, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(8, 3), QPointF(8, 13));
     p.drawLine(QPointF(3, 8), QPointF(13, 8));
-}
-
-void drawColours(QPainter &p, const Palette &c)
-{
-    const QColor squares[] = {QColor(0xe0, 0x4a, 0x3a), QColor(0x3a, 0x9a, 0x3a),
-                              QColor(0x3b, 0x6f, 0xd0), QColor(0xf0, 0xc0, 0x30)};
-    p.setPen(QPen(c.ink, 0.6));
-    for (int i = 0; i < 4; ++i) {
-        p.setBrush(squares[i]);
-        p.drawRect(QRectF(2 + (i % 2) * 6.5, 2 + (i / 2) * 6.5, 5.5, 5.5));
-    }
 }
 
 void drawClock(QPainter &p, const Palette &c)
@@ -262,7 +252,6 @@ int main(int argc, char *argv[])
         {QStringLiteral("btn/link-folder.png"), QStringLiteral("btn/link-folder-dis.png"), drawLinkFolder, 16},
         {QStringLiteral("btn/link-file.png"), QStringLiteral("btn/link-file-dis.png"), drawFile, 16},
         {QStringLiteral("dir/tree.png"), QStringLiteral("dir/tree_dis.png"), drawTree, 16},
-        {QStringLiteral("field/color.png"), QString(), drawColours, 16},
     };
 
     int failed = 0;
