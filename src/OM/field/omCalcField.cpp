@@ -1,0 +1,48 @@
+#include "omCalcField.h"
+
+#include "OM/formulaScanners.h"
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omCalcField::omCalcField(int id, const QString &name) : omField(id, name)
+{
+    kind = Enums::FFT_Calculation;
+}
+
+void omCalcField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    omXml::readInt(element, "res", &resultKind);
+    omXml::readInt(element, "dec", &decimals);
+    omXml::readText(element, "suf", &suffix);
+    omXml::readText(element, "fla", &formula);
+    showCalculation = omXml::has(element, "sc");
+}
+
+void omCalcField::LoadMavo(QDomNode *) {}
+
+QString omCalcField::serialize()
+{
+    QString text = opening() + omXml::attr("res", resultKind);
+    if (resultKind == Enums2::CRT_Number && decimals != 0)
+        text += omXml::attr("dec", decimals);
+    if (!suffix.isEmpty())
+        text += omXml::attr("suf", suffix);
+    if (!formula.isEmpty())
+        text += omXml::attr("fla", formula);
+    if (showCalculation)
+        text += QLatin1String(" sc=\"1\"");
+    return text + QLatin1String("/>");
+}
+
+QStringList omCalcField::formulaOperands() const
+{
+    return omScan::calcFormulaOperands(formula);
+}
+
+omField *omCalcField::copy() const
+{
+    return new omCalcField(*this);
+}

@@ -1,0 +1,45 @@
+#include "omCombiField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omCombiField::omCombiField(int id, const QString &name) : omField(id, name)
+{
+    kind = Enums::FFT_Combination;
+}
+
+void omCombiField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    variants = omXml::fromBase64Tested(omXml::text(element, "var"))
+                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    inFilter = omXml::has(element, "f");
+    if (inFilter) {
+        omXml::readTested(element, "ini", &initialText);
+        conditionAnd = omXml::has(element, "logic");
+    }
+}
+
+void omCombiField::LoadMavo(QDomNode *node)
+{
+    Load(node);
+}
+
+QString omCombiField::serialize()
+{
+    QString text = opening()
+        + omXml::attr("var", omXml::toBase64(variants.join(QLatin1Char(','))));
+    if (inFilter) {
+        text += QLatin1String(" f=\"1\"") + omXml::attr("ini", omXml::toBase64(initialText));
+        if (conditionAnd)
+            text += QLatin1String(" logic=\"1\"");
+    }
+    return text + QLatin1String("/>");
+}
+
+omField *omCombiField::copy() const
+{
+    return new omCombiField(*this);
+}

@@ -1,0 +1,323 @@
+#include "omField.h"
+
+#include "OM/field/omCalcField.h"
+#include "OM/field/omColorField.h"
+#include "OM/field/omCombiField.h"
+#include "OM/field/omCompositeField.h"
+#include "OM/field/omDateField.h"
+#include "OM/field/omFLinkField.h"
+#include "OM/field/omFileField.h"
+#include "OM/field/omLabelField.h"
+#include "OM/field/omNumberField.h"
+#include "OM/field/omObjField.h"
+#include "OM/field/omPeriodField.h"
+#include "OM/field/omRadioField.h"
+#include "OM/field/omReminderField.h"
+#include "OM/field/omStringField.h"
+#include "OM/field/omTimeField.h"
+#include "OM/omObject.h"
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDebug>
+#include <QDomElement>
+
+using namespace Enums;
+
+omField::omField() = default;
+
+omField::omField(int id, const QString &name) : id(id), name(name) {}
+
+omField::omField(const omField &other)
+    : QObject(),
+      id(other.id),
+      name(other.name),
+      prefix(other.prefix),
+      kind(other.kind),
+      display(other.display),
+      tab(other.tab),
+      tooltip(other.tooltip),
+      inFilter(other.inFilter)
+{
+}
+
+omField &omField::operator=(const omField &other)
+{
+    id = other.id;
+    name = other.name;
+    prefix = other.prefix;
+    kind = other.kind;
+    display = other.display;
+    tab = other.tab;
+    tooltip = other.tooltip;
+    inFilter = other.inFilter;
+    return *this;
+}
+
+omField::~omField() = default;
+
+void omField::Load(QDomNode *)
+{
+    qDebug() << "WARNING! virtual omField::Load";
+}
+
+void omField::LoadMavo(QDomNode *)
+{
+    qDebug() << "WARNING! virtual omField::LoadMavo";
+}
+
+QString omField::serialize()
+{
+    qDebug() << "WARNING! omField::serialize";
+    return QString();
+}
+
+omField *omField::createField(int kind, int id, const QString &name)
+{
+    switch (kind) {
+    case FFT_String: return new omStringField(id, name);
+    case FFT_Number: return new omNumberField(id, name);
+    case FFT_Date: return new omDateField(id, name);
+    case FFT_Time: return new omTimeField(id, name);
+    case FFT_Switch: return new omRadioField(id, name);
+    case FFT_Composite: return new omCompositeField(id, name);
+    case FFT_Object: return new omObjField(id, name);
+    case FFT_Label: return new omLabelField(id, name);
+    case FFT_Combination: return new omCombiField(id, name);
+    case FFT_File: return new omFileField(id, name);
+    case FFT_Paint: return new omColorField(id, name);
+    case FFT_Calculation: return new omCalcField(id, name);
+    case FFT_Period: return new omPeriodField(id, name);
+    case FFT_LinkToField: return new omFLinkField(id, name);
+    case FFT_Reminder: return new omReminderField(id, name);
+    default: return nullptr;
+    }
+}
+
+omField *omField::clone(const omField *field)
+{
+    if (!field || !isFieldKind(field->kind))
+        return nullptr;
+    return field->copy();
+}
+
+omField *omField::copy() const
+{
+    return nullptr;
+}
+
+bool omField::isFieldKind(int kind)
+{
+    switch (kind) {
+    case FFT_String:
+    case FFT_Number:
+    case FFT_Date:
+    case FFT_Time:
+    case FFT_Switch:
+    case FFT_Composite:
+    case FFT_Object:
+    case FFT_Label:
+    case FFT_Combination:
+    case FFT_File:
+    case FFT_Paint:
+    case FFT_Calculation:
+    case FFT_Period:
+    case FFT_LinkToField:
+    case FFT_Reminder:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void omField::loadCommon(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    display = omXml::intOr(element, "d", DM_Tab);
+    inFilter = omXml::has(element, "f");
+    omXml::readText(element, "pr", &prefix);
+    omXml::readText(element, "tip", &tooltip);
+}
+
+QString omField::fullName() const
+{
+    return prefix + name;
+}
+
+bool omField::hasColumn(int kind)
+{
+    return kind != FFT_Label && kind != FFT_Paint && kind != FFT_LinkToField
+        && kind != FFT_Reminder;
+}
+
+bool omField::hasValue(int kind)
+{
+    return kind != FFT_Label && kind != FFT_Paint && kind != FFT_Reminder;
+}
+
+bool omField::isDisplayable(int kind)
+{
+    return isFieldKind(kind) && kind != FFT_Label && kind != FFT_Paint;
+}
+
+bool omField::isSortable(int kind)
+{
+    switch (kind) {
+    case FFT_String:
+    case FFT_Number:
+    case FFT_Date:
+    case FFT_Time:
+    case FFT_Switch:
+    case FFT_Composite:
+    case FFT_Object:
+    case FFT_Calculation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool omField::isImportable(int kind)
+{
+    switch (kind) {
+    case FFT_String:
+    case FFT_Number:
+    case FFT_Date:
+    case FFT_Time:
+    case FFT_Switch:
+    case FFT_Object:
+    case FFT_Combination:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool omField::isCalcOperand(int kind)
+{
+    switch (kind) {
+    case FFT_Number:
+    case FFT_Date:
+    case FFT_Time:
+    case FFT_Object:
+    case FFT_Calculation:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool omField::isCalcOperand(const omField *field)
+{
+    return field && isCalcOperand(field->kind);
+}
+
+bool omField::isLinkTarget(const omField *field)
+{
+    if (!field)
+        return false;
+    const int k = field->kind;
+    return k != FFT_Label && k != FFT_File && k != FFT_Paint && k != FFT_Reminder;
+}
+
+bool omField::isColorConditionOperand(const omField *field)
+{
+    if (!field)
+        return false;
+    switch (field->kind) {
+    case FFT_Number:
+    case FFT_Switch:
+    case FFT_Composite:
+    case FFT_Object:
+        return true;
+    case FFT_Calculation: {
+        const auto calc = dynamic_cast<const omCalcField *>(field);
+        return calc && calc->resultKind == Enums2::CRT_Number;
+    }
+    default:
+        return false;
+    }
+}
+
+bool omField::isTextLike(const omField *field, bool switchOnlyInListView)
+{
+    if (!field)
+        return false;
+    switch (field->kind) {
+    case FFT_String:
+    case FFT_Composite:
+    case FFT_Object:
+    case FFT_Combination:
+    case FFT_File:
+    case FFT_Period:
+        return true;
+    case FFT_Switch: {
+        const auto radio = dynamic_cast<const omRadioField *>(field);
+        return !switchOnlyInListView || (radio && radio->view == 1);
+    }
+    default:
+        return false;
+    }
+}
+
+bool omField::isTextString(const omField *field)
+{
+    const auto string = dynamic_cast<const omStringField *>(field);
+    return string && string->kind == FFT_String && string->subtype == SS_Text;
+}
+
+bool omField::isInLink(const omField *field)
+{
+    const auto link = dynamic_cast<const omObjField *>(field);
+    return link && link->kind == FFT_Object && link->inLink;
+}
+
+int omField::columnAlignment(const omField *field, const omObject *linkedObject)
+{
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
+    const int right = Qt::AlignRight | Qt::AlignVCenter;
+    const int centre = Qt::AlignHCenter | Qt::AlignVCenter;
+    if (!field)
+        return left;
+    switch (field->kind) {
+    case FFT_Number:
+        return right;
+    case FFT_Date:
+    case FFT_Time:
+    case FFT_Switch:
+        return centre;
+    case FFT_Calculation: {
+        const auto calc = dynamic_cast<const omCalcField *>(field);
+        return calc && calc->resultKind == Enums2::CRT_Date ? centre : right;
+    }
+    case FFT_Object: {
+        const omField *key = omObject::keyField(linkedObject);
+        return key ? columnAlignment(key, nullptr) : left;
+    }
+    default:
+        return left;
+    }
+}
+
+QString omField::openingTag() const
+{
+    return QLatin1String("<F") + omXml::attr("id", id) + omXml::attr("t", kind)
+        + omXml::attr("d", display) + omXml::attr("tab", tab);
+}
+
+QString omField::opening()
+{
+    name.replace(QLatin1Char('"'), QLatin1String("''"));
+    tooltip.replace(QLatin1Char('"'), QLatin1String("''"));
+    QString text = openingTag() + omXml::attr("n", name);
+    if (!prefix.isEmpty())
+        text += omXml::attr("pr", prefix);
+    if (!tooltip.isEmpty())
+        text += omXml::attr("tip", tooltip);
+    return text;
+}
+
+QDomElement omField::elementOf(QDomNode *node)
+{
+    return node ? node->toElement() : QDomElement();
+}

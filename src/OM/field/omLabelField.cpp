@@ -1,0 +1,34 @@
+#include "omLabelField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omLabelField::omLabelField(int id, const QString &name) : omField(id, name)
+{
+    kind = Enums::FFT_Label;
+    display = Enums::DM_Tab;
+}
+
+void omLabelField::Load(QDomNode *node)
+{
+    omXml::readText(elementOf(node), "col", &colour);
+}
+
+void omLabelField::LoadMavo(QDomNode *) {}
+
+QString omLabelField::serialize()
+{
+    QString text = openingTag() + omXml::attr("n", omXml::toBase64(name));
+    if (!prefix.isEmpty())
+        text += omXml::attr("pr", prefix);
+    if (!colour.isEmpty())
+        text += omXml::attr("col", colour);
+    return text + QLatin1String("/>");
+}
+
+omField *omLabelField::copy() const
+{
+    return new omLabelField(*this);
+}

@@ -1,0 +1,40 @@
+#include "omPeriodField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omPeriodField::omPeriodField(int id, const QString &name) : omField(id, name)
+{
+    kind = Enums::FFT_Period;
+}
+
+void omPeriodField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    omXml::readText(element, "df1", &date1);
+    omXml::readText(element, "df2", &date2);
+    omXml::readInt(element, "perd", &format);
+    omXml::readTested(element, "neg", &negativeText);
+}
+
+void omPeriodField::LoadMavo(QDomNode *) {}
+
+QString omPeriodField::serialize()
+{
+    QString text = opening();
+    if (!date1.isEmpty())
+        text += omXml::attr("df1", date1);
+    if (!date2.isEmpty())
+        text += omXml::attr("df2", date2);
+    text += omXml::attr("perd", format);
+    if (!negativeText.isEmpty())
+        text += omXml::attr("neg", omXml::toBase64(negativeText));
+    return text + QLatin1String("/>");
+}
+
+omField *omPeriodField::copy() const
+{
+    return new omPeriodField(*this);
+}

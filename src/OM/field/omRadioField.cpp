@@ -1,0 +1,56 @@
+#include "omRadioField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omRadioField::omRadioField(int id, const QString &name) : omField(id, name)
+{
+    kind = Enums::FFT_Switch;
+}
+
+void omRadioField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    variants = omXml::fromBase64Tested(omXml::text(element, "var"))
+                   .split(QLatin1Char(','), Qt::SkipEmptyParts);
+    omXml::readInt(element, "v", &view);
+    omXml::readInt(element, "stl", &style);
+    inFilter = omXml::has(element, "f");
+    if (inFilter) {
+        omXml::readTested(element, "ini", &filterInitial);
+        omXml::readText(element, "p_in", &paramIn);
+    }
+    omXml::readText(element, "p_out", &paramOut);
+}
+
+void omRadioField::LoadMavo(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    variants = omXml::fromBase64Tested(omXml::text(element, "var"))
+                   .split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    inFilter = omXml::has(element, "f");
+    if (inFilter)
+        omXml::readText(element, "ini", &filterInitial);
+}
+
+QString omRadioField::serialize()
+{
+    QString text = opening()
+        + omXml::attr("var", omXml::toBase64(variants.join(QLatin1Char(','))))
+        + omXml::attr("v", view) + omXml::attr("stl", style);
+    if (inFilter) {
+        text += QLatin1String(" f=\"1\"") + omXml::attr("ini", omXml::toBase64(filterInitial));
+        if (!paramIn.isEmpty())
+            text += omXml::attr("p_in", paramIn);
+    }
+    if (!paramOut.isEmpty())
+        text += omXml::attr("p_out", paramOut);
+    return text + QLatin1String("/>");
+}
+
+omField *omRadioField::copy() const
+{
+    return new omRadioField(*this);
+}

@@ -1,0 +1,42 @@
+#include "omReminderField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omReminderField::omReminderField(int id, const QString &name) : omField(id, name)
+{
+    kind = Enums::FFT_Reminder;
+}
+
+void omReminderField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    omXml::readInt(element, "goto", &gotoId);
+    omXml::readTested(element, "fla", &condition);
+    omXml::readTested(element, "msg", &message);
+    inFilter = false;
+}
+
+void omReminderField::LoadMavo(QDomNode *node)
+{
+    Load(node);
+}
+
+QString omReminderField::serialize()
+{
+    QString text = opening();
+    if (gotoId != -1)
+        text += omXml::attr("goto", gotoId);
+    if (!condition.isEmpty())
+        text += omXml::attr("fla", omXml::toBase64(condition));
+    if (!message.isEmpty())
+        text += omXml::attr("msg", omXml::toBase64(message));
+    return text + QLatin1String("/>");
+}
+
+omField *omReminderField::copy() const
+{
+    return new omReminderField(*this);
+}

@@ -1,0 +1,63 @@
+#include "omTimeField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+using namespace Enums;
+
+namespace {
+
+const QString timeFormat = QStringLiteral("HHmm");
+
+void readTime(const QDomElement &element, const char *name, QTime *member)
+{
+    if (omXml::has(element, name))
+        *member = QTime::fromString(omXml::text(element, name), timeFormat);
+}
+
+QString timeText(const QTime &time)
+{
+    return time.isValid() ? time.toString(timeFormat) : QString();
+}
+
+} // namespace
+
+omTimeField::omTimeField(int id, const QString &name) : omField(id, name)
+{
+    kind = FFT_Time;
+}
+
+void omTimeField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    omXml::readInt(element, "v", &view);
+    readTime(element, "min", &minTime);
+    readTime(element, "max", &maxTime);
+    if (view == TV_Interval)
+        omXml::readInt(element, "ivl", &interval);
+    if (view == TV_List && omXml::has(element, "list"))
+        timeList = omXml::text(element, "list").split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+void omTimeField::LoadMavo(QDomNode *node)
+{
+    Load(node);
+}
+
+QString omTimeField::serialize()
+{
+    QString text = opening() + omXml::attr("v", view) + omXml::attr("min", timeText(minTime))
+        + omXml::attr("max", timeText(maxTime));
+    if (view == TV_Interval)
+        text += omXml::attr("ivl", interval);
+    if (view == TV_List)
+        text += omXml::attr("list", timeList.join(QLatin1Char(',')));
+    return text + QLatin1String("/>");
+}
+
+omField *omTimeField::copy() const
+{
+    return new omTimeField(*this);
+}

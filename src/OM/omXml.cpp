@@ -1,0 +1,280 @@
+#include "omXml.h"
+
+#include <QByteArray>
+#include <QLatin1String>
+#include <QStringList>
+
+#include <cmath>
+
+namespace omXml {
+
+namespace {
+
+bool isDroppedCharacter(ushort code)
+{
+    if (code < 0x20)
+        return code != 0x09 && code != 0x0A && code != 0x0D;
+    return code == 0xFFFE || code == 0xFFFF;
+}
+
+QString reference(ushort code)
+{
+    return QStringLiteral("&#%1;").arg(code, 4, 10, QLatin1Char('0'));
+}
+
+bool isBase64Character(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '+'
+        || u == '/' || u == '=';
+}
+
+// The C-locale text of value with the conversion and precision given, as printf writes it.
+QString printed(char conversion, int precision, double value)
+{
+    return QString::number(value, conversion, precision);
+}
+
+// "1.2300" -> "1.23", "5.000" -> "5"; a text without a point is left alone.
+QString withoutTrailingZeros(QString digits)
+{
+    if (!digits.contains(QLatin1Char('.')))
+        return digits;
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    if (digits.endsWith(QLatin1Char('.')))
+        digits.chop(1);
+    return digits;
+}
+
+} // namespace
+
+QString esc(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    const int size = value.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = value.at(i);
+        const ushort u = c.unicode();
+        if (c.isHighSurrogate()) {
+            if (i + 1 < size && value.at(i + 1).isLowSurrogate()) {
+                out += c;
+                out += value.at(++i);
+            }
+            continue;
+        }
+        if (c.isLowSurrogate() || isDroppedCharacter(u))
+            continue;
+        switch (u) {
+        case '&':
+        case '<':
+        case '>':
+        case '"':
+        case 0x09:
+        case 0x0A:
+        case 0x0D:
+            out += reference(u);
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
+QString attr(const char *name, const QString &value)
+{
+    return QLatin1Char(' ') + QLatin1String(name) + QLatin1String("=\"") + esc(value)
+        + QLatin1Char('"');
+}
+
+QString attr(const char *name, int value)
+{
+    return attr(name, QString::number(value));
+}
+
+QString attrAfter(const char *name, const QString &value)
+{
+    return QLatin1String(name) + QLatin1String("=\"") + esc(value) + QLatin1String("\" ");
+}
+
+QString attrAfter(const char *name, int value)
+{
+    return attrAfter(name, QString::number(value));
+}
+
+QString toBase64(const QString &text)
+{
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+bool isBase64Like(const QString &text)
+{
+    if (text.size() <= 3 || text.size() % 4 != 0)
+        return false;
+    for (const QChar c : text) {
+        if (!isBase64Character(c))
+            return false;
+    }
+    return true;
+}
+
+QString fromBase64Tested(const QString &text)
+{
+    return isBase64Like(text) ? fromBase64(text) : text;
+}
+
+QString fromBase64(const QString &text)
+{
+    return QString::fromUtf8(QByteArray::fromBase64(text.toLatin1()));
+}
+
+QString number(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return printed('g', 6, value);
+    int precision = 6;
+    while (precision < 17 && printed('g', precision, value).toDouble() != value)
+        ++precision;
+    // The exponent of the rounded value decides, as with printf: 999999.5 at six digits is 1e+06.
+    const QString scientific = printed('e', precision - 1, value);
+    const int e = scientific.indexOf(QLatin1Char('e'));
+    const int exponent = scientific.mid(e + 1).toInt();
+    if (exponent < -4 || exponent >= 6)
+        return withoutTrailingZeros(scientific.left(e)) + scientific.mid(e);
+    return withoutTrailingZeros(printed('f', qMax(0, precision - 1 - exponent), value));
+}
+
+int toInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+QList<int> intList(const QString &text, bool unique)
+{
+    QList<int> values;
+    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
+    for (const QString &part : parts) {
+        bool ok = false;
+        const int value = part.toInt(&ok, 10);
+        if (ok && !(unique && values.contains(value)))
+            values << value;
+    }
+    return values;
+}
+
+QString joinInts(const QList<int> &values)
+{
+    QStringList parts;
+    parts.reserve(values.size());
+    for (int value : values)
+        parts << QString::number(value);
+    return parts.join(QLatin1Char(','));
+}
+
+QString replaceRootStartTag(const QString &text, const QString &tag)
+{
+    int position = 0;
+    while (true) {
+        const int start = text.indexOf(QLatin1Char('<'), position);
+        if (start < 0 || start + 1 >= text.size())
+            return text;
+        const QChar next = text.at(start + 1);
+        if (next == QLatin1Char('?') || next == QLatin1Char('!')) {
+            const QString closing = text.midRef(start, 4) == QLatin1String("<!--")
+                ? QStringLiteral("-->")
+                : QStringLiteral(">");
+            const int end = text.indexOf(closing, start + 2);
+            if (end < 0)
+                return text;
+            position = end + closing.size();
+            continue;
+        }
+        const int end = text.indexOf(QLatin1Char('>'), start);
+        if (end < 0)
+            return text;
+        return text.left(start) + tag + text.mid(end + 1);
+    }
+}
+
+bool has(const QDomElement &element, const char *name)
+{
+    return element.hasAttribute(QLatin1String(name));
+}
+
+QString text(const QDomElement &element, const char *name)
+{
+    return element.attribute(QLatin1String(name));
+}
+
+bool readInt(const QDomElement &element, const char *name, int *member)
+{
+    if (!has(element, name))
+        return false;
+    *member = toInt(text(element, name));
+    return true;
+}
+
+bool readText(const QDomElement &element, const char *name, QString *member)
+{
+    if (!has(element, name))
+        return false;
+    *member = text(element, name);
+    return true;
+}
+
+bool readTested(const QDomElement &element, const char *name, QString *member)
+{
+    if (!has(element, name))
+        return false;
+    *member = fromBase64Tested(text(element, name));
+    return true;
+}
+
+int intOr(const QDomElement &element, const char *name, int absent)
+{
+    return has(element, name) ? toInt(text(element, name)) : absent;
+}
+
+QString listPiece(bool inList)
+{
+    return inList ? QStringLiteral("l=\"1\" ") : QString();
+}
+
+QString filterPiece(int filterMode)
+{
+    return filterMode != 0 ? attrAfter("f", filterMode) : QString();
+}
+
+QString textPiece(const char *name, const QString &text)
+{
+    return text.isEmpty() ? QString() : attrAfter(name, text);
+}
+
+QString conditionPieces(int filterMode, int op1, int value1, int op2, int value2)
+{
+    QString pieces;
+    if (filterMode == 0)
+        return pieces;
+    if (op1 != -1)
+        pieces += attrAfter("fini1_t", op1) + attrAfter("fini1_v", value1);
+    if (op2 != -1)
+        pieces += attrAfter("fini2_t", op2) + attrAfter("fini2_v", value2);
+    return pieces;
+}
+
+void readConditions(const QDomElement &element, int filterMode, int *op1, int *value1, int *op2,
+                    int *value2)
+{
+    if (filterMode == 0)
+        return;
+    if (readInt(element, "fini1_t", op1))
+        *value1 = intOr(element, "fini1_v", 0);
+    if (readInt(element, "fini2_t", op2))
+        *value2 = intOr(element, "fini2_v", 0);
+}
+
+} // namespace omXml
