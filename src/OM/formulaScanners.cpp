@@ -52,19 +52,50 @@ QStringList unique(QStringList list)
     return list;
 }
 
+// The next "[" from position and the next "]" after it; false when either is missing.
+bool nextBracketPair(const QString &text, int position, int *open, int *close)
+{
+    if (position >= text.size())
+        return false;
+    *open = text.indexOf(QLatin1Char('['), position);
+    *close = *open < 0 ? -1 : text.indexOf(QLatin1Char(']'), *open);
+    return *close >= 0;
+}
+
+// Terms "[name]op value" separated by ","; empty when a "]" is not followed by an operator.
+// Paint conditions go on after the "]" of a term; result-form conditions, whose values may be
+// bracketed paths themselves, after the comma that ends it.
+QStringList conditionTerms(const QString &condition, bool valuesMayHoldBrackets)
+{
+    QStringList terms;
+    int open = 0;
+    int close = 0;
+    int position = 0;
+    while (nextBracketPair(condition, position, &open, &close)) {
+        const QString op = leadingOperator(condition.mid(close + 1));
+        if (op.isEmpty())
+            return {};
+        const int comma = condition.indexOf(QLatin1Char(','),
+                                            close + (valuesMayHoldBrackets ? 1 + op.size() : 2));
+        if (comma < 0) {
+            terms << condition.mid(open).trimmed();
+            break;
+        }
+        terms << condition.mid(open, comma - open).trimmed();
+        position = valuesMayHoldBrackets ? comma + 1 : close + 1;
+    }
+    return unique(terms);
+}
+
 } // namespace
 
 QStringList bracketItems(const QString &text)
 {
     QStringList items;
+    int open = 0;
+    int close = 0;
     int position = 0;
-    while (position < text.size()) {
-        const int open = text.indexOf(QLatin1Char('['), position);
-        if (open < 0)
-            break;
-        const int close = text.indexOf(QLatin1Char(']'), open);
-        if (close < 0)
-            break;
+    while (nextBracketPair(text, position, &open, &close)) {
         items << text.mid(open + 1, close - open - 1);
         position = close + 1;
     }
@@ -123,26 +154,7 @@ QString leadingOperator(const QString &text)
 
 QStringList paintConditionTerms(const QString &condition)
 {
-    QStringList terms;
-    int position = 0;
-    while (position < condition.size()) {
-        const int open = condition.indexOf(QLatin1Char('['), position);
-        if (open < 0)
-            break;
-        const int close = condition.indexOf(QLatin1Char(']'), open);
-        if (close < 0)
-            break;
-        if (leadingOperator(condition.mid(close + 1)).isEmpty())
-            return {};
-        const int comma = condition.indexOf(QLatin1Char(','), close + 2);
-        if (comma < 0) {
-            terms << condition.mid(open).trimmed();
-            break;
-        }
-        terms << condition.mid(open, comma - open).trimmed();
-        position = close + 1;
-    }
-    return unique(terms);
+    return conditionTerms(condition, false);
 }
 
 QStringList splitPaintCondition(const QString &term)
@@ -150,14 +162,10 @@ QStringList splitPaintCondition(const QString &term)
     QString name;
     QString op;
     QString value;
+    int open = 0;
+    int close = 0;
     int position = 0;
-    while (position < term.size()) {
-        const int open = term.indexOf(QLatin1Char('['), position);
-        if (open < 0)
-            break;
-        const int close = term.indexOf(QLatin1Char(']'), open);
-        if (close < 0)
-            break;
+    while (nextBracketPair(term, position, &open, &close)) {
         name = term.mid(open + 1, close - open - 1);
         const QString after = term.mid(close + 1);
         const QString found = leadingOperator(after);
@@ -171,27 +179,7 @@ QStringList splitPaintCondition(const QString &term)
 
 QStringList resultConditionTerms(const QString &condition)
 {
-    QStringList terms;
-    int position = 0;
-    while (position < condition.size()) {
-        const int open = condition.indexOf(QLatin1Char('['), position);
-        if (open < 0)
-            break;
-        const int close = condition.indexOf(QLatin1Char(']'), open);
-        if (close < 0)
-            break;
-        const QString op = leadingOperator(condition.mid(close + 1));
-        if (op.isEmpty())
-            return {};
-        const int comma = condition.indexOf(QLatin1Char(','), close + 1 + op.size());
-        if (comma < 0) {
-            terms << condition.mid(open).trimmed();
-            break;
-        }
-        terms << condition.mid(open, comma - open).trimmed();
-        position = comma + 1;
-    }
-    return unique(terms);
+    return conditionTerms(condition, true);
 }
 
 QStringList splitResultCondition(const QString &term)

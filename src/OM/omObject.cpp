@@ -69,17 +69,24 @@ void omObject::addProblem(const QString &text)
     loadProblems << QStringLiteral("Object %1 \"%2\": %3").arg(QString::number(id), name, text);
 }
 
-void omObject::Load(QDomNode *node)
+bool omObject::readIdAndName(const QDomElement &element)
 {
-    const QDomElement element = node ? node->toElement() : QDomElement();
     if (!omXml::has(element, "id")) {
         qDebug() << "object id not found, parsing stopped";
         id = -1;
         addProblem(QStringLiteral("an object without id was passed over"));
-        return;
+        return false;
     }
     id = omXml::toInt(omXml::text(element, "id"));
     name = omXml::text(element, "n");
+    return true;
+}
+
+void omObject::Load(QDomNode *node)
+{
+    const QDomElement element = node ? node->toElement() : QDomElement();
+    if (!readIdAndName(element))
+        return;
     type = omXml::intOr(element, "t", OT_List);
     prefix = omXml::text(element, "pr");
     group = omXml::text(element, "g");
@@ -108,14 +115,8 @@ void omObject::Load(QDomNode *node)
 void omObject::LoadMavo(QDomNode *node)
 {
     const QDomElement element = node ? node->toElement() : QDomElement();
-    if (!omXml::has(element, "id")) {
-        qDebug() << "object id not found, parsing stopped";
-        id = -1;
-        addProblem(QStringLiteral("an object without id was passed over"));
+    if (!readIdAndName(element))
         return;
-    }
-    id = omXml::toInt(omXml::text(element, "id"));
-    name = omXml::text(element, "n");
     sortAscending1 = omXml::intOr(element, "s", 0) != 0;
     inMenu = omXml::intOr(element, "lp", 0) != 0;
     QList<int> tabIds;

@@ -96,6 +96,8 @@ private:
     void clearFields();
     void copyFrom(const omObject &other);
     void addProblem(const QString &text);
+    // False, with the object made invalid, when the element has no id.
+    bool readIdAndName(const QDomElement &element);
     // Reads the children of FF; tabIds is empty for the current structure and holds the tab ids
     // of a Mavo object.
     void loadFields(const QDomElement &fieldList, bool mavo, const QList<int> &tabIds);

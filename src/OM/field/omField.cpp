@@ -22,7 +22,19 @@
 #include <QDebug>
 #include <QDomElement>
 
+#include <algorithm>
+#include <initializer_list>
+
 using namespace Enums;
+
+namespace {
+
+bool kindIn(int kind, std::initializer_list<int> kinds)
+{
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+} // namespace
 
 omField::omField() = default;
 
@@ -108,26 +120,7 @@ omField *omField::copy() const
 
 bool omField::isFieldKind(int kind)
 {
-    switch (kind) {
-    case FFT_String:
-    case FFT_Number:
-    case FFT_Date:
-    case FFT_Time:
-    case FFT_Switch:
-    case FFT_Composite:
-    case FFT_Object:
-    case FFT_Label:
-    case FFT_Combination:
-    case FFT_File:
-    case FFT_Paint:
-    case FFT_Calculation:
-    case FFT_Period:
-    case FFT_LinkToField:
-    case FFT_Reminder:
-        return true;
-    default:
-        return false;
-    }
+    return kindIn(kind, {FFT_String, FFT_Number, FFT_Date, FFT_Time, FFT_Switch, FFT_Composite, FFT_Object, FFT_Label, FFT_Combination, FFT_File, FFT_Paint, FFT_Calculation, FFT_Period, FFT_LinkToField, FFT_Reminder});
 }
 
 void omField::loadCommon(QDomNode *node)
@@ -162,49 +155,17 @@ bool omField::isDisplayable(int kind)
 
 bool omField::isSortable(int kind)
 {
-    switch (kind) {
-    case FFT_String:
-    case FFT_Number:
-    case FFT_Date:
-    case FFT_Time:
-    case FFT_Switch:
-    case FFT_Composite:
-    case FFT_Object:
-    case FFT_Calculation:
-        return true;
-    default:
-        return false;
-    }
+    return kindIn(kind, {FFT_String, FFT_Number, FFT_Date, FFT_Time, FFT_Switch, FFT_Composite, FFT_Object, FFT_Calculation});
 }
 
 bool omField::isImportable(int kind)
 {
-    switch (kind) {
-    case FFT_String:
-    case FFT_Number:
-    case FFT_Date:
-    case FFT_Time:
-    case FFT_Switch:
-    case FFT_Object:
-    case FFT_Combination:
-        return true;
-    default:
-        return false;
-    }
+    return kindIn(kind, {FFT_String, FFT_Number, FFT_Date, FFT_Time, FFT_Switch, FFT_Object, FFT_Combination});
 }
 
 bool omField::isCalcOperand(int kind)
 {
-    switch (kind) {
-    case FFT_Number:
-    case FFT_Date:
-    case FFT_Time:
-    case FFT_Object:
-    case FFT_Calculation:
-        return true;
-    default:
-        return false;
-    }
+    return kindIn(kind, {FFT_Number, FFT_Date, FFT_Time, FFT_Object, FFT_Calculation});
 }
 
 bool omField::isCalcOperand(const omField *field)
@@ -224,40 +185,23 @@ bool omField::isColorConditionOperand(const omField *field)
 {
     if (!field)
         return false;
-    switch (field->kind) {
-    case FFT_Number:
-    case FFT_Switch:
-    case FFT_Composite:
-    case FFT_Object:
-        return true;
-    case FFT_Calculation: {
+    if (field->kind == FFT_Calculation) {
         const auto calc = dynamic_cast<const omCalcField *>(field);
         return calc && calc->resultKind == Enums2::CRT_Number;
     }
-    default:
-        return false;
-    }
+    return kindIn(field->kind, {FFT_Number, FFT_Switch, FFT_Composite, FFT_Object});
 }
 
 bool omField::isTextLike(const omField *field, bool switchOnlyInListView)
 {
     if (!field)
         return false;
-    switch (field->kind) {
-    case FFT_String:
-    case FFT_Composite:
-    case FFT_Object:
-    case FFT_Combination:
-    case FFT_File:
-    case FFT_Period:
-        return true;
-    case FFT_Switch: {
+    if (field->kind == FFT_Switch) {
         const auto radio = dynamic_cast<const omRadioField *>(field);
         return !switchOnlyInListView || (radio && radio->view == 1);
     }
-    default:
-        return false;
-    }
+    return kindIn(field->kind, {FFT_String, FFT_Composite, FFT_Object, FFT_Combination, FFT_File,
+                                FFT_Period});
 }
 
 bool omField::isTextString(const omField *field)
