@@ -2,6 +2,7 @@
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
 #include "classes/vexaResources.h"
+#include "sqldriver/SQLiteDriver.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -14,6 +15,7 @@ int main(int argc, char *argv[])
 
     Translator translator(langCodeFromLocale(QLocale::system().language()));
     translator.loadAll();
+    SQLiteDriver::registerDriver();
 
     MainWindow window;
     window.show();

@@ -2,6 +2,7 @@
 
 #include "classes/Translator.h"
 #include "classes/vexaResources.h"
+#include "sqldriver/SQLiteDriver.h"
 
 #include <QtTest>
 
@@ -14,7 +15,8 @@ using VexaTestApplication = QGuiApplication;
 #endif
 
 // The main of every test program: the application object, the compiled-in resources and
-// the translator with all dictionaries, English as the current language.
+// the translator with all dictionaries, English as the current language, and the project base
+// driver "SQLITEX", as the start-up of the program makes them.
 #define VEXA_TEST_MAIN(TestObject)                                                                 \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
@@ -23,6 +25,7 @@ using VexaTestApplication = QGuiApplication;
         initVexaResources();                                                                       \
         Translator translator(QStringLiteral("en"));                                               \
         translator.loadAll();                                                                      \
+        SQLiteDriver::registerDriver();                                                            \
         TestObject tc;                                                                             \
         QTEST_SET_MAIN_SOURCE_PATH                                                                 \
         return QTest::qExec(&tc, argc, argv);                                                      \

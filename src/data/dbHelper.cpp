@@ -1,0 +1,433 @@
+#include "dbHelper.h"
+
+#include "ScopedTransaction.h"
+
+#include <algorithm>
+
+#include <QDebug>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+struct IndexInfo
+{
+    QString name;
+    QString sql; // empty for an index SQLite made for a constraint
+    QStringList columns;
+};
+
+bool run(QSqlDatabase *base, const QString &sql, QSqlError *error = nullptr)
+{
+    QSqlQuery query(*base);
+    if (query.exec(sql))
+        return true;
+    if (error)
+        *error = query.lastError();
+    return false;
+}
+
+QStringList columnNames(QSqlDatabase *base, const QString &table)
+{
+    QStringList names;
+    const QSqlRecord record = base->record(table);
+    for (int i = 0; i < record.count(); ++i)
+        names.append(record.fieldName(i));
+    return names;
+}
+
+QList<IndexInfo> indexesOf(QSqlDatabase *base, const QString &table)
+{
+    QList<IndexInfo> indexes;
+    QSqlQuery query(*base);
+    query.prepare(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?"));
+    query.addBindValue(table);
+    if (!query.exec())
+        return indexes;
+    while (query.next())
+        indexes.append({query.value(0).toString(), query.value(1).toString(), {}});
+    QSqlQuery info(*base);
+    for (IndexInfo &index : indexes) {
+        if (!info.exec(QLatin1String("PRAGMA index_info(")
+                       + base->driver()->escapeIdentifier(index.name, QSqlDriver::TableName) + QLatin1Char(')')))
+            continue;
+        while (info.next())
+            index.columns.append(info.value(2).toString());
+    }
+    return indexes;
+}
+
+// Types a schema change may give a column: those of the field kinds.
+bool isColumnType(const QString &type)
+{
+    static const QStringList types{QStringLiteral("TEXT"), QStringLiteral("REAL default 0"),
+                                   QStringLiteral("INTEGER default 0"), QStringLiteral("INTEGER")};
+    return types.contains(type, Qt::CaseInsensitive);
+}
+
+QString refused(const char *operation, const QString &table, const QString &column)
+{
+    const QString text = QStringLiteral("%1: invalid table or column name \"%2\" \"%3\"")
+                             .arg(QLatin1String(operation), table, column);
+    qWarning().noquote() << text;
+    return text;
+}
+
+QString dataTable(int objectId)
+{
+    return QLatin1Char('t') + QString::number(objectId);
+}
+
+bool createIndex(QSqlDatabase *base, const QString &table, const QString &column, QSqlError *error)
+{
+    return run(base,
+               QLatin1String("CREATE INDEX IF NOT EXISTS ") + DB::IndexName(table, column) + QLatin1String(" ON ")
+                   + table + QLatin1String(" (") + column + QLatin1Char(')'),
+               error);
+}
+
+// A column definition as it stands in a rebuilt table.
+QString columnDefinition(const QString &name, const QString &type, bool notNull, const QVariant &defaultValue,
+                         QSqlDriver *driver)
+{
+    QString definition = DB::IsColumnName(name) ? name : driver->escapeIdentifier(name, QSqlDriver::FieldName);
+    if (!type.isEmpty())
+        definition += QLatin1Char(' ') + type;
+    if (notNull)
+        definition += QLatin1String(" NOT NULL");
+    if (!defaultValue.isNull())
+        definition += QLatin1String(" DEFAULT ") + defaultValue.toString();
+    return definition;
+}
+
+} // namespace
+
+namespace DB {
+
+QString ErrorText(const QSqlError &error)
+{
+    return QStringLiteral("%1(%2)").arg(error.databaseText(), error.driverText());
+}
+
+QString ColumnSqlType(int kind)
+{
+    switch (kind) {
+    case 1:  // String
+    case 5:  // Time
+    case 8:  // Switch
+    case 9:  // Composite
+    case 21: // Combination
+    case 22: // File
+    case 25: // Period
+        return QStringLiteral("TEXT");
+    case 2:  // Number
+    case 24: // Calculation
+        return QStringLiteral("REAL default 0");
+    case 3: // Date
+        return QStringLiteral("INTEGER default 0");
+    case 10: // Object
+        return QStringLiteral("INTEGER");
+    default:
+        return QString();
+    }
+}
+
+bool IsTableName(const QString &table)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\At[0-9]+(_[0-9]+)?\\z"));
+    return pattern.match(table).hasMatch();
+}
+
+bool IsColumnName(const QString &column)
+{
+    static const QRegularExpression pattern(QStringLiteral("\\Af[0-9]+(_[dm])?\\z"));
+    return pattern.match(column).hasMatch();
+}
+
+QString IndexName(const QString &table, const QString &column)
+{
+    return QLatin1String("ix_") + table + QLatin1Char('_') + column;
+}
+
+QString ValueText(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QString::number(value.toDouble(), 'f', QLocale::FloatingPointShortest);
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return QString::number(value.toLongLong());
+    default:
+        return value.isNull() ? QString(QLatin1String("")) : value.toString();
+    }
+}
+
+bool LockExclusive(QSqlDatabase *base)
+{
+    QSqlQuery query(*base);
+    query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
+        return false;
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        query.exec(QStringLiteral("ROLLBACK"));
+        return false;
+    }
+    return true;
+}
+
+bool CreateTableWithPK(QSqlDatabase *base, int objectId)
+{
+    QSqlError error;
+    if (run(base,
+            QLatin1String("CREATE TABLE IF NOT EXISTS ") + dataTable(objectId)
+                + QLatin1String(" (f0 INTEGER PRIMARY KEY AUTOINCREMENT)"),
+            &error))
+        return true;
+    qWarning().noquote() << QStringLiteral("Create table error: %1.").arg(ErrorText(error));
+    return false;
+}
+
+bool CreateTable(QSqlDatabase *base, int a, int b)
+{
+    const QString table = dataTable(qMin(a, b)) + QLatin1Char('_') + QString::number(qMax(a, b));
+    QSqlError error;
+    if (run(base,
+            QLatin1String("CREATE TABLE IF NOT EXISTS ") + table
+                + QLatin1String(" (f0 INTEGER PRIMARY KEY AUTOINCREMENT, f1 INTEGER NOT NULL, f2 INTEGER NOT NULL)"),
+            &error)
+        && createIndex(base, table, QStringLiteral("f1"), &error)
+        && createIndex(base, table, QStringLiteral("f2"), &error))
+        return true;
+    qWarning().noquote() << QStringLiteral("Create table error: %1.").arg(ErrorText(error));
+    return false;
+}
+
+QString AddColumn(QSqlDatabase *base, const QString &table, const QString &column, const QString &type)
+{
+    const bool structGuid = table == QLatin1String("struct") && column == QLatin1String("guid");
+    if (!(structGuid || (IsTableName(table) && IsColumnName(column))) || !isColumnType(type))
+        return refused("AddColumn", table, column);
+    QSqlError error;
+    if (run(base, QLatin1String("ALTER TABLE ") + table + QLatin1String(" ADD ") + column + QLatin1Char(' ') + type,
+            &error))
+        return QString();
+    return ErrorText(error);
+}
+
+QString AddFieldColumn(QSqlDatabase *base, int objectId, int fieldId, int kind)
+{
+    const QString type = ColumnSqlType(kind);
+    if (type.isEmpty())
+        return QString();
+    const QString table = dataTable(objectId);
+    const QString column = QLatin1Char('f') + QString::number(fieldId);
+    const QStringList existing = columnNames(base, table);
+    QList<QPair<QString, QString>> wanted{{column, type}};
+    if (kind == 3) {
+        wanted.append({column + QLatin1String("_d"), QStringLiteral("INTEGER default 0")});
+        wanted.append({column + QLatin1String("_m"), QStringLiteral("INTEGER default 0")});
+    }
+    for (const auto &entry : qAsConst(wanted)) {
+        if (existing.contains(entry.first))
+            continue;
+        const QString error = AddColumn(base, table, entry.first, entry.second);
+        if (!error.isEmpty())
+            return error;
+    }
+    if (kind == 10) {
+        QSqlError error;
+        if (!createIndex(base, table, column, &error))
+            return ErrorText(error);
+    }
+    return QString();
+}
+
+QString DeleteColumn(QSqlDatabase *base, int objectId, const QString &column)
+{
+    return DeleteColumn(base, dataTable(objectId), column);
+}
+
+QString DeleteColumn(QSqlDatabase *base, const QString &table, const QString &column)
+{
+    if (!IsTableName(table) || !IsColumnName(column))
+        return refused("DeleteColumn", table, column);
+    const QStringList existing = columnNames(base, table);
+    QStringList doomed;
+    const QStringList candidates{column, column + QLatin1String("_d"), column + QLatin1String("_m")};
+    for (const QString &candidate : candidates) {
+        // The day and month columns belong to a Date column "f<fid>", never to "f<fid>_d" itself.
+        if (candidate != column && column.contains(QLatin1Char('_')))
+            break;
+        if (existing.contains(candidate))
+            doomed.append(candidate);
+    }
+    if (doomed.isEmpty())
+        return QString();
+
+    ScopedTransaction transaction(*base);
+    if (!transaction.isActive())
+        return ErrorText(transaction.lastError());
+    QSqlError error;
+    for (const IndexInfo &index : indexesOf(base, table)) {
+        const bool onDoomed = std::any_of(index.columns.cbegin(), index.columns.cend(),
+                                          [&](const QString &c) { return doomed.contains(c); });
+        if (onDoomed && !index.sql.isEmpty()
+            && !run(base,
+                    QLatin1String("DROP INDEX ")
+                        + base->driver()->escapeIdentifier(index.name, QSqlDriver::TableName),
+                    &error))
+            return ErrorText(error);
+    }
+    for (const QString &name : qAsConst(doomed)) {
+        if (!run(base, QLatin1String("ALTER TABLE ") + table + QLatin1String(" DROP COLUMN ") + name, &error))
+            return ErrorText(error);
+    }
+    if (!transaction.commit())
+        return ErrorText(transaction.lastError());
+    return QString();
+}
+
+bool DeleteTable(QSqlDatabase *base, const QString &table)
+{
+    if (!IsTableName(table)) {
+        refused("DeleteTable", table, QString());
+        return false;
+    }
+    QSqlError error;
+    if (run(base, QLatin1String("DROP TABLE ") + table, &error))
+        return true;
+    qWarning().noquote() << QStringLiteral("Delete table error: %1.").arg(ErrorText(error));
+    return false;
+}
+
+QString ModifyColumnType(QSqlDatabase *base, int objectId, const QString &column, const QString &type)
+{
+    return ModifyColumnType(base, dataTable(objectId), column, type);
+}
+
+QString ModifyColumnType(QSqlDatabase *base, const QString &table, const QString &column, const QString &type)
+{
+    if (!IsTableName(table) || !IsColumnName(column) || !isColumnType(type))
+        return refused("ModifyColumnType", table, column);
+
+    ScopedTransaction transaction(*base);
+    if (!transaction.isActive())
+        return ErrorText(transaction.lastError());
+
+    QSqlQuery query(*base);
+    query.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    query.addBindValue(table);
+    if (!query.exec() || !query.next())
+        return ErrorText(query.lastError().isValid() ? query.lastError()
+                                                     : QSqlError(QStringLiteral("ModifyColumnType"),
+                                                                 QLatin1String("no such table: ") + table));
+    const bool autoIncrement = query.value(0).toString().contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+
+    // The table's columns as SQLite reports them: name, declared type, not-null, default, key.
+    QStringList definitions;
+    QStringList names;
+    bool found = false;
+    if (!query.exec(QLatin1String("PRAGMA table_info(") + table + QLatin1Char(')')))
+        return ErrorText(query.lastError());
+    while (query.next()) {
+        const QString name = query.value(1).toString();
+        const bool primaryKey = query.value(5).toInt() != 0;
+        names.append(IsColumnName(name) ? name : base->driver()->escapeIdentifier(name, QSqlDriver::FieldName));
+        if (name == column) {
+            found = true;
+            definitions.append(columnDefinition(name, type, query.value(3).toInt() != 0, QVariant(), base->driver()));
+        } else if (primaryKey) {
+            definitions.append(columnDefinition(name,
+                                                autoIncrement ? QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")
+                                                              : QStringLiteral("INTEGER PRIMARY KEY"),
+                                                false, QVariant(), base->driver()));
+        } else {
+            definitions.append(columnDefinition(name, query.value(2).toString(), query.value(3).toInt() != 0,
+                                                query.value(4), base->driver()));
+        }
+    }
+    if (!found)
+        return ErrorText(QSqlError(QStringLiteral("ModifyColumnType"), QLatin1String("no such column: ") + column));
+
+    QVariant sequence;
+    query.prepare(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?"));
+    query.addBindValue(table);
+    if (query.exec() && query.next())
+        sequence = query.value(0);
+    query.finish(); // a statement still reading the table would keep it from being dropped
+    const QList<IndexInfo> indexes = indexesOf(base, table);
+
+    // The old table moves aside, so the new one is created under its own name and the stored
+    // schema keeps the plain form every other table has (a renamed table's name is stored quoted).
+    const QString old = table + QLatin1String("_old");
+    const QString columnList = names.join(QLatin1String(", "));
+    QSqlError error;
+    if (!run(base, QLatin1String("DROP TABLE IF EXISTS ") + old, &error)
+        || !run(base, QLatin1String("ALTER TABLE ") + table + QLatin1String(" RENAME TO ") + old, &error)
+        || !run(base,
+                QLatin1String("CREATE TABLE ") + table + QLatin1String(" (") + definitions.join(QLatin1String(", "))
+                    + QLatin1Char(')'),
+                &error)
+        || !run(base,
+                QLatin1String("INSERT INTO ") + table + QLatin1String(" (") + columnList + QLatin1String(") SELECT ")
+                    + columnList + QLatin1String(" FROM ") + old,
+                &error)
+        || !run(base, QLatin1String("DROP TABLE ") + old, &error))
+        return ErrorText(error);
+
+    if (sequence.isValid() && autoIncrement) {
+        query.prepare(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"));
+        query.addBindValue(table);
+        if (!query.exec())
+            return ErrorText(query.lastError());
+        query.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"));
+        query.addBindValue(table);
+        query.addBindValue(sequence);
+        if (!query.exec())
+            return ErrorText(query.lastError());
+    }
+    for (const IndexInfo &index : indexes) {
+        if (!index.sql.isEmpty() && !run(base, index.sql, &error))
+            return ErrorText(error);
+    }
+    if (!transaction.commit())
+        return ErrorText(transaction.lastError());
+    return QString();
+}
+
+int RowCount(QSqlDatabase *base, const QString &table)
+{
+    if (!IsTableName(table)) {
+        refused("RowCount", table, QString());
+        return 0;
+    }
+    QSqlQuery query(*base);
+    if (!query.exec(QLatin1String("SELECT COUNT(*) FROM ") + table) || !query.next())
+        return 0;
+    return query.value(0).toInt();
+}
+
+QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fieldId)
+{
+    QHash<int, QString> values;
+    if (!IsTableName(table)) {
+        refused("ReadColumn", table, QString());
+        return values;
+    }
+    QSqlQuery query(*base);
+    query.setForwardOnly(true);
+    if (!query.exec(QLatin1String("SELECT f0, f") + QString::number(fieldId) + QLatin1String(" FROM ") + table
+                    + QLatin1String(" ORDER BY f0"))) {
+        qWarning().noquote() << "ReadColumn:" << ErrorText(query.lastError());
+        return values;
+    }
+    while (query.next())
+        values.insert(query.value(0).toInt(), ValueText(query.value(1)));
+    return values;
+}
+
+} // namespace DB

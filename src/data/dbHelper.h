@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QHash>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+#include <QVariant>
+
+// The project base layout and the operations on it: tables "t<oid>" (record id "f0" and one
+// column "f<fid>" per stored field, a Date field with "f<fid>_d" and "f<fid>_m" besides), link
+// tables "t<a>_<b>" of equal-link objects, plain indexes "ix_<table>_<column>", and "struct".
+// Every table and column name is built from integer ids and fixed words; a name of any other
+// form is refused before it reaches a statement. No schema object uses a function or a
+// collation of the driver: other programs open the same file.
+namespace DB {
+
+// "%1(%2)": the database's text of the error and the driver's text.
+QString ErrorText(const QSqlError &error);
+
+// The column type of a field kind: "TEXT", "REAL default 0", "INTEGER default 0" (Date, which
+// also has its day and month columns), "INTEGER" (Object); empty for kinds without a column.
+QString ColumnSqlType(int kind);
+
+// "t<digits>" or "t<digits>_<digits>".
+bool IsTableName(const QString &table);
+// "f<digits>", "f<digits>_d" or "f<digits>_m".
+bool IsColumnName(const QString &column);
+// "ix_<table>_<column>".
+QString IndexName(const QString &table, const QString &column);
+
+// A stored value as answer text: TEXT as it is, INTEGER in decimal, REAL in fixed notation with
+// the fewest digits that read back the same (no exponent, no trailing ".0"), NULL as "".
+QString ValueText(const QVariant &value);
+
+// The exclusive-lock probe: "PRAGMA locking_mode = EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT".
+// True when the last two succeed; the connection then holds the file against every other
+// program until it is closed.
+bool LockExclusive(QSqlDatabase *base);
+
+// "CREATE TABLE IF NOT EXISTS t<oid> (f0 INTEGER PRIMARY KEY AUTOINCREMENT)".
+bool CreateTableWithPK(QSqlDatabase *base, int objectId);
+// The link table t<a>_<b> (a the smaller id) with f1 and f2 and their indexes.
+bool CreateTable(QSqlDatabase *base, int a, int b);
+
+// "ALTER TABLE <table> ADD <column> <type>"; empty text, or the error text.
+QString AddColumn(QSqlDatabase *base, const QString &table, const QString &column, const QString &type);
+// The column(s) of one field of t<oid> when missing (a Date's day and month columns too, an
+// Object field's index); empty text, or the error text.
+QString AddFieldColumn(QSqlDatabase *base, int objectId, int fieldId, int kind);
+
+// Drops a column, its indexes and, for a Date column, its day and month columns, in one
+// transaction; every row, the sequence and the other indexes stay. A column that is not there
+// is nothing to drop. Empty text, or the error text.
+QString DeleteColumn(QSqlDatabase *base, int objectId, const QString &column);
+QString DeleteColumn(QSqlDatabase *base, const QString &table, const QString &column);
+
+// "DROP TABLE <table>"; its indexes and its sequence go with it.
+bool DeleteTable(QSqlDatabase *base, const QString &table);
+
+// Rebuilds the table with the column of the new type, in a transaction of its own (never
+// inside one of the caller's), keeping every row, the sequence and the indexes. Empty text,
+// or the error text.
+QString ModifyColumnType(QSqlDatabase *base, int objectId, const QString &column, const QString &type);
+QString ModifyColumnType(QSqlDatabase *base, const QString &table, const QString &column, const QString &type);
+
+// "SELECT COUNT(*) FROM <table>"; 0 when it fails.
+int RowCount(QSqlDatabase *base, const QString &table);
+// Record id to the value text of f<fid>, for every record of the table.
+QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fieldId);
+
+} // namespace DB

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QSqlResult>
+
+struct sqlite3_stmt;
+class SQLiteDriver;
+
+// One statement of an "SQLITEX" connection. Rows are read straight from SQLite as the caller
+// moves forward; nothing is cached. Moving backwards runs the statement again from its start.
+// Values read: INTEGER as qlonglong, REAL as double, TEXT as QString, BLOB as QByteArray, NULL
+// as a null QVariant. Values bound: texts (also an empty or null QString) as TEXT, integers and
+// booleans as INTEGER, floating-point numbers as REAL, byte arrays as BLOB, an invalid or
+// otherwise null variant as NULL.
+class SQLiteResult : public QSqlResult
+{
+public:
+    explicit SQLiteResult(const SQLiteDriver *driver);
+    ~SQLiteResult() override;
+
+    // Releases the statement; called by the driver before the connection closes.
+    void finalizeStatement();
+
+protected:
+    bool reset(const QString &query) override;
+    bool prepare(const QString &query) override;
+    bool exec() override;
+    bool fetch(int index) override;
+    bool fetchFirst() override;
+    bool fetchLast() override;
+    bool fetchNext() override;
+    QVariant data(int index) override;
+    bool isNull(int index) override;
+    int size() override;
+    int numRowsAffected() override;
+    QVariant lastInsertId() const override;
+    QSqlRecord record() const override;
+    void detachFromResultSet() override;
+
+private:
+    const SQLiteDriver *sqliteDriver() const;
+    bool bindValues();
+    bool step(const QString &failureText);
+    bool restart();
+    void setStatementError(const QString &text, int code);
+
+    sqlite3_stmt *m_statement = nullptr;
+    bool m_rowPending = false; // exec() already stepped onto the first row
+    bool m_finished = true;
+    int m_changes = 0;
+    qint64 m_lastInsertId = 0;
+};
