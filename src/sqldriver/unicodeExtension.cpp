@@ -151,6 +151,27 @@ size_t toUtf16(const unsigned char *p, int bytes, std::vector<char16_t> &buffer)
     return static_cast<size_t>(out - buffer.data());
 }
 
+// Reads a text argument; false when the result is already given (NULL for NULL, or out of memory).
+bool textArgument(sqlite3_context *context, sqlite3_value *value, const unsigned char **text, int *bytes)
+{
+    if (sqlite3_value_type(value) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return false;
+    }
+    *text = sqlite3_value_text(value);
+    if (!*text) {
+        sqlite3_result_error_nomem(context);
+        return false;
+    }
+    *bytes = sqlite3_value_bytes(value);
+    return true;
+}
+
+void resultText(sqlite3_context *context, const QByteArray &text)
+{
+    sqlite3_result_text64(context, text.constData(), sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
+}
+
 // ---- UPPER and LOWER --------------------------------------------------------------------
 
 enum class CaseOperation { Upper, Lower };
@@ -200,24 +221,15 @@ void mapCaseThroughQString(sqlite3_context *context, const unsigned char *text, 
                            CaseOperation operation)
 {
     const QString source = QString::fromUtf8(reinterpret_cast<const char *>(text), bytes);
-    const QByteArray mapped =
-        (operation == CaseOperation::Upper ? source.toUpper() : source.toLower()).toUtf8();
-    sqlite3_result_text64(context, mapped.constData(), sqlite3_uint64(mapped.size()),
-                          SQLITE_TRANSIENT, SQLITE_UTF8);
+    resultText(context, (operation == CaseOperation::Upper ? source.toUpper() : source.toLower()).toUtf8());
 }
 
 void mapCase(sqlite3_context *context, sqlite3_value *value, CaseOperation operation)
 {
-    if (sqlite3_value_type(value) == SQLITE_NULL) {
-        sqlite3_result_null(context);
+    const unsigned char *text;
+    int bytes;
+    if (!textArgument(context, value, &text, &bytes))
         return;
-    }
-    const unsigned char *text = sqlite3_value_text(value);
-    if (!text) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
-    const int bytes = sqlite3_value_bytes(value);
     // One character maps to one character; its UTF-8 form grows at most from two bytes to three.
     auto *out = static_cast<unsigned char *>(sqlite3_malloc64(sqlite3_uint64(bytes) + bytes / 2 + 1));
     if (!out) {
@@ -268,20 +280,12 @@ void lowerFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 
 void unaccentFunction(sqlite3_context *context, int, sqlite3_value **arguments)
 {
-    sqlite3_value *value = arguments[0];
-    if (sqlite3_value_type(value) == SQLITE_NULL) {
-        sqlite3_result_null(context);
+    const unsigned char *text;
+    int bytes;
+    if (!textArgument(context, arguments[0], &text, &bytes))
         return;
-    }
-    const unsigned char *text = sqlite3_value_text(value);
-    if (!text) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
-    const int bytes = sqlite3_value_bytes(value);
     if (std::all_of(text, text + bytes, [](unsigned char c) { return c < 0x80; })) {
-        sqlite3_result_text64(context, reinterpret_cast<const char *>(text), sqlite3_uint64(bytes),
-                              SQLITE_TRANSIENT, SQLITE_UTF8);
+        resultText(context, QByteArray::fromRawData(reinterpret_cast<const char *>(text), bytes));
         return;
     }
     const QString decomposed = QString::fromUtf8(reinterpret_cast<const char *>(text), bytes)
@@ -301,9 +305,7 @@ void unaccentFunction(sqlite3_context *context, int, sqlite3_value **arguments)
             stripped.append(c);
         }
     }
-    const QByteArray result = stripped.normalized(QString::NormalizationForm_C).toUtf8();
-    sqlite3_result_text64(context, result.constData(), sqlite3_uint64(result.size()), SQLITE_TRANSIENT,
-                          SQLITE_UTF8);
+    resultText(context, stripped.normalized(QString::NormalizationForm_C).toUtf8());
 }
 
 // ---- LIKE -------------------------------------------------------------------------------
