@@ -19,6 +19,12 @@ public:
     // ":/field/img/field/<name>.png" of a field kind (Enums::FormFieldType); empty for any other code.
     static QString fieldTypeIcon(int kind);
 
+    // The template of the application style sheet: one line, rules in their fixed order, with
+    // the placeholders FONT_NAME, FONT_SIZE, FONT_P1 (size - 1) and FONT_P4 (size / 4) that
+    // Settings::styleSheet fills from the interface font. Rules pick the program's own widgets by
+    // the beginning of their object name ([objectName^="btn_"] also matches btn_Prev).
+    static QString styleSheet();
+
 private:
     Str() = delete;
 };

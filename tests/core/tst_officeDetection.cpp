@@ -1,6 +1,7 @@
 #include "testMain.h"
 
 #include "classes/OfficePlatform.h"
+#include "classes/Settings.h"
 #include "classes/processes.h"
 
 #include <QDir>
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QThread>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -33,6 +35,23 @@ QString caseFolder(const QTemporaryDir &dir)
     tag.replace(QRegularExpression("[^A-Za-z0-9]"), "_");
     return dir.filePath(QString::fromUtf8(QTest::currentTestFunction()) + "_" + tag);
 }
+
+// Stands in for the class registry of another platform.
+class FakeOfficePlatform : public OfficePlatform
+{
+public:
+    QHash<QString, QString> curVer; // a key present with a null value: CurVer without text
+    QString ottHandler;
+
+    bool automationCurVer(const QString &progId, QString *value) const override
+    {
+        if (!curVer.contains(progId))
+            return false;
+        *value = curVer.value(progId);
+        return true;
+    }
+    QString ottHandlerName() const override { return ottHandler; }
+};
 
 bool processAlive(qint64 pid)
 {
@@ -78,6 +97,11 @@ private slots:
     void officeProbe_data();
     void officeProbe();
     void officeProbeEndsWhatItStartedWhenItHangs();
+    void settingsAskThePlatform_data();
+    void settingsAskThePlatform();
+    void asynchronousCheckReports_data();
+    void asynchronousCheckReports();
+    void thisPlatformHasNoWordOrExcel();
 
 private:
     QTemporaryDir m_dir;
@@ -237,6 +261,91 @@ void TestOfficeDetection::officeProbeEndsWhatItStartedWhenItHangs()
     const qint64 pid = file.readAll().trimmed().toLongLong();
     QVERIFY(pid > 0);
     QTRY_VERIFY(!processAlive(pid));
+}
+
+void TestOfficeDetection::settingsAskThePlatform_data()
+{
+    QTest::addColumn<QString>("wordCurVer"); // "-" for no CurVer entry
+    QTest::addColumn<QString>("ott");
+    QTest::addColumn<int>("word");
+    QTest::addColumn<bool>("libre");
+    QTest::newRow("Word 16, LibreOffice template type")
+        << "Word.Application.16" << "LibreOffice.WriterTemplate.1" << 16 << true;
+    QTest::newRow("two parts") << "Word.Application" << "OpenOffice.org.ott" << -1 << false;
+    QTest::newRow("no CurVer entry") << "-" << "" << -1 << false;
+    QTest::newRow("CurVer without text") << QString() << "Libre" << -1 << true;
+    QTest::newRow("Libre only in lower case") << "Word.Application.12" << "libreoffice.writer" << 12 << false;
+}
+
+void TestOfficeDetection::settingsAskThePlatform()
+{
+    QFETCH(QString, wordCurVer);
+    QFETCH(QString, ott);
+    QFETCH(int, word);
+    QFETCH(bool, libre);
+    FakeOfficePlatform fake;
+    if (wordCurVer != "-")
+        fake.curVer.insert("Word.Application", wordCurVer);
+    fake.curVer.insert("Excel.Application", "Excel.Application.11");
+    fake.ottHandler = ott;
+    OfficePlatform::setCurrent(&fake);
+    const int wordVersion = Settings::wordVersion();
+    const int excelVersion = Settings::excelVersion();
+    const bool ottIsLibre = Settings::ottIsLibreOffice();
+    OfficePlatform::setCurrent(nullptr);
+    QCOMPARE(wordVersion, word);
+    QCOMPARE(excelVersion, 11);
+    QCOMPARE(ottIsLibre, libre);
+}
+
+void TestOfficeDetection::asynchronousCheckReports_data()
+{
+    QTest::addColumn<QByteArray>("script");
+    QTest::addColumn<bool>("officeRunning");
+    QTest::addColumn<bool>("expected");
+    QTest::newRow("nothing installed") << QByteArray() << false << false;
+    QTest::newRow("installed") << QByteArray("echo 'LibreOffice 7.4.7.2'") << false << true;
+    QTest::newRow("installed and running: left running") << QByteArray("echo 'LibreOffice 7.4.7.2'") << true
+                                                         << true;
+    QTest::newRow("hangs") << QByteArray("exec sleep 30") << false << false;
+}
+
+void TestOfficeDetection::asynchronousCheckReports()
+{
+    QFETCH(QByteArray, script);
+    QFETCH(bool, officeRunning);
+    QFETCH(bool, expected);
+    if (!script.isEmpty())
+        writeFile(m_bin + "/soffice", "#!/bin/sh\n" + script + "\n", true);
+    std::unique_ptr<NamedSleeper> office;
+    if (officeRunning)
+        office = std::make_unique<NamedSleeper>(m_bin, "soffice.bin");
+    OfficePlatform quick(500);
+    OfficePlatform::setCurrent(&quick);
+    QElapsedTimer timer;
+    timer.start();
+    {
+        Settings settings;
+        // Connected as the main window connects it: delivered queued into this thread.
+        QList<bool> reports;
+        connect(&settings, &Settings::OpenOfficeCheckFinished, this, [&reports](bool installed) {
+            QVERIFY(QThread::currentThread() == qApp->thread());
+            reports << installed;
+        });
+        settings.checkOpenOffice();
+        QVERIFY(timer.elapsed() < 200); // returns at once
+        QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, 5000);
+        QCOMPARE(reports.first(), expected);
+    }
+    OfficePlatform::setCurrent(nullptr);
+    if (office)
+        QVERIFY(processAlive(office->pid()));
+}
+
+void TestOfficeDetection::thisPlatformHasNoWordOrExcel()
+{
+    QCOMPARE(Settings::wordVersion(), -1);
+    QCOMPARE(Settings::excelVersion(), -1);
 }
 
 VEXA_TEST_MAIN(TestOfficeDetection)
