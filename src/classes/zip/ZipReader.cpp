@@ -1,0 +1,455 @@
+#include "ZipReader.h"
+
+#include "zipFormat.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextCodec>
+
+#include <zlib.h>
+
+#include <functional>
+
+namespace MyZip {
+
+namespace {
+
+const int kChunkSize = 256 * 1024;
+// The largest entry fileData() holds in memory; extractAll() streams entries of any size.
+const qint64 kMaxInMemoryEntry = qint64(1) << 30;
+const int kMaxCommentLength = 0xffff;
+
+using Sink = std::function<bool(const char *, int)>;
+
+QString decodeName(const QByteArray &name)
+{
+    const int zero = name.indexOf('\0');
+    return QTextCodec::codecForLocale()->toUnicode(zero < 0 ? name : name.left(zero));
+}
+
+// An entry name or link target that stays below the folder it is written into: not
+// absolute, no drive letter, no ".." between its separators.
+bool staysInside(const QString &path)
+{
+    if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')))
+        return false;
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (drive.match(path).hasMatch())
+        return false;
+    static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
+    return !path.split(separators).contains(QLatin1String(".."));
+}
+
+QString localPath(const QString &destination, const QString &entryName)
+{
+    return destination + QLatin1Char('/') + QString(entryName).replace(QLatin1Char('\\'), QLatin1Char('/'));
+}
+
+} // namespace
+
+class ZipReaderPrivate
+{
+public:
+    ZipReaderPrivate(QIODevice *device, bool ownDevice)
+        : device(device)
+        , ownDevice(ownDevice)
+    {
+    }
+
+    void scanFiles();
+    void fillFileInfo(int index, ZipReader::FileInfo &info) const;
+    bool readEntry(const CentralFileHeader &header, const Sink &sink);
+    bool readBytes(qint64 count, const Sink &sink);
+    bool inflateBytes(qint64 count, quint32 limit, const Sink &sink);
+
+    QIODevice *device;
+    bool ownDevice;
+    bool dirtyFileTree = true;
+    bool indexComplete = false;
+    QVector<CentralFileHeader> fileHeaders;
+    QByteArray comment;
+    quint32 startOfDirectory = 0;
+    int status = ZipReader::NoError;
+};
+
+void ZipReaderPrivate::scanFiles()
+{
+    if (!dirtyFileTree)
+        return;
+    if (!device->isOpen() && !device->open(QIODevice::ReadOnly)) {
+        status = ZipReader::FileOpenError;
+        return;
+    }
+    if (!(device->openMode() & QIODevice::ReadOnly)) {
+        status = ZipReader::FileReadError;
+        return;
+    }
+    dirtyFileTree = false;
+
+    uchar start[kEndOfDirectorySize];
+    const qint64 startSize = device->seek(0) ? device->read(reinterpret_cast<char *>(start), kEndOfDirectorySize) : -1;
+    if (startSize < 4 || readUInt(start) != kLocalHeaderSignature) {
+        qWarning() << "QZip: not a zip file!";
+        // An archive without entries is its end record alone.
+        indexComplete = startSize == kEndOfDirectorySize && device->size() == kEndOfDirectorySize
+                        && readUInt(start) == kEndOfDirectorySignature && readUShort(start + 10) == 0;
+        return;
+    }
+
+    // The end record sits 22 bytes before the end, or further back by its comment.
+    const qint64 size = device->size();
+    const qint64 tailSize = qMin<qint64>(size, kEndOfDirectorySize + kMaxCommentLength);
+    if (!device->seek(size - tailSize)) {
+        qWarning() << "QZip: EndOfDirectory not found";
+        return;
+    }
+    const QByteArray tail = device->read(tailSize);
+    const uchar *t = reinterpret_cast<const uchar *>(tail.constData());
+    int behind = -1;
+    for (int i = 0; i <= kMaxCommentLength && tail.size() - kEndOfDirectorySize - i >= 0; ++i) {
+        if (readUInt(t + tail.size() - kEndOfDirectorySize - i) == kEndOfDirectorySignature) {
+            behind = i;
+            break;
+        }
+    }
+    if (behind < 0) {
+        qWarning() << "QZip: EndOfDirectory not found";
+        return;
+    }
+    const uchar *end = t + tail.size() - kEndOfDirectorySize - behind;
+    const int entries = readUShort(end + 10);
+    startOfDirectory = readUInt(end + 16);
+    const int commentLength = readUShort(end + 20);
+    if (commentLength != behind)
+        qWarning() << "QZip: failed to parse zip file.";
+    comment = QByteArray(reinterpret_cast<const char *>(end + kEndOfDirectorySize), qMin(commentLength, behind));
+
+    if (!device->seek(startOfDirectory)) {
+        qWarning() << "QZip: Failed to read complete header, index may be incomplete";
+        return;
+    }
+    for (int i = 0; i < entries; ++i) {
+        CentralFileHeader header;
+        if (device->read(reinterpret_cast<char *>(header.fixed), kCentralHeaderSize) != kCentralHeaderSize) {
+            qWarning() << "QZip: Failed to read complete header, index may be incomplete";
+            break;
+        }
+        if (readUInt(header.fixed) != kCentralHeaderSignature) {
+            qWarning() << "QZip: invalid header signature, index may be incomplete";
+            break;
+        }
+        header.fileName = device->read(header.fileNameLength());
+        if (header.fileName.size() != header.fileNameLength()) {
+            qWarning() << "QZip: Failed to read filename from zip index, index may be incomplete";
+            break;
+        }
+        header.extraField = device->read(header.extraFieldLength());
+        if (header.extraField.size() != header.extraFieldLength()) {
+            qWarning() << "QZip: Failed to read extra field in zip file, skipping file, index may be incomplete";
+            break;
+        }
+        header.comment = device->read(header.commentLength());
+        if (header.comment.size() != header.commentLength()) {
+            qWarning() << "QZip: Failed to read read file comment, index may be incomplete";
+            break;
+        }
+        fileHeaders.append(header);
+    }
+    indexComplete = fileHeaders.size() == entries;
+}
+
+void ZipReaderPrivate::fillFileInfo(int index, ZipReader::FileInfo &info) const
+{
+    const CentralFileHeader &header = fileHeaders.at(index);
+    const quint32 mode = header.mode();
+    info.filePath = decodeName(header.fileName);
+    info.isDir = (mode & 0xf000) == kModeDirectory;
+    info.isFile = (mode & 0xf000) == kModeFile;
+    info.isSymLink = (mode & kModeSymLink) != 0;
+    info.permissions = modeToPermissions(mode);
+    info.crc32 = header.crc32();
+    info.size = header.uncompressedSize();
+    info.lastModified = fromDosTime(header.dosTime(), header.dosDate());
+}
+
+bool ZipReaderPrivate::readBytes(qint64 count, const Sink &sink)
+{
+    QByteArray chunk(int(qMin<qint64>(count, kChunkSize)), Qt::Uninitialized);
+    while (count > 0) {
+        const qint64 n = device->read(chunk.data(), qMin<qint64>(count, chunk.size()));
+        if (n <= 0) {
+            qWarning() << "QZip: the archive ends before the entry's data";
+            return false;
+        }
+        if (!sink(chunk.constData(), int(n)))
+            return false;
+        count -= n;
+    }
+    return true;
+}
+
+bool ZipReaderPrivate::inflateBytes(qint64 count, quint32 limit, const Sink &sink)
+{
+    z_stream stream = {};
+    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK) {
+        qWarning() << "QZip: Z_MEM_ERROR: Not enough memory";
+        return false;
+    }
+    QByteArray in(kChunkSize, Qt::Uninitialized);
+    QByteArray out(kChunkSize, Qt::Uninitialized);
+    qint64 produced = 0;
+    int result = Z_OK;
+    bool ok = true;
+    while (ok && result != Z_STREAM_END) {
+        if (stream.avail_in == 0) {
+            const qint64 n = count > 0 ? device->read(in.data(), qMin<qint64>(count, in.size())) : 0;
+            if (n <= 0)
+                break; // the stream ended before its end mark
+            count -= n;
+            stream.next_in = reinterpret_cast<Bytef *>(in.data());
+            stream.avail_in = uInt(n);
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(out.data());
+        stream.avail_out = uInt(out.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+        if (result == Z_MEM_ERROR) {
+            qWarning() << "QZip: Z_MEM_ERROR: Not enough memory";
+            ok = false;
+            break;
+        }
+        if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
+            break;
+        const int n = out.size() - int(stream.avail_out);
+        produced += n;
+        if (produced > limit) {
+            qWarning() << "QZip: entry inflates beyond its declared size";
+            ok = false;
+            break;
+        }
+        if (n > 0)
+            ok = sink(out.constData(), n);
+    }
+    inflateEnd(&stream);
+    if (ok && result != Z_STREAM_END) {
+        qWarning() << "QZip: Z_DATA_ERROR: Input data is corrupted";
+        return false;
+    }
+    return ok;
+}
+
+bool ZipReaderPrivate::readEntry(const CentralFileHeader &header, const Sink &sink)
+{
+    uchar local[kLocalHeaderSize];
+    if (!device->seek(header.localHeaderOffset())
+        || device->read(reinterpret_cast<char *>(local), kLocalHeaderSize) != kLocalHeaderSize
+        || readUInt(local) != kLocalHeaderSignature
+        || !device->seek(header.localHeaderOffset() + kLocalHeaderSize + readUShort(local + 26)
+                         + readUShort(local + 28))) {
+        qWarning() << "QZip: invalid local header of" << decodeName(header.fileName);
+        return false;
+    }
+
+    const quint32 expected = header.uncompressedSize();
+    uLong crc = crc32(0, nullptr, 0);
+    qint64 produced = 0;
+    const Sink checked = [&](const char *data, int n) {
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data), uInt(n));
+        produced += n;
+        return sink(data, n);
+    };
+
+    const quint16 method = readUShort(local + 8);
+    bool ok = false;
+    if (method == kMethodStored)
+        ok = readBytes(qMin<qint64>(header.compressedSize(), expected), checked);
+    else if (method == kMethodDeflated)
+        ok = inflateBytes(header.compressedSize(), expected, checked);
+    else
+        qWarning() << "QZip: Unknown compression method";
+    if (!ok)
+        return false;
+    if (produced != expected || quint32(crc) != header.crc32()) {
+        qWarning() << "QZip: CRC-32 or size mismatch, the entry is damaged:" << decodeName(header.fileName);
+        return false;
+    }
+    return true;
+}
+
+ZipReader::ZipReader(const QString &fileName, QIODevice::OpenMode mode)
+{
+    auto *file = new QFile(fileName);
+    file->open(mode);
+    d.reset(new ZipReaderPrivate(file, true));
+    d->status = statusFromFileError(file->error());
+}
+
+ZipReader::ZipReader(QIODevice *device)
+    : d(new ZipReaderPrivate(device, false))
+{
+}
+
+ZipReader::~ZipReader()
+{
+    close();
+    if (d->ownDevice)
+        delete d->device;
+}
+
+QIODevice *ZipReader::device() const
+{
+    return d->device;
+}
+
+bool ZipReader::isReadable() const
+{
+    return d->device->isReadable();
+}
+
+bool ZipReader::exists() const
+{
+    auto *file = qobject_cast<QFile *>(d->device);
+    return !file || file->exists();
+}
+
+int ZipReader::status() const
+{
+    return d->status;
+}
+
+void ZipReader::close()
+{
+    d->device->close();
+}
+
+bool ZipReader::isIndexComplete() const
+{
+    d->scanFiles();
+    return d->indexComplete;
+}
+
+QVector<ZipReader::FileInfo> ZipReader::fileInfoList() const
+{
+    d->scanFiles();
+    QVector<FileInfo> list(d->fileHeaders.size());
+    for (int i = 0; i < list.size(); ++i)
+        d->fillFileInfo(i, list[i]);
+    return list;
+}
+
+int ZipReader::count() const
+{
+    d->scanFiles();
+    return d->fileHeaders.size();
+}
+
+ZipReader::FileInfo ZipReader::entryInfoAt(int index) const
+{
+    d->scanFiles();
+    FileInfo info;
+    if (index >= 0 && index < d->fileHeaders.size())
+        d->fillFileInfo(index, info);
+    return info;
+}
+
+QByteArray ZipReader::fileData(const QString &fileName) const
+{
+    d->scanFiles();
+    for (const CentralFileHeader &header : qAsConst(d->fileHeaders)) {
+        if (decodeName(header.fileName) != fileName)
+            continue;
+        if (header.uncompressedSize() > kMaxInMemoryEntry) {
+            qWarning() << "QZip: entry too large to read into memory:" << fileName;
+            return QByteArray();
+        }
+        QByteArray data;
+        data.reserve(int(header.uncompressedSize()));
+        const bool ok = d->readEntry(header, [&](const char *bytes, int n) {
+            data.append(bytes, n);
+            return true;
+        });
+        return ok ? data : QByteArray();
+    }
+    return QByteArray();
+}
+
+bool ZipReader::extractAll(const QString &destinationDir) const
+{
+    const QVector<FileInfo> entries = fileInfoList();
+    // Folders, links and files this call made, removed again when it fails.
+    QStringList createdFolders;
+    QStringList createdFiles;
+    const auto makePath = [&](const QString &path) {
+        QStringList missing;
+        for (QFileInfo at(QDir::cleanPath(path)); !at.exists() && !at.isSymLink();
+             at = QFileInfo(at.absolutePath())) {
+            missing.prepend(at.absoluteFilePath());
+        }
+        if (!QDir().mkpath(path))
+            return false;
+        createdFolders += missing;
+        return true;
+    };
+    const auto fail = [&]() {
+        for (const QString &file : qAsConst(createdFiles))
+            QFile::remove(file);
+        for (int i = createdFolders.size() - 1; i >= 0; --i)
+            QDir().rmdir(createdFolders.at(i));
+        return false;
+    };
+
+    for (const FileInfo &info : entries) {
+        if (!info.isDir || !staysInside(info.filePath))
+            continue;
+        const QString path = localPath(destinationDir, info.filePath);
+        if (!makePath(path) || !QFile::setPermissions(path, info.permissions))
+            return fail();
+    }
+
+    for (const FileInfo &info : entries) {
+        if (!info.isSymLink || !staysInside(info.filePath))
+            continue;
+        const QString target = QTextCodec::codecForLocale()->toUnicode(fileData(info.filePath));
+        qDebug() << "fi.isSymLink, destination: " << target;
+        if (target.isEmpty())
+            return fail();
+        if (!staysInside(target))
+            continue;
+        const QString path = localPath(destinationDir, info.filePath);
+        const QFileInfo link(path);
+        if (!makePath(link.absolutePath()))
+            return fail();
+        if (link.isSymLink())
+            QFile::remove(path);
+        if (!QFile::link(QString(target).replace(QLatin1Char('\\'), QLatin1Char('/')), path))
+            return fail();
+        createdFiles.append(path);
+    }
+
+    for (int i = 0; i < entries.size(); ++i) {
+        const FileInfo &info = entries.at(i);
+        if (!info.isFile || !staysInside(info.filePath))
+            continue;
+        QFile file(localPath(destinationDir, info.filePath));
+        const bool existed = file.exists();
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qWarning() << "QZip: cannot write" << file.fileName() << file.errorString();
+            return fail();
+        }
+        if (!existed)
+            createdFiles.append(file.fileName());
+        const bool ok = d->readEntry(d->fileHeaders.at(i), [&](const char *bytes, int n) {
+            return writeAll(&file, bytes, n);
+        });
+        if (!ok || !file.flush()) {
+            file.remove();
+            return fail();
+        }
+        file.setPermissions(info.permissions);
+        file.close();
+    }
+    return true;
+}
+
+} // namespace MyZip

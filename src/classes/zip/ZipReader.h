@@ -1,0 +1,80 @@
+#pragma once
+
+#include <QDateTime>
+#include <QFile>
+#include <QIODevice>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace MyZip {
+
+class ZipReaderPrivate;
+
+// Reads a zip archive through its central directory. Entry data is inflated in pieces and
+// checked against the CRC-32 and size the directory records, so a damaged entry is refused
+// rather than returned cut short, and no entry can inflate beyond its declared size.
+class ZipReader
+{
+public:
+    enum Status {
+        NoError = 0,
+        FileReadError = 1,
+        FileOpenError = 2,
+        FilePermissionsError = 3,
+        FileError = 4,
+    };
+
+    struct FileInfo
+    {
+        QString filePath;
+        bool isDir = false;
+        bool isFile = false;
+        bool isSymLink = false;
+        QFile::Permissions permissions;
+        uint crc32 = 0;
+        qint64 size = 0;
+        QDateTime lastModified;
+
+        bool isValid() const { return isDir || isFile || isSymLink; }
+    };
+
+    // Opens the file in the given mode; the reader owns it.
+    explicit ZipReader(const QString &fileName, QIODevice::OpenMode mode = QIODevice::ReadOnly);
+    // Reads from a device that the caller keeps.
+    explicit ZipReader(QIODevice *device);
+    ~ZipReader();
+
+    QIODevice *device() const;
+    bool isReadable() const;
+    bool exists() const;
+    int status() const;
+    void close();
+
+    // True when the central directory was found and read whole (an archive without entries
+    // included); false for a file that is no zip archive or whose index is damaged.
+    bool isIndexComplete() const;
+
+    QVector<FileInfo> fileInfoList() const;
+    int count() const;
+    // An empty FileInfo outside the range.
+    FileInfo entryInfoAt(int index) const;
+
+    // The data of the first entry of exactly that name; empty when there is none, or when it
+    // is damaged or too large to hold in memory.
+    QByteArray fileData(const QString &fileName) const;
+
+    // Writes the archive below the destination folder: folders first, then symbolic links,
+    // then files. Entries that would land outside it (absolute names, ".." parts, links to
+    // such targets) are passed over. False at the first entry that cannot be written whole;
+    // what this call created is then removed again.
+    bool extractAll(const QString &destinationDir) const;
+
+private:
+    std::unique_ptr<ZipReaderPrivate> d;
+
+    Q_DISABLE_COPY(ZipReader)
+};
+
+} // namespace MyZip

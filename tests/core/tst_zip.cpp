@@ -1,0 +1,641 @@
+#include "MessageCatcher.h"
+#include "externalTool.h"
+#include "testMain.h"
+
+#include "classes/zip/ZipReader.h"
+#include "classes/zip/ZipWriter.h"
+#include "classes/zip/zipFormat.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+using MyZip::ZipReader;
+using MyZip::ZipWriter;
+
+namespace {
+
+const QFile::Permissions kRw = QFile::ReadOwner | QFile::ReadUser | QFile::WriteOwner | QFile::WriteUser
+                               | QFile::ReadGroup | QFile::ReadOther;
+
+// Offsets of the central directory records of an archive, found through its end record.
+QVector<int> centralRecords(const QByteArray &zip)
+{
+    const uchar *z = reinterpret_cast<const uchar *>(zip.constData());
+    const int end = zip.lastIndexOf(QByteArray::fromHex("504b0506"));
+    QVector<int> offsets;
+    int at = int(MyZip::readUInt(z + end + 16));
+    for (int i = 0; i < MyZip::readUShort(z + end + 10); ++i) {
+        offsets << at;
+        at += 46 + MyZip::readUShort(z + at + 28) + MyZip::readUShort(z + at + 30) + MyZip::readUShort(z + at + 32);
+    }
+    return offsets;
+}
+
+void patchUInt(QByteArray &zip, int at, quint32 value)
+{
+    MyZip::writeUInt(reinterpret_cast<uchar *>(zip.data()) + at, value);
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray data(size, Qt::Uninitialized);
+    auto *generator = QRandomGenerator::global();
+    for (int i = 0; i < size; ++i)
+        data[i] = char(generator->bounded(256));
+    return data;
+}
+
+QByteArray archiveOf(const std::function<void(ZipWriter &)> &fill)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        ZipWriter writer(&buffer);
+        fill(writer);
+        writer.close();
+    }
+    return buffer.data();
+}
+
+// What Python's zipfile sees in an archive: one object per entry, and the result of testzip().
+QJsonObject pythonView(const QString &archive, const QByteArray &password = QByteArray())
+{
+    const QString script = QStringLiteral(R"(
+import json, sys, zipfile
+with zipfile.ZipFile(sys.argv[1]) as z:
+    if len(sys.argv) > 2:
+        z.setpassword(sys.argv[2].encode())
+    entries = [dict(name=i.filename, flags=i.flag_bits, system=i.create_system,
+                    version=i.create_version, extract=i.extract_version, attr=i.external_attr,
+                    method=i.compress_type, size=i.file_size, data=z.read(i).hex()) for i in z.infolist()]
+    print(json.dumps(dict(entries=entries, bad=z.testzip())))
+)");
+    QStringList arguments{"-c", script, archive};
+    if (!password.isEmpty())
+        arguments << QString::fromLatin1(password);
+    const ToolResult result = runTool("python3", arguments);
+    if (result.exitCode != 0)
+        qWarning() << result.err;
+    return QJsonDocument::fromJson(result.out).object();
+}
+
+} // namespace
+
+class TestZip : public QObject
+{
+    Q_OBJECT
+private slots:
+    void writerByteLayout();
+    void compressionPolicy_data();
+    void compressionPolicy();
+    void emptyWriterWritesOnlyEndRecord();
+    void openFailureSetsStatus();
+    void endRecordFoundBehindComment_data();
+    void endRecordFoundBehindComment();
+    void notAZipFileHasEmptyIndex_data();
+    void notAZipFileHasEmptyIndex();
+    void entryKindsFromMode_data();
+    void entryKindsFromMode();
+    void fileDataTakesFirstOfTwoNames();
+    void storedEntryIsCutToItsSize();
+    void damagedEntriesAreRefused_data();
+    void damagedEntriesAreRefused();
+    void largeEntryIsStreamed();
+    void extractAllWritesTree();
+    void extractAllSkipsEscapingNames();
+    void extractAllFailsWithoutFolder();
+    void failedExtractionRemovesWhatItMade();
+    void pythonAndUnzipReadOurArchives();
+    void readsArchivesOfOtherTools();
+};
+
+void TestZip::writerByteLayout()
+{
+    const QByteArray zip = archiveOf([](ZipWriter &w) {
+        w.setCompressionPolicy(ZipWriter::AutoCompress);
+        w.setCreationPermissions(kRw);
+        w.addFile("sub\\a.txt", "hello");
+        w.setCreationPermissions(kRw | QFile::ExeOwner | QFile::ExeUser);
+        w.addDirectory("sub");
+    });
+    const uchar *z = reinterpret_cast<const uchar *>(zip.constData());
+
+    // Local header of the first entry.
+    QCOMPARE(MyZip::readUInt(z), 0x04034b50u);
+    QCOMPARE(MyZip::readUShort(z + 4), quint16(20));
+    QCOMPARE(MyZip::readUShort(z + 6), quint16(0));
+    QCOMPARE(MyZip::readUShort(z + 8), quint16(0));
+    QCOMPARE(MyZip::readUInt(z + 14), 0x3610a686u); // CRC-32 of "hello"
+    QCOMPARE(MyZip::readUInt(z + 18), 5u);
+    QCOMPARE(MyZip::readUInt(z + 22), 5u);
+    QCOMPARE(MyZip::readUShort(z + 26), quint16(9));
+    QCOMPARE(MyZip::readUShort(z + 28), quint16(0));
+    QCOMPARE(zip.mid(30, 14), QByteArray("sub\\a.txthello"));
+
+    const QVector<int> central = centralRecords(zip);
+    QCOMPARE(central.size(), 2);
+    const uchar *c = z + central.at(0);
+    QCOMPARE(MyZip::readUShort(c + 4), quint16(0x0300));
+    QCOMPARE(MyZip::readUShort(c + 6), quint16(20));
+    QCOMPARE(MyZip::readUShort(c + 8), quint16(0));
+    QCOMPARE(MyZip::readUInt(c + 38), quint32(0100644) << 16);
+    QCOMPARE(MyZip::readUInt(c + 42), 0u);
+    QVERIFY(memcmp(c + 10, z + 8, 20) == 0); // method to name length as in the local header
+    const uchar *dir = z + central.at(1);
+    QCOMPARE(MyZip::readUInt(dir + 38), quint32(040744) << 16);
+    QCOMPARE(zip.mid(central.at(1) + 46, 4), QByteArray("sub\\"));
+    QCOMPARE(MyZip::readUInt(dir + 42), 44u);
+
+    const uchar *end = z + zip.size() - 22;
+    QCOMPARE(MyZip::readUInt(end), 0x06054b50u);
+    QCOMPARE(MyZip::readUShort(end + 8), quint16(2));
+    QCOMPARE(MyZip::readUShort(end + 10), quint16(2));
+    QCOMPARE(int(MyZip::readUInt(end + 12)), zip.size() - 22 - central.at(0));
+    QCOMPARE(int(MyZip::readUInt(end + 16)), central.at(0));
+    QCOMPARE(MyZip::readUShort(end + 20), quint16(0));
+
+    // The time stamp is the moment the entry was added.
+    QBuffer buffer;
+    buffer.setData(zip);
+    ZipReader reader(&buffer);
+    const QDateTime stamp = reader.entryInfoAt(0).lastModified;
+    QVERIFY2(qAbs(stamp.secsTo(QDateTime::currentDateTime())) < 60, qPrintable(stamp.toString()));
+}
+
+void TestZip::compressionPolicy_data()
+{
+    QTest::addColumn<int>("policy");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("directory");
+    QTest::addColumn<int>("method");
+
+    QTest::newRow("auto stores 63 bytes") << 2 << 63 << false << 0;
+    QTest::newRow("auto deflates 64 bytes") << 2 << 64 << false << 8;
+    QTest::newRow("auto stores a folder") << 2 << 0 << true << 0;
+    QTest::newRow("always deflates a folder") << 0 << 0 << true << 8;
+    QTest::newRow("always deflates even when it grows") << 0 << 10 << false << 8;
+    QTest::newRow("never") << 1 << 5000 << false << 0;
+}
+
+void TestZip::compressionPolicy()
+{
+    QFETCH(int, policy);
+    QFETCH(int, size);
+    QFETCH(bool, directory);
+    QFETCH(int, method);
+
+    const QByteArray data = randomBytes(size);
+    const QByteArray zip = archiveOf([&](ZipWriter &w) {
+        w.setCompressionPolicy(policy);
+        if (directory)
+            w.addDirectory("d");
+        else
+            w.addFile("f", data);
+    });
+    QCOMPARE(int(MyZip::readUShort(reinterpret_cast<const uchar *>(zip.constData()) + 8)), method);
+    QBuffer buffer;
+    buffer.setData(zip);
+    ZipReader reader(&buffer);
+    QCOMPARE(reader.fileData(directory ? "d\\" : "f"), directory ? QByteArray() : data);
+}
+
+void TestZip::emptyWriterWritesOnlyEndRecord()
+{
+    const QByteArray zip = archiveOf([](ZipWriter &) {});
+    QCOMPARE(zip, QByteArray::fromHex("504b0506") + QByteArray(18, '\0'));
+}
+
+void TestZip::openFailureSetsStatus()
+{
+    QTemporaryDir dir;
+    MessageCatcher catcher;
+    ZipWriter writer(dir.filePath("missing/folder/a.zip"));
+    QCOMPARE(writer.status(), int(ZipWriter::FileOpenError));
+    ZipReader reader(dir.filePath("missing.zip"));
+    QVERIFY(!reader.exists());
+    QCOMPARE(reader.status(), int(ZipReader::FileOpenError));
+}
+
+void TestZip::endRecordFoundBehindComment_data()
+{
+    QTest::addColumn<int>("commentLength");
+    QTest::addColumn<int>("entries");
+    QTest::newRow("no comment") << 0 << 1;
+    QTest::newRow("65535 bytes of comment") << 65535 << 1;
+    QTest::newRow("65536 bytes are too many") << 65536 << 0;
+}
+
+void TestZip::endRecordFoundBehindComment()
+{
+    QFETCH(int, commentLength);
+    QFETCH(int, entries);
+
+    QByteArray zip = archiveOf([](ZipWriter &w) { w.addFile("a", "x"); });
+    MyZip::writeUShort(reinterpret_cast<uchar *>(zip.data()) + zip.size() - 2, quint16(commentLength));
+    zip.append(QByteArray(commentLength, 'c'));
+    QBuffer buffer;
+    buffer.setData(zip);
+    MessageCatcher catcher;
+    ZipReader reader(&buffer);
+    QCOMPARE(reader.count(), entries);
+    QCOMPARE(reader.isIndexComplete(), entries == 1);
+    QCOMPARE(catcher.contains("EndOfDirectory not found"), entries == 0);
+}
+
+void TestZip::notAZipFileHasEmptyIndex_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("text") << QByteArray("just some text, not an archive") << false;
+    QTest::newRow("empty file") << QByteArray() << false;
+    QTest::newRow("archive without entries") << QByteArray::fromHex("504b0506") + QByteArray(18, '\0') << true;
+    QTest::newRow("cut after the first entry")
+        << archiveOf([](ZipWriter &w) { w.addFile("a", "x"); w.addFile("b", "y"); }).left(40) << false;
+}
+
+void TestZip::notAZipFileHasEmptyIndex()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, complete);
+    QBuffer buffer;
+    buffer.setData(content);
+    MessageCatcher catcher;
+    ZipReader reader(&buffer);
+    QCOMPARE(reader.count(), 0);
+    QCOMPARE(reader.isIndexComplete(), complete);
+    QCOMPARE(reader.status(), 0);
+    QVERIFY(!catcher.messages().isEmpty());
+}
+
+void TestZip::entryKindsFromMode_data()
+{
+    QTest::addColumn<quint32>("mode");
+    QTest::addColumn<bool>("isDir");
+    QTest::addColumn<bool>("isFile");
+    QTest::addColumn<bool>("isSymLink");
+    QTest::newRow("folder") << quint32(040755) << true << false << false;
+    QTest::newRow("file") << quint32(0100640) << false << true << false;
+    QTest::newRow("our link") << quint32(020777) << false << false << true;
+    QTest::newRow("link as other tools write it") << quint32(0120777) << false << false << true;
+    QTest::newRow("no type bits") << quint32(0644) << false << false << false;
+}
+
+void TestZip::entryKindsFromMode()
+{
+    QFETCH(quint32, mode);
+    QFETCH(bool, isDir);
+    QFETCH(bool, isFile);
+    QFETCH(bool, isSymLink);
+
+    QByteArray zip = archiveOf([](ZipWriter &w) { w.addFile("entry", "data"); });
+    patchUInt(zip, centralRecords(zip).at(0) + 38, mode << 16);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("a.zip"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(zip);
+    file.close();
+
+    ZipReader reader(file.fileName());
+    const ZipReader::FileInfo info = reader.entryInfoAt(0);
+    QCOMPARE(info.isDir, isDir);
+    QCOMPARE(info.isFile, isFile);
+    QCOMPARE(info.isSymLink, isSymLink);
+    QCOMPARE(info.isValid(), isDir || isFile || isSymLink);
+    QCOMPARE(info.permissions, MyZip::modeToPermissions(mode));
+    QCOMPARE(info.size, qint64(4));
+    QVERIFY(!reader.entryInfoAt(1).isValid());
+
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    MessageCatcher catcher;
+    QVERIFY(reader.extractAll(out));
+    const QFileInfo written(out + "/entry");
+    QCOMPARE(written.exists(), isDir || isFile);
+    QCOMPARE(written.isSymLink(), isSymLink);
+    if (isSymLink)
+        QCOMPARE(written.symLinkTarget(), QFileInfo(out + "/data").absoluteFilePath());
+}
+
+void TestZip::fileDataTakesFirstOfTwoNames()
+{
+    QBuffer buffer;
+    buffer.setData(archiveOf([](ZipWriter &w) {
+        w.addFile("twice", "first");
+        w.addFile("twice", "second");
+    }));
+    ZipReader reader(&buffer);
+    QCOMPARE(reader.fileData("twice"), QByteArray("first"));
+    QCOMPARE(reader.fileData("TWICE"), QByteArray());
+}
+
+void TestZip::storedEntryIsCutToItsSize()
+{
+    QByteArray zip = archiveOf([](ZipWriter &w) {
+        w.setCompressionPolicy(ZipWriter::NeverCompress);
+        w.addFile("a", "abcdef");
+    });
+    // Declare 4 bytes with the CRC of "abcd": the reader takes only those.
+    const int record = centralRecords(zip).at(0);
+    patchUInt(zip, record + 24, 4);
+    patchUInt(zip, record + 16, 0xed82cd11);
+    QBuffer buffer;
+    buffer.setData(zip);
+    ZipReader reader(&buffer);
+    QCOMPARE(reader.fileData("a"), QByteArray("abcd"));
+}
+
+void TestZip::damagedEntriesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("zip");
+    QTest::addColumn<QString>("warning");
+
+    const QByteArray text = QByteArray("The structure of a project, packed. ").repeated(200);
+    const QByteArray deflated = archiveOf([&](ZipWriter &w) { w.addFile("a", text); });
+
+    QByteArray flipped = deflated;
+    flipped[30 + 1 + 100] = char(flipped.at(30 + 1 + 100) ^ 0x55);
+    QTest::newRow("a changed byte inside deflated data") << flipped << "";
+
+    QByteArray wrongCrc = deflated;
+    patchUInt(wrongCrc, centralRecords(wrongCrc).at(0) + 16, 0x12345678);
+    QTest::newRow("CRC of the directory does not match") << wrongCrc << "CRC-32 or size mismatch";
+
+    QByteArray bomb = deflated;
+    patchUInt(bomb, centralRecords(bomb).at(0) + 24, 100);
+    QTest::newRow("inflates beyond its declared size") << bomb << "beyond its declared size";
+
+    QByteArray shortened = deflated;
+    patchUInt(shortened, centralRecords(shortened).at(0) + 24, quint32(text.size() + 1));
+    QTest::newRow("inflates to less than declared") << shortened << "CRC-32 or size mismatch";
+
+    QByteArray method = deflated;
+    MyZip::writeUShort(reinterpret_cast<uchar *>(method.data()) + 8, 12);
+    QTest::newRow("unknown method") << method << "Unknown compression method";
+
+    QByteArray truncated = deflated;
+    patchUInt(truncated, centralRecords(truncated).at(0) + 20, 10);
+    QTest::newRow("deflate stream cut short") << truncated << "Input data is corrupted";
+}
+
+void TestZip::damagedEntriesAreRefused()
+{
+    QFETCH(QByteArray, zip);
+    QFETCH(QString, warning);
+
+    QBuffer buffer;
+    buffer.setData(zip);
+    MessageCatcher catcher;
+    ZipReader reader(&buffer);
+    QVERIFY(reader.isIndexComplete());
+    QCOMPARE(reader.fileData("a"), QByteArray());
+    QVERIFY2(catcher.contains(warning), qPrintable(catcher.messages().join('\n')));
+
+    QTemporaryDir dir;
+    QVERIFY(!reader.extractAll(dir.path()));
+    QVERIFY(!QFile::exists(dir.filePath("a")));
+}
+
+void TestZip::largeEntryIsStreamed()
+{
+    QTemporaryDir dir;
+    QFile source(dir.filePath("big.bin"));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    QByteArray block = randomBytes(1 << 20);
+    for (int i = 0; i < 6; ++i) {
+        source.write(block);
+        source.write(QByteArray(1 << 20, char('a' + i)));
+    }
+    source.close();
+
+    const QString archive = dir.filePath("big.zip");
+    {
+        ZipWriter writer(archive);
+        writer.addFile("small", "before");
+        writer.addFile("big.bin", &source);
+        writer.addFile("after", QByteArray("after the streamed entry").repeated(10));
+        QVERIFY(!source.isOpen());
+        writer.close();
+        QCOMPARE(writer.status(), 0);
+    }
+    ZipReader reader(archive);
+    QCOMPARE(reader.count(), 3);
+    QCOMPARE(reader.entryInfoAt(1).size, source.size());
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    QVERIFY(reader.extractAll(out));
+    QVERIFY(source.open(QIODevice::ReadOnly));
+    QFile extracted(out + "/big.bin");
+    QVERIFY(extracted.open(QIODevice::ReadOnly));
+    QVERIFY(extracted.readAll() == source.readAll());
+    QCOMPARE(reader.fileData("after"), QByteArray("after the streamed entry").repeated(10));
+
+    QString reason;
+    if (findTool("python3", &reason)) {
+        const QJsonObject view = pythonView(archive);
+        QVERIFY(view.value("bad").isNull());
+        QCOMPARE(view.value("entries").toArray().size(), 3);
+    }
+}
+
+void TestZip::extractAllWritesTree()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("tree.zip");
+    {
+        ZipWriter writer(archive);
+        writer.setCreationPermissions(kRw | QFile::ExeOwner | QFile::ExeUser);
+        writer.addDirectory("top");
+        writer.addDirectory("top\\inner");
+        writer.setCreationPermissions(kRw);
+        writer.addFile("top\\inner\\note.txt", "new text");
+        writer.addFile("top\\x.sh", "#!/bin/sh\n");
+        writer.addSymLink("top\\link", "inner\\note.txt");
+    }
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out + "/top/inner");
+    QFile old(out + "/top/inner/note.txt");
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old text that is longer than the new one");
+    old.close();
+
+    ZipReader reader(archive);
+    MessageCatcher catcher;
+    QVERIFY(reader.extractAll(out));
+    QFile note(out + "/top/inner/note.txt");
+    QVERIFY(note.open(QIODevice::ReadOnly));
+    QCOMPARE(note.readAll(), QByteArray("new text"));
+    QCOMPARE(QFileInfo(out + "/top/link").symLinkTarget(), QFileInfo(note).absoluteFilePath());
+    QCOMPARE(QFile::permissions(out + "/top/x.sh") & 0x0fff, QFile::Permissions(kRw) & 0x0fff);
+    QVERIFY(catcher.contains("fi.isSymLink, destination: "));
+}
+
+void TestZip::extractAllSkipsEscapingNames()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("evil.zip");
+    {
+        ZipWriter writer(archive);
+        writer.addFile("..\\report.txt", "up");
+        writer.addFile("D:\\report.txt", "drive");
+        writer.addFile("/tmp/absolute.txt", "absolute");
+        writer.addFile("\\rooted.txt", "rooted");
+        writer.addFile("a/../../escape.txt", "mixed separators");
+        writer.addSymLink("outlink", "../outside");
+        writer.addSymLink("rootlink", "/etc");
+        writer.addFile("good.txt", "kept");
+    }
+    const QString out = dir.filePath("a/b");
+    QDir().mkpath(out);
+    MessageCatcher catcher;
+    ZipReader reader(archive);
+    QVERIFY(reader.extractAll(out));
+    QStringList written;
+    QDirIterator it(dir.path(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        written << QDir(dir.path()).relativeFilePath(it.next());
+    written.sort();
+    QCOMPARE(written, (QStringList{"a", "a/b", "a/b/good.txt", "evil.zip"}));
+}
+
+void TestZip::extractAllFailsWithoutFolder()
+{
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("a.zip");
+    {
+        ZipWriter writer(archive);
+        writer.addFile("missing\\file.txt", "text");
+    }
+    MessageCatcher catcher;
+    ZipReader reader(archive);
+    QVERIFY(!reader.extractAll(dir.filePath("out")));
+}
+
+void TestZip::failedExtractionRemovesWhatItMade()
+{
+    QTemporaryDir dir;
+    QByteArray zip = archiveOf([](ZipWriter &w) {
+        w.setCreationPermissions(kRw | QFile::ExeOwner);
+        w.addDirectory("made");
+        w.addDirectory("made\\deeper");
+        w.addFile("made\\good.txt", QByteArray("good ").repeated(50));
+        w.addFile("made\\deeper\\bad.txt", QByteArray("bad ").repeated(50));
+    });
+    patchUInt(zip, centralRecords(zip).at(3) + 16, 0xdeadbeef);
+    const QString out = dir.filePath("out");
+    QDir().mkpath(out);
+    QFile kept(out + "/kept.txt");
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.close();
+
+    QBuffer buffer;
+    buffer.setData(zip);
+    MessageCatcher catcher;
+    ZipReader reader(&buffer);
+    QVERIFY(!reader.extractAll(out));
+    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"kept.txt"});
+}
+
+void TestZip::pythonAndUnzipReadOurArchives()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("unzip");
+    QTemporaryDir dir;
+    const QString archive = dir.filePath("ours.zip");
+    const QByteArray big = QByteArray("compressible line of text\n").repeated(100);
+    {
+        QTextCodec *previous = QTextCodec::codecForLocale();
+        QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+        ZipWriter writer(archive);
+        writer.setCompressionPolicy(ZipWriter::AutoCompress);
+        writer.setCreationPermissions(kRw | QFile::ExeOwner | QFile::ExeUser);
+        writer.addDirectory(QString::fromUtf8("Проект"));
+        writer.setCreationPermissions(kRw);
+        writer.addFile(QString::fromUtf8("Проект\\данные.txt"), big);
+        writer.addFile("small.txt", "tiny");
+        writer.close();
+        QTextCodec::setCodecForLocale(previous);
+        QCOMPARE(writer.status(), 0);
+    }
+
+    const QJsonObject view = pythonView(archive);
+    QVERIFY(view.value("bad").isNull());
+    const QJsonArray entries = view.value("entries").toArray();
+    QCOMPARE(entries.size(), 3);
+    struct Expected { const char *name; qint64 attr; int method; QByteArray data; };
+    const Expected expected[] = {
+        {"Проект\\", qint64(040744) << 16, 0, QByteArray()},
+        {"Проект\\данные.txt", qint64(0100644) << 16, 8, big},
+        {"small.txt", qint64(0100644) << 16, 0, "tiny"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const QJsonObject e = entries.at(i).toObject();
+        QCOMPARE(e.value("flags").toInt(), 0);
+        QCOMPARE(e.value("system").toInt(), 3);
+        QCOMPARE(e.value("version").toInt(), 0);
+        QCOMPARE(e.value("extract").toInt(), 20);
+        QCOMPARE(qint64(e.value("attr").toDouble()), expected[i].attr);
+        QCOMPARE(e.value("method").toInt(), expected[i].method);
+        QCOMPARE(QByteArray::fromHex(e.value("data").toString().toLatin1()), expected[i].data);
+    }
+    // Without the UTF-8 flag Python reads names as code page 437; its bytes are our UTF-8.
+    const ToolResult names = runTool("python3", {"-c", "import sys,zipfile\n"
+                                                       "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                                       "    sys.stdout.buffer.write(i.filename.encode('cp437') + b'\\n')",
+                                                 archive});
+    QCOMPARE(QString::fromUtf8(names.out).split('\n', Qt::SkipEmptyParts),
+             (QStringList{expected[0].name, expected[1].name, expected[2].name}));
+
+    const ToolResult test = runTool("unzip", {"-t", archive});
+    QVERIFY2(test.exitCode == 0, QByteArray(test.out + test.err).constData());
+    QVERIFY(test.out.contains("No errors detected"));
+}
+
+void TestZip::readsArchivesOfOtherTools()
+{
+    VEXA_REQUIRE_TOOL("zip");
+    VEXA_REQUIRE_TOOL("python3");
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("src/sub");
+    const QByteArray big = randomBytes(70000) + QByteArray(70000, 'z');
+    for (const auto &file : {qMakePair(QString("src/a.txt"), QByteArray("alpha")),
+                             qMakePair(QString("src/sub/b.bin"), big)}) {
+        QFile f(dir.filePath(file.first));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(file.second);
+    }
+    QVERIFY(QFile::link("a.txt", dir.filePath("src/alink")));
+
+    const ToolResult zip = runTool("zip", {"-r", "-y", "-q", "byzip.zip", "src"}, dir.path());
+    QCOMPARE(zip.exitCode, 0);
+    const ToolResult py = runTool(
+        "python3", {"-c", "import zipfile\n"
+                          "with zipfile.ZipFile('bypython.zip', 'w', zipfile.ZIP_DEFLATED) as z:\n"
+                          "    for p in ['src', 'src/sub', 'src/a.txt', 'src/sub/b.bin']: z.write(p)\n"},
+        dir.path());
+    QCOMPARE(py.exitCode, 0);
+
+    for (const QString name : {"byzip", "bypython"}) {
+        ZipReader reader(dir.filePath(name + ".zip"));
+        QVERIFY(reader.isIndexComplete());
+        QCOMPARE(reader.fileData("src/a.txt"), QByteArray("alpha"));
+        QCOMPARE(reader.fileData("src/sub/b.bin"), big);
+        const QString out = dir.filePath(name);
+        QDir().mkpath(out);
+        MessageCatcher catcher;
+        QVERIFY(reader.extractAll(out));
+        QFile b(out + "/src/sub/b.bin");
+        QVERIFY(b.open(QIODevice::ReadOnly));
+        QCOMPARE(b.readAll(), big);
+        if (name == "byzip")
+            QCOMPARE(QFileInfo(out + "/src/alink").symLinkTarget(), QFileInfo(out + "/src/a.txt").absoluteFilePath());
+    }
+}
+
+VEXA_TEST_MAIN(TestZip)
+#include "tst_zip.moc"

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Runs a standard tool that the tests check their files with (python3, unzip, zip, zbarimg,
+// sqlite3, xmllint). Returns false, with the reason in *skipReason, when the tool is not
+// installed; the caller then skips.
+struct ToolResult
+{
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+bool findTool(const QString &program, QString *skipReason);
+ToolResult runTool(const QString &program, const QStringList &arguments,
+                   const QString &workingDirectory = QString(), const QByteArray &input = QByteArray());
+
+// QSKIP when the tool is missing.
+#define VEXA_REQUIRE_TOOL(program)                                                                 \
+    do {                                                                                           \
+        QString vexaSkipReason;                                                                    \
+        if (!findTool(program, &vexaSkipReason))                                                   \
+            QSKIP(qPrintable(vexaSkipReason));                                                     \
+    } while (false)
