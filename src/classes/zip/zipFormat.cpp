@@ -23,51 +23,46 @@ QDateTime fromDosTime(quint16 time, quint16 date)
     return QDateTime(d, t);
 }
 
+namespace {
+
+// Each mode bit, the permissions that set it when writing, and those it gives when reading.
+struct PermissionBit
+{
+    quint32 mode;
+    QFile::Permissions permissions;
+};
+
+const PermissionBit kPermissionBits[] = {
+    {0400, QFile::ReadOwner | QFile::ReadUser},
+    {0200, QFile::WriteOwner | QFile::WriteUser},
+    {0100, QFile::ExeOwner | QFile::ExeUser},
+    {040, QFile::ReadGroup},
+    {020, QFile::WriteGroup},
+    {010, QFile::ExeGroup},
+    {04, QFile::ReadOther},
+    {02, QFile::WriteOther},
+    {01, QFile::ExeOther},
+};
+
+} // namespace
+
 quint32 permissionsToMode(QFile::Permissions permissions)
 {
     quint32 mode = 0;
-    if (permissions & (QFile::ReadOwner | QFile::ReadUser))
-        mode |= 0400;
-    if (permissions & (QFile::WriteOwner | QFile::WriteUser))
-        mode |= 0200;
-    if (permissions & (QFile::ExeOwner | QFile::ExeUser))
-        mode |= 0100;
-    if (permissions & QFile::ReadGroup)
-        mode |= 040;
-    if (permissions & QFile::WriteGroup)
-        mode |= 020;
-    if (permissions & QFile::ExeGroup)
-        mode |= 010;
-    if (permissions & QFile::ReadOther)
-        mode |= 04;
-    if (permissions & QFile::WriteOther)
-        mode |= 02;
-    if (permissions & QFile::ExeOther)
-        mode |= 01;
+    for (const PermissionBit &bit : kPermissionBits) {
+        if (permissions & bit.permissions)
+            mode |= bit.mode;
+    }
     return mode;
 }
 
 QFile::Permissions modeToPermissions(quint32 mode)
 {
     QFile::Permissions permissions;
-    if (mode & 0400)
-        permissions |= QFile::ReadOwner | QFile::ReadUser;
-    if (mode & 0200)
-        permissions |= QFile::WriteOwner | QFile::WriteUser;
-    if (mode & 0100)
-        permissions |= QFile::ExeOwner | QFile::ExeUser;
-    if (mode & 040)
-        permissions |= QFile::ReadGroup;
-    if (mode & 020)
-        permissions |= QFile::WriteGroup;
-    if (mode & 010)
-        permissions |= QFile::ExeGroup;
-    if (mode & 04)
-        permissions |= QFile::ReadOther;
-    if (mode & 02)
-        permissions |= QFile::WriteOther;
-    if (mode & 01)
-        permissions |= QFile::ExeOther;
+    for (const PermissionBit &bit : kPermissionBits) {
+        if (mode & bit.mode)
+            permissions |= bit.permissions;
+    }
     return permissions;
 }
 
