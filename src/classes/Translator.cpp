@@ -4,12 +4,21 @@
 #include <QFile>
 #include <QTextStream>
 
+#include <atomic>
+
 Translator *Translator::instance = nullptr;
+
+void Translator::touch()
+{
+    static std::atomic<quint64> lastRevision{0};
+    m_revision = ++lastRevision;
+}
 
 Translator::Translator(const QString &languageCode, QObject *parent)
     : QObject(parent)
     , m_current(languageCode)
 {
+    touch();
     instance = this;
 }
 
@@ -36,6 +45,7 @@ void Translator::loadAll()
 
 void Translator::loadLanguage(QHash<QString, QString> *dictionary, const QString &code)
 {
+    touch();
     const QString path = QStringLiteral(":/lang/lang/%1.lng").arg(code);
     if (!QFile::exists(path)) {
         qDebug() << "lang file don't exist " << code;

@@ -27,6 +27,9 @@ public:
     QString trCurrent(const QString &text) const;
 
     const QStringList &languages() const { return m_languages; }
+    // Changes whenever a dictionary is (re)loaded and differs between translator objects, so
+    // whatever is built from the dictionaries can tell when it must be built again.
+    quint64 revision() const { return m_revision; }
     QString currentLanguage() const { return m_current; }
     // Set once by the main window after the settings are read.
     void setCurrentLanguage(const QString &code) { m_current = code; }
@@ -34,8 +37,11 @@ public:
 private:
     const QHash<QString, QString> &dictionaryFor(const QString &lang) const;
 
+    void touch();
+
     QStringList m_languages;
     QString m_current;
+    quint64 m_revision = 0;
     QHash<QString, QString> m_en;
     QHash<QString, QString> m_ru;
     QHash<QString, QString> m_kz;
