@@ -2,6 +2,7 @@
 
 #include "Enums.h"
 #include "Translator.h"
+#include "textUtils.h"
 
 #include <QDate>
 #include <QLocale>
@@ -173,13 +174,6 @@ QString collapseBlanks(QString text)
 {
     while (text.contains(QLatin1String("  ")))
         text.replace(QLatin1String("  "), QLatin1String(" "));
-    return text;
-}
-
-QString upperFirst(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
     return text;
 }
 

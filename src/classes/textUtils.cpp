@@ -13,13 +13,6 @@ const int maxFileNameBytes = 240;
 // A tail after the last dot longer than this is no extension and is not kept when shortening.
 const int maxExtensionLength = 16;
 
-QString upperFirst(QString text)
-{
-    if (!text.isEmpty())
-        text[0] = text.at(0).toUpper();
-    return text;
-}
-
 // Shortens a name to maxFileNameBytes in UTF-8 without splitting a character, keeping the
 // extension when there is a short one.
 QString capFileName(const QString &name)
@@ -215,6 +208,13 @@ QString decodeHtmlEntities(const QString &text)
     for (const auto &e : entities)
         decoded.replace(QLatin1String(e.entity), QString(QChar(e.character)));
     return decoded;
+}
+
+QString upperFirst(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
 }
 
 QStringList imageFileFilters()

@@ -40,6 +40,9 @@ QString sanitizeFileName(const QString &name);
 // fixed order, each over the whole text); numeric references are left as they are.
 QString decodeHtmlEntities(const QString &text);
 
+// The text with its first character upper-cased.
+QString upperFirst(QString text);
+
 // Wildcard patterns of the pictures a record can show.
 QStringList imageFileFilters();
 // Wildcard patterns of Word, Excel, Writer and Calc templates.
