@@ -1,6 +1,11 @@
 #include "dbHelper.h"
 
+#include "OM/field/omField.h"
+#include "OM/field/omObjField.h"
+#include "OM/field/omStringField.h"
+#include "OM/omObject.h"
 #include "ScopedTransaction.h"
+#include "classes/Enums.h"
 
 #include <algorithm>
 
@@ -89,6 +94,45 @@ bool createIndex(QSqlDatabase *base, const QString &table, const QString &column
                error);
 }
 
+// The columns of one field with their types: f<fid>, and for a Date its day and month columns.
+QList<QPair<QString, QString>> fieldColumns(int fieldId, int kind)
+{
+    QList<QPair<QString, QString>> columns;
+    const QString type = DB::ColumnSqlType(kind);
+    if (type.isEmpty())
+        return columns;
+    const QString column = QLatin1Char('f') + QString::number(fieldId);
+    columns.append({column, type});
+    if (kind == Enums::FFT_Date) {
+        columns.append({column + QLatin1String("_d"), QStringLiteral("INTEGER default 0")});
+        columns.append({column + QLatin1String("_m"), QStringLiteral("INTEGER default 0")});
+    }
+    return columns;
+}
+
+// The two objects an equal-link object joins, the smaller id first; false for any other object.
+bool linkedPair(const omObject *object, int *a, int *b)
+{
+    if (object->type != Enums::OT_EqualLink)
+        return false;
+    const QList<omField *> links = object->inLinkFields();
+    if (links.size() != 2)
+        return false;
+    const int first = static_cast<const omObjField *>(links.at(0))->linkedObjectId;
+    const int second = static_cast<const omObjField *>(links.at(1))->linkedObjectId;
+    *a = qMin(first, second);
+    *b = qMax(first, second);
+    return true;
+}
+
+// The fields whose values live in the object's table: for an equal-link object the in-link
+// fields are its link columns f1 and f2, not columns of their own.
+bool storedInOwnColumn(const omObject *object, const omField *field)
+{
+    return !DB::ColumnSqlType(field->kind).isEmpty()
+        && !(object->type == Enums::OT_EqualLink && omField::isInLink(field));
+}
+
 // A column definition as it stands in a rebuilt table.
 QString columnDefinition(const QString &name, const QString &type, bool notNull, const QVariant &defaultValue,
                          QSqlDriver *driver)
@@ -115,20 +159,20 @@ QString ErrorText(const QSqlError &error)
 QString ColumnSqlType(int kind)
 {
     switch (kind) {
-    case 1:  // String
-    case 5:  // Time
-    case 8:  // Switch
-    case 9:  // Composite
-    case 21: // Combination
-    case 22: // File
-    case 25: // Period
+    case Enums::FFT_String:
+    case Enums::FFT_Time:
+    case Enums::FFT_Switch:
+    case Enums::FFT_Composite:
+    case Enums::FFT_Combination:
+    case Enums::FFT_File:
+    case Enums::FFT_Period:
         return QStringLiteral("TEXT");
-    case 2:  // Number
-    case 24: // Calculation
+    case Enums::FFT_Number:
+    case Enums::FFT_Calculation:
         return QStringLiteral("REAL default 0");
-    case 3: // Date
+    case Enums::FFT_Date:
         return QStringLiteral("INTEGER default 0");
-    case 10: // Object
+    case Enums::FFT_Object:
         return QStringLiteral("INTEGER");
     default:
         return QString();
@@ -220,30 +264,105 @@ QString AddColumn(QSqlDatabase *base, const QString &table, const QString &colum
 
 QString AddFieldColumn(QSqlDatabase *base, int objectId, int fieldId, int kind)
 {
-    const QString type = ColumnSqlType(kind);
-    if (type.isEmpty())
+    if (ColumnSqlType(kind).isEmpty())
         return QString();
     const QString table = dataTable(objectId);
     const QString column = QLatin1Char('f') + QString::number(fieldId);
     const QStringList existing = columnNames(base, table);
-    QList<QPair<QString, QString>> wanted{{column, type}};
-    if (kind == 3) {
-        wanted.append({column + QLatin1String("_d"), QStringLiteral("INTEGER default 0")});
-        wanted.append({column + QLatin1String("_m"), QStringLiteral("INTEGER default 0")});
-    }
-    for (const auto &entry : qAsConst(wanted)) {
+    for (const auto &entry : fieldColumns(fieldId, kind)) {
         if (existing.contains(entry.first))
             continue;
         const QString error = AddColumn(base, table, entry.first, entry.second);
         if (!error.isEmpty())
             return error;
     }
-    if (kind == 10) {
+    if (kind == Enums::FFT_Object) {
         QSqlError error;
         if (!createIndex(base, table, column, &error))
             return ErrorText(error);
     }
     return QString();
+}
+
+QString TableName(const omObject *object)
+{
+    if (!object || object->id == 0)
+        return QString();
+    if (object->type != Enums::OT_EqualLink)
+        return dataTable(object->id);
+    int a;
+    int b;
+    if (!linkedPair(object, &a, &b))
+        return QString();
+    return dataTable(a) + QLatin1Char('_') + QString::number(b);
+}
+
+QStringList IndexedColumns(const omObject *object)
+{
+    QStringList columns;
+    if (TableName(object).isEmpty())
+        return columns;
+    if (object->type == Enums::OT_EqualLink)
+        columns << QStringLiteral("f1") << QStringLiteral("f2");
+    const omField *key = object->keyField();
+    for (const omField *field : object->fields) {
+        if (!storedInOwnColumn(object, field))
+            continue;
+        const auto *text = dynamic_cast<const omStringField *>(field);
+        const bool unique = field->kind == Enums::FFT_String && text && text->unique;
+        if (field == key || field->kind == Enums::FFT_Object || unique) {
+            const QString column = QLatin1Char('f') + QString::number(field->id);
+            if (!columns.contains(column))
+                columns.append(column);
+        }
+    }
+    return columns;
+}
+
+void AddColumns(QSqlDatabase *base, const omObject *object)
+{
+    const QString table = TableName(object);
+    if (table.isEmpty())
+        return;
+    int a;
+    int b;
+    const bool created = linkedPair(object, &a, &b) ? CreateTable(base, a, b) : CreateTableWithPK(base, object->id);
+    if (!created)
+        return;
+    QStringList existing = columnNames(base, table);
+    for (const omField *field : object->fields) {
+        if (!storedInOwnColumn(object, field))
+            continue;
+        for (const auto &entry : fieldColumns(field->id, field->kind)) {
+            if (existing.contains(entry.first))
+                continue;
+            const QString error = AddColumn(base, table, entry.first, entry.second);
+            if (error.isEmpty())
+                existing.append(entry.first);
+            else
+                qWarning().noquote() << QStringLiteral("Edit table error: %1.").arg(error);
+        }
+    }
+    for (const QString &column : IndexedColumns(object)) {
+        QSqlError error;
+        if (existing.contains(column) && !createIndex(base, table, column, &error))
+            qWarning().noquote() << QStringLiteral("Edit table error: %1.").arg(ErrorText(error));
+    }
+}
+
+bool EnsureStructTable(QSqlDatabase *base)
+{
+    QSqlError error;
+    if (!run(base, QStringLiteral("CREATE TABLE IF NOT EXISTS struct (guid TEXT, version TEXT)"), &error)) {
+        qWarning().noquote() << QStringLiteral("Create table error: %1.").arg(ErrorText(error));
+        return false;
+    }
+    if (columnNames(base, QStringLiteral("struct")).contains(QLatin1String("guid")))
+        return true;
+    const QString failure = AddColumn(base, QStringLiteral("struct"), QStringLiteral("guid"), QStringLiteral("TEXT"));
+    if (!failure.isEmpty())
+        qWarning().noquote() << QStringLiteral("Edit table error: %1.").arg(failure);
+    return failure.isEmpty();
 }
 
 QString DeleteColumn(QSqlDatabase *base, int objectId, const QString &column)

@@ -4,7 +4,10 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
+
+class omObject;
 
 // The project base layout and the operations on it: tables "t<oid>" (record id "f0" and one
 // column "f<fid>" per stored field, a Date field with "f<fid>_d" and "f<fid>_m" besides), link
@@ -36,6 +39,21 @@ QString ValueText(const QVariant &value);
 // True when the last two succeed; the connection then holds the file against every other
 // program until it is closed.
 bool LockExclusive(QSqlDatabase *base);
+
+// The table of an object: "t<oid>" for a list object, "t<a>_<b>" (a the smaller id) for an
+// equal-link object with exactly two in-link fields; empty for the objects-and-forms object (id 0)
+// and an equal-link object without two in-link fields, which have no table.
+QString TableName(const omObject *object);
+// The columns of the object's table that get an index: f1 and f2 of a link table, the key field,
+// every Object field and every unique String field, each once.
+QStringList IndexedColumns(const omObject *object);
+
+// Creates the object's table when missing, then every missing column of its fields in field
+// order, then the missing indexes; failures are diagnostic lines ("Edit table error: %1.").
+void AddColumns(QSqlDatabase *base, const omObject *object);
+
+// "struct (guid TEXT, version TEXT)", and "guid" added to a "struct" made without it.
+bool EnsureStructTable(QSqlDatabase *base);
 
 // "CREATE TABLE IF NOT EXISTS t<oid> (f0 INTEGER PRIMARY KEY AUTOINCREMENT)".
 bool CreateTableWithPK(QSqlDatabase *base, int objectId);

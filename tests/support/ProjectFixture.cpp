@@ -1,10 +1,23 @@
 #include "ProjectFixture.h"
 
+#include "OM/omObject.h"
+#include "data/dbHelper.h"
 #include "sqldriver/SQLiteDriver.h"
 
 #include <QDir>
+#include <QDomDocument>
+#include <QFile>
 #include <QProcess>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+const QString StructureFile = QStringLiteral("Vexa4_5.vst");
+
+} // namespace
 
 ProjectFixture::ProjectFixture(const QString &projectName)
     : m_projectName(projectName)
@@ -17,6 +30,7 @@ ProjectFixture::ProjectFixture(const QString &projectName)
 ProjectFixture::~ProjectFixture()
 {
     closeBase();
+    qDeleteAll(m_objects);
 }
 
 QString ProjectFixture::projectsRoot() const
@@ -26,7 +40,7 @@ QString ProjectFixture::projectsRoot() const
 
 QString ProjectFixture::folder() const
 {
-    return projectsRoot() + QLatin1Char('/') + m_projectName;
+    return projectFolder(m_projectName);
 }
 
 QString ProjectFixture::basePath() const
@@ -54,6 +68,78 @@ void ProjectFixture::closeBase()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+QString ProjectFixture::workedExample()
+{
+    QFile file(qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/workedExample.xml"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+QList<omObject *> ProjectFixture::parseObjects(const QString &structureText)
+{
+    QList<omObject *> objects;
+    QDomDocument document;
+    if (!document.setContent(structureText))
+        return objects;
+    const QDomElement list = document.documentElement().firstChildElement(QStringLiteral("OO"));
+    for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        auto *object = new omObject(-1, QString(), -1);
+        object->Load(&element);
+        objects.append(object);
+    }
+    return objects;
+}
+
+bool ProjectFixture::createProject(const QString &structureText)
+{
+    qDeleteAll(m_objects);
+    m_objects = parseObjects(structureText);
+    if (m_objects.isEmpty())
+        return false;
+    QFile file(folder() + QLatin1Char('/') + StructureFile);
+    if (!file.open(QIODevice::WriteOnly) || file.write(structureText.toUtf8()) < 0)
+        return false;
+    file.close();
+    QSqlDatabase *db = base();
+    if (!db->isOpen() || !DB::EnsureStructTable(db))
+        return false;
+    for (const omObject *object : qAsConst(m_objects))
+        DB::AddColumns(db, object);
+    return true;
+}
+
+omObject *ProjectFixture::object(int id) const
+{
+    for (omObject *object : m_objects) {
+        if (object->id == id)
+            return object;
+    }
+    return nullptr;
+}
+
+int ProjectFixture::insertRow(const QString &table, const QHash<QString, QVariant> &values)
+{
+    QStringList columns = values.keys();
+    columns.sort();
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    QSqlQuery query(*base());
+    const QString sql = columns.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+                                          : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                .arg(table, columns.join(QLatin1String(", ")),
+                                                     marks.join(QLatin1String(", ")));
+    query.prepare(sql);
+    for (const QString &column : qAsConst(columns))
+        query.addBindValue(values.value(column));
+    if (!query.exec()) {
+        QTest::qFail(qPrintable(sql + QLatin1String(": ") + query.lastError().text()), __FILE__, __LINE__);
+        return -1;
+    }
+    return query.lastInsertId().toInt();
+}
+
 bool ProjectFixture::hasShell()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();
@@ -73,4 +159,37 @@ ProjectFixture::ShellResult ProjectFixture::shell(const QString &sql) const
     result.output = QString::fromUtf8(process.readAllStandardOutput());
     result.error = QString::fromUtf8(process.readAllStandardError());
     return result;
+}
+
+QString ProjectFixture::projectFolder(const QString &project) const
+{
+    return projectsRoot() + QLatin1Char('/') + project;
+}
+
+QList<omObject *> ProjectFixture::readStructureObjects(const QString &project)
+{
+    QFile file(projectFolder(project) + QLatin1Char('/') + StructureFile);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return parseObjects(QString::fromUtf8(file.readAll()));
+}
+
+void ProjectFixture::showProgress(bool, bool)
+{
+    shown.append(QStringLiteral("show"));
+}
+
+void ProjectFixture::setProgressText(const QString &text)
+{
+    shown.append(QLatin1String("text:") + text);
+}
+
+void ProjectFixture::hideProgress()
+{
+    shown.append(QStringLiteral("hide"));
+}
+
+void ProjectFixture::showMessage(const QString &text, int kind)
+{
+    shown.append(QStringLiteral("message%1:%2").arg(kind).arg(text));
 }
