@@ -37,19 +37,13 @@ private:
 
 QStringList TestDbHelper::schema(QSqlDatabase *base)
 {
-    QStringList lines;
-    QSqlQuery query(*base);
-    query.exec(QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name"));
-    while (query.next())
-        lines << query.value(0).toString();
-    return lines;
+    return ProjectFixture::firstColumn(base, QStringLiteral("SELECT sql FROM sqlite_master WHERE sql IS NOT NULL ORDER BY name"));
 }
 
 QString TestDbHelper::sequenceOf(QSqlDatabase *base, const QString &table)
 {
-    QSqlQuery query(*base);
-    query.exec(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'").arg(table));
-    return query.next() ? query.value(0).toString() : QString();
+    return ProjectFixture::firstColumn(base, QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = '%1'").arg(table))
+        .value(0);
 }
 
 void TestDbHelper::exec(QSqlDatabase *base, const QString &sql)

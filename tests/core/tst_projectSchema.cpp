@@ -32,12 +32,7 @@ private:
 
 QStringList TestProjectSchema::indexNames(QSqlDatabase *base)
 {
-    QStringList names;
-    QSqlQuery query(*base);
-    query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
-    while (query.next())
-        names << query.value(0).toString();
-    return names;
+    return ProjectFixture::firstColumn(base, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name"));
 }
 
 void TestProjectSchema::workedExampleSchema()

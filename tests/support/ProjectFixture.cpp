@@ -140,6 +140,17 @@ int ProjectFixture::insertRow(const QString &table, const QHash<QString, QVarian
     return query.lastInsertId().toInt();
 }
 
+QStringList ProjectFixture::firstColumn(QSqlDatabase *base, const QString &sql)
+{
+    QStringList values;
+    QSqlQuery query(*base);
+    if (!query.exec(sql))
+        return values;
+    while (query.next())
+        values.append(query.value(0).toString());
+    return values;
+}
+
 bool ProjectFixture::hasShell()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();

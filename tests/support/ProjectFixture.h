@@ -46,6 +46,9 @@ public:
     // Inserts one row; the new record id, or -1 with a test failure.
     int insertRow(const QString &table, const QHash<QString, QVariant> &values);
 
+    // The first column of every row the statement gives, as text; empty when it fails.
+    static QStringList firstColumn(QSqlDatabase *base, const QString &sql);
+
     // The sqlite3 shell on the base: its exit code, standard output and error output.
     struct ShellResult
     {
