@@ -1,5 +1,7 @@
 #include "usefulFunctions.h"
 
+#include "Enums.h"
+#include "TextFunc.h"
 #include "Translator.h"
 
 #include <QDate>
@@ -421,4 +423,51 @@ QString usefulFunctions::calculateFlat(const QString &expression, bool *error, Q
     if (readNumber(rest, &number) || readDate(rest, format).isValid())
         return rest;
     return QString();
+}
+
+QString usefulFunctions::calculatePeriod(const QString &language, const QString &expression, int periodFormat,
+                                         const QString &negativeText, bool *error, QStringList *errors,
+                                         const QString &context) const
+{
+    if (expression.contains(QLatin1Char('[')) || expression.contains(QLatin1Char(']'))) {
+        report(error, errors, "Superfluous square brackets: \"%1\"", expression, context);
+        return QString();
+    }
+    const int minus = expression.indexOf(QLatin1Char('-'), 1);
+    if (minus < 0) {
+        report(error, errors, "Invalid expression: \"%1\"", expression, context);
+        return QString();
+    }
+    const QString format = dateFormat();
+    const QDate first = readDate(expression.left(minus).trimmed(), format);
+    const QDate second = readDate(expression.mid(minus + 1).trimmed(), format);
+    if (!first.isValid() || !second.isValid())
+        return QString();
+    if (first < second)
+        return negativeText;
+
+    int years = 0;
+    int months = 0;
+    int days = 0;
+    if (periodFormat == Enums::PF_Days) {
+        days = int(second.daysTo(first));
+    } else {
+        years = first.year() - second.year();
+        if (first.month() < second.month()) {
+            --years;
+            months = first.month() + 12 - second.month();
+        } else {
+            months = first.month() - second.month();
+        }
+        if (first.day() < second.day()) {
+            days = first.day() + second.daysInMonth() - second.day();
+            if (--months < 0) {
+                months = 11;
+                --years;
+            }
+        } else {
+            days = first.day() - second.day();
+        }
+    }
+    return TextFunc().periodToWords(language, years, months, days, periodFormat);
 }

@@ -46,6 +46,13 @@ public:
     QString calculateFlat(const QString &expression, bool *error, QStringList *errors,
                           const QString &context) const;
 
+    // The period between the two dates of "first - second" in words of the language, by the
+    // period format (Enums::PeriodFormat); negativeText when the first date is the earlier,
+    // empty when a date does not read. Errors are reported as by calculate().
+    QString calculatePeriod(const QString &language, const QString &expression, int periodFormat,
+                            const QString &negativeText, bool *error, QStringList *errors,
+                            const QString &context) const;
+
     // The cipher of the texts built into the program, with the program's key.
     SimpleCrypt &textCipher() { return m_cipher; }
 

@@ -21,6 +21,9 @@ private slots:
     void flatExpressionIsOneStep_data();
     void flatExpressionIsOneStep();
     void dateArithmeticAgreesWithSqlite();
+    void periods_data();
+    void periods();
+    void periodWordsFollowTheLanguage();
 
 private:
     usefulFunctions *m_useful = nullptr;
@@ -196,6 +199,53 @@ void TestCalculate::dateArithmeticAgreesWithSqlite()
     QCOMPARE(process.exitCode(), 0);
     const QStringList theirs = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(ours, theirs);
+}
+
+void TestCalculate::periods_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("message");
+
+    const QString none;
+    QTest::newRow("years, months and days") << "01.03.2020-15.01.2019" << 1 << "1 year 1 month 17 days" << none;
+    QTest::newRow("days") << "01.03.2020-15.01.2019" << 3 << "411 days" << none;
+    QTest::newRow("years") << "01.03.2020-15.01.2019" << 2 << "1 year" << none;
+    QTest::newRow("years and months") << "01.03.2020-15.01.2019" << 4 << "1 year 1 month" << none;
+    QTest::newRow("day borrow takes the month of the second date")
+        << "10.03.2021-20.02.2020" << 1 << "1 year 19 days" << none;
+    QTest::newRow("month borrow below zero takes a year")
+        << "10.03.2020-25.03.2019" << 1 << "11 months 16 days" << none;
+    QTest::newRow("blanks around the dates") << " 02.01.2020 - 01.01.2020 " << 1 << "1 day" << none;
+    QTest::newRow("same day counts nothing") << "01.01.2020-01.01.2020" << 1 << "" << none;
+    QTest::newRow("negative period") << "15.01.2019-01.03.2020" << 1 << "(negative)" << none;
+    QTest::newRow("a date that does not read") << "31.02.2020-01.01.2020" << 1 << "" << none;
+    QTest::newRow("one date only") << "01.03.2020" << 1 << "" << "Invalid expression: \"01.03.2020\"";
+    QTest::newRow("minus at the start only") << "-01.03.2020" << 1 << "" << "Invalid expression: \"-01.03.2020\"";
+    QTest::newRow("unreplaced reference")
+        << "[5]-01.01.2020" << 1 << "" << "Superfluous square brackets: \"[5]-01.01.2020\"";
+}
+
+void TestCalculate::periods()
+{
+    QFETCH(QString, expression);
+    QFETCH(int, format);
+    QFETCH(QString, result);
+    QFETCH(QString, message);
+
+    bool error = false;
+    QStringList errors;
+    QCOMPARE(m_useful->calculatePeriod("en", expression, format, "(negative)", &error, &errors, QString()), result);
+    QCOMPARE(error, !message.isEmpty());
+    QCOMPARE(errors, message.isEmpty() ? QStringList() : QStringList{message});
+}
+
+void TestCalculate::periodWordsFollowTheLanguage()
+{
+    const QString russian = m_useful->calculatePeriod("ru", "01.03.2020-15.01.2019", 1, QString(), nullptr,
+                                                      nullptr, QString());
+    QVERIFY2(russian.startsWith("1 ") && russian.contains("17 ") && !russian.contains("year"), qPrintable(russian));
 }
 
 VEXA_TEST_MAIN(TestCalculate)
