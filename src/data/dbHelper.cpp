@@ -4,12 +4,18 @@
 #include "OM/field/omObjField.h"
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
+#include "DataHost.h"
 #include "ScopedTransaction.h"
 #include "classes/Enums.h"
+#include "classes/Translator.h"
+#include "classes/textUtils.h"
+#include "classes/zizip/zizip.h"
 
 #include <algorithm>
 
 #include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSqlDriver>
@@ -131,6 +137,12 @@ bool storedInOwnColumn(const omObject *object, const omField *field)
 {
     return !DB::ColumnSqlType(field->kind).isEmpty()
         && !(object->type == Enums::OT_EqualLink && omField::isInLink(field));
+}
+
+QString utf8UpToZero(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\0');
+    return QString::fromUtf8(bytes.constData(), end < 0 ? bytes.size() : end);
 }
 
 // A column definition as it stands in a rebuilt table.
@@ -547,6 +559,26 @@ QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fie
     while (query.next())
         values.insert(query.value(0).toInt(), ValueText(query.value(1)));
     return values;
+}
+
+QString LoadStructureText(DataHost *host, const QString &project)
+{
+    const QString path = host->projectFolder(project) + QStringLiteral("/Vexa4_5.vst");
+    if (!QFileInfo::exists(path))
+        return QString();
+    QString text = utf8UpToZero(zizip::read(QFile::encodeName(path).constData()));
+    if (text.isEmpty()) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            qWarning().noquote() << "Cannot read the structure file" << path << file.errorString();
+            host->showMessage(trc(QStringLiteral("Cannot open file %1")).arg(path), 0);
+            return QString();
+        }
+        text = utf8UpToZero(file.readAll());
+    }
+    static const QRegularExpression shortReference(QStringLiteral("&#[0-9A-Za-z]{2,3};"));
+    text.replace(shortReference, QStringLiteral(" "));
+    return decodeHtmlEntities(text);
 }
 
 } // namespace DB

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+class DataHost;
 class omObject;
 
 // The project base layout and the operations on it: tables "t<oid>" (record id "f0" and one
@@ -85,5 +86,13 @@ QString ModifyColumnType(QSqlDatabase *base, const QString &table, const QString
 int RowCount(QSqlDatabase *base, const QString &table);
 // Record id to the value text of f<fid>, for every record of the table.
 QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fieldId);
+
+// The structure text of a project: the structure container "Vexa4_5.vst" of its folder, else the
+// same file read as plain text, as UTF-8 up to the first zero byte. Never creates the file; a
+// missing one gives the empty text silently, one that cannot be read is reported through the
+// host ("Cannot open file %1"). Every "&#" reference of two or three letters or digits becomes a
+// blank, then named entities are decoded; the four-digit references of the structure writers
+// pass unchanged.
+QString LoadStructureText(DataHost *host, const QString &project);
 
 } // namespace DB

@@ -4,6 +4,9 @@
 
 #include "data/ScopedTransaction.h"
 #include "data/dbHelper.h"
+#include "classes/zizip/zizip.h"
+
+#include <QFile>
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -28,6 +31,10 @@ private slots:
     void modifyColumnTypeRunsOnlyOutsideATransaction();
     void deleteTableTakesIndexesAndSequence();
     void rowCountAndReadColumn();
+    void loadStructureText_data();
+    void loadStructureText();
+    void loadStructureTextOfAMissingFile();
+    void loadStructureTextOfAnUnreadableFile();
 
 private:
     static QStringList schema(QSqlDatabase *base);
@@ -290,6 +297,69 @@ void TestDbHelper::rowCountAndReadColumn()
     QCOMPARE(DB::ReadColumn(base, QStringLiteral("t3"), 1),
              (QHash<int, QString>{{1, "1234.5"}, {2, "2451545"}, {3, ""}, {4, "text"}}));
     QVERIFY(DB::ReadColumn(base, QStringLiteral("t3"), 9).isEmpty());
+}
+
+void TestDbHelper::loadStructureText_data()
+{
+    QTest::addColumn<bool>("container");
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("expected");
+
+    const QByteArray structure = ProjectFixture::workedExample().toUtf8();
+    QTest::newRow("container") << true << structure << QString::fromUtf8(structure);
+    QTest::newRow("plain file") << false << structure << QString::fromUtf8(structure);
+    QTest::newRow("plain file up to its zero byte") << false << QByteArray("<DB>ёж</DB>\0<rest/>", 21)
+                                                    << QStringLiteral("<DB>ёж</DB>");
+    QTest::newRow("short references become blanks, four digits stay")
+        << true << QByteArray("<DB a=\"x&#12;y&#x41;z&#0034;&amp;lt;\"/>")
+        << QStringLiteral("<DB a=\"x y z&#0034;<\"/>");
+    QTest::newRow("empty plain file") << false << QByteArray() << QString();
+}
+
+void TestDbHelper::loadStructureText()
+{
+    QFETCH(bool, container);
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, expected);
+
+    ProjectFixture fixture;
+    const QString path = fixture.folder() + QStringLiteral("/Vexa4_5.vst");
+    if (container) {
+        QVERIFY(zizip::write(QFile::encodeName(path).constData(), stored));
+    } else {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(stored);
+    }
+    const QString cwd = QDir::currentPath();
+    QCOMPARE(DB::LoadStructureText(&fixture, fixture.projectName()), expected);
+    QCOMPARE(QDir::currentPath(), cwd);
+    QVERIFY(fixture.shown.isEmpty());
+}
+
+void TestDbHelper::loadStructureTextOfAMissingFile()
+{
+    ProjectFixture fixture;
+    QCOMPARE(DB::LoadStructureText(&fixture, fixture.projectName()), QString());
+    QCOMPARE(DB::LoadStructureText(&fixture, QStringLiteral("No such project")), QString());
+    QVERIFY(fixture.shown.isEmpty());
+    QVERIFY(!QFile::exists(fixture.folder() + QStringLiteral("/Vexa4_5.vst")));
+    QVERIFY(!QFile::exists(fixture.projectFolder(QStringLiteral("No such project"))));
+}
+
+void TestDbHelper::loadStructureTextOfAnUnreadableFile()
+{
+    ProjectFixture fixture;
+    QFile file(fixture.folder() + QStringLiteral("/Vexa4_5.vst"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<DB/>");
+    file.close();
+    QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
+    if (file.open(QIODevice::ReadOnly))
+        QSKIP("this user reads files whatever their permissions (root)");
+    MessageCatcher catcher;
+    QCOMPARE(DB::LoadStructureText(&fixture, fixture.projectName()), QString());
+    QCOMPARE(fixture.shown, QStringList{QLatin1String("message0:Cannot open file ") + file.fileName()});
 }
 
 VEXA_TEST_MAIN(TestDbHelper)
