@@ -254,6 +254,17 @@ QString textPiece(const char *name, const QString &text)
     return text.isEmpty() ? QString() : attrAfter(name, text);
 }
 
+QString filterTextPiece(int filterMode, const char *name, const QString &text)
+{
+    return filterMode != 0 ? textPiece(name, text) : QString();
+}
+
+void readFilterText(const QDomElement &element, int filterMode, const char *name, QString *member)
+{
+    if (filterMode != 0)
+        readText(element, name, member);
+}
+
 QString conditionPieces(int filterMode, int op1, int value1, int op2, int value2)
 {
     QString pieces;

@@ -63,6 +63,10 @@ QString listPiece(bool inList);
 QString filterPiece(int filterMode);
 // `name="text" ` when the text is not empty.
 QString textPiece(const char *name, const QString &text);
+// `name="text" ` when the filter mode is not 0 and the text is not empty.
+QString filterTextPiece(int filterMode, const char *name, const QString &text);
+// Reads a text that counts only under a filter: when the filter mode is not 0 and it is present.
+void readFilterText(const QDomElement &element, int filterMode, const char *name, QString *member);
 // The two initial number conditions, written only under a filter and for an operator.
 QString conditionPieces(int filterMode, int op1, int value1, int op2, int value2);
 // Reads the two conditions when the filter mode is not 0 and their operator is present.

@@ -1,0 +1,24 @@
+#include "omFormBalStringField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omFormBalStringField::omFormBalStringField(int id) : omFormBalField(Enums::FFT_String, id) {}
+
+void omFormBalStringField::Load(QDomNode *node)
+{
+    omFormBalField::Load(node);
+    omXml::readFilterText(elementOf(node), filterMode, "fini_usr", &filterUserField);
+}
+
+omFormBalField *omFormBalStringField::clone() const
+{
+    return new omFormBalStringField(*this);
+}
+
+QString omFormBalStringField::pieces() const
+{
+    return omFormBalField::pieces() + omXml::filterTextPiece(filterMode, "fini_usr", filterUserField);
+}

@@ -1,0 +1,40 @@
+#include "omFormLinkCalcField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omFormLinkCalcField::omFormLinkCalcField() : omFormLinkField(Enums::FFT_Calculation) {}
+
+omFormLinkCalcField::omFormLinkCalcField(int id) : omFormLinkCalcField()
+{
+    this->id = id;
+}
+
+void omFormLinkCalcField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    loadListAndFilter(element, true);
+    omXml::readConditions(element, m_filterMode, &op1, &value1, &op2, &value2);
+    total = omXml::has(element, "tot");
+}
+
+QString omFormLinkCalcField::serialize()
+{
+    return elementText();
+}
+
+QString omFormLinkCalcField::pieces() const
+{
+    QString text = omFormLinkField::pieces()
+        + omXml::conditionPieces(m_filterMode, op1, value1, op2, value2);
+    if (total)
+        text += QLatin1String("tot=\"1\" ");
+    return text;
+}
+
+omFormLinkField *omFormLinkCalcField::clone() const
+{
+    return new omFormLinkCalcField(*this);
+}

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "omFormLinkField.h"
+
+// A Composite field of a link form.
+class omFormLinkCompositeField : public omFormLinkField
+{
+    Q_OBJECT
+public:
+    omFormLinkCompositeField();
+    explicit omFormLinkCompositeField(int id);
+    omFormLinkCompositeField(const omFormLinkCompositeField &other) = default;
+    void Load(QDomNode *node) override;
+    QString serialize() override;
+    omFormLinkField *clone() const override;
+};

@@ -1,0 +1,36 @@
+#include "omFormLinkStringField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omFormLinkStringField::omFormLinkStringField() : omFormLinkField(Enums::FFT_String) {}
+
+omFormLinkStringField::omFormLinkStringField(int id) : omFormLinkStringField()
+{
+    this->id = id;
+}
+
+void omFormLinkStringField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    loadListAndFilter(element, true);
+    omXml::readText(element, "ini", &initialText);
+}
+
+QString omFormLinkStringField::serialize()
+{
+    return elementText();
+}
+
+QString omFormLinkStringField::pieces() const
+{
+    return omXml::listPiece(m_inList) + omXml::textPiece("ini", initialText)
+        + omXml::filterPiece(m_filterMode);
+}
+
+omFormLinkField *omFormLinkStringField::clone() const
+{
+    return new omFormLinkStringField(*this);
+}

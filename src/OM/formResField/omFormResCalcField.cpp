@@ -1,0 +1,40 @@
+#include "omFormResCalcField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omFormResCalcField::omFormResCalcField() : omFormResField(Enums::FFT_Calculation) {}
+
+omFormResCalcField::omFormResCalcField(int id) : omFormResCalcField()
+{
+    this->id = id;
+}
+
+void omFormResCalcField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    loadListAndFilter(element, true);
+    omXml::readConditions(element, m_filterMode, &op1, &value1, &op2, &value2);
+    totalMode = omXml::intOr(element, "tot", 0);
+}
+
+QString omFormResCalcField::serialize()
+{
+    return elementText();
+}
+
+QString omFormResCalcField::pieces() const
+{
+    QString text = omFormResField::pieces()
+        + omXml::conditionPieces(m_filterMode, op1, value1, op2, value2);
+    if (totalMode != 0)
+        text += omXml::attrAfter("tot", totalMode);
+    return text;
+}
+
+omFormResField *omFormResCalcField::clone() const
+{
+    return new omFormResCalcField(*this);
+}

@@ -1,0 +1,34 @@
+#include "omFormResDateField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omFormResDateField::omFormResDateField() : omFormResField(Enums::FFT_Date) {}
+
+omFormResDateField::omFormResDateField(int id) : omFormResDateField()
+{
+    this->id = id;
+}
+
+void omFormResDateField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    loadListAndFilter(element, false);
+}
+
+QString omFormResDateField::serialize()
+{
+    return elementText();
+}
+
+QString omFormResDateField::pieces() const
+{
+    return omXml::listPiece(m_inList);
+}
+
+omFormResField *omFormResDateField::clone() const
+{
+    return new omFormResDateField(*this);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "omFormResField.h"
+
+// A Date field of a result form: a list column, never a filter.
+class omFormResDateField : public omFormResField
+{
+    Q_OBJECT
+public:
+    omFormResDateField();
+    explicit omFormResDateField(int id);
+    omFormResDateField(const omFormResDateField &other) = default;
+
+    void Load(QDomNode *node) override;
+    QString serialize() override;
+    QString pieces() const override;
+    omFormResField *clone() const override;
+};

@@ -1,0 +1,34 @@
+#include "omFormResFileField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omFormResFileField::omFormResFileField() : omFormResField(Enums::FFT_File) {}
+
+omFormResFileField::omFormResFileField(int id) : omFormResFileField()
+{
+    this->id = id;
+}
+
+void omFormResFileField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    loadListAndFilter(element, false);
+}
+
+QString omFormResFileField::serialize()
+{
+    return elementText();
+}
+
+QString omFormResFileField::pieces() const
+{
+    return omXml::listPiece(m_inList);
+}
+
+omFormResField *omFormResFileField::clone() const
+{
+    return new omFormResFileField(*this);
+}

@@ -1,0 +1,40 @@
+#include "omFormResNumberField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omFormResNumberField::omFormResNumberField() : omFormResField(Enums::FFT_Number) {}
+
+omFormResNumberField::omFormResNumberField(int id) : omFormResNumberField()
+{
+    this->id = id;
+}
+
+void omFormResNumberField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    loadListAndFilter(element, true);
+    omXml::readConditions(element, m_filterMode, &op1, &value1, &op2, &value2);
+    totalMode = omXml::intOr(element, "tot", 0);
+}
+
+QString omFormResNumberField::serialize()
+{
+    return elementText();
+}
+
+QString omFormResNumberField::pieces() const
+{
+    QString text = omFormResField::pieces()
+        + omXml::conditionPieces(m_filterMode, op1, value1, op2, value2);
+    if (totalMode != 0)
+        text += omXml::attrAfter("tot", totalMode);
+    return text;
+}
+
+omFormResField *omFormResNumberField::clone() const
+{
+    return new omFormResNumberField(*this);
+}

@@ -1,0 +1,34 @@
+#include "omFormResTimeField.h"
+
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+
+#include <QDomElement>
+
+omFormResTimeField::omFormResTimeField() : omFormResField(Enums::FFT_Time) {}
+
+omFormResTimeField::omFormResTimeField(int id) : omFormResTimeField()
+{
+    this->id = id;
+}
+
+void omFormResTimeField::Load(QDomNode *node)
+{
+    const QDomElement element = elementOf(node);
+    loadListAndFilter(element, false);
+}
+
+QString omFormResTimeField::serialize()
+{
+    return elementText();
+}
+
+QString omFormResTimeField::pieces() const
+{
+    return omXml::listPiece(m_inList);
+}
+
+omFormResField *omFormResTimeField::clone() const
+{
+    return new omFormResTimeField(*this);
+}
