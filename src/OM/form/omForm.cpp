@@ -88,6 +88,12 @@ void omForm::addProblem(const QString &text)
     loadProblems << QStringLiteral("Form %1 \"%2\": %3").arg(QString::number(id), name, text);
 }
 
+void omForm::reportMissingFieldList()
+{
+    qDebug().noquote() << QStringLiteral("No fields in form \"%1\"").arg(name);
+    addProblem(QStringLiteral("the field list is missing"));
+}
+
 QDomElement omForm::elementOf(QDomNode *node)
 {
     return node ? node->toElement() : QDomElement();

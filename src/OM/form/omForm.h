@@ -51,5 +51,7 @@ protected:
     // pr, g and hrc.
     void loadCommon(const QDomElement &element);
     void addProblem(const QString &text);
+    // The diagnostic and the load problem of a form element without its FF.
+    void reportMissingFieldList();
     static QDomElement elementOf(QDomNode *node);
 };

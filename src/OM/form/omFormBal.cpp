@@ -8,7 +8,6 @@
 #include "classes/Enums.h"
 #include "classes/Translator.h"
 
-#include <QDebug>
 #include <QDomElement>
 
 omFormBal::omFormBal()
@@ -88,10 +87,8 @@ void omFormBal::Load(QDomNode *node)
     showMoney = omXml::has(element, "bv");
 
     const QDomElement extraList = element.firstChildElement(QStringLiteral("FF"));
-    if (extraList.isNull()) {
-        qDebug().noquote() << QStringLiteral("No fields in form \"%1\"").arg(name);
-        addProblem(QStringLiteral("the list of extra columns is missing"));
-    }
+    if (extraList.isNull())
+        reportMissingFieldList();
     omXml::readInt(extraList, "nid", &nextExtraId);
     for (QDomElement child = extraList.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {

@@ -3,8 +3,6 @@
 #include "OM/field/omField.h"
 #include "OM/form/omFormResPostCalc.h"
 #include "OM/form/omFormResResField.h"
-#include "OM/formResField/omFormResFLinkField.h"
-#include "OM/formResField/omFormResField.h"
 #include "OM/formulaScanners.h"
 #include "OM/omObject.h"
 #include "OM/omParts.h"
@@ -38,9 +36,15 @@ omFormRes::omFormRes(int id, const QString &name, int objectId) : omForm(id, nam
     formType = Enums::FT_Result;
 }
 
-omFormRes::omFormRes(const omFormRes &other) : omForm(other)
+omFormRes::omFormRes(const omFormRes &other)
+    : omForm(other),
+      omFormFieldList(other),
+      resultKind(other.resultKind),
+      postCondition(other.postCondition),
+      nextResultFieldId(other.nextResultFieldId),
+      resultFields(omParts::copyAll(other.resultFields)),
+      postCalcs(omParts::copyAll(other.postCalcs))
 {
-    *this = other;
 }
 
 omFormRes &omFormRes::operator=(const omFormRes &other)
@@ -48,13 +52,11 @@ omFormRes &omFormRes::operator=(const omFormRes &other)
     if (this == &other)
         return *this;
     omForm::operator=(other);
+    omFormFieldList::operator=(other);
     clearParts();
-    buttons = other.buttons;
-    editTabs = other.editTabs;
     resultKind = other.resultKind;
     postCondition = other.postCondition;
     nextResultFieldId = other.nextResultFieldId;
-    fields = omParts::cloneAll(other.fields);
     resultFields = omParts::copyAll(other.resultFields);
     postCalcs = omParts::copyAll(other.postCalcs);
     return *this;
@@ -67,8 +69,6 @@ omFormRes::~omFormRes()
 
 void omFormRes::clearParts()
 {
-    qDeleteAll(fields);
-    fields.clear();
     qDeleteAll(resultFields);
     resultFields.clear();
     qDeleteAll(postCalcs);
@@ -79,21 +79,13 @@ void omFormRes::Load(QDomNode *node)
 {
     const QDomElement element = elementOf(node);
     loadCommon(element);
-    if (omXml::has(element, "btn"))
-        buttons = omXml::intList(omXml::text(element, "btn"), false);
-    if (omXml::has(element, "etabs"))
-        editTabs = omXml::intList(omXml::text(element, "etabs"), true);
+    readButtonsAndTabs(element);
     omXml::readInt(element, "rt", &resultKind);
     omXml::readInt(element, "nrfid", &nextResultFieldId);
     omXml::readTested(element, "pcf", &postCondition);
 
-    const QDomElement fieldList = element.firstChildElement(QStringLiteral("FF"));
-    if (fieldList.isNull()) {
-        qDebug().noquote() << QStringLiteral("No fields in form \"%1\"").arg(name);
-        addProblem(QStringLiteral("the field list is missing"));
-    } else {
-        omParts::readFormFields<omFormResField, omFormResFLinkField>(fieldList, &fields);
-    }
+    if (!readFieldList(element))
+        reportMissingFieldList();
     const QDomElement resultList = element.firstChildElement(QStringLiteral("RF"));
     for (QDomElement child = resultList.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
@@ -118,12 +110,11 @@ void omFormRes::Load(QDomNode *node)
 
 QString omFormRes::Serialize()
 {
-    QString text = startTag() + omXml::attrAfter("btn", omXml::joinInts(buttons))
-        + omXml::attrAfter("etabs", omXml::joinInts(editTabs)) + omXml::attrAfter("rt", resultKind)
+    QString text = startTag() + buttonsAndTabsPieces() + omXml::attrAfter("rt", resultKind)
         + omXml::attrAfter("nrfid", nextResultFieldId);
     if (!postCondition.isEmpty())
         text += omXml::attrAfter("pcf", omXml::toBase64(postCondition));
-    text += QLatin1String("><FF>") + omParts::serializeAll(fields) + QLatin1String("</FF>");
+    text += QLatin1Char('>') + fieldListText();
     if (!resultFields.isEmpty())
         text += QLatin1String("<RF>") + omParts::serializeAll(resultFields) + QLatin1String("</RF>");
     if (!postCalcs.isEmpty())
@@ -134,21 +125,6 @@ QString omFormRes::Serialize()
 omForm *omFormRes::clone() const
 {
     return new omFormRes(*this);
-}
-
-omFormResField *omFormRes::fieldById(int id) const
-{
-    return omParts::byId(fields, id);
-}
-
-QList<omFormResField *> omFormRes::fieldsOfType(int kind) const
-{
-    return omParts::ofKinds(fields, {kind});
-}
-
-QList<omFormResField *> omFormRes::fieldsOfTypes(const QList<int> &kinds) const
-{
-    return omParts::ofKinds(fields, kinds);
 }
 
 omFormResResField *omFormRes::resultFieldById(int id) const

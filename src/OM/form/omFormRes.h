@@ -1,17 +1,18 @@
 #pragma once
 
+#include "OM/form/omFormFieldList.h"
+#include "OM/formResField/omFormResFLinkField.h"
 #include "omForm.h"
 
 #include <QList>
 
-class omFormResField;
 class omFormResPostCalc;
 class omFormResResField;
 class omObject;
 
 // A result form (type 2): grouped and summed rows of its object's records with result fields,
 // post-calculations and a post-condition. Copies are deep.
-class omFormRes : public omForm
+class omFormRes : public omForm, public omFormFieldList<omFormResField, omFormResFLinkField>
 {
 public:
     omFormRes();
@@ -20,15 +21,12 @@ public:
     omFormRes &operator=(const omFormRes &other);
     ~omFormRes() override;
 
-    QList<int> buttons;
-    QList<int> editTabs;
     // 1 totals, 2 computed for a date, 3 computed for a period; any other value counts as 1.
     int resultKind = 1;
     // Terms "[name]operator value" over result fields and post-calculations, separated by ",".
     QString postCondition;
     int nextResultFieldId = 1;
     // Each list in form order; owned.
-    QList<omFormResField *> fields;
     QList<omFormResResField *> resultFields;
     QList<omFormResPostCalc *> postCalcs;
 
@@ -36,9 +34,6 @@ public:
     QString Serialize() override;
     omForm *clone() const override;
 
-    omFormResField *fieldById(int id) const;
-    QList<omFormResField *> fieldsOfType(int kind) const;
-    QList<omFormResField *> fieldsOfTypes(const QList<int> &kinds) const;
     omFormResResField *resultFieldById(int id) const;
     omFormResResField *resultFieldByName(const QString &fullName) const;
     omFormResPostCalc *postCalcByName(const QString &fullName) const;

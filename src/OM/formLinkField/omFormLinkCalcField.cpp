@@ -16,7 +16,7 @@ void omFormLinkCalcField::Load(QDomNode *node)
 {
     const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
-    omXml::readConditions(element, m_filterMode, &op1, &value1, &op2, &value2);
+    readConditions(element, m_filterMode);
     total = omXml::has(element, "tot");
 }
 
@@ -28,7 +28,7 @@ QString omFormLinkCalcField::serialize()
 QString omFormLinkCalcField::pieces() const
 {
     QString text = omFormLinkField::pieces()
-        + omXml::conditionPieces(m_filterMode, op1, value1, op2, value2);
+        + conditionPieces(m_filterMode);
     if (total)
         text += QLatin1String("tot=\"1\" ");
     return text;

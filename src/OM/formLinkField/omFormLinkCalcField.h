@@ -1,9 +1,10 @@
 #pragma once
 
+#include "OM/omNumberConditions.h"
 #include "omFormLinkField.h"
 
 // A Calculation field of a link form.
-class omFormLinkCalcField : public omFormLinkField
+class omFormLinkCalcField : public omFormLinkField, public omNumberConditions
 {
     Q_OBJECT
 public:
@@ -12,10 +13,6 @@ public:
     omFormLinkCalcField(const omFormLinkCalcField &other) = default;
 
     bool total = false;
-    int op1 = -1;
-    int value1 = 0;
-    int op2 = -1;
-    int value2 = 0;
 
     void Load(QDomNode *node) override;
     QString serialize() override;

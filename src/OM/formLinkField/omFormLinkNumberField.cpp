@@ -16,7 +16,7 @@ void omFormLinkNumberField::Load(QDomNode *node)
 {
     const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
-    omXml::readConditions(element, m_filterMode, &op1, &value1, &op2, &value2);
+    readConditions(element, m_filterMode);
     sumObjectId = omXml::intOr(element, "c_oid", -1);
     sumFieldId = omXml::intOr(element, "c_fid", -1);
     total = omXml::has(element, "tot");
@@ -30,7 +30,7 @@ QString omFormLinkNumberField::serialize()
 QString omFormLinkNumberField::pieces() const
 {
     QString text = omXml::listPiece(m_inList) + omXml::filterPiece(m_filterMode)
-        + omXml::conditionPieces(m_filterMode, op1, value1, op2, value2);
+        + conditionPieces(m_filterMode);
     if (sumObjectId != -1)
         text += omXml::attrAfter("c_oid", sumObjectId) + omXml::attrAfter("c_fid", sumFieldId);
     if (total)

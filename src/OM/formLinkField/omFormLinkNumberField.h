@@ -1,9 +1,10 @@
 #pragma once
 
+#include "OM/omNumberConditions.h"
 #include "omFormLinkField.h"
 
 // A Number field of a link form.
-class omFormLinkNumberField : public omFormLinkField
+class omFormLinkNumberField : public omFormLinkField, public omNumberConditions
 {
     Q_OBJECT
 public:
@@ -17,11 +18,6 @@ public:
     int sumFieldId = -1;
     // The record list shows the column's total.
     bool total = false;
-    // The two initial filter conditions: operator code (-1 none) and integer operand.
-    int op1 = -1;
-    int value1 = 0;
-    int op2 = -1;
-    int value2 = 0;
 
     void Load(QDomNode *node) override;
     QString serialize() override;

@@ -16,7 +16,7 @@ void omFormResCalcField::Load(QDomNode *node)
 {
     const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
-    omXml::readConditions(element, m_filterMode, &op1, &value1, &op2, &value2);
+    readConditions(element, m_filterMode);
     totalMode = omXml::intOr(element, "tot", 0);
 }
 
@@ -28,7 +28,7 @@ QString omFormResCalcField::serialize()
 QString omFormResCalcField::pieces() const
 {
     QString text = omFormResField::pieces()
-        + omXml::conditionPieces(m_filterMode, op1, value1, op2, value2);
+        + conditionPieces(m_filterMode);
     if (totalMode != 0)
         text += omXml::attrAfter("tot", totalMode);
     return text;

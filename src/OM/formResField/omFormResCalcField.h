@@ -1,9 +1,10 @@
 #pragma once
 
+#include "OM/omNumberConditions.h"
 #include "omFormResField.h"
 
 // A Calculation field of a result form.
-class omFormResCalcField : public omFormResField
+class omFormResCalcField : public omFormResField, public omNumberConditions
 {
     Q_OBJECT
 public:
@@ -13,11 +14,6 @@ public:
 
     // 0 none, 1 a total at the bottom, 2 an additional row.
     int totalMode = 0;
-    // The two initial filter conditions: operator code (-1 none) and integer operand.
-    int op1 = -1;
-    int value1 = 0;
-    int op2 = -1;
-    int value2 = 0;
 
     void Load(QDomNode *node) override;
     QString serialize() override;

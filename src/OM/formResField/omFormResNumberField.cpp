@@ -16,7 +16,7 @@ void omFormResNumberField::Load(QDomNode *node)
 {
     const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
-    omXml::readConditions(element, m_filterMode, &op1, &value1, &op2, &value2);
+    readConditions(element, m_filterMode);
     totalMode = omXml::intOr(element, "tot", 0);
 }
 
@@ -28,7 +28,7 @@ QString omFormResNumberField::serialize()
 QString omFormResNumberField::pieces() const
 {
     QString text = omFormResField::pieces()
-        + omXml::conditionPieces(m_filterMode, op1, value1, op2, value2);
+        + conditionPieces(m_filterMode);
     if (totalMode != 0)
         text += omXml::attrAfter("tot", totalMode);
     return text;
