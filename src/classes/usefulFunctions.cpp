@@ -5,11 +5,20 @@
 #include "Translator.h"
 
 #include <QDate>
+#include <QDebug>
+#include <QDomDocument>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
 #include <QLocale>
+#include <QMimeDatabase>
 #include <QMutexLocker>
 #include <QTime>
 
+#include <cerrno>
 #include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 usefulFunctions *usefulFunctions::instance = nullptr;
 
@@ -470,4 +479,141 @@ QString usefulFunctions::calculatePeriod(const QString &language, const QString 
         }
     }
     return TextFunc().periodToWords(language, years, months, days, periodFormat);
+}
+
+QStringList usefulFunctions::imageFormats()
+{
+    if (m_imageFormats.isEmpty()) {
+        for (const QByteArray &format : QImageReader::supportedImageFormats())
+            m_imageFormats.append(QString::fromLatin1(format).toLower());
+    }
+    return m_imageFormats;
+}
+
+bool usefulFunctions::makeThumbnail(const QString &source, const QString &target, const QByteArray &format)
+{
+    const int box = 94;
+    const QImage image(source);
+    if (image.isNull())
+        return false;
+    if (image.width() <= box && image.height() <= box)
+        return QFile::copy(source, target);
+    const QImage scaled = image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return scaled.save(target, format.constData(), 100);
+}
+
+QIcon usefulFunctions::fileTypeIcon(const QString &suffix)
+{
+    const auto cached = m_iconCache.constFind(suffix);
+    if (cached != m_iconCache.constEnd())
+        return cached.value();
+    const QIcon icon = iconFromMimeDatabase(suffix);
+    m_iconCache.insert(suffix, icon);
+    return icon;
+}
+
+QIcon usefulFunctions::iconFromMimeDatabase(const QString &suffix)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(QStringLiteral("file.") + suffix, QMimeDatabase::MatchExtension);
+    if (suffix.isEmpty() || !type.isValid() || type.isDefault())
+        return QIcon();
+    return QIcon::fromTheme(type.iconName(), QIcon::fromTheme(type.genericIconName()));
+}
+
+bool usefulFunctions::SetFileTime(const QByteArray &path, const QDateTime &time)
+{
+    if (time.isNull()) {
+        qDebug() << "SET EMPTY FILE TIME" << path;
+        return false;
+    }
+    timespec times[2];
+    times[0].tv_sec = time_t(time.toSecsSinceEpoch());
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    if (utimensat(AT_FDCWD, path.constData(), times, 0) != 0) {
+        qDebug() << "setFileTime" << path << "failed, errno:" << errno;
+        return false;
+    }
+    return true;
+}
+
+QString usefulFunctions::hashToXml(const QMap<QString, QString> &values)
+{
+    QDomDocument document;
+    QDomElement root = document.createElement(QStringLiteral("r"));
+    document.appendChild(root);
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        QDomElement element = document.createElement(it.key());
+        element.appendChild(document.createTextNode(it.value()));
+        root.appendChild(element);
+    }
+    return document.toString(0);
+}
+
+void usefulFunctions::sortCaseInsensitive(QStringList &list)
+{
+    QMultiMap<QString, QString> byLowerCase;
+    for (const QString &text : qAsConst(list))
+        byLowerCase.insert(text.toLower(), text);
+    list = byLowerCase.values();
+}
+
+bool usefulFunctions::removeDirRecursive(const QDir &folder)
+{
+    const QFileInfoList entries = folder.entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            removeDirRecursive(QDir(entry.absoluteFilePath()));
+            continue;
+        }
+        // A link is removed as a link; making it writable would change what it points to.
+        if (!entry.isSymLink())
+            QFile::setPermissions(entry.absoluteFilePath(),
+                                  entry.permissions() | QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
+                                      | QFile::WriteUser | QFile::ReadOther | QFile::WriteOther);
+        QFile::remove(entry.absoluteFilePath());
+    }
+    return QDir().rmdir(folder.absolutePath());
+}
+
+bool usefulFunctions::moveToRecycleBin(const QDir &folder)
+{
+    return QFile::moveToTrash(folder.absolutePath());
+}
+
+namespace {
+
+struct InfoAttribute
+{
+    const char *name;
+    QString projectInfo::*member;
+};
+
+const InfoAttribute kInfoAttributes[] = {
+    {"pname", &projectInfo::name},   {"pauth", &projectInfo::author}, {"psite", &projectInfo::site},
+    {"pemail", &projectInfo::email}, {"pcode", &projectInfo::code},   {"ppass", &projectInfo::password},
+    {"prem", &projectInfo::remarks},
+};
+
+} // namespace
+
+projectInfo usefulFunctions::readProjectInfo(const QDomNode &node)
+{
+    projectInfo info;
+    const QDomElement element = node.toElement();
+    for (const InfoAttribute &attribute : kInfoAttributes) {
+        const QString name = QString::fromLatin1(attribute.name);
+        if (element.hasAttribute(name))
+            info.*attribute.member = element.attribute(name);
+    }
+    return info;
+}
+
+void usefulFunctions::writeProjectInfo(QDomElement &element, const projectInfo &info)
+{
+    if (element.isNull())
+        return;
+    for (const InfoAttribute &attribute : kInfoAttributes)
+        element.setAttribute(QString::fromLatin1(attribute.name), info.*attribute.member);
 }

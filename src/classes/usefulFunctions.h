@@ -1,7 +1,14 @@
 #pragma once
 
 #include "SimpleCrypt.h"
+#include "projectInfo.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QDomElement>
+#include <QHash>
+#include <QIcon>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
@@ -10,7 +17,8 @@
 // The one process-wide utility object, created at start-up right after the translator and
 // reached through usefulFunctions::instance. It holds the configured date format (the one
 // form in which dates travel as text through the program), reads typed dates and times,
-// and owns the cipher of the built-in texts.
+// owns the cipher of the built-in texts, evaluates calculation formulas, and holds the small
+// file, picture and icon services that windows of several subsystems share.
 class usefulFunctions : public QObject
 {
 public:
@@ -53,6 +61,33 @@ public:
                             const QString &negativeText, bool *error, QStringList *errors,
                             const QString &context) const;
 
+    // Lower-case suffixes of every picture format the image reader supports; built once.
+    QStringList imageFormats();
+    // A thumbnail of at most 94 x 94 pixels: a small picture is copied unchanged (the copy
+    // fails onto an existing file), a larger one scaled smoothly to fit and written in the
+    // given format at quality 100. False when the source is no picture or nothing was written.
+    static bool makeThumbnail(const QString &source, const QString &target, const QByteArray &format);
+    // The icon of a file type by its suffix (without the dot), from the MIME database and
+    // the icon theme; asked once per suffix, a null icon when there is none.
+    QIcon fileTypeIcon(const QString &suffix);
+    static QIcon iconFromMimeDatabase(const QString &suffix);
+
+    // Sets the access and modification times of the file at the 8-bit path.
+    static bool SetFileTime(const QByteArray &path, const QDateTime &time);
+    // <r> with one element per key holding its value, in the map's order.
+    static QString hashToXml(const QMap<QString, QString> &values);
+    // By the lower-case form; of entries equal but for case the later one comes first.
+    static void sortCaseInsensitive(QStringList &list);
+    // Removes the folder with everything in it; symbolic links are removed as links, never
+    // followed. True when the folder itself is gone.
+    static bool removeDirRecursive(const QDir &folder);
+    // Moves the folder to the desktop's trash.
+    static bool moveToRecycleBin(const QDir &folder);
+
+    // The project description held in attributes of the structure's root element.
+    static projectInfo readProjectInfo(const QDomNode &node);
+    static void writeProjectInfo(QDomElement &element, const projectInfo &info);
+
     // The cipher of the texts built into the program, with the program's key.
     SimpleCrypt &textCipher() { return m_cipher; }
 
@@ -71,6 +106,9 @@ private:
     QStringList m_timePatterns;
     QStringList m_dateSeparators;
     QStringList m_timeSeparators;
+
+    QStringList m_imageFormats;
+    QHash<QString, QIcon> m_iconCache;
 
     SimpleCrypt m_cipher;
 

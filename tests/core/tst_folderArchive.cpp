@@ -16,6 +16,9 @@
 
 namespace {
 
+// Owner, group and other bits as the file mode has them (the "user" bits depend on who asks).
+const QFile::Permissions kModeBits(0x7077);
+
 void writeFile(const QString &path, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -156,7 +159,7 @@ void TestFolderArchive::roundTripKeepsNamesContentAndModes()
     for (const QString &file : treeOf(m_folder)) {
         const QString from = m_folder + "/" + file;
         QCOMPARE(readFile(out + "/" + file), readFile(from));
-        QCOMPARE(QFile::permissions(out + "/" + file) & 0x0fff, QFile::permissions(from) & 0x0fff);
+        QCOMPARE(QFile::permissions(out + "/" + file) & kModeBits, QFile::permissions(from) & kModeBits);
     }
 }
 

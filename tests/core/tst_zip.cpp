@@ -19,6 +19,9 @@ using MyZip::ZipWriter;
 
 namespace {
 
+// Owner, group and other bits as the file mode has them (the "user" bits depend on who asks).
+const QFile::Permissions kModeBits(0x7077);
+
 const QFile::Permissions kRw = QFile::ReadOwner | QFile::ReadUser | QFile::WriteOwner | QFile::WriteUser
                                | QFile::ReadGroup | QFile::ReadOther;
 
@@ -470,7 +473,7 @@ void TestZip::extractAllWritesTree()
     QVERIFY(note.open(QIODevice::ReadOnly));
     QCOMPARE(note.readAll(), QByteArray("new text"));
     QCOMPARE(QFileInfo(out + "/top/link").symLinkTarget(), QFileInfo(note).absoluteFilePath());
-    QCOMPARE(QFile::permissions(out + "/top/x.sh") & 0x0fff, QFile::Permissions(kRw) & 0x0fff);
+    QCOMPARE(QFile::permissions(out + "/top/x.sh") & kModeBits, QFile::Permissions(kRw) & kModeBits);
     QVERIFY(catcher.contains("fi.isSymLink, destination: "));
 }
 

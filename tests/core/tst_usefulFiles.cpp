@@ -1,0 +1,303 @@
+#include "MessageCatcher.h"
+#include "externalTool.h"
+#include "testMain.h"
+
+#include "classes/usefulFunctions.h"
+
+#include <QDir>
+#include <QDomDocument>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(data);
+}
+
+} // namespace
+
+class TestUsefulFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void thumbnails_data();
+    void thumbnails();
+    void smallPictureIsNotCopiedOverAFile();
+    void imageFormatsAreLowerCase();
+    void fileTypeIconsAreCached();
+    void setFileTime();
+    void hashToXml();
+    void sortCaseInsensitive_data();
+    void sortCaseInsensitive();
+    void removeDirRecursive();
+    void removeDirRecursiveStopsAtWhatItCannotRemove();
+    void moveToRecycleBin();
+    void projectInfoRoundTrip();
+    void projectInfoFromBareNodes();
+
+private:
+    usefulFunctions *m_useful = nullptr;
+    QTemporaryDir m_dir;
+};
+
+void TestUsefulFiles::initTestCase()
+{
+    m_useful = new usefulFunctions;
+}
+
+void TestUsefulFiles::cleanupTestCase()
+{
+    delete m_useful;
+}
+
+void TestUsefulFiles::thumbnails_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("thumbnail");
+    QTest::addColumn<bool>("copied");
+
+    QTest::newRow("50 x 80 is copied byte for byte") << QSize(50, 80) << "png" << QSize(50, 80) << true;
+    QTest::newRow("94 x 94 is copied") << QSize(94, 94) << "jpg" << QSize(94, 94) << true;
+    QTest::newRow("200 x 100 gives 94 x 47") << QSize(200, 100) << "png" << QSize(94, 47) << false;
+    QTest::newRow("100 x 300 gives 31 x 94") << QSize(100, 300) << "jpg" << QSize(31, 94) << false;
+    QTest::newRow("95 x 10 gives 94 x 9") << QSize(95, 10) << "bmp" << QSize(94, 9) << false;
+}
+
+void TestUsefulFiles::thumbnails()
+{
+    QFETCH(QSize, size);
+    QFETCH(QString, format);
+    QFETCH(QSize, thumbnail);
+    QFETCH(bool, copied);
+
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(30, 120, 200));
+    const QString source = m_dir.filePath("source." + format);
+    const QString target = m_dir.filePath(QString("thumb_%1x%2.").arg(size.width()).arg(size.height()) + format);
+    QVERIFY(image.save(source));
+    QVERIFY(usefulFunctions::makeThumbnail(source, target, format.toLatin1()));
+    QCOMPARE(QImage(target).size(), thumbnail);
+    QCOMPARE(readFile(target) == readFile(source), copied);
+}
+
+void TestUsefulFiles::smallPictureIsNotCopiedOverAFile()
+{
+    QImage image(10, 10, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QVERIFY(image.save(m_dir.filePath("small.png")));
+    writeFile(m_dir.filePath("taken.png"), "already there");
+    QVERIFY(!usefulFunctions::makeThumbnail(m_dir.filePath("small.png"), m_dir.filePath("taken.png"), "png"));
+    QCOMPARE(readFile(m_dir.filePath("taken.png")), QByteArray("already there"));
+
+    writeFile(m_dir.filePath("notes.txt"), "not a picture");
+    QVERIFY(!usefulFunctions::makeThumbnail(m_dir.filePath("notes.txt"), m_dir.filePath("notes_t.txt"), "txt"));
+    QVERIFY(!QFile::exists(m_dir.filePath("notes_t.txt")));
+}
+
+void TestUsefulFiles::imageFormatsAreLowerCase()
+{
+    const QStringList formats = m_useful->imageFormats();
+    QVERIFY(formats.contains("png") && formats.contains("jpg"));
+    for (const QString &format : formats)
+        QCOMPARE(format, format.toLower());
+    QCOMPARE(m_useful->imageFormats(), formats);
+}
+
+void TestUsefulFiles::fileTypeIconsAreCached()
+{
+    // A small icon theme with one file-type icon.
+    QTemporaryDir themes;
+    writeFile(themes.filePath("vexatest/index.theme"),
+              "[Icon Theme]\nName=vexatest\nDirectories=16x16/mimetypes\n\n"
+              "[16x16/mimetypes]\nSize=16\nContext=MimeTypes\nType=Fixed\n");
+    QImage pixel(16, 16, QImage::Format_ARGB32);
+    pixel.fill(Qt::blue);
+    QVERIFY(QDir().mkpath(themes.filePath("vexatest/16x16/mimetypes")));
+    QVERIFY(pixel.save(themes.filePath("vexatest/16x16/mimetypes/text-plain.png")));
+    const QStringList previousPaths = QIcon::themeSearchPaths();
+    const QString previousTheme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({themes.path()});
+    QIcon::setThemeName("vexatest");
+
+    const QIcon text = m_useful->fileTypeIcon("txt");
+    QVERIFY(!text.isNull());
+    QCOMPARE(m_useful->fileTypeIcon("txt").cacheKey(), text.cacheKey());
+    QVERIFY(m_useful->fileTypeIcon("no-such-suffix-xyz").isNull());
+    QVERIFY(m_useful->fileTypeIcon("").isNull());
+
+    // Once asked, a suffix keeps its answer even when the theme changes.
+    QIcon::setThemeName("hicolor");
+    QCOMPARE(m_useful->fileTypeIcon("txt").cacheKey(), text.cacheKey());
+    QIcon::setThemeSearchPaths(previousPaths);
+    QIcon::setThemeName(previousTheme);
+}
+
+void TestUsefulFiles::setFileTime()
+{
+    const QString path = m_dir.filePath("template.ott");
+    writeFile(path, "x");
+    const QDateTime before = QFileInfo(path).lastModified();
+    MessageCatcher catcher;
+    QVERIFY(!usefulFunctions::SetFileTime(QFile::encodeName(path), QDateTime()));
+    QVERIFY(catcher.contains("SET EMPTY FILE TIME"));
+    QCOMPARE(QFileInfo(path).lastModified(), before);
+
+    const QDateTime moment(QDate(2015, 4, 9), QTime(13, 45, 10), Qt::UTC);
+    QVERIFY(usefulFunctions::SetFileTime(QFile::encodeName(path), moment));
+    QCOMPARE(QFileInfo(path).lastModified().toUTC(), moment);
+    QCOMPARE(QFileInfo(path).lastRead().toUTC(), moment);
+
+    QVERIFY(!usefulFunctions::SetFileTime(QFile::encodeName(m_dir.filePath("missing")), moment));
+    QVERIFY(catcher.contains("failed, errno:"));
+}
+
+void TestUsefulFiles::hashToXml()
+{
+    QCOMPARE(usefulFunctions::hashToXml({{"a", "1"}}), QString("<r>\n<a>1</a>\n</r>\n"));
+    const QString xml = usefulFunctions::hashToXml({{"S", "Склад & <Co> \"2\""}, {"A", ""}});
+    QDomDocument document;
+    QVERIFY(document.setContent(xml));
+    QCOMPARE(document.documentElement().tagName(), QString("r"));
+    QCOMPARE(document.documentElement().firstChildElement("S").text(), QString("Склад & <Co> \"2\""));
+    QCOMPARE(document.documentElement().firstChildElement().tagName(), QString("A"));
+
+    QString reason;
+    if (findTool("xmllint", &reason)) {
+        const ToolResult lint = runTool("xmllint", {"--noout", "-"}, QString(), xml.toUtf8());
+        QCOMPARE(lint.exitCode, 0);
+    }
+}
+
+void TestUsefulFiles::sortCaseInsensitive_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QStringList>("sorted");
+    QTest::newRow("later of equal forms first") << QStringList{"b", "A", "a", "d"} << QStringList{"a", "A", "b", "d"};
+    QTest::newRow("upper before lower when inserted later") << QStringList{"B", "a", "A", "c"}
+                                                            << QStringList{"A", "a", "B", "c"};
+    QTest::newRow("duplicates kept") << QStringList{"x", "x", "X"} << QStringList{"X", "x", "x"};
+    QTest::newRow("non-Latin") << QStringList{"Яблоко", "арбуз", "Банан"} << QStringList{"арбуз", "Банан", "Яблоко"};
+    QTest::newRow("empty") << QStringList() << QStringList();
+}
+
+void TestUsefulFiles::sortCaseInsensitive()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QStringList, sorted);
+    usefulFunctions::sortCaseInsensitive(list);
+    QCOMPARE(list, sorted);
+}
+
+void TestUsefulFiles::removeDirRecursive()
+{
+    const QString folder = m_dir.filePath("project");
+    writeFile(folder + "/readonly.txt", "r");
+    QFile::setPermissions(folder + "/readonly.txt", QFile::ReadOwner);
+    writeFile(folder + "/.hidden/deep/file.bin", "d");
+    writeFile(m_dir.filePath("outside/keep.txt"), "kept");
+    QFile::setPermissions(m_dir.filePath("outside/keep.txt"), QFile::ReadOwner);
+    const QFile::Permissions kept = QFile::permissions(m_dir.filePath("outside/keep.txt"));
+    QVERIFY(QFile::link(m_dir.filePath("outside"), folder + "/linkToFolder"));
+    QVERIFY(QFile::link(m_dir.filePath("outside/keep.txt"), folder + "/linkToFile"));
+    QVERIFY(QFile::link(m_dir.filePath("nowhere"), folder + "/dangling"));
+
+    QVERIFY(usefulFunctions::removeDirRecursive(QDir(folder)));
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(readFile(m_dir.filePath("outside/keep.txt")), QByteArray("kept"));
+    QCOMPARE(QFile::permissions(m_dir.filePath("outside/keep.txt")), kept);
+    QVERIFY(!usefulFunctions::removeDirRecursive(QDir(m_dir.filePath("never existed"))));
+}
+
+void TestUsefulFiles::removeDirRecursiveStopsAtWhatItCannotRemove()
+{
+    if (geteuid() == 0)
+        QSKIP("running as root: every file can be removed");
+    const QString folder = m_dir.filePath("locked");
+    writeFile(folder + "/inner/held.txt", "h");
+    writeFile(folder + "/free.txt", "f");
+    QFile::setPermissions(folder + "/inner", QFile::ReadOwner | QFile::ExeOwner);
+    QVERIFY(!usefulFunctions::removeDirRecursive(QDir(folder)));
+    QVERIFY(QFileInfo::exists(folder + "/inner/held.txt"));
+    QVERIFY(!QFileInfo::exists(folder + "/free.txt"));
+    QFile::setPermissions(folder + "/inner", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestUsefulFiles::moveToRecycleBin()
+{
+    // The trash of the test's private home, on the same volume as the folder.
+    const QString folder = QDir::home().filePath("Old project");
+    writeFile(folder + "/Vexa4_5.vdb", "base");
+    QVERIFY(usefulFunctions::moveToRecycleBin(QDir(folder)));
+    QVERIFY(!QFileInfo::exists(folder));
+    const QString trashed = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+                            + "/Trash/files/Old project/Vexa4_5.vdb";
+    QCOMPARE(readFile(trashed), QByteArray("base"));
+    QVERIFY(!usefulFunctions::moveToRecycleBin(QDir(folder)));
+}
+
+void TestUsefulFiles::projectInfoRoundTrip()
+{
+    QDomDocument document;
+    QVERIFY(document.setContent(QString("<DB ver=\"4.5\" pname=\"Old name\"><O/></DB>")));
+    QDomElement root = document.documentElement();
+
+    projectInfo info;
+    info.name = "Stock & Sales";
+    info.archivePath = "/tmp/out.vpr";
+    info.author = "A. \"Quoted\" <Author>";
+    info.email = "a@example.org";
+    info.code = "X-1";
+    info.password = "c2VjcmV0";
+    info.remarks = QString::fromUtf8("Склад\nвторая строка");
+    usefulFunctions::writeProjectInfo(root, info);
+    QCOMPARE(root.attribute("ver"), QString("4.5"));
+    QVERIFY(root.hasAttribute("psite"));
+
+    QDomDocument reread;
+    QVERIFY(reread.setContent(document.toString(0)));
+    const projectInfo back = usefulFunctions::readProjectInfo(reread.documentElement());
+    QCOMPARE(back.name, info.name);
+    QCOMPARE(back.author, info.author);
+    QCOMPARE(back.site, QString(""));
+    QVERIFY(!back.site.isNull());
+    QCOMPARE(back.email, info.email);
+    QCOMPARE(back.code, info.code);
+    QCOMPARE(back.password, info.password);
+    QCOMPARE(back.remarks, info.remarks);
+    QVERIFY(back.archivePath.isNull());
+    QVERIFY(!reread.toString().contains("/tmp/out.vpr"));
+}
+
+void TestUsefulFiles::projectInfoFromBareNodes()
+{
+    QDomDocument document;
+    QVERIFY(document.setContent(QString("<DB ver=\"4.5\">text</DB>")));
+    for (const QDomNode &node : {QDomNode(document.documentElement()), document.documentElement().firstChild(), QDomNode()}) {
+        const projectInfo info = usefulFunctions::readProjectInfo(node);
+        for (const QString &member : {info.name, info.archivePath, info.author, info.site, info.email, info.code,
+                                      info.password, info.remarks})
+            QVERIFY(member.isNull());
+    }
+    QDomElement none;
+    usefulFunctions::writeProjectInfo(none, projectInfo());
+    QVERIFY(none.isNull());
+}
+
+VEXA_TEST_MAIN(TestUsefulFiles)
+#include "tst_usefulFiles.moc"
