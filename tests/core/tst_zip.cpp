@@ -451,8 +451,10 @@ void TestZip::extractAllWritesTree()
     const QString archive = dir.filePath("tree.zip");
     {
         ZipWriter writer(archive);
-        writer.setCreationPermissions(kRw | QFile::ExeOwner | QFile::ExeUser);
+        // A folder recorded without execute bits, as an archive made on Windows may have it.
+        writer.setCreationPermissions(QFile::ReadOwner | QFile::WriteOwner);
         writer.addDirectory("top");
+        writer.setCreationPermissions(kRw | QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup);
         writer.addDirectory("top\\inner");
         writer.setCreationPermissions(kRw);
         writer.addFile("top\\inner\\note.txt", "new text");
@@ -469,6 +471,11 @@ void TestZip::extractAllWritesTree()
     ZipReader reader(archive);
     MessageCatcher catcher;
     QVERIFY(reader.extractAll(out));
+    QCOMPARE(QFile::permissions(out + "/top/inner") & kModeBits,
+             QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                | QFile::ExeGroup | QFile::ReadOther));
+    QCOMPARE(QFile::permissions(out + "/top") & kModeBits,
+             QFile::Permissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     QFile note(out + "/top/inner/note.txt");
     QVERIFY(note.open(QIODevice::ReadOnly));
     QCOMPARE(note.readAll(), QByteArray("new text"));

@@ -402,8 +402,12 @@ bool ZipReader::extractAll(const QString &destinationDir) const
     for (const FileInfo &info : entries) {
         if (!info.isDir || !staysInside(info.filePath))
             continue;
+        // Whatever mode an archive recorded (one made on Windows may have no execute bits),
+        // its owner must be able to enter and fill a folder that is unpacked.
         const QString path = localPath(destinationDir, info.filePath);
-        if (!makePath(path) || !QFile::setPermissions(path, info.permissions))
+        const QFile::Permissions usable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                          | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
+        if (!makePath(path) || !QFile::setPermissions(path, info.permissions | usable))
             return fail();
     }
 
