@@ -16,6 +16,7 @@
 #include "OM/field/omStringField.h"
 #include "OM/field/omTimeField.h"
 #include "OM/omObject.h"
+#include "classes/usefulFunctions.h"
 
 #include <QDomDocument>
 
@@ -74,6 +75,7 @@ private slots:
     void doubleQuotesInNamesTooltipsAndFormulas();
     void labelText();
     void timeBounds();
+    void defaultValues();
 };
 
 void TestOmField::createField_data()
@@ -532,6 +534,57 @@ void TestOmField::timeBounds()
     const auto read = readField<omTimeField>(holder, "<F id=\"1\" t=\"5\" n=\"T\" min=\"2500\" max=\"\"/>");
     QVERIFY(!read->minTime.isValid());
     QVERIFY(!read->maxTime.isValid());
+}
+
+void TestOmField::defaultValues()
+{
+    usefulFunctions useful;
+    useful.assignDateFormat(QStringLiteral("yyyy-MM-dd"));
+    const QLocale savedLocale;
+    QLocale::setDefault(QLocale(QLocale::German));
+
+    omStringField string(1, "S");
+    string.defaultText = QStringLiteral("N/A");
+    QCOMPARE(string.defaultValue(true, false), QStringLiteral("N/A"));
+
+    omNumberField number(2, "N");
+    number.initialValue = 1234.5;
+    number.decimals = 2;
+    QCOMPARE(number.defaultValue(true, false), QStringLiteral("1234.50"));
+    QCOMPARE(number.defaultValue(false, false), QStringLiteral("1234,50"));
+    QCOMPARE(number.defaultValue(true, true), QStringLiteral("1234.50"));
+    number.initialMode = 1;
+    QCOMPARE(number.defaultValue(true, false), QStringLiteral("0"));
+    QCOMPARE(number.defaultValue(false, true), QString());
+    QLocale::setDefault(savedLocale);
+
+    omDateField date(3, "D");
+    const QDate today = QDate::currentDate();
+    const QString stored = date.defaultValue(true, false);
+    const QString shown = date.defaultValue(false, false);
+    QVERIFY(stored == QString::number(today.toJulianDay()) || QDate::currentDate() != today);
+    QVERIFY(shown == today.toString("yyyy-MM-dd") || QDate::currentDate() != today);
+    date.view = 1;
+    QCOMPARE(date.defaultValue(true, false), QString());
+
+    omTimeField time(4, "T");
+    const QTime before = QTime::currentTime();
+    const QTime storedTime = QTime::fromString(time.defaultValue(true, false), "HHmm");
+    const QTime shownTime = QTime::fromString(time.defaultValue(false, false), "HH:mm");
+    QVERIFY(storedTime.isValid() && shownTime.isValid());
+    QVERIFY(qAbs(storedTime.secsTo(QTime(before.hour(), before.minute()))) <= 60);
+    time.view = 2;
+    QCOMPARE(time.defaultValue(true, false), QString());
+
+    omRadioField radio(5, "R");
+    QCOMPARE(radio.defaultValue(true, false), QString());
+    radio.variants = QStringList{"New", "Old"};
+    QCOMPARE(radio.defaultValue(false, false), QStringLiteral("New"));
+    omObjField link(6, "O");
+    link.initialValue = QStringLiteral("Smith");
+    QCOMPARE(link.defaultValue(true, false), QStringLiteral("Smith"));
+    omLabelField label(7, "L");
+    QCOMPARE(label.defaultValue(true, false), QString());
 }
 
 VEXA_TEST_MAIN(TestOmField)

@@ -1,3 +1,4 @@
+#include "CurrentLanguage.h"
 #include "MessageCatcher.h"
 #include "testMain.h"
 
@@ -292,11 +293,12 @@ void TestOmForms::resultFormLookups()
 
 void TestOmForms::balanceFormDefaults()
 {
-    Translator::instance->setCurrentLanguage("ru");
-    omFormBal translated(1, "B", 2);
-    Translator::instance->setCurrentLanguage("en");
-    QCOMPARE(translated.incomeTitle, Translator::instance->Tr("Income", "ru"));
-    QVERIFY(translated.incomeTitle != QStringLiteral("Income"));
+    {
+        CurrentLanguage russian("ru");
+        const omFormBal translated(1, "B", 2);
+        QCOMPARE(translated.incomeTitle, Translator::instance->Tr("Income", "ru"));
+        QVERIFY(translated.incomeTitle != QStringLiteral("Income"));
+    }
 
     omFormBal form(1, "B", 2);
     QCOMPARE(form.operationTitle, QStringLiteral("Operation"));

@@ -18,9 +18,13 @@
 #include "OM/omObject.h"
 #include "OM/omXml.h"
 #include "classes/Enums.h"
+#include "classes/usefulFunctions.h"
 
 #include <QDebug>
+#include <QDate>
 #include <QDomElement>
+#include <QLocale>
+#include <QTime>
 
 #include <algorithm>
 #include <initializer_list>
@@ -241,6 +245,40 @@ int omField::columnAlignment(const omField *field, const omObject *linkedObject)
     default:
         return left;
     }
+}
+
+QString omField::defaultValue(bool storedForm, bool emptyNumber) const
+{
+    if (const auto string = dynamic_cast<const omStringField *>(this))
+        return string->defaultText;
+    if (const auto number = dynamic_cast<const omNumberField *>(this)) {
+        if (number->initialMode != NIM_Value)
+            return emptyNumber ? QString() : QStringLiteral("0");
+        if (storedForm)
+            return QString::number(number->initialValue, 'f', number->decimals);
+        QLocale locale;
+        locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return locale.toString(number->initialValue, 'f', number->decimals);
+    }
+    if (const auto date = dynamic_cast<const omDateField *>(this)) {
+        if (date->view != 0)
+            return QString();
+        const QDate today = QDate::currentDate();
+        if (storedForm)
+            return QString::number(today.toJulianDay());
+        return today.toString(usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
+                                                        : QStringLiteral("dd.MM.yyyy"));
+    }
+    if (const auto time = dynamic_cast<const omTimeField *>(this)) {
+        if (time->view != TV_Value)
+            return QString();
+        return QTime::currentTime().toString(storedForm ? QStringLiteral("HHmm") : QStringLiteral("HH:mm"));
+    }
+    if (const auto radio = dynamic_cast<const omRadioField *>(this))
+        return radio->variants.isEmpty() ? QString() : radio->variants.first();
+    if (const auto link = dynamic_cast<const omObjField *>(this))
+        return link->initialValue;
+    return QString();
 }
 
 QString omField::openingTag() const

@@ -65,6 +65,11 @@ public:
     // The Qt alignment of the field's list column; an Object field takes that of the key field of
     // the object it links to.
     static int columnAlignment(const omField *field, const omObject *linkedObject);
+    // The value a new record gets, in its stored form (dates as day numbers, times as "HHmm",
+    // numbers with ".") or its display form (the configured date format, "HH:mm", the current
+    // locale's number form). emptyNumber gives a Number whose value is found later an empty text
+    // instead of "0".
+    QString defaultValue(bool storedForm, bool emptyNumber) const;
 
 protected:
     // `<F id="…" t="…" d="…" tab="…"` followed by n, pr and tip, each with one blank before it.
