@@ -11,8 +11,8 @@
 
 namespace {
 
-// Per-connection state: the collator of LOCALE and scratch buffers reused by every call,
-// so that comparing or matching never allocates once the buffers have grown. A connection
+// Per-connection state: the collator of LOCALE and scratch buffers reused by every comparison,
+// so that comparing never allocates once the buffers have grown. A connection
 // is used by one thread at a time, so the buffers need no lock.
 struct ExtensionState
 {
@@ -29,7 +29,6 @@ struct ExtensionState
     QCollator collator;
     std::vector<char16_t> left;
     std::vector<char16_t> right;
-    std::vector<char32_t> text;
 };
 
 void destroyState(void *state)
@@ -120,13 +119,6 @@ inline char32_t utf16OrderKey(char32_t cp)
     return cp + 0x100000;
 }
 
-inline char32_t caseFolded(char32_t cp)
-{
-    if (cp < 0x80)
-        return (cp >= 'A' && cp <= 'Z') ? cp + 32 : cp;
-    return QChar::toCaseFolded(static_cast<uint>(cp));
-}
-
 // Converts UTF-8 into the buffer as UTF-16; returns the number of code units.
 size_t toUtf16(const unsigned char *p, int bytes, std::vector<char16_t> &buffer)
 {
@@ -151,6 +143,8 @@ size_t toUtf16(const unsigned char *p, int bytes, std::vector<char16_t> &buffer)
     return static_cast<size_t>(out - buffer.data());
 }
 
+enum class CaseOperation { Upper, Lower };
+
 // Reads a text argument; false when the result is already given (NULL for NULL, or out of memory).
 bool textArgument(sqlite3_context *context, sqlite3_value *value, const unsigned char **text, int *bytes)
 {
@@ -174,47 +168,102 @@ void resultText(sqlite3_context *context, const QByteArray &text)
 
 // ---- UPPER and LOWER --------------------------------------------------------------------
 
-enum class CaseOperation { Upper, Lower };
-
-// The characters of the Basic Multilingual Plane whose whole-text mapping (QString::toUpper,
-// toLower) is not the single character QChar gives: "ß" becomes "SS", "İ" becomes "i̇".
-// Texts holding one take the QString route; every other text is mapped character by
-// character into one buffer. Qt has no such special cases beyond the BMP.
-class SpecialCases
+// Case tables of the Basic Multilingual Plane, built once per process: the simple upper, lower
+// and folded form of every character, and the characters whose whole-text mapping
+// (QString::toUpper, toLower) is not that single character ("ß" becomes "SS", "İ" becomes "i̇").
+// Texts holding such a character take the QString route; every other text is mapped through the
+// tables character by character. Qt has no such special cases beyond the BMP, and folding has
+// none at all (QString::toCaseFolded folds character by character).
+class CaseTables
 {
 public:
-    SpecialCases()
+    CaseTables()
     {
-        for (uint cp = 0x80; cp <= 0xFFFF; ++cp) {
-            if (cp >= 0xD800 && cp <= 0xDFFF)
+        for (uint cp = 0; cp <= 0xFFFF; ++cp) {
+            m_upper[cp] = static_cast<char16_t>(QChar::toUpper(cp));
+            m_lower[cp] = static_cast<char16_t>(QChar::toLower(cp));
+            m_folded[cp] = static_cast<char16_t>(QChar::toCaseFolded(cp));
+        }
+        // Whole blocks whose text maps like their characters need no closer look.
+        for (uint first = 0x80; first <= 0xFFFF; first += Block) {
+            QString block;
+            for (uint cp = first; cp < first + Block; ++cp)
+                block.append(QChar(static_cast<ushort>(isSurrogate(cp) ? 0x20 : cp)));
+            const bool upperPlain = mapsLikeCharacters(block.toUpper(), m_upper, first);
+            const bool lowerPlain = mapsLikeCharacters(block.toLower(), m_lower, first);
+            if (upperPlain && lowerPlain)
                 continue;
-            const QString single(QChar(static_cast<ushort>(cp)));
-            const QString upper = single.toUpper();
-            if (upper.size() != 1 || upper.at(0).unicode() != QChar::toUpper(cp))
-                m_upper[cp >> 6] |= quint64(1) << (cp & 63);
-            const QString lower = single.toLower();
-            if (lower.size() != 1 || lower.at(0).unicode() != QChar::toLower(cp))
-                m_lower[cp >> 6] |= quint64(1) << (cp & 63);
+            for (uint cp = first; cp < first + Block; ++cp) {
+                if (isSurrogate(cp))
+                    continue;
+                const QString single(QChar(static_cast<ushort>(cp)));
+                if (!upperPlain && single.toUpper() != QString(QChar(m_upper[cp])))
+                    m_upperSpecial[cp >> 6] |= quint64(1) << (cp & 63);
+                if (!lowerPlain && single.toLower() != QString(QChar(m_lower[cp])))
+                    m_lowerSpecial[cp >> 6] |= quint64(1) << (cp & 63);
+            }
         }
     }
 
-    bool isSpecial(CaseOperation operation, char32_t cp) const
+    static const CaseTables &instance()
     {
-        if (cp > 0xFFFF)
+        static const CaseTables tables;
+        return tables;
+    }
+
+    // False for a character whose text mapping is not the table's single character.
+    bool map(CaseOperation operation, char32_t cp, char32_t *mapped) const
+    {
+        if (cp > 0xFFFF) {
+            *mapped = operation == CaseOperation::Upper ? QChar::toUpper(static_cast<uint>(cp))
+                                                        : QChar::toLower(static_cast<uint>(cp));
+            return true;
+        }
+        const quint64 *special = operation == CaseOperation::Upper ? m_upperSpecial : m_lowerSpecial;
+        if ((special[cp >> 6] >> (cp & 63)) & 1)
             return false;
-        const quint64 *bits = operation == CaseOperation::Upper ? m_upper : m_lower;
-        return (bits[cp >> 6] >> (cp & 63)) & 1;
+        *mapped = operation == CaseOperation::Upper ? m_upper[cp] : m_lower[cp];
+        return true;
+    }
+
+    char32_t folded(char32_t cp) const
+    {
+        return cp <= 0xFFFF ? m_folded[cp] : QChar::toCaseFolded(static_cast<uint>(cp));
     }
 
 private:
-    quint64 m_upper[1024] = {};
-    quint64 m_lower[1024] = {};
+    static constexpr uint Block = 64;
+
+    static bool isSurrogate(uint cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
+    static bool mapsLikeCharacters(const QString &mapped, const char16_t *table, uint first)
+    {
+        if (mapped.size() != int(Block))
+            return false;
+        for (uint i = 0; i < Block; ++i) {
+            const uint cp = first + i;
+            if (!isSurrogate(cp) && mapped.at(int(i)).unicode() != table[cp])
+                return false;
+        }
+        return true;
+    }
+
+    char16_t m_upper[0x10000];
+    char16_t m_lower[0x10000];
+    char16_t m_folded[0x10000];
+    quint64 m_upperSpecial[1024] = {};
+    quint64 m_lowerSpecial[1024] = {};
 };
 
-const SpecialCases &specialCases()
+// The next code point, case-folded.
+inline char32_t nextFolded(const unsigned char *&p, const unsigned char *end, const CaseTables &tables)
 {
-    static const SpecialCases cases;
-    return cases;
+    const unsigned c = *p;
+    if (c < 0x80) {
+        ++p;
+        return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+    }
+    return tables.folded(nextCodePoint(p, end));
 }
 
 void mapCaseThroughQString(sqlite3_context *context, const unsigned char *text, int bytes,
@@ -236,7 +285,7 @@ void mapCase(sqlite3_context *context, sqlite3_value *value, CaseOperation opera
         sqlite3_result_error_nomem(context);
         return;
     }
-    const SpecialCases *cases = nullptr;
+    const auto *tables = static_cast<const CaseTables *>(sqlite3_user_data(context));
     const unsigned char *p = text;
     const unsigned char *end = text + bytes;
     unsigned char *o = out;
@@ -250,16 +299,13 @@ void mapCase(sqlite3_context *context, sqlite3_value *value, CaseOperation opera
             ++p;
             continue;
         }
-        if (!cases)
-            cases = &specialCases();
         char32_t cp;
-        if (!decodeUtf8(p, end, cp) || cases->isSpecial(operation, cp)) {
+        char32_t mapped;
+        if (!decodeUtf8(p, end, cp) || !tables->map(operation, cp, &mapped)) {
             sqlite3_free(out);
             mapCaseThroughQString(context, text, bytes, operation);
             return;
         }
-        const uint mapped = operation == CaseOperation::Upper ? QChar::toUpper(static_cast<uint>(cp))
-                                                              : QChar::toLower(static_cast<uint>(cp));
         o = encodeUtf8(mapped, o);
     }
     sqlite3_result_text64(context, reinterpret_cast<const char *>(out), sqlite3_uint64(o - out),
@@ -322,7 +368,7 @@ struct LikePattern
     bool matchesNothing = false; // the pattern ends in its escape character
 };
 
-void compilePattern(const unsigned char *p, int bytes, LikePattern &pattern)
+void compilePattern(const unsigned char *p, int bytes, const CaseTables &tables, LikePattern &pattern)
 {
     const unsigned char *end = p + bytes;
     pattern.items.reserve(static_cast<size_t>(bytes));
@@ -333,35 +379,42 @@ void compilePattern(const unsigned char *p, int bytes, LikePattern &pattern)
                 pattern.matchesNothing = true;
                 return;
             }
-            pattern.items.push_back(caseFolded(nextCodePoint(p, end)));
+            pattern.items.push_back(tables.folded(nextCodePoint(p, end)));
         } else if (cp == '%') {
             if (pattern.items.empty() || pattern.items.back() != AnySequence)
                 pattern.items.push_back(AnySequence);
         } else if (cp == '_') {
             pattern.items.push_back(AnyCharacter);
         } else {
-            pattern.items.push_back(caseFolded(cp));
+            pattern.items.push_back(tables.folded(cp));
         }
     }
 }
 
-bool matchPattern(const std::vector<char32_t> &pattern, const char32_t *text, size_t length)
+// Matches the UTF-8 text, folding its characters as it goes: most texts decide early.
+bool matchPattern(const std::vector<char32_t> &pattern, const unsigned char *text, const unsigned char *end,
+                  const CaseTables &tables)
 {
     const size_t patternLength = pattern.size();
     size_t p = 0;
-    size_t t = 0;
     size_t starPattern = size_t(-1);
-    size_t starText = 0;
-    while (t < length) {
+    const unsigned char *starText = nullptr;
+    while (text < end) {
         if (p < patternLength && pattern[p] == AnySequence) {
             starPattern = p++;
-            starText = t;
-        } else if (p < patternLength && (pattern[p] == AnyCharacter || pattern[p] == text[t])) {
+            starText = text;
+            continue;
+        }
+        const unsigned char *next = text;
+        const char32_t c = nextFolded(next, end, tables);
+        if (p < patternLength && (pattern[p] == AnyCharacter || pattern[p] == c)) {
             ++p;
-            ++t;
+            text = next;
         } else if (starPattern != size_t(-1)) {
+            // The last "%" takes one more character and the rest is tried again.
             p = starPattern + 1;
-            t = ++starText;
+            nextCodePoint(starText, end);
+            text = starText;
         } else {
             return false;
         }
@@ -379,7 +432,7 @@ void likeFunction(sqlite3_context *context, int count, sqlite3_value **arguments
             return;
         }
     }
-    auto *state = static_cast<ExtensionState *>(sqlite3_user_data(context));
+    const auto &tables = *static_cast<const CaseTables *>(sqlite3_user_data(context));
 
     bool hasEscape = false;
     char32_t escape = 0;
@@ -415,7 +468,7 @@ void likeFunction(sqlite3_context *context, int count, sqlite3_value **arguments
         compiled.reset(new LikePattern);
         compiled->hasEscape = hasEscape;
         compiled->escape = escape;
-        compilePattern(p, bytes, *compiled);
+        compilePattern(p, bytes, tables, *compiled);
         pattern = compiled.get();
     }
 
@@ -424,22 +477,8 @@ void likeFunction(sqlite3_context *context, int count, sqlite3_value **arguments
         sqlite3_result_error_nomem(context);
         return;
     }
-    const int bytes = sqlite3_value_bytes(arguments[1]);
-    if (state->text.size() < static_cast<size_t>(bytes))
-        state->text.resize(static_cast<size_t>(bytes));
-    char32_t *folded = state->text.data();
-    size_t length = 0;
-    const unsigned char *end = text + bytes;
-    while (text < end) {
-        if (*text < 0x80) {
-            const unsigned char c = *text++;
-            folded[length++] = (c >= 'A' && c <= 'Z') ? c + 32u : c;
-        } else {
-            folded[length++] = caseFolded(nextCodePoint(text, end));
-        }
-    }
-
-    const bool matches = !pattern->matchesNothing && matchPattern(pattern->items, folded, length);
+    const unsigned char *end = text + sqlite3_value_bytes(arguments[1]);
+    const bool matches = !pattern->matchesNothing && matchPattern(pattern->items, text, end, tables);
     sqlite3_result_int(context, matches ? 1 : 0);
     // Kept for the following rows while the pattern stays the same; SQLite may drop it at once.
     if (compiled)
@@ -469,8 +508,9 @@ int localeCompare(void *data, int leftBytes, const void *left, int rightBytes, c
     return leftLength < rightLength ? -1 : 1;
 }
 
-int noCaseCompare(void *, int leftBytes, const void *left, int rightBytes, const void *right)
+int noCaseCompare(void *data, int leftBytes, const void *left, int rightBytes, const void *right)
 {
+    const auto &tables = *static_cast<const CaseTables *>(data);
     auto *p = static_cast<const unsigned char *>(left);
     auto *q = static_cast<const unsigned char *>(right);
     const unsigned char *pEnd = p + leftBytes;
@@ -481,8 +521,8 @@ int noCaseCompare(void *, int leftBytes, const void *left, int rightBytes, const
         const char32_t b = nextCodePoint(q, qEnd);
         if (a == b)
             continue;
-        const char32_t foldedA = caseFolded(a);
-        const char32_t foldedB = caseFolded(b);
+        const char32_t foldedA = tables.folded(a);
+        const char32_t foldedB = tables.folded(b);
         if (foldedA != foldedB)
             return utf16OrderKey(foldedA) < utf16OrderKey(foldedB) ? -1 : 1;
         if (tie == 0)
@@ -524,20 +564,21 @@ bool installUnicodeExtension(sqlite3 *db, const QString &languageCode, QString *
         return false;
     }
     // From here on the connection owns the state and deletes it when it closes.
+    auto *tables = const_cast<CaseTables *>(&CaseTables::instance());
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
     const bool ok =
-        sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr, nullptr)
+        sqlite3_create_function_v2(db, "upper", 1, flags, tables, upperFunction, nullptr, nullptr, nullptr)
             == SQLITE_OK
-        && sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr)
+        && sqlite3_create_function_v2(db, "lower", 1, flags, tables, lowerFunction, nullptr, nullptr, nullptr)
                == SQLITE_OK
         && sqlite3_create_function_v2(db, "unaccent", 1, flags, nullptr, unaccentFunction, nullptr, nullptr,
                                       nullptr)
                == SQLITE_OK
-        && sqlite3_create_function_v2(db, "like", 2, flags, state, likeFunction, nullptr, nullptr, nullptr)
+        && sqlite3_create_function_v2(db, "like", 2, flags, tables, likeFunction, nullptr, nullptr, nullptr)
                == SQLITE_OK
-        && sqlite3_create_function_v2(db, "like", 3, flags, state, likeFunction, nullptr, nullptr, nullptr)
+        && sqlite3_create_function_v2(db, "like", 3, flags, tables, likeFunction, nullptr, nullptr, nullptr)
                == SQLITE_OK
-        && sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, noCaseCompare, nullptr)
+        && sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, tables, noCaseCompare, nullptr)
                == SQLITE_OK;
     if (!ok)
         *error = QString::fromUtf8(sqlite3_errmsg(db));
