@@ -9,6 +9,7 @@
 #include "classes/Enums.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
+#include "classes/usefulFunctions.h"
 #include "classes/zizip/zizip.h"
 
 #include <algorithm>
@@ -579,6 +580,11 @@ QString LoadStructureText(DataHost *host, const QString &project)
     static const QRegularExpression shortReference(QStringLiteral("&#[0-9A-Za-z]{2,3};"));
     text.replace(shortReference, QStringLiteral(" "));
     return decodeHtmlEntities(text);
+}
+
+projectInfo ReadProjectProperties(const QDomElement &root)
+{
+    return usefulFunctions::readProjectInfo(root);
 }
 
 } // namespace DB

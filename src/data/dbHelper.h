@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classes/projectInfo.h"
+
 #include <QHash>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -8,6 +10,7 @@
 #include <QVariant>
 
 class DataHost;
+class QDomElement;
 class omObject;
 
 // The project base layout and the operations on it: tables "t<oid>" (record id "f0" and one
@@ -94,5 +97,10 @@ QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fie
 // blank, then named entities are decoded; the four-digit references of the structure writers
 // pass unchanged.
 QString LoadStructureText(DataHost *host, const QString &project);
+
+// The project description of a structure's root element: the attributes "pname", "pauth",
+// "psite", "pemail", "pcode", "ppass" and "prem", each verbatim, empty when missing; the archive
+// path stays empty.
+projectInfo ReadProjectProperties(const QDomElement &root);
 
 } // namespace DB

@@ -6,6 +6,7 @@
 #include "data/dbHelper.h"
 #include "classes/zizip/zizip.h"
 
+#include <QDomDocument>
 #include <QFile>
 
 #include <QSqlError>
@@ -35,6 +36,7 @@ private slots:
     void loadStructureText();
     void loadStructureTextOfAMissingFile();
     void loadStructureTextOfAnUnreadableFile();
+    void readProjectProperties();
 
 private:
     static QStringList schema(QSqlDatabase *base);
@@ -360,6 +362,24 @@ void TestDbHelper::loadStructureTextOfAnUnreadableFile()
     MessageCatcher catcher;
     QCOMPARE(DB::LoadStructureText(&fixture, fixture.projectName()), QString());
     QCOMPARE(fixture.shown, QStringList{QLatin1String("message0:Cannot open file ") + file.fileName()});
+}
+
+void TestDbHelper::readProjectProperties()
+{
+    QDomDocument document;
+    QVERIFY(document.setContent(ProjectFixture::workedExample()));
+    const projectInfo info = DB::ReadProjectProperties(document.documentElement());
+    QCOMPARE(info.name, QStringLiteral("Demo \"Shop\" & Co"));
+    QCOMPARE(info.author, QStringLiteral("Ann"));
+    for (const QString &empty : {info.site, info.email, info.code, info.password, info.remarks, info.archivePath})
+        QCOMPARE(empty, QString());
+
+    QVERIFY(document.setContent(QStringLiteral("<DB ver=\"4.5\" pcode=\" 7 \" ppass=\"x&#0010;y\" prem=\"%1 %2\"/>")));
+    const projectInfo partial = DB::ReadProjectProperties(document.documentElement());
+    QCOMPARE(partial.name, QString());
+    QCOMPARE(partial.code, QStringLiteral(" 7 "));
+    QCOMPARE(partial.password, QStringLiteral("x\ny"));
+    QCOMPARE(partial.remarks, QStringLiteral("%1 %2"));
 }
 
 VEXA_TEST_MAIN(TestDbHelper)
