@@ -138,12 +138,15 @@ const QStringList *formsFor(const TextFunc::Words &w, TextFunc::NumPrefix prefix
 }
 
 // The form of a counted noun after a count. Most languages follow the last two digits (see
-// TextFunc::pluralForm); Polish takes the singular only after exactly one and the plural of 2..4
-// only outside 12..14; Lithuanian takes form 0 after 10..19.
+// TextFunc::pluralForm); English takes the singular only after exactly one ("21 days"); Polish
+// takes the singular only after exactly one and the plural of 2..4 only outside 12..14;
+// Lithuanian takes form 0 after 10..19.
 int formIndex(const QString &lang, qint64 count)
 {
     count = qAbs(count);
     const int lastTwo = int(count % 100);
+    if (lang == QLatin1String("en"))
+        return count == 1 ? 1 : 5;
     if (lang == QLatin1String("pl")) {
         if (count == 0 || count == 1)
             return int(count);

@@ -273,6 +273,8 @@ void TestTextFunc::applyFunction_data()
     QTest::newRow("MoneyW ru 1000") << moneyW << "ru" << "1000" << true << "" << "Одна тысяча рублей 00 коп.";
     QTest::newRow("MoneyW ru 0") << moneyW << "ru" << "0" << true << "" << "Ноль рублей 00 коп.";
     QTest::newRow("MoneyW en 1.5") << moneyW << "en" << "1.5" << true << "" << "One dollar 50 cents.";
+    QTest::newRow("MoneyW2 en 21.01") << moneyW2 << "en" << "21.01" << true << ""
+                                      << "Twenty one dollars one cent";
     QTest::newRow("MoneyW2 ru 21.01") << moneyW2 << "ru" << "21.01" << true << ""
                                       << "Двадцать один рубль одна копейка";
     QTest::newRow("MoneyW2 ru 0") << moneyW2 << "ru" << "0" << true << "" << "Ноль рублей ноль копеек";
@@ -544,6 +546,7 @@ void TestTextFunc::periodToWords_data()
     QTest::newRow("ru 0 days") << "ru" << 0 << 0 << 0 << 3 << "0 дней";
     QTest::newRow("any other format is ymd") << "ru" << 1 << 1 << 21 << 7 << "1 год 1 месяц 21 день";
     QTest::newRow("en") << "en" << 1 << 2 << 1 << 1 << "1 year 2 months 1 day";
+    QTest::newRow("en 21 years 31 days") << "en" << 21 << 0 << 31 << 1 << "21 years 31 days";
     QTest::newRow("ua") << "ua" << 1 << 11 << 21 << 1 << "1 рік 11 місяців 21 день";
     QTest::newRow("by") << "by" << 2 << 3 << 5 << 1 << "2 гады 3 месяцы 5 дзён";
     QTest::newRow("kz") << "kz" << 2 << 3 << 5 << 1 << "2 жыл 3 ай 5 күн";
