@@ -1,5 +1,7 @@
 #include "omXml.h"
 
+#include "classes/projectInfo.h"
+
 #include <QByteArray>
 #include <QLatin1String>
 #include <QStringList>
@@ -173,6 +175,13 @@ QString joinInts(const QList<int> &values)
     for (int value : values)
         parts << QString::number(value);
     return parts.join(QLatin1Char(','));
+}
+
+QString rootStartTag(const QString &ver, const projectInfo &info)
+{
+    return QLatin1String("<DB") + attr("ver", ver) + attr("pname", info.name) + attr("pauth", info.author)
+        + attr("psite", info.site) + attr("pemail", info.email) + QLatin1Char(' ') + attr("pcode", info.code)
+        + attr("ppass", info.password) + attr("prem", info.remarks) + QLatin1Char('>');
 }
 
 QString replaceRootStartTag(const QString &text, const QString &tag)

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+struct projectInfo;
+
 // Helpers every writer and reader of structure text uses.
 //
 // Structure text is built by concatenation, never by a DOM serializer: the structure owner and
@@ -41,6 +43,9 @@ int toInt(const QString &text);
 QList<int> intList(const QString &text, bool unique);
 QString joinInts(const QList<int> &values);
 
+// The root start tag of a structure text: `<DB ver="…" pname="…" pauth="…" psite="…" pemail="…"
+// pcode="…" ppass="…" prem="…">` (two blanks before pcode), every value escaped.
+QString rootStartTag(const QString &ver, const projectInfo &info);
 // The text with the start tag of its root element (from its "<" to the first ">" after it)
 // replaced by tag; every other byte kept. The text unchanged when it has no root element.
 QString replaceRootStartTag(const QString &text, const QString &tag);

@@ -1,6 +1,7 @@
 #include "testMain.h"
 
 #include "OM/omXml.h"
+#include "classes/projectInfo.h"
 
 #include <QDomDocument>
 
@@ -18,6 +19,7 @@ private slots:
     void numberReadsBackExactly();
     void intList_data();
     void intList();
+    void rootStartTag();
     void replaceRootStartTag_data();
     void replaceRootStartTag();
     void conditionPieces();
@@ -130,6 +132,23 @@ void TestOmXml::intList()
     QFETCH(QList<int>, values);
     QCOMPARE(omXml::intList(text, unique), values);
     QCOMPARE(omXml::joinInts({1, 3, 4}), QStringLiteral("1,3,4"));
+}
+
+void TestOmXml::rootStartTag()
+{
+    projectInfo info;
+    info.name = QStringLiteral("Demo \"Shop\" & Co");
+    info.archivePath = QStringLiteral("/never/written.vpr");
+    info.author = QStringLiteral("Ann");
+    info.code = QStringLiteral("%1");
+    info.remarks = QStringLiteral("a\nb");
+    QCOMPARE(omXml::rootStartTag("4.5", info),
+             QStringLiteral("<DB ver=\"4.5\" pname=\"Demo &#0034;Shop&#0034; &#0038; Co\" pauth=\"Ann\" psite=\"\" "
+                            "pemail=\"\"  pcode=\"%1\" ppass=\"\" prem=\"a&#0010;b\">"));
+    const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB ver=\"4.4\" pname=\"Old\"><CC/>\n<OO/></DB>");
+    QCOMPARE(omXml::replaceRootStartTag(text, omXml::rootStartTag("4.5", info)),
+             QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + omXml::rootStartTag("4.5", info)
+                 + QStringLiteral("<CC/>\n<OO/></DB>"));
 }
 
 void TestOmXml::replaceRootStartTag_data()

@@ -42,6 +42,8 @@
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "OM/omXml.h"
+#include "classes/projectInfo.h"
+#include "classes/usefulFunctions.h"
 #include "data/dbHelper.h"
 
 #include <QDomDocument>
@@ -52,13 +54,11 @@
 
 namespace {
 
-const char *const propertyNames[] = {"pname", "pauth", "psite", "pemail", "pcode", "ppass", "prem"};
-
 // A whole structure document read into the model and written back as the structure owner does:
 // the root with the seven project properties, the constants, the objects and the forms.
 struct Structure
 {
-    QStringList properties;
+    projectInfo properties;
     QMap<QString, QString> constants;
     int nextId = 0;
     QString order;
@@ -77,8 +77,7 @@ struct Structure
         if (!document.setContent(text))
             return false;
         const QDomElement root = document.documentElement();
-        for (const char *name : propertyNames)
-            properties << omXml::text(root, name);
+        properties = usefulFunctions::readProjectInfo(root);
         const QDomElement constantList = root.firstChildElement("CC");
         for (QDomElement c = constantList.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
             constants.insert(c.attribute("n"), c.attribute("v"));
@@ -104,10 +103,7 @@ struct Structure
 
     QString write() const
     {
-        QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB ver=\"4.5\"");
-        for (int i = 0; i < 7; ++i)
-            text += (i == 4 ? QStringLiteral(" ") : QString()) + omXml::attr(propertyNames[i], properties.value(i));
-        text += QLatin1Char('>');
+        QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + omXml::rootStartTag("4.5", properties);
         if (!constants.isEmpty()) {
             text += QStringLiteral("<CC>");
             for (auto it = constants.cbegin(); it != constants.cend(); ++it)
@@ -201,7 +197,10 @@ void TestWorkedExample::objectsAndFields()
 {
     Structure s;
     QVERIFY(s.load(fixtureText()));
-    QCOMPARE(s.properties, (QStringList{"Demo \"Shop\" & Co", "Ann", "", "", "", "", ""}));
+    QCOMPARE(s.properties.name, QStringLiteral("Demo \"Shop\" & Co"));
+    QCOMPARE(s.properties.author, QStringLiteral("Ann"));
+    QVERIFY(s.properties.site.isEmpty() && s.properties.email.isEmpty() && s.properties.code.isEmpty()
+            && s.properties.password.isEmpty() && s.properties.remarks.isEmpty());
     QCOMPARE(s.constants, (QMap<QString, QString>{{"_firm", "A&B <Ltd>"}, {"_vat", "20%"}}));
     QCOMPARE(s.nextId, 7);
     QCOMPARE(omXml::intList(s.order, false), (QList<int>{1, 2, 3, 4, 5, 6}));
@@ -450,8 +449,8 @@ void TestWorkedExample::hostileTextsSurviveSaveAndLoad()
 {
     Structure s;
     QVERIFY(s.load(fixtureText()));
-    for (QString &property : s.properties)
-        property = hostile;
+    s.properties.name = s.properties.author = s.properties.site = s.properties.email = s.properties.code =
+        s.properties.password = s.properties.remarks = hostile;
     s.constants.insert(hostile, hostile);
     for (omObject *object : s.objects) {
         object->name = object->prefix = object->group = object->tabTitles = hostile;
@@ -541,7 +540,8 @@ void TestWorkedExample::hostileTextsSurviveSaveAndLoad()
     QCOMPARE(loaded.write(), saved);
 
     const QString twoApostrophes = QString(hostile).replace('"', "''");
-    QCOMPARE(loaded.properties.value(0), hostile);
+    QCOMPARE(loaded.properties.name, hostile);
+    QCOMPARE(loaded.properties.code, hostile);
     QCOMPARE(loaded.constants.value(hostile), hostile);
     QCOMPARE(loaded.object(2)->name, hostile);
     QCOMPARE(loaded.field<omObjField>(2, 2)->name, twoApostrophes);
