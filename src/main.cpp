@@ -1,23 +1,37 @@
 #include "MainWindow.h"
+#include "classes/SingleApplication.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
+#include "classes/usefulFunctions.h"
 #include "classes/vexaResources.h"
 #include "sqldriver/SQLiteDriver.h"
 
-#include <QApplication>
 #include <QLocale>
 
 int main(int argc, char *argv[])
 {
     qSetMessagePattern(QStringLiteral("%{type} %{file}:%{line} %{function}: %{message}"));
-    QApplication app(argc, argv);
     initVexaResources();
+    const QString file = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString();
 
-    Translator translator(langCodeFromLocale(QLocale::system().language()));
+    SingleApplication app(argc, argv, QStringLiteral("Vexa4_5"));
+    // A second start with a file hands it to the running instance and ends; should that
+    // instance be gone meanwhile, this one starts and imports the file itself.
+    if (app.anotherInstanceRunning() && !file.isEmpty()
+        && app.postMessage(SingleApplication::handOverMessage(file)))
+        return 0;
+
+    Translator translator(langCodeFromLocale(QLocale().language()));
     translator.loadAll();
+    usefulFunctions useful;
     SQLiteDriver::registerDriver();
 
     MainWindow window;
     window.show();
+    MainWindow::processUiEvents();
+    if (file.isEmpty())
+        window.openPromo();
+    else
+        window.importFile(file);
     return app.exec();
 }

@@ -1,0 +1,114 @@
+// What every window asks of the main window about the open project: its kind, its folders and
+// ini files, lookups in the loaded structure and the display forms of stored values.
+#include "MainWindow.h"
+
+#include "OM/omObject.h"
+#include "classes/projectIni.h"
+#include "data/dbHelper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+
+QString MainWindow::baseFolder()
+{
+    const QString configured = qEnvironmentVariable("VEXA_BASE_DIR");
+    if (!configured.isEmpty())
+        return QDir(configured).absolutePath();
+    return QCoreApplication::applicationDirPath();
+}
+
+QString MainWindow::appIniPath()
+{
+    return QDir(baseFolder()).filePath(QStringLiteral("Vexa4_5.ini"));
+}
+
+QString MainWindow::projectFolder(const QString &project) const
+{
+    return QDir(projectsRoot).filePath(project);
+}
+
+QString MainWindow::projectIniPath(const QString &project) const
+{
+    const QString name = project.isEmpty() ? projectName : project;
+    if (name.isEmpty() || !QFileInfo(projectFolder(name)).isDir())
+        return QString();
+    return QDir(projectFolder(name)).filePath(projectIni::fileName());
+}
+
+QDir MainWindow::projectSubDir(const QString &name, bool create) const
+{
+    QDir root(projectsRoot);
+    if (name.isEmpty())
+        return root;
+    if (root.exists(name) || (create && root.mkdir(name)))
+        root.cd(name);
+    return root;
+}
+
+QString MainWindow::findResourceImage(const QString &baseName) const
+{
+    QDir folder = projectSubDir(projectName, false);
+    if (!folder.exists(QStringLiteral("_resource")))
+        folder.mkdir(QStringLiteral("_resource"));
+    if (!folder.cd(QStringLiteral("_resource")))
+        return QString();
+    const QStringList pictures = folder.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"),
+                                                   QStringLiteral("*.jpeg")},
+                                                  QDir::Files, QDir::NoSort);
+    for (const QString &file : pictures) {
+        if (QFileInfo(file).completeBaseName() == baseName)
+            return file;
+    }
+    return QString();
+}
+
+bool MainWindow::isLocal() const
+{
+    return m_projectType == 1 || (m_projectType == 2 && m_hostsBase);
+}
+
+bool MainWindow::isLocalBase(bool anyFileBase) const
+{
+    return anyFileBase ? m_projectType == 1 || m_projectType == 2 : isLocal();
+}
+
+bool MainWindow::worksOverInternet() const
+{
+    // Only a network connection through a middler works over the Internet; this program has
+    // none open unless a remote project is connected.
+    return false;
+}
+
+bool MainWindow::isFileAccessDirect() const
+{
+    return isLocal() || !worksOverInternet() || storage.type != 1;
+}
+
+omObject *MainWindow::findObjectInList(const QList<omObject *> &objects, int id)
+{
+    for (omObject *object : objects) {
+        if (object && object->id == id)
+            return object;
+    }
+    return nullptr;
+}
+
+QList<omObject *> MainWindow::readStructureObjects(const QString &project)
+{
+    QList<omObject *> objects;
+    QDomDocument document;
+    if (!document.setContent(DB::LoadStructureText(this, project)))
+        return objects;
+    const QDomElement list = document.documentElement().firstChildElement(QStringLiteral("OO"));
+    for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        auto object = new omObject(-1, QString(), -1);
+        object->Load(&element);
+        if (object->isValid())
+            objects.append(object);
+        else
+            delete object;
+    }
+    return objects;
+}

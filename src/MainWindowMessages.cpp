@@ -1,0 +1,101 @@
+// Messages, questions and the progress overlay that every window of the program uses.
+#include "MainWindow.h"
+
+#include "classes/Translator.h"
+#include "classes/longMessageBox.h"
+#include "classes/messageBoxes.h"
+#include "control/panelProgress.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QMessageBox>
+
+void MainWindow::showMessage(const QString &text, int kind)
+{
+    showMessage(text, kind, nullptr);
+}
+
+void MainWindow::showMessage(const QString &text, int kind, QWidget *parent)
+{
+    QString title;
+    switch (kind) {
+    case 0:
+        title = programTitle();
+        break;
+    case 1:
+        title = trc(QStringLiteral("Warning"));
+        break;
+    case 4:
+        title = trc(QStringLiteral("Alert"));
+        break;
+    default:
+        title = trc(QStringLiteral("Information"));
+        break;
+    }
+    showMessageBox(title, text, kind, parent);
+}
+
+void MainWindow::showMessageBox(const QString &title, const QString &text, int kind, QWidget *parent)
+{
+    messageBox(title, text, kind, parent ? parent : this);
+}
+
+int MainWindow::askQuestion(const QString &title, const QString &text, const QString &yesText,
+                            const QString &noText, bool defaultYes, QWidget *parent)
+{
+    return questionBox(title, text, yesText, noText, defaultYes, parent ? parent : this);
+}
+
+int MainWindow::askYesNo(const QString &title, const QString &text, bool defaultYes)
+{
+    return askQuestion(title, text, trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), defaultYes, this);
+}
+
+void MainWindow::showLongMessage(const QString &title, const QString &text, QWidget *parent)
+{
+    auto box = new longMessageBox(title, text, parent ? parent : this);
+    box->exec();
+}
+
+void MainWindow::showProgress(bool opaqueEdges, bool showCancel)
+{
+    // The window keeps its size while the overlay covers it.
+    setMinimumSize(geometry().size());
+    setMaximumSize(geometry().size());
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_progress->setBackgroundAlpha(opaqueEdges ? 1 : 0);
+    m_progress->ShowCancel(showCancel);
+    m_progress->SetLabelText(QString());
+    m_progress->resize(size());
+    m_progress->move(0, 0);
+    m_progress->raise();
+    m_progress->show();
+    m_progress->showAnimated();
+    processUiEvents();
+}
+
+void MainWindow::setProgressText(const QString &text)
+{
+    m_progress->SetLabelText(text);
+    processUiEvents();
+}
+
+void MainWindow::hideProgress()
+{
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    if (m_progress->isVisible())
+        m_progress->hideAnimated();
+}
+
+bool MainWindow::isProgressShown() const
+{
+    return m_progress->isVisible();
+}
+
+void MainWindow::processUiEvents()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}

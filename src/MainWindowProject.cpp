@@ -1,0 +1,230 @@
+// Opening and closing projects: the start-up opening, switching projects, the project base
+// with its exclusive lock, the Projects menu, the project ini and the main window's shut-down.
+#include "MainWindow.h"
+
+#include "classes/Translator.h"
+#include "classes/iniFile.h"
+#include "classes/projectIni.h"
+#include "classes/textUtils.h"
+#include "data/dbHelper.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMenu>
+#include <QSqlError>
+
+namespace {
+
+const QString connectionName = QStringLiteral("db");
+const char projectProperty[] = "project";
+
+} // namespace
+
+bool MainWindow::loadDB(const QString &name, bool *found)
+{
+    setPromoContent(false, QByteArray());
+    *found = false;
+    if (name.isEmpty() || !QDir(projectsRoot).exists(name))
+        return false;
+    const QDir folder(QDir(projectsRoot).filePath(name));
+    const QString basePath = folder.filePath(projectIni::baseFileName());
+    QFile base(basePath);
+    if (!base.open(QIODevice::ReadOnly)) {
+        qDebug() << QStringLiteral("Cannot load file %1").arg(basePath);
+        return false;
+    }
+    base.close();
+
+    const QString iniPath = folder.filePath(projectIni::fileName());
+    if (QFileInfo(iniPath).isFile()) {
+        const auto ini = openIniFile(iniPath);
+        ini->beginGroup(QStringLiteral("Properties"));
+        bool ok = false;
+        const int size = ini->value(QStringLiteral("PageSize"), 1000).toString().toInt(&ok);
+        pageSize = ok ? qMax(1, size) : 1000;
+        const QString storageName = ini->value(QStringLiteral("SN")).toString();
+        storage = ini->contains(QStringLiteral("SN")) ? settings.storageFor(storageName) : storageInfo();
+    }
+
+    closeBaseConnection();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("SQLITEX"), connectionName);
+    m_db.setDatabaseName(basePath);
+
+    createResourcePictures(folder);
+    *found = true;
+    return true;
+}
+
+void MainWindow::createResourcePictures(const QDir &projectFolder)
+{
+    QDir resources(projectFolder);
+    if (!resources.exists(QStringLiteral("_resource")) && !resources.mkdir(QStringLiteral("_resource"))) {
+        qWarning() << "Cannot create the folder _resource in" << projectFolder.absolutePath();
+        return;
+    }
+    resources.cd(QStringLiteral("_resource"));
+    // One pair per interface language: the pictures are named by the translated words.
+    const QList<QPair<QString, QString>> pictures = {{QStringLiteral("yes"), QStringLiteral(":/img/img/yes.png")},
+                                                     {QStringLiteral("no"), QStringLiteral(":/img/img/no.png")}};
+    for (const auto &picture : pictures) {
+        const QString path = resources.filePath(sanitizeFileName(trc(picture.first)) + QStringLiteral(".png"));
+        if (!QFileInfo::exists(path) && !QImage(picture.second).save(path, "PNG", 100))
+            qWarning() << "Cannot write" << path;
+    }
+}
+
+void MainWindow::closeBaseConnection()
+{
+    if (m_db.isOpen())
+        m_db.close();
+    m_db = QSqlDatabase();
+    if (QSqlDatabase::contains(connectionName))
+        QSqlDatabase::removeDatabase(connectionName);
+}
+
+QSqlDatabase *MainWindow::getDB(bool report)
+{
+    if (m_db.isOpen())
+        return &m_db;
+    if (!m_db.isValid()) {
+        if (report)
+            showMessage(trc(QStringLiteral("Cannot open database")), 0);
+        return nullptr;
+    }
+    // Opening never creates a base: a missing file is an error, not a new empty project.
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;SQLITEX_NO_CREATE"));
+    if (!m_db.open()) {
+        m_db.setConnectOptions();
+        if (report)
+            showMessage(trc(QStringLiteral("Cannot open database")) + QStringLiteral(": ")
+                            + DB::ErrorText(m_db.lastError()),
+                        0);
+        return nullptr;
+    }
+    if (DB::LockExclusive(&m_db))
+        return &m_db;
+    // An open project base connection always holds the lock.
+    m_db.close();
+    if (report)
+        showMessage(trc(QStringLiteral("Database is used by another application.")) + QLatin1Char(' ')
+                        + trc(QStringLiteral("Connection impossible")),
+                    0);
+    return nullptr;
+}
+
+bool MainWindow::isBaseBusy(const QString &project)
+{
+    const QString basePath = QDir(projectFolder(project)).filePath(projectIni::baseFileName());
+    if (project.isEmpty() || !QFileInfo(basePath).isFile())
+        return false;
+    closeBaseConnection();
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("SQLITEX"), connectionName);
+    m_db.setDatabaseName(basePath);
+    const bool busy = getDB(false) == nullptr;
+    closeBaseConnection();
+    return busy;
+}
+
+void MainWindow::closeProject()
+{
+    closeBaseConnection();
+    m_hostsBase = false;
+    m_projectType = -1;
+}
+
+void MainWindow::buildProjectsMenu()
+{
+    for (QAction *action : m_projectsMenu->actions()) {
+        if (action->objectName() != QLatin1String("actionManageDb")) {
+            m_projectsMenu->removeAction(action);
+            delete action;
+        }
+    }
+    const QDir root(projectsRoot);
+    QList<QAction *> entries;
+    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        if (name == QLatin1String("_import"))
+            continue;
+        const QDir folder(root.filePath(name));
+        int type = 0;
+        if (folder.exists(projectIni::fileName()))
+            type = projectIni::readType(folder.path());
+        else if (folder.exists(projectIni::baseFileName()))
+            type = 1;
+        else
+            continue;
+        QString icon = QStringLiteral(":/db/img/db/db.png");
+        if (type == 2)
+            icon = QStringLiteral(":/db/img/db/db-share.png");
+        else if (type == 3)
+            icon = QStringLiteral(":/db/img/db/db-net.png");
+        auto action = new QAction(QIcon(icon), QString(name).replace(QLatin1Char('&'), QLatin1String("&&")),
+                                  m_projectsMenu);
+        action->setData(type);
+        action->setProperty(projectProperty, name);
+        entries.append(action);
+    }
+    if (entries.isEmpty())
+        return;
+    m_projectsMenu->addSeparator();
+    m_projectsMenu->addActions(entries);
+}
+
+int MainWindow::readProjectType(const QString &project) const
+{
+    if (project.isEmpty())
+        return -1;
+    return projectIni::readType(projectFolder(project));
+}
+
+QHash<QString, QString> MainWindow::readProjectProperties(const QString &project) const
+{
+    if (project.isEmpty())
+        return {};
+    return projectIni::readProperties(projectFolder(project));
+}
+
+void MainWindow::ooCheckFinished(bool installed)
+{
+    m_officeCheckFinished = true;
+    officeSuiteFound = installed;
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    closeProject();
+    const QString iniPath = appIniPath();
+    Settings::writeIniValue(iniPath, QStringLiteral("Si"), saveGeometry());
+    Settings::writeIniValue(iniPath, QStringLiteral("St"), saveState(0));
+    Settings::writeIniValue(iniPath, QStringLiteral("LP"), lastFolder);
+    // The settings wait for a running office check when they are destroyed.
+    event->accept();
+}
+
+void MainWindow::openBaseManager()
+{
+    hideProgress();
+    closeProject();
+    closeOpenDialogs();
+    uncheckToolButtons();
+    hideWorkArea();
+    clearWorkArea();
+    m_constructorMenu->setEnabled(m_hostsBase);
+    setWindowTitle(programTitle());
+    setStatusIcon(false, -1);
+    buildProjectsMenu();
+    projectName.clear();
+    settings.lastProject.clear();
+    Settings::writeIniValue(appIniPath(), QStringLiteral("DB"), QString());
+    openPromo();
+}
+
+void MainWindow::importFile(const QString &path)
+{
+    openBaseManager();
+    qDebug() << "Project archive to import:" << path;
+}

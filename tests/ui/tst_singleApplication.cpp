@@ -1,0 +1,165 @@
+#include "testMain.h"
+
+#include "classes/SingleApplication.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+
+// Real instances of the program: the first owns the guard, a second start with a file hands the
+// file over and ends, and a crash of the first leaves nothing that sends later starts astray.
+class TestSingleApplication : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void secondStartHandsTheFileOverAndEnds();
+    void secondStartWithoutFileRunsOnItsOwn();
+    void startAfterACrashedInstanceTakesOver();
+
+private:
+    QProcess *start(const QStringList &arguments, const QString &workingFolder = QString());
+    bool waitForGuard(int timeoutMs);
+    static bool waitForOutput(QProcess *process, QByteArray *seen, const QByteArray &part, int timeoutMs);
+
+    QTemporaryDir m_base;
+    QList<QProcess *> m_processes;
+};
+
+void TestSingleApplication::initTestCase()
+{
+    QVERIFY(m_base.isValid());
+    QVERIFY(QFileInfo(QStringLiteral(VEXA_BINARY)).isExecutable());
+}
+
+void TestSingleApplication::cleanup()
+{
+    for (QProcess *process : qAsConst(m_processes)) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+        delete process;
+    }
+    m_processes.clear();
+    QLocalServer::removeServer(SingleApplication::serverName(QStringLiteral("Vexa4_5")));
+}
+
+QProcess *TestSingleApplication::start(const QStringList &arguments, const QString &workingFolder)
+{
+    auto process = new QProcess;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VEXA_BASE_DIR"), m_base.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(environment);
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    if (!workingFolder.isEmpty())
+        process->setWorkingDirectory(workingFolder);
+    process->start(QStringLiteral(VEXA_BINARY), arguments);
+    m_processes.append(process);
+    return process;
+}
+
+bool TestSingleApplication::waitForGuard(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        QLocalSocket probe;
+        probe.connectToServer(SingleApplication::serverName(QStringLiteral("Vexa4_5")));
+        if (probe.waitForConnected(200)) {
+            probe.disconnectFromServer();
+            return true;
+        }
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+bool TestSingleApplication::waitForOutput(QProcess *process, QByteArray *seen, const QByteArray &part, int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!seen->contains(part) && timer.elapsed() < timeoutMs) {
+        process->waitForReadyRead(100);
+        seen->append(process->readAll());
+    }
+    return seen->contains(part);
+}
+
+void TestSingleApplication::secondStartHandsTheFileOverAndEnds()
+{
+    QProcess *first = start({});
+    QVERIFY(first->waitForStarted());
+    QVERIFY(waitForGuard(15000));
+
+    // A relative, non-Latin path given in another folder arrives as an absolute path.
+    QTemporaryDir elsewhere;
+    const QString archive = QDir(elsewhere.path()).filePath(QStringLiteral("проект архив.vpr"));
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcess *second = start({QStringLiteral("проект архив.vpr")}, elsewhere.path());
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+
+    QByteArray seen;
+    QVERIFY2(waitForOutput(first, &seen, ("Message from another instance: \"1." + archive + "\"").toUtf8(), 10000),
+             seen.constData());
+    QVERIFY2(waitForOutput(first, &seen, ("Project archive to import: \"" + archive + "\"").toUtf8(), 5000),
+             seen.constData());
+    QCOMPARE(first->state(), QProcess::Running);
+}
+
+void TestSingleApplication::secondStartWithoutFileRunsOnItsOwn()
+{
+    QProcess *first = start({});
+    QVERIFY(first->waitForStarted());
+    QVERIFY(waitForGuard(15000));
+    QProcess *second = start({});
+    QVERIFY(second->waitForStarted());
+    QVERIFY(!second->waitForFinished(2000));
+    QCOMPARE(second->state(), QProcess::Running);
+    // The second instance left the first one's guard in place.
+    QByteArray seen;
+    QProcess *third = start({QDir(m_base.path()).filePath(QStringLiteral("x.vpr"))});
+    QVERIFY(third->waitForFinished(10000));
+    QCOMPARE(third->exitCode(), 0);
+    QVERIFY(waitForOutput(first, &seen, "Message from another instance:", 10000));
+}
+
+void TestSingleApplication::startAfterACrashedInstanceTakesOver()
+{
+    QProcess *crashing = start({});
+    QVERIFY(crashing->waitForStarted());
+    QVERIFY(waitForGuard(15000));
+    crashing->kill();
+    QVERIFY(crashing->waitForFinished(5000));
+    QVERIFY2(QFileInfo::exists(SingleApplication::serverName(QStringLiteral("Vexa4_5"))),
+             "a killed instance leaves its socket behind");
+
+    // A start with a file does not hand it to the dead instance: it runs itself.
+    const QString archive = QDir(m_base.path()).filePath(QStringLiteral("after crash.vpr"));
+    QProcess *next = start({archive});
+    QVERIFY(next->waitForStarted());
+    QByteArray seen;
+    QVERIFY2(waitForOutput(next, &seen, ("Project archive to import: \"" + archive + "\"").toUtf8(), 15000),
+             seen.constData());
+    QCOMPARE(next->state(), QProcess::Running);
+
+    // And it owns the guard now: a further start hands over to it.
+    QVERIFY(waitForGuard(5000));
+    QProcess *later = start({archive});
+    QVERIFY(later->waitForFinished(10000));
+    QCOMPARE(later->exitCode(), 0);
+    QVERIFY(waitForOutput(next, &seen, ("Message from another instance: \"1." + archive + "\"").toUtf8(), 10000));
+}
+
+VEXA_TEST_MAIN(TestSingleApplication)
+#include "tst_singleApplication.moc"
