@@ -161,6 +161,80 @@ enum PeriodMode {
     PM_WithinPeriod = 3
 };
 
+// Request and answer codes. The network packet carries a code in one signed byte, so every code
+// in use lies between -128 and 127; negative codes are error answers.
+enum RCode {
+    RC_Err_Request = -117,
+    RC_Err_RecalcSums = -116,
+    RC_Err_CSVExport = -115,
+    RC_Err_OfficeExport = -112,
+    RC_Err_ImportData = -107,
+    RC_Err_DeleteRecord = -106,
+    RC_Err_ConnectionLimit = -102,
+    RC_Err_UserAccess = -101,
+    RC_Err_Auth = -100,
+    RC_ServerInfo = 1,
+    RC_Login = 2,
+    RC_ServerMessage = 3,
+    RC_ReadList = 4,
+    RC_ReadSelect = 5,
+    RC_ReadModal = 6,
+    RC_FilterData = 8,
+    RC_Add_Copy = 9,
+    RC_Edit = 10,
+    RC_Del = 11,
+    RC_Resources = 12,
+    RC_ImportCSV = 13,
+    RC_ExportCSV = 14,
+    RC_ExportOfficeCard = 15,
+    RC_ExportOfficeList = 16,
+    RC_ExportOfficeChildList = 17,
+    RC_ExportOfficeFilters = 18,
+    RC_TemplatesList = 19,
+    RC_GetTemplate = 20,
+    RC_LockRecord = 21,
+    RC_UnlockRecord = 22,
+    RC_Notify = 23,
+    RC_DelSublistRecord = 24,
+    RC_RecalcSums = 26,
+    RC_ReadResult = 27,
+    RC_ReadResultPostCond = 28,
+    RC_ExportOfficeListResult = 29,
+    RC_FilterTags = 30,
+    RC_ExportOfficeListResultPostCond = 33,
+    RC_ChatSend = 35,
+    RC_ChatMessages = 36,
+    RC_ChatUsers = 37,
+    RC_ChatNewMessage = 38,
+    RC_LookForServer = 102,
+    RC_Disconnect = 103,
+    RC_ManagerToClient = 105,
+    RC_ClientToManager = 106,
+    RC_Heartbit = 107,
+    RC_HeartbitRequest = 109
+};
+
+// Sub-code of a server message (code 3).
+enum ServerMessageCode {
+    RC_ServerMessage_Disconnect = 10
+};
+
+// What a record dialog asks for in one sub-request of RC_ReadModal (part 2).
+enum RSubCode {
+    RSC_RecordValues = 1,
+    RSC_NextNumber = 2,
+    RSC_EditorValue = 3,
+    RSC_HiddenValues = 4,
+    RSC_LinkLookup = 5,
+    RSC_DistinctValues = 6,
+    RSC_Unique = 7,
+    RSC_LinkedValues = 8,
+    RSC_LinkFieldValues = 9,
+    RSC_LinkText = 12,
+    RSC_MainRecordText = 13,
+    RSC_ServerNumbers = 14
+};
+
 } // namespace Enums
 
 namespace Enums2 {

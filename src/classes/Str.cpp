@@ -33,6 +33,16 @@ QString Str::msgDataReadError()
     return trc(QStringLiteral("Data read error"));
 }
 
+QString Str::msgDataWriteError()
+{
+    return trc(QStringLiteral("Data write error"));
+}
+
+QString Str::msgCannotOpenDatabase()
+{
+    return trc(QStringLiteral("Cannot open database"));
+}
+
 QString Str::msgObjectsAndForms()
 {
     return trc(QStringLiteral("~Objects and forms"));

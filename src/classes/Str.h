@@ -13,6 +13,8 @@ public:
     static QString msgDatabaseOperationFailed();
     static QString msgErrorSaveStructure();
     static QString msgDataReadError();
+    static QString msgDataWriteError();
+    static QString msgCannotOpenDatabase();
     // The leading "~" belongs to the text in every language.
     static QString msgObjectsAndForms();
 

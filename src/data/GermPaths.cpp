@@ -1,0 +1,250 @@
+#include "GermPaths.h"
+
+#include "GermHost.h"
+#include "OM/omObject.h"
+#include "classes/Enums.h"
+#include "dbHelper.h"
+#include "requestText.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace {
+
+// A value as the id of a linked record: a positive integer, else -1.
+qint64 linkedId(const QVariant &value)
+{
+    switch (value.userType()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return value.toLongLong() > 0 ? value.toLongLong() : -1;
+    case QMetaType::Double: {
+        const double number = value.toDouble();
+        return number >= 1 && number < 9.0e15 && number == static_cast<double>(static_cast<qint64>(number))
+                   ? static_cast<qint64>(number)
+                   : -1;
+    }
+    case QMetaType::QString: {
+        int id = 0;
+        return Req::readInt(value.toString(), &id) && id > 0 ? id : -1;
+    }
+    default:
+        return -1;
+    }
+}
+
+QString column(int fieldId)
+{
+    return QLatin1Char('f') + QString::number(fieldId);
+}
+
+} // namespace
+
+GermPaths::GermPaths(const GermHost *host)
+    : m_host(host)
+{
+}
+
+bool GermPaths::addColumnPath(const QString &path)
+{
+    return addSteps(Req::splitKeep(path, Req::Pair), Req::Element);
+}
+
+bool GermPaths::addKeyPath(const QString &path)
+{
+    return addKeyPath(path, Req::Element);
+}
+
+bool GermPaths::addKeyPath(const QString &path, const QString &stepSeparator)
+{
+    return addSteps(Req::splitDrop(path, stepSeparator), Req::SubValue);
+}
+
+int GermPaths::firstObjectId(int path) const
+{
+    return path >= 0 && path < m_firstObjects.size() ? m_firstObjects.at(path) : -1;
+}
+
+QString GermPaths::stepTable(const QString &tag) const
+{
+    const int bar = tag.indexOf(QLatin1Char('_'));
+    int a = -1;
+    int b = -1;
+    if (bar >= 0) {
+        if (!Req::readId(tag.left(bar), &a) || !Req::readId(tag.mid(bar + 1), &b))
+            return QString();
+        return QStringLiteral("t%1_%2").arg(a).arg(b);
+    }
+    if (!Req::readId(tag, &a))
+        return QString();
+    const omObject *object = m_host->getObject(a);
+    if (object && object->type == Enums::OT_EqualLink)
+        return DB::TableName(object);
+    return QLatin1Char('t') + QString::number(a);
+}
+
+bool GermPaths::addSteps(const QStringList &steps, const QString &innerSeparator)
+{
+    if (steps.isEmpty())
+        return false;
+    QVector<Step> path;
+    int firstObject = -1;
+    for (int i = 0; i < steps.size(); ++i) {
+        const QStringList pieces = innerSeparator == Req::SubValue ? Req::splitDrop(steps.at(i), innerSeparator)
+                                                                   : Req::splitKeep(steps.at(i), innerSeparator);
+        int fieldId = -1;
+        if (pieces.size() != 2 || !Req::readId(pieces.at(1), &fieldId))
+            return false;
+        const QString table = stepTable(pieces.at(0));
+        if (table.isEmpty())
+            return false;
+        if (i == 0)
+            Req::readId(pieces.at(0), &firstObject);
+        path.append({i == 0 ? QString() : table, fieldId});
+    }
+    m_paths.append(path);
+    m_firstObjects.append(firstObject);
+    return true;
+}
+
+bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &tail, const QVariantList &binds)
+{
+    m_ids.clear();
+    m_cells.clear();
+    m_error = QSqlError();
+
+    // Where each step's value comes from: a column of the record statement (lookup -1) or a
+    // column of one linked-table lookup. Equal prefixes share their sources and lookups.
+    struct Slot
+    {
+        int lookup;
+        int column;
+    };
+    struct Lookup
+    {
+        int sourceSlot;
+        QString table;
+        QStringList columns;
+    };
+    QVector<Slot> sources;
+    QVector<Lookup> lookups;
+    QHash<QString, int> slotByKey;
+    QHash<QString, int> lookupByKey;
+    QStringList firstColumns{QStringLiteral("f0")};
+    QVector<int> pathSlots;
+
+    for (const QVector<Step> &path : qAsConst(m_paths)) {
+        int slot = -1;
+        for (int i = 0; i < path.size(); ++i) {
+            const QString name = column(path.at(i).fieldId);
+            QString key;
+            int lookup = -1;
+            if (i == 0) {
+                key = name;
+            } else {
+                const QString lookupKey = QString::number(slot) + QLatin1Char('>') + path.at(i).table;
+                lookup = lookupByKey.value(lookupKey, -1);
+                if (lookup < 0) {
+                    lookup = lookups.size();
+                    lookups.append({slot, path.at(i).table, {}});
+                    lookupByKey.insert(lookupKey, lookup);
+                }
+                key = lookupKey + QLatin1Char('.') + name;
+            }
+            const auto found = slotByKey.constFind(key);
+            if (found != slotByKey.constEnd()) {
+                slot = found.value();
+                continue;
+            }
+            QStringList &columns = lookup < 0 ? firstColumns : lookups[lookup].columns;
+            int index = columns.indexOf(name);
+            if (index < 0) {
+                index = columns.size();
+                columns.append(name);
+            }
+            slot = sources.size();
+            sources.append({lookup, index});
+            slotByKey.insert(key, slot);
+        }
+        pathSlots.append(slot);
+    }
+
+    QStringList selected;
+    for (const QString &name : qAsConst(firstColumns))
+        selected.append(table + QLatin1Char('.') + name);
+    QSqlQuery query(*base);
+    query.setForwardOnly(true);
+    if (!query.prepare(QLatin1String("SELECT ") + selected.join(QLatin1String(", ")) + QLatin1String(" FROM ")
+                       + table + tail)) {
+        m_error = query.lastError();
+        return false;
+    }
+    for (const QVariant &value : binds)
+        query.addBindValue(value);
+    if (!query.exec()) {
+        m_error = query.lastError();
+        return false;
+    }
+
+    QVector<QVector<QVariant>> rows;
+    while (query.next()) {
+        QVector<QVariant> values(sources.size());
+        for (int s = 0; s < sources.size(); ++s) {
+            if (sources.at(s).lookup < 0)
+                values[s] = query.value(sources.at(s).column);
+        }
+        m_ids.append(query.value(0).toInt());
+        rows.append(values);
+    }
+    query.finish();
+
+    for (int l = 0; l < lookups.size(); ++l) {
+        const Lookup &lookup = lookups.at(l);
+        QSet<qint64> seen;
+        QStringList idTexts;
+        for (const QVector<QVariant> &row : qAsConst(rows)) {
+            const qint64 id = linkedId(row.at(lookup.sourceSlot));
+            if (id > 0 && !seen.contains(id)) {
+                seen.insert(id);
+                idTexts.append(QString::number(id));
+            }
+        }
+        if (idTexts.isEmpty())
+            continue;
+        QSqlQuery linked(*base);
+        linked.setForwardOnly(true);
+        if (!linked.exec(QLatin1String("SELECT f0, ") + lookup.columns.join(QLatin1String(", ")) + QLatin1String(" FROM ")
+                         + lookup.table + QLatin1String(" WHERE f0 IN (") + idTexts.join(QLatin1Char(','))
+                         + QLatin1Char(')'))) {
+            m_error = linked.lastError();
+            return false;
+        }
+        QHash<qint64, QVector<QVariant>> found;
+        while (linked.next()) {
+            QVector<QVariant> values(lookup.columns.size());
+            for (int c = 0; c < values.size(); ++c)
+                values[c] = linked.value(c + 1);
+            found.insert(linked.value(0).toLongLong(), values);
+        }
+        for (QVector<QVariant> &row : rows) {
+            const auto record = found.constFind(linkedId(row.at(lookup.sourceSlot)));
+            if (record == found.constEnd())
+                continue;
+            for (int s = 0; s < sources.size(); ++s) {
+                if (sources.at(s).lookup == l)
+                    row[s] = record.value().at(sources.at(s).column);
+            }
+        }
+    }
+
+    m_cells.reserve(rows.size());
+    for (const QVector<QVariant> &row : qAsConst(rows)) {
+        QStringList cells;
+        cells.reserve(pathSlots.size());
+        for (int slot : qAsConst(pathSlots))
+            cells.append(DB::ValueText(row.at(slot)));
+        m_cells.append(cells);
+    }
+    return true;
+}

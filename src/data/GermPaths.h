@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class GermHost;
+class QSqlDatabase;
+
+// Values reached from records, possibly through object links, for many records at once.
+//
+// A path is a list of steps, each a table and a field. The first step reads a field of the
+// record itself in the table the request names; every further step takes the previous value as
+// a record id and reads its field in the step's table. An empty value, one that is not a
+// positive integer, or one that names no record ends the walk with an empty value.
+//
+// Reading costs one statement for the records themselves and one per linked table and step for
+// all records together, never one per record.
+class GermPaths
+{
+public:
+    explicit GermPaths(const GermHost *host);
+
+    // A column path: steps "<tag>||.<field id>" joined by "||,"; the tag is an object id or
+    // "<a>_<b>" for the link table of an equal-link object. False for a malformed path.
+    bool addColumnPath(const QString &path);
+    // A key path or nested path: steps "<object id>||+<field id>" joined by "||." (empty steps
+    // dropped), or by stepSeparator where a request joins them otherwise.
+    bool addKeyPath(const QString &path);
+    bool addKeyPath(const QString &path, const QString &stepSeparator);
+
+    int size() const { return m_paths.size(); }
+    // The object id of the first step of a key path (the object whose table the walk starts in
+    // where the request does not name one); -1 when the path was not added.
+    int firstObjectId(int path) const;
+
+    // The table of a step: the link table for "<a>_<b>" or for an equal-link object's id, else
+    // "t<id>". Empty for an equal-link object that has no table.
+    QString stepTable(const QString &tag) const;
+
+    // Runs "SELECT <table>.f0, <first-step columns> FROM <table><tail>" with the bound values and
+    // follows every path from each row it gives. False when a statement is refused.
+    bool read(QSqlDatabase *base, const QString &table, const QString &tail,
+              const QVariantList &binds = QVariantList());
+
+    // After read: the record id of each row, and one cell per path in the order added.
+    const QVector<int> &ids() const { return m_ids; }
+    const QVector<QStringList> &cells() const { return m_cells; }
+    QSqlError lastError() const { return m_error; }
+
+private:
+    struct Step
+    {
+        QString table; // empty for the first step: the request's table
+        int fieldId;
+    };
+    bool addSteps(const QStringList &steps, const QString &innerSeparator);
+
+    const GermHost *m_host;
+    QVector<QVector<Step>> m_paths;
+    QVector<int> m_firstObjects;
+    QVector<int> m_ids;
+    QVector<QStringList> m_cells;
+    QSqlError m_error;
+};

@@ -1,0 +1,124 @@
+#include "requestText.h"
+
+#include <cmath>
+
+#include <QLocale>
+
+namespace Req {
+
+const QString Batch = QStringLiteral("|||");
+const QString Part = QStringLiteral("||;");
+const QString Item = QStringLiteral("||:");
+const QString Pair = QStringLiteral("||,");
+const QString Element = QStringLiteral("||.");
+const QString SubValue = QStringLiteral("||+");
+const QString Message = QStringLiteral("||m;");
+const QString Step = QStringLiteral("||*");
+const QString StepPart = QStringLiteral("||^");
+
+QString payloadText(const QByteArray &payload)
+{
+    const int end = payload.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? payload : payload.left(end));
+}
+
+QStringList splitKeep(const QString &text, const QString &separator)
+{
+    return text.split(separator, Qt::KeepEmptyParts);
+}
+
+QStringList splitDrop(const QString &text, const QString &separator)
+{
+    return text.split(separator, Qt::SkipEmptyParts);
+}
+
+bool readInt(const QString &text, int *value)
+{
+    const int length = text.size();
+    int start = 0;
+    if (length > 0 && text.at(0) == QLatin1Char('-'))
+        start = 1;
+    if (start == length)
+        return false;
+    for (int i = start; i < length; ++i) {
+        const ushort c = text.at(i).unicode();
+        if (c < '0' || c > '9')
+            return false;
+    }
+    bool ok = false;
+    const int result = text.toInt(&ok);
+    if (ok)
+        *value = result;
+    return ok;
+}
+
+bool readId(const QString &text, int *value)
+{
+    int result = 0;
+    if (!readInt(text, &result) || result < 0)
+        return false;
+    *value = result;
+    return true;
+}
+
+bool readDecimal(const QString &text, double *value)
+{
+    QString number = text;
+    number.replace(QLatin1Char(','), QLatin1Char('.'));
+    int i = 0;
+    const int length = number.size();
+    if (i < length && number.at(i) == QLatin1Char('-'))
+        ++i;
+    int digits = 0;
+    bool point = false;
+    for (; i < length; ++i) {
+        const QChar c = number.at(i);
+        if (c == QLatin1Char('.') && !point)
+            point = true;
+        else if (c.unicode() >= '0' && c.unicode() <= '9')
+            ++digits;
+        else
+            return false;
+    }
+    if (digits == 0)
+        return false;
+    bool ok = false;
+    const double result = QLocale::c().toDouble(number, &ok);
+    if (!ok || !std::isfinite(result))
+        return false;
+    *value = result;
+    return true;
+}
+
+QString sqlNumber(double value)
+{
+    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString fixedNumber(double value, int decimals)
+{
+    QString text = QString::number(value, 'f', decimals);
+    if (text.startsWith(QLatin1Char('-'))) {
+        bool zero = true;
+        for (int i = 1; i < text.size() && zero; ++i)
+            zero = text.at(i) == QLatin1Char('0') || text.at(i) == QLatin1Char('.');
+        if (zero)
+            text.remove(0, 1);
+    }
+    return text;
+}
+
+QString unDouble(const QString &value)
+{
+    QString text = value;
+    return text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+}
+
+QString sqlLiteral(const QString &text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+} // namespace Req
