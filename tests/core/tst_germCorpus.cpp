@@ -1,0 +1,260 @@
+// The request engine's golden corpus: plain request/answer files under data/germ, one case per
+// block, run over a fixture project whose base is restored before every case.
+//
+// A corpus file holds blocks:
+//   == <case name>
+//   > <code> <payload>      a request; every line until the next ">" belongs to it
+//   < <code> <payload>      the one answer expected (no "<": no answer at all)
+//   ! <text>                a message the engine asked the host to show
+//   ? <text>                a diagnostic line that must have been written (a part of it)
+//   $ <sql>                 a query run by the sqlite3 shell on the base after the case ...
+//   = <line>                ... and one line of its expected output (none: empty output)
+//   unchanged               the base's dump is the same after the case
+// In payloads, answers and messages "\n" stands for a line feed, "\0" for a NUL byte and "\\"
+// for a backslash. Lines beginning with "#" are comments.
+
+#include "GermTestHost.h"
+#include "MessageCatcher.h"
+#include "ProjectFixture.h"
+#include "testMain.h"
+
+#include "classes/usefulFunctions.h"
+#include "data/Germ.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+struct Step
+{
+    int code = 0;
+    QByteArray payload;
+    bool answered = false;
+    int answerCode = 0;
+    QByteArray answer;
+    QStringList messages;
+    QStringList diagnostics;
+};
+
+struct ShellCheck
+{
+    QString sql;
+    QStringList expected;
+};
+
+struct Case
+{
+    QString name;
+    QVector<Step> steps;
+    QVector<ShellCheck> checks;
+    bool unchanged = false;
+};
+
+QByteArray unescape(const QString &text)
+{
+    QByteArray bytes;
+    const QByteArray utf8 = text.toUtf8();
+    for (int i = 0; i < utf8.size(); ++i) {
+        if (utf8.at(i) == '\\' && i + 1 < utf8.size()) {
+            const char next = utf8.at(++i);
+            bytes.append(next == 'n' ? '\n' : next == '0' ? '\0' : next);
+            continue;
+        }
+        bytes.append(utf8.at(i));
+    }
+    return bytes;
+}
+
+// "<code> <payload>"
+bool codeAndPayload(const QString &text, int *code, QByteArray *payload)
+{
+    const int blank = text.indexOf(QLatin1Char(' '));
+    bool ok = false;
+    *code = (blank < 0 ? text : text.left(blank)).toInt(&ok);
+    *payload = blank < 0 ? QByteArray() : unescape(text.mid(blank + 1));
+    return ok;
+}
+
+} // namespace
+
+class TestGermCorpus : public QObject
+{
+    Q_OBJECT
+
+private:
+    ProjectFixture m_fixture;
+    usefulFunctions m_useful;
+    QString m_pristine;
+    QVector<Case> m_cases;
+
+    QString loadCases();
+    bool restoreBase();
+    QString dump() const;
+
+private slots:
+    void initTestCase();
+    void corpus_data();
+    void corpus();
+};
+
+QString TestGermCorpus::loadCases()
+{
+    const QDir dir(qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/germ"));
+    const QStringList files = dir.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    if (files.isEmpty())
+        return QStringLiteral("no corpus files in ") + dir.path();
+    for (const QString &fileName : files) {
+        QFile file(dir.filePath(fileName));
+        if (!file.open(QIODevice::ReadOnly))
+            return QStringLiteral("cannot read ") + fileName;
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+        for (int number = 1; number <= lines.size(); ++number) {
+            QString line = lines.at(number - 1);
+            if (line.endsWith(QLatin1Char('\r')))
+                line.chop(1);
+            const QString where = QStringLiteral("%1:%2").arg(fileName).arg(number);
+            if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+                continue;
+            if (line.startsWith(QLatin1String("== "))) {
+                Case next;
+                next.name = fileName.section(QLatin1Char('.'), 0, 0) + QLatin1String(": ") + line.mid(3);
+                m_cases.append(next);
+                continue;
+            }
+            if (m_cases.isEmpty())
+                return where + QStringLiteral(": a line before the first case");
+            Case &current = m_cases.last();
+            const QString rest = line.mid(2);
+            if (line.startsWith(QLatin1String("> "))) {
+                Step step;
+                if (!codeAndPayload(rest, &step.code, &step.payload))
+                    return where + QStringLiteral(": no request code");
+                current.steps.append(step);
+            } else if (line == QLatin1String("unchanged")) {
+                current.unchanged = true;
+            } else if (line.startsWith(QLatin1String("$ "))) {
+                current.checks.append({rest, {}});
+            } else if (line.startsWith(QLatin1String("= ")) || line == QLatin1String("=")) {
+                if (current.checks.isEmpty())
+                    return where + QStringLiteral(": output without query");
+                current.checks.last().expected.append(line.mid(2));
+            } else if (current.steps.isEmpty()) {
+                return where + QStringLiteral(": expectation before the first request");
+            } else if (line.startsWith(QLatin1String("< ")) || line == QLatin1String("<")) {
+                Step &step = current.steps.last();
+                if (step.answered)
+                    return where + QStringLiteral(": a second answer");
+                step.answered = true;
+                if (!codeAndPayload(line.mid(2), &step.answerCode, &step.answer))
+                    return where + QStringLiteral(": no answer code");
+            } else if (line.startsWith(QLatin1String("! "))) {
+                current.steps.last().messages.append(QString::fromUtf8(unescape(rest)));
+            } else if (line.startsWith(QLatin1String("? "))) {
+                current.steps.last().diagnostics.append(rest);
+            } else {
+                return where + QStringLiteral(": not understood: ") + line;
+            }
+        }
+    }
+    return QString();
+}
+
+void TestGermCorpus::initTestCase()
+{
+    m_useful.assignDateFormat(QStringLiteral("dd.MM.yyyy"));
+    const QString error = loadCases();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    const QString dataDir = qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/germ/");
+    QFile structure(dataDir + QStringLiteral("structure.xml"));
+    QVERIFY(structure.open(QIODevice::ReadOnly));
+    QVERIFY(m_fixture.createProject(QString::fromUtf8(structure.readAll())));
+    QFile script(dataDir + QStringLiteral("fixture.sql"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    QString statement;
+    for (const QString &line : QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("--")))
+            continue;
+        statement += line + QLatin1Char('\n');
+        if (!line.trimmed().endsWith(QLatin1Char(';')))
+            continue;
+        QSqlQuery query(*m_fixture.base());
+        QVERIFY2(query.exec(statement), qPrintable(statement + query.lastError().text()));
+        statement.clear();
+    }
+    m_fixture.closeBase();
+    m_pristine = m_fixture.folder() + QStringLiteral("/pristine.vdb");
+    QVERIFY(QFile::copy(m_fixture.basePath(), m_pristine));
+}
+
+bool TestGermCorpus::restoreBase()
+{
+    m_fixture.closeBase();
+    QFile::remove(m_fixture.basePath());
+    return QFile::copy(m_pristine, m_fixture.basePath());
+}
+
+QString TestGermCorpus::dump() const
+{
+    return m_fixture.shell(QStringLiteral(".dump\n")).output;
+}
+
+void TestGermCorpus::corpus_data()
+{
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < m_cases.size(); ++i)
+        QTest::newRow(qPrintable(m_cases.at(i).name)) << i;
+}
+
+void TestGermCorpus::corpus()
+{
+    QFETCH(int, index);
+    const Case &current = m_cases.at(index);
+    QVERIFY(restoreBase());
+    const bool shell = ProjectFixture::hasShell();
+    const QString before = current.unchanged && shell ? dump() : QString();
+
+    {
+        GermTestHost host(m_fixture.objects(), m_fixture.basePath());
+        for (int s = 0; s < current.steps.size(); ++s) {
+            const Step &step = current.steps.at(s);
+            host.answers.clear();
+            host.messages.clear();
+            MessageCatcher catcher;
+            Germ::Serve(&host, step.code, step.payload);
+            const QByteArray context = "request " + QByteArray::number(s + 1) + ": " + step.payload;
+            if (!step.answered) {
+                QVERIFY2(host.answers.isEmpty(), context.constData());
+            } else {
+                QVERIFY2(host.answers.size() == 1, context.constData());
+                QCOMPARE(host.answers.first().code, step.answerCode);
+                QCOMPARE(host.answers.first().payload, step.answer);
+            }
+            QCOMPARE(host.messages, step.messages);
+            for (const QString &diagnostic : step.diagnostics)
+                QVERIFY2(catcher.contains(diagnostic), qPrintable(diagnostic + QLatin1String(" not in: ")
+                                                                  + catcher.messages().join(QLatin1String(" | "))));
+        }
+    }
+
+    if (current.checks.isEmpty() && !current.unchanged)
+        return;
+    if (!shell)
+        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    for (const ShellCheck &check : current.checks) {
+        const ProjectFixture::ShellResult result = m_fixture.shell(check.sql + QLatin1Char('\n'));
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+        QStringList output = result.output.split(QLatin1Char('\n'));
+        if (output.last().isEmpty())
+            output.removeLast();
+        QCOMPARE(output, check.expected);
+    }
+    if (current.unchanged)
+        QCOMPARE(dump(), before);
+}
+
+VEXA_TEST_MAIN(TestGermCorpus)
+#include "tst_germCorpus.moc"

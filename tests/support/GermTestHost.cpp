@@ -1,0 +1,73 @@
+#include "GermTestHost.h"
+
+#include "OM/field/omObjField.h"
+#include "OM/omObject.h"
+#include "classes/Enums.h"
+#include "sqldriver/SQLiteDriver.h"
+
+GermTestHost::GermTestHost(const QList<omObject *> &objects, const QString &basePath)
+    : m_objects(objects)
+    , m_basePath(basePath)
+{
+    static int counter = 0;
+    m_connectionName = QStringLiteral("germ_host_%1").arg(++counter);
+}
+
+GermTestHost::~GermTestHost()
+{
+    closeBase();
+}
+
+omObject *GermTestHost::getObject(int id) const
+{
+    for (omObject *object : m_objects) {
+        if (object->id == id)
+            return object;
+    }
+    return nullptr;
+}
+
+omObject *GermTestHost::findLinkObject(int a, int b) const
+{
+    for (omObject *object : m_objects) {
+        const QList<omField *> links = object->inLinkFields();
+        if (object->type != Enums::OT_EqualLink || links.size() != 2)
+            continue;
+        const int first = static_cast<const omObjField *>(links.at(0))->linkedObjectId;
+        const int second = static_cast<const omObjField *>(links.at(1))->linkedObjectId;
+        if ((first == a && second == b) || (first == b && second == a))
+            return object;
+    }
+    return nullptr;
+}
+
+QSqlDatabase *GermTestHost::getDB(bool)
+{
+    if (!m_base.isValid()) {
+        m_base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, m_connectionName);
+        m_base.setDatabaseName(m_basePath);
+        m_base.setConnectOptions(QStringLiteral("SQLITEX_NO_CREATE"));
+    }
+    if (!m_base.isOpen() && !m_base.open())
+        return nullptr;
+    return &m_base;
+}
+
+void GermTestHost::Response(int code, const QByteArray &payload)
+{
+    answers.append({code, payload});
+}
+
+void GermTestHost::showMessage(const QString &text, int)
+{
+    messages.append(text);
+}
+
+void GermTestHost::closeBase()
+{
+    if (!m_base.isValid())
+        return;
+    m_base.close();
+    m_base = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}

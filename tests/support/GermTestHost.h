@@ -1,0 +1,43 @@
+#pragma once
+
+#include "data/GermHost.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+// The request engine's host over a list of structure objects (not owned) and a base file opened
+// through "SQLITEX": it records every answer and message in order, for tests, benchmarks and
+// the developer tools.
+class GermTestHost : public GermHost
+{
+public:
+    GermTestHost(const QList<omObject *> &objects, const QString &basePath);
+    ~GermTestHost() override;
+
+    omObject *getObject(int id) const override;
+    omObject *findLinkObject(int a, int b) const override;
+    QSqlDatabase *getDB(bool report) override;
+    void Response(int code, const QByteArray &payload) override;
+    void showMessage(const QString &text, int kind) override;
+
+    void closeBase();
+
+    struct Answer
+    {
+        int code;
+        QByteArray payload;
+    };
+    QList<Answer> answers;
+    QStringList messages;
+
+private:
+    QList<omObject *> m_objects;
+    QString m_basePath;
+    QString m_connectionName;
+    QSqlDatabase m_base;
+
+    Q_DISABLE_COPY(GermTestHost)
+};
