@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDomDocument>
 #include <QFileInfo>
 
 QString MainWindow::baseFolder()
@@ -97,18 +96,5 @@ omObject *MainWindow::findObjectInList(const QList<omObject *> &objects, int id)
 
 QList<omObject *> MainWindow::readStructureObjects(const QString &project)
 {
-    QList<omObject *> objects;
-    QDomDocument document;
-    if (!document.setContent(DB::LoadStructureText(this, project)))
-        return objects;
-    const QDomElement list = document.documentElement().firstChildElement(QStringLiteral("OO"));
-    for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
-        auto object = new omObject(-1, QString(), -1);
-        object->Load(&element);
-        if (object->isValid())
-            objects.append(object);
-        else
-            delete object;
-    }
-    return objects;
+    return DB::StructureObjects(DB::LoadStructureText(this, project));
 }

@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include <QDebug>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -580,6 +581,24 @@ QString LoadStructureText(DataHost *host, const QString &project)
     static const QRegularExpression shortReference(QStringLiteral("&#[0-9A-Za-z]{2,3};"));
     text.replace(shortReference, QStringLiteral(" "));
     return decodeHtmlEntities(text);
+}
+
+QList<omObject *> StructureObjects(const QString &structureText)
+{
+    QList<omObject *> objects;
+    QDomDocument document;
+    if (!document.setContent(structureText))
+        return objects;
+    const QDomElement list = document.documentElement().firstChildElement(QStringLiteral("OO"));
+    for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        auto *object = new omObject(-1, QString(), -1);
+        object->Load(&element);
+        if (object->isValid())
+            objects.append(object);
+        else
+            delete object;
+    }
+    return objects;
 }
 
 projectInfo ReadProjectProperties(const QDomElement &root)

@@ -3,6 +3,7 @@
 #include "classes/projectInfo.h"
 
 #include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -97,6 +98,9 @@ QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fie
 // blank, then named entities are decoded; the four-digit references of the structure writers
 // pass unchanged.
 QString LoadStructureText(DataHost *host, const QString &project);
+// The objects of a structure text (the elements of its "OO"), new instances the caller owns;
+// an object without id is left out. Empty when the text is no XML.
+QList<omObject *> StructureObjects(const QString &structureText);
 
 // The project description of a structure's root element: the attributes "pname", "pauth",
 // "psite", "pemail", "pcode", "ppass" and "prem", each verbatim, empty when missing; the archive

@@ -56,11 +56,14 @@ QSqlDatabase *GermTestHost::getDB(bool)
 void GermTestHost::Response(int code, const QByteArray &payload)
 {
     answers.append({code, payload});
+    transcript.append(QString::number(code) + QLatin1Char(' ')
+                      + QString::fromUtf8(payload).replace(QLatin1Char('\n'), QLatin1String("\\n")));
 }
 
 void GermTestHost::showMessage(const QString &text, int)
 {
     messages.append(text);
+    transcript.append(QLatin1String("! ") + text);
 }
 
 void GermTestHost::closeBase()

@@ -32,6 +32,9 @@ public:
     };
     QList<Answer> answers;
     QStringList messages;
+    // Both in the order they came: an answer as its code, a blank and its payload (a line feed
+    // written as \n), a message as "! " and its text.
+    QStringList transcript;
 
 private:
     QList<omObject *> m_objects;

@@ -5,7 +5,6 @@
 #include "sqldriver/SQLiteDriver.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QProcess>
 #include <QSqlError>
@@ -78,17 +77,7 @@ QString ProjectFixture::workedExample()
 
 QList<omObject *> ProjectFixture::parseObjects(const QString &structureText)
 {
-    QList<omObject *> objects;
-    QDomDocument document;
-    if (!document.setContent(structureText))
-        return objects;
-    const QDomElement list = document.documentElement().firstChildElement(QStringLiteral("OO"));
-    for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
-        auto *object = new omObject(-1, QString(), -1);
-        object->Load(&element);
-        objects.append(object);
-    }
-    return objects;
+    return DB::StructureObjects(structureText);
 }
 
 bool ProjectFixture::createProject(const QString &structureText)

@@ -1,0 +1,105 @@
+// Runs one request of the local request engine against a project folder and prints what comes
+// back, for debugging and the benchmarks:
+//
+//   germRequest <project folder> <code> < payload
+//
+// The payload is standard input (one final line break is not part of it). Each answer is
+// printed as its code, a blank and its payload on one line, a line break inside the payload
+// written as \n; each message the engine would show is a line beginning with "! ". Diagnostic
+// lines go to standard error. The base is opened as it is, never created.
+
+#include "GermTestHost.h"
+
+#include "OM/omObject.h"
+#include "classes/Translator.h"
+#include "classes/usefulFunctions.h"
+#include "classes/vexaResources.h"
+#include "data/DataHost.h"
+#include "data/Germ.h"
+#include "data/dbHelper.h"
+#include "sqldriver/SQLiteDriver.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+namespace {
+
+// What reading the structure asks of its host: the project folder, and messages printed.
+class FolderHost : public DataHost
+{
+public:
+    explicit FolderHost(const QString &root)
+        : m_root(root)
+    {
+    }
+    QString projectFolder(const QString &project) const override { return m_root + QLatin1Char('/') + project; }
+    QList<omObject *> readStructureObjects(const QString &project) override
+    {
+        return DB::StructureObjects(DB::LoadStructureText(this, project));
+    }
+    void showProgress(bool, bool) override {}
+    void setProgressText(const QString &) override {}
+    void hideProgress() override {}
+    void showMessage(const QString &text, int) override { messages.append(QLatin1String("! ") + text); }
+
+    QStringList messages;
+
+private:
+    QString m_root;
+};
+
+int fail(const QString &text)
+{
+    QTextStream(stderr) << text << Qt::endl;
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    initVexaResources();
+    Translator translator(QStringLiteral("en"));
+    translator.loadAll();
+    usefulFunctions useful;
+    SQLiteDriver::registerDriver();
+
+    const QStringList arguments = QCoreApplication::arguments();
+    bool codeOk = false;
+    const int code = arguments.value(2).toInt(&codeOk);
+    if (arguments.size() != 3 || !codeOk)
+        return fail(QStringLiteral("usage: germRequest <project folder> <code> < payload"));
+    const QFileInfo folder(QDir::cleanPath(QDir::current().absoluteFilePath(arguments.at(1))));
+    const QString basePath = folder.absoluteFilePath() + QStringLiteral("/Vexa4_5.vdb");
+    if (!folder.isDir() || !QFileInfo::exists(basePath))
+        return fail(QStringLiteral("no project base in ") + folder.absoluteFilePath());
+
+    QFile input;
+    if (!input.open(stdin, QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read standard input"));
+    QByteArray payload = input.readAll();
+    if (payload.endsWith('\n'))
+        payload.chop(1);
+    if (payload.endsWith('\r'))
+        payload.chop(1);
+
+    FolderHost folderHost(folder.absolutePath());
+    const QList<omObject *> objects = folderHost.readStructureObjects(folder.fileName());
+    QTextStream out(stdout);
+    for (const QString &message : qAsConst(folderHost.messages))
+        out << message << '\n';
+    {
+        GermTestHost host(objects, basePath);
+        Germ::Serve(&host, code, payload);
+        for (const QString &line : qAsConst(host.transcript))
+            out << line << '\n';
+    }
+    qDeleteAll(objects);
+    return 0;
+}
