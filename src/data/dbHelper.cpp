@@ -568,7 +568,7 @@ QString LoadStructureText(DataHost *host, const QString &project)
     const QString path = host->projectFolder(project) + QStringLiteral("/Vexa4_5.vst");
     if (!QFileInfo::exists(path))
         return QString();
-    QString text = utf8UpToZero(zizip::read(QFile::encodeName(path).constData()));
+    QString text = ReadStructureContainer(path);
     if (text.isEmpty()) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -578,6 +578,16 @@ QString LoadStructureText(DataHost *host, const QString &project)
         }
         text = utf8UpToZero(file.readAll());
     }
+    return RewriteStructureText(text);
+}
+
+QString ReadStructureContainer(const QString &path)
+{
+    return utf8UpToZero(zizip::read(QFile::encodeName(path).constData()));
+}
+
+QString RewriteStructureText(QString text)
+{
     static const QRegularExpression shortReference(QStringLiteral("&#[0-9A-Za-z]{2,3};"));
     text.replace(shortReference, QStringLiteral(" "));
     return decodeHtmlEntities(text);

@@ -101,6 +101,13 @@ QString LoadStructureText(DataHost *host, const QString &project);
 // The objects of a structure text (the elements of its "OO"), new instances the caller owns;
 // an object without id is left out. Empty when the text is no XML.
 QList<omObject *> StructureObjects(const QString &structureText);
+// The text of a structure container at a path, up to its first zero byte; empty when it cannot
+// be read.
+QString ReadStructureContainer(const QString &path);
+// The two rewrites every stored structure text goes through, when it is stored and when it is
+// read: "&#" references of two or three letters or digits become a blank, then named entities
+// are decoded.
+QString RewriteStructureText(QString text);
 
 // The project description of a structure's root element: the attributes "pname", "pauth",
 // "psite", "pemail", "pcode", "ppass" and "prem", each verbatim, empty when missing; the archive

@@ -406,9 +406,9 @@ bool Recalculator::step(int budgetMs)
             if (clock.elapsed() >= budgetMs)
                 return true;
         }
+        // Every field ends a step, so that the caller can show which field is in work.
         endPass(ok);
-        if (clock.elapsed() >= budgetMs)
-            return m_running;
+        return m_running;
     }
     return false;
 }

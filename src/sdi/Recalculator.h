@@ -76,8 +76,8 @@ public:
     // empty.
     QString periodFieldValue(const omPeriodField *field, bool *error, const QString &place);
 
-    // The run over the prepared object. Works for about budgetMs milliseconds per step; step
-    // returns true while work remains.
+    // The run over the prepared object. A step works for about budgetMs milliseconds and ends
+    // at the latest with a field; step returns true while work remains.
     void start(QSqlDatabase *base);
     bool step(int budgetMs);
     // Rolls the field in work back and ends the run; the fields done keep their new values.

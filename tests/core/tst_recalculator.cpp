@@ -5,6 +5,7 @@
 #include "ProjectFixture.h"
 #include "classes/usefulFunctions.h"
 #include "sdi/Recalculator.h"
+#include "structureText.h"
 #include "testMain.h"
 
 #include <QDomDocument>
@@ -32,35 +33,9 @@ private:
     usefulFunctions *m_useful = nullptr;
 };
 
+using namespace structureText;
+
 namespace {
-
-QString field(int id, int kind, const QString &name, const QString &extra = QString())
-{
-    return QStringLiteral("<F id=\"%1\" t=\"%2\" d=\"1\" tab=\"1\" n=\"%3\"%4/>")
-        .arg(QString::number(id), QString::number(kind), omXml::esc(name), extra);
-}
-
-QString calc(int id, const QString &name, const QString &formula)
-{
-    return field(id, 24, name, omXml::attr("res", 1) + omXml::attr("fla", formula));
-}
-
-QString period(int id, const QString &name, const QString &first, const QString &second)
-{
-    return field(id, 25, name, omXml::attr("df1", first) + omXml::attr("df2", second) + omXml::attr("perd", 3));
-}
-
-QString object(int id, const QString &name, const QStringList &fields)
-{
-    return QStringLiteral("<O id=\"%1\" t=\"1\" n=\"%2\" sf=\"-1\" sf2=\"-1\" ><FF nid=\"500\">%3</FF></O>")
-        .arg(QString::number(id), name, fields.join(QString()));
-}
-
-QString structure(const QStringList &objects)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB ver=\"4.5\">\n<OO nid=\"9\" seq=\"\">")
-           + objects.join(QString()) + QStringLiteral("</OO>\n<VF></VF></DB>");
-}
 
 // A project whose base holds the objects of a structure, with one record in object 1.
 class Project : public omStructureLookup
@@ -113,15 +88,15 @@ void TestRecalculator::order_data()
         << QStringList{field(1, 1, "Name"), calc(2, "Len", "[Name]+1")} << QStringList()
         << "Recalculation failed: formula in field Len contains unknown argument Name";
     QTest::newRow("an Object field itself is no operand")
-        << QStringList{number, field(3, 10, "Client", omXml::attr("oid", 2) + omXml::attr("def", "")),
+        << QStringList{number, link(3, "Client", 2),
                        calc(4, "C", "[Client]")}
         << QStringList() << "Recalculation failed: formula in field C contains unknown argument Client";
     QTest::newRow("a calculation of a linked object is read as stored")
-        << QStringList{number, field(3, 10, "Client", omXml::attr("oid", 2) + omXml::attr("def", "")),
+        << QStringList{number, link(3, "Client", 2),
                        calc(4, "C", "[Client.Rate]*2")}
         << QStringList{"C"} << "";
     QTest::newRow("a linked String field is an operand")
-        << QStringList{number, field(3, 10, "Client", omXml::attr("oid", 2) + omXml::attr("def", "")),
+        << QStringList{number, link(3, "Client", 2),
                        calc(4, "C", "[Client.Name]")}
         << QStringList{"C"} << "";
 
@@ -172,12 +147,9 @@ void TestRecalculator::objectWithoutRecordsIsPrepared()
 
 void TestRecalculator::circleOfLinks()
 {
-    const QString toB = omXml::attr("oid", 2) + omXml::attr("def", "");
-    const QString toA = omXml::attr("oid", 1) + omXml::attr("def", "");
-    const QString toC = omXml::attr("oid", 3) + omXml::attr("def", "");
-    Project project({object(1, "A", {field(1, 2, "N"), field(2, 10, "B", toB), calc(3, "C", "[N]")}),
-                     object(2, "B", {field(1, 2, "N"), field(2, 10, "C", toC)}),
-                     object(3, "C", {field(1, 2, "N"), field(2, 10, "A", toA)})});
+    Project project({object(1, "A", {field(1, 2, "N"), link(2, "B", 2), calc(3, "C", "[N]")}),
+                     object(2, "B", {field(1, 2, "N"), link(2, "C", 3)}),
+                     object(3, "C", {field(1, 2, "N"), link(2, "A", 1)})});
     Recalculator recalc(&project);
     QString message;
     QString linkError;

@@ -1,0 +1,920 @@
+#include "StructureOwner.h"
+
+#include "OM/field/omColorField.h"
+#include "OM/field/omField.h"
+#include "OM/field/omObjField.h"
+#include "OM/form/omForm.h"
+#include "OM/omObject.h"
+#include "OM/omXml.h"
+#include "classes/Enums.h"
+#include "classes/Translator.h"
+#include "classes/folderArchive.h"
+#include "classes/iniFile.h"
+#include "classes/usefulFunctions.h"
+#include "classes/zizip/zizip.h"
+#include "data/dbHelper.h"
+#include "sdi/StructureHost.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+#include <algorithm>
+#include <cstdio>
+
+using namespace Enums;
+
+const QString StructureOwner::ContainerName = QStringLiteral("Vexa4_5.vst");
+const QString StructureOwner::IniName = QStringLiteral("Vexa4_5.ini");
+
+namespace {
+
+const QString CurrentVersion = QStringLiteral("4.5");
+// Milliseconds of work between two repaints of the overlay during a recalculation.
+const int StepBudget = 40;
+
+QDomElement firstChildNamed(const QDomElement &parent, const QString &name)
+{
+    return parent.firstChildElement(name);
+}
+
+QList<QDomElement> childElements(const QDomElement &parent)
+{
+    QList<QDomElement> children;
+    for (QDomElement child = parent.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        children << child;
+    return children;
+}
+
+// The root element of a structure text; null when the text is no XML.
+QDomElement rootOf(const QString &text, QDomDocument *document)
+{
+    if (text.isEmpty() || !document->setContent(text))
+        return QDomElement();
+    return document->documentElement();
+}
+
+bool replaceFile(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Whether the container at path holds a structure text with a root element.
+bool containerReadable(const QString &path)
+{
+    QDomDocument document;
+    return !rootOf(DB::RewriteStructureText(DB::ReadStructureContainer(path)), &document).isNull();
+}
+
+} // namespace
+
+StructureOwner::StructureOwner(StructureHost *host, QObject *parent)
+    : QObject(parent), m_host(host), m_recalc(this)
+{
+    m_recalc.processEvents = [this] {
+        if (m_host)
+            m_host->processUiEvents();
+    };
+    m_stepTimer.setSingleShot(true);
+    m_stepTimer.setInterval(0);
+    connect(&m_stepTimer, &QTimer::timeout, this, &StructureOwner::recalculationStep);
+}
+
+StructureOwner::~StructureOwner()
+{
+    m_recalc.cancel();
+    clearStructure();
+    releaseRetired();
+}
+
+// ----- lookups
+
+omObject *StructureOwner::getObject(int id) const
+{
+    for (omObject *object : m_objects) {
+        if (object->id == id)
+            return object;
+    }
+    return nullptr;
+}
+
+omForm *StructureOwner::getForm(int id) const
+{
+    for (omForm *form : m_forms) {
+        if (form->id == id)
+            return form;
+    }
+    return nullptr;
+}
+
+omObject *StructureOwner::getObjectByName(const QString &name) const
+{
+    for (omObject *object : m_objects) {
+        if (object->name == name)
+            return object;
+    }
+    return nullptr;
+}
+
+omForm *StructureOwner::getFormByName(const QString &name) const
+{
+    for (omForm *form : m_forms) {
+        if (form->name == name)
+            return form;
+    }
+    return nullptr;
+}
+
+QList<omForm *> StructureOwner::getObjectForms(int objectId) const
+{
+    QList<omForm *> found;
+    for (omForm *form : m_forms) {
+        if (form->objectId == objectId)
+            found << form;
+    }
+    return found;
+}
+
+omObject *StructureOwner::getEqualLinkObject(int a, int b) const
+{
+    for (omObject *object : m_objects) {
+        if (object->type != OT_EqualLink)
+            continue;
+        const QList<omField *> links = object->inLinkFields();
+        if (links.size() != 2)
+            continue;
+        const int first = static_cast<const omObjField *>(links.at(0))->linkedObjectId;
+        const int second = static_cast<const omObjField *>(links.at(1))->linkedObjectId;
+        if ((first == a && second == b) || (first == b && second == a))
+            return object;
+    }
+    return nullptr;
+}
+
+QStringList StructureOwner::takenNames() const
+{
+    QStringList names;
+    for (const omObject *object : m_objects)
+        names << object->fullName();
+    for (const omForm *form : m_forms)
+        names << form->fullName();
+    return names;
+}
+
+// ----- clearing
+
+void StructureOwner::retire(omObject *object)
+{
+    if (object && !m_retiredObjects.contains(object))
+        m_retiredObjects << object;
+}
+
+void StructureOwner::retire(omForm *form)
+{
+    if (form && !m_retiredForms.contains(form))
+        m_retiredForms << form;
+}
+
+void StructureOwner::clearStructure()
+{
+    cancelRecalculation();
+    description = projectInfo();
+    for (omObject *object : qAsConst(m_objects))
+        retire(object);
+    m_objects.clear();
+    m_constants.clear();
+    m_nextId = 1;
+    for (omForm *form : qAsConst(m_forms))
+        retire(form);
+    m_forms.clear();
+    m_order.clear();
+    m_prefixes.clear();
+    m_loadProblems.clear();
+    m_project.clear();
+}
+
+void StructureOwner::releaseRetired()
+{
+    qDeleteAll(m_retiredObjects);
+    m_retiredObjects.clear();
+    qDeleteAll(m_retiredForms);
+    m_retiredForms.clear();
+}
+
+// ----- loading
+
+QList<omObject *> StructureOwner::readObjects(const QDomElement &objectList)
+{
+    QList<omObject *> read;
+    for (QDomElement element : childElements(objectList)) {
+        auto object = new omObject(-1, QString(), -1);
+        object->Load(&element);
+        if (!object->isValid()) {
+            qWarning().noquote() << "object element without id dropped";
+            m_loadProblems << QStringLiteral("object without id");
+            delete object;
+            continue;
+        }
+        for (const QString &problem : qAsConst(object->loadProblems))
+            m_loadProblems << object->fullName() + QLatin1String(": ") + problem;
+        read << object;
+    }
+    return read;
+}
+
+void StructureOwner::readConstants(const QDomElement &root)
+{
+    const QDomElement constants = firstChildNamed(root, QStringLiteral("CC"));
+    for (const QDomElement &element : childElements(constants)) {
+        if (element.hasAttribute(QStringLiteral("n")))
+            m_constants.insert(element.attribute(QStringLiteral("n")), element.attribute(QStringLiteral("v")));
+    }
+}
+
+void StructureOwner::readForms(const QDomElement &root)
+{
+    const QDomElement formList = firstChildNamed(root, QStringLiteral("VF"));
+    for (QDomElement element : childElements(formList)) {
+        const int type = omXml::intOr(element, "t", -1);
+        const int id = omXml::intOr(element, "id", -1);
+        const int objectId = omXml::intOr(element, "oid", -1);
+        const QString name = element.attribute(QStringLiteral("n"));
+        if (type == -1 || id == -1 || objectId == -1 || name.isEmpty())
+            continue;
+        omForm *form = omForm::createForm(type, id, name, objectId);
+        if (!form)
+            continue;
+        form->Load(&element);
+        for (const QString &problem : qAsConst(form->loadProblems))
+            m_loadProblems << form->fullName() + QLatin1String(": ") + problem;
+        m_forms << form;
+    }
+}
+
+void StructureOwner::convertColorConditions()
+{
+    static const char *const operators[] = {">", ">=", "<", "<=", "=", "!="};
+    for (omObject *object : qAsConst(m_objects)) {
+        for (omField *field : object->fieldsOfType(FFT_Paint)) {
+            auto paint = static_cast<omColorField *>(field);
+            if (paint->legacyFieldId == -1)
+                continue;
+            const omField *compared = object->fieldById(paint->legacyFieldId);
+            if (!compared)
+                continue;
+            const int code = paint->legacyComparison;
+            const QString op = code >= 1 && code <= 6 ? QString::fromLatin1(operators[code - 1]) : QString();
+            paint->condition = QLatin1Char('[') + compared->fullName() + QLatin1Char(']') + op + paint->legacyValue;
+        }
+    }
+}
+
+void StructureOwner::completeOrder()
+{
+    QList<int> known;
+    for (const omObject *object : qAsConst(m_objects)) {
+        if (object->id != 0)
+            known << object->id;
+    }
+    for (const omForm *form : qAsConst(m_forms))
+        known << form->id;
+
+    QList<int> completed;
+    for (int id : qAsConst(m_order)) {
+        if (id != 0 && known.contains(id) && !completed.contains(id))
+            completed << id;
+    }
+    for (int id : qAsConst(known)) {
+        if (!completed.contains(id))
+            completed << id;
+    }
+    m_order = completed;
+}
+
+void StructureOwner::collectPrefixes()
+{
+    QStringList collected;
+    for (const omObject *object : qAsConst(m_objects)) {
+        if (!object->prefix.isEmpty() && !collected.contains(object->prefix))
+            collected << object->prefix;
+    }
+    for (const omForm *form : qAsConst(m_forms)) {
+        if (!form->prefix.isEmpty() && !collected.contains(form->prefix))
+            collected << form->prefix;
+    }
+    if (collected == m_prefixes)
+        return;
+    m_prefixes = collected;
+    emit prefixesChanged();
+}
+
+bool StructureOwner::versionAccepted(const QDomElement &root, const QString &project)
+{
+    QString version = root.attribute(QStringLiteral("ver"));
+    if (version.toDouble() > CurrentVersion.toDouble()) {
+        m_host->showMessage(trc(QStringLiteral("Project was created in a later version - opening is impossible.")), 0);
+        return false;
+    }
+    if (version == CurrentVersion)
+        return true;
+    if (version.isEmpty())
+        version = QStringLiteral("3");
+    const QStringList lines{
+        trc(QStringLiteral("Project %1 version %2")).arg(project, version),
+        trc(QStringLiteral("To bring the data structure to version %1 follow:")).arg(CurrentVersion),
+        trc(QStringLiteral("1. in the program of %1 version - export to .vpr archive")).arg(version),
+        trc(QStringLiteral("2. in current program - import from .vpr archive")),
+    };
+    m_host->showMessage(lines.join(QLatin1Char('\n')), 0);
+    return false;
+}
+
+bool StructureOwner::readNextId(const QDomElement &objectList)
+{
+    if (!objectList.hasAttribute(QStringLiteral("nid"))) {
+        qWarning() << "Nid not found, parsing stopped";
+        return false;
+    }
+    m_nextId = omXml::toInt(objectList.attribute(QStringLiteral("nid")));
+    if (!objectList.hasAttribute(QStringLiteral("seq"))) {
+        qWarning() << "Seq not found, parsing stopped";
+        return false;
+    }
+    return true;
+}
+
+bool StructureOwner::LoadStructure(const QString &project, bool *loaded, bool report)
+{
+    if (isRecalculating()) {
+        qWarning() << "no structure is loaded while a recalculation runs";
+        return false;
+    }
+    clearStructure();
+    QSqlDatabase *base = m_host->getDB(report);
+    if (!base)
+        return false;
+    *loaded = false;
+    if (!DB::EnsureStructTable(base))
+        return false;
+
+    const QString text = DB::LoadStructureText(m_host, project);
+    if (text.isEmpty()) {
+        if (QFileInfo::exists(m_host->projectFolder(project) + QLatin1Char('/') + ContainerName + QLatin1String(".bak"))) {
+            m_host->showMessage(trc(QStringLiteral("The structure is broken. A copy is in the file Vexa.vst.bak")), 0);
+            return false;
+        }
+        m_project = project;
+        return true;
+    }
+    QDomDocument document;
+    const QDomElement root = rootOf(text, &document);
+    if (root.isNull()) {
+        m_host->showMessage(trc(QStringLiteral("Structure contains errors")), 0);
+        return false;
+    }
+    if (!versionAccepted(root, project))
+        return false;
+    description = DB::ReadProjectProperties(root);
+
+    const QDomElement objectList = firstChildNamed(root, QStringLiteral("OO"));
+    if (!objectList.isNull()) {
+        if (!readNextId(objectList))
+            return false;
+        m_order = omXml::intList(objectList.attribute(QStringLiteral("seq")), true);
+        m_objects = readObjects(objectList);
+    }
+    convertColorConditions();
+    readConstants(root);
+    readForms(root);
+    completeOrder();
+    // Counters only grow: a new object or form never takes an id that is in use.
+    for (const omObject *object : qAsConst(m_objects))
+        m_nextId = std::max(m_nextId, object->id + 1);
+    for (const omForm *form : qAsConst(m_forms))
+        m_nextId = std::max(m_nextId, form->id + 1);
+    if (!m_loadProblems.isEmpty())
+        qWarning().noquote() << "structure of" << project << "read with problems:" << m_loadProblems;
+
+    m_project = project;
+    autoBackup_RecalcAll_ForToday(project);
+    collectPrefixes();
+    *loaded = true;
+    return true;
+}
+
+bool StructureOwner::LoadStructure(const QString &xml, const QString &ids)
+{
+    if (isRecalculating()) {
+        qWarning() << "no structure is loaded while a recalculation runs";
+        return false;
+    }
+    clearStructure();
+    if (xml.isEmpty())
+        return false;
+    QSet<int> allowed;
+    for (const QString &part : ids.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.toInt(&ok);
+        if (ok)
+            allowed.insert(id);
+    }
+    QDomDocument document;
+    const QDomElement root = rootOf(xml, &document);
+    description = DB::ReadProjectProperties(root);
+    readConstants(root);
+
+    const QDomElement objectList = firstChildNamed(root, QStringLiteral("OO"));
+    if (objectList.isNull() || !readNextId(objectList))
+        return false;
+    for (const QString &part : objectList.attribute(QStringLiteral("seq")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int id = part.toInt(&ok);
+        if (ok && allowed.contains(id) && !m_order.contains(id))
+            m_order << id;
+    }
+    m_objects = readObjects(objectList);
+    convertColorConditions();
+    readForms(root);
+    collectPrefixes();
+    return true;
+}
+
+QList<omObject *> StructureOwner::loadObjectsFromStructure(const QString &project)
+{
+    QDomDocument document;
+    const QDomElement root = rootOf(DB::LoadStructureText(m_host, project), &document);
+    const QDomElement objectList = firstChildNamed(root, QStringLiteral("OO"));
+    if (objectList.isNull())
+        return QList<omObject *>();
+    QStringList problems;
+    std::swap(problems, m_loadProblems);
+    const QList<omObject *> read = readObjects(objectList);
+    std::swap(problems, m_loadProblems);
+    return read;
+}
+
+// ----- saving
+
+void StructureOwner::ensureSystemObject()
+{
+    if (getObject(0))
+        return;
+    auto object = new omObject(0, trc(QStringLiteral("~Objects and forms")), -1);
+    object->tabTitles = trc(QStringLiteral("Detail"));
+    object->fields << omField::createField(FFT_String, object->nextFieldId++, trc(QStringLiteral("Name2")));
+    m_objects.prepend(object);
+}
+
+QString StructureOwner::structureText()
+{
+    ensureSystemObject();
+    completeOrder();
+
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
+                   + omXml::rootStartTag(CurrentVersion, description);
+    if (!m_constants.isEmpty()) {
+        QStringList names = m_constants.keys();
+        std::sort(names.begin(), names.end());
+        text += QLatin1String("<CC>");
+        for (const QString &name : qAsConst(names))
+            text += QLatin1String("<C") + omXml::attr("n", name) + omXml::attr("v", m_constants.value(name))
+                    + QLatin1String(" />");
+        text += QLatin1String("</CC>");
+    }
+    text += QLatin1String("\n<OO") + omXml::attr("nid", m_nextId) + omXml::attr("seq", omXml::joinInts(m_order))
+            + QLatin1Char('>');
+    for (omObject *object : qAsConst(m_objects)) {
+        const QString element = object->serialize();
+        if (element.isEmpty())
+            return QString();
+        text += element;
+    }
+    text += QLatin1String("</OO>\n<VF>");
+    for (omForm *form : qAsConst(m_forms)) {
+        const QString element = form->Serialize();
+        if (element.isEmpty())
+            return QString();
+        text += element;
+    }
+    text += QLatin1String("</VF></DB>");
+    collectPrefixes();
+    return DB::RewriteStructureText(text);
+}
+
+QString StructureOwner::containerPath() const
+{
+    return m_host->projectFolder(m_project) + QLatin1Char('/') + ContainerName;
+}
+
+bool StructureOwner::saveStructure()
+{
+    if (m_project.isEmpty()) {
+        qWarning() << "no project structure to save";
+        return false;
+    }
+    if (isRecalculating()) {
+        qWarning() << "the structure is not saved while a recalculation runs";
+        return false;
+    }
+    const QString text = structureText();
+    if (text.isEmpty()) {
+        qWarning() << "an object or a form gave no text; the structure is not saved";
+        return false;
+    }
+    const QByteArray bytes = text.toUtf8();
+    const QString container = containerPath();
+    const QString safety = container + QLatin1String(".bak");
+    const QString fresh = container + QLatin1String(".new");
+
+    // The new container is written beside the old one and read back before it takes its place.
+    QFile::remove(fresh);
+    bool written = writeContainer(fresh, bytes);
+    // What the next load reads must be exactly the text held now.
+    written = written && DB::RewriteStructureText(DB::ReadStructureContainer(fresh)) == text
+              && containerReadable(fresh);
+    const bool liveGood = checkSavedStructure();
+    if (!written) {
+        qWarning().noquote() << "the structure container could not be written and read back:" << fresh;
+        QFile::remove(fresh);
+        // A damaged container gets the last good copy back.
+        if (!liveGood && containerReadable(safety)) {
+            QFile::remove(container);
+            if (QFile::copy(safety, container))
+                QFile::remove(safety);
+        }
+        return false;
+    }
+    // The safety copy is the last good container; a damaged one never replaces it.
+    if (liveGood) {
+        QFile::remove(safety);
+        if (!QFile::copy(container, safety))
+            qWarning().noquote() << "no safety copy of" << container;
+    }
+    if (!replaceFile(fresh, container)) {
+        qWarning().noquote() << "the new structure container could not replace" << container;
+        QFile::remove(fresh);
+        return false;
+    }
+    QFile::remove(safety);
+    emit StructChanged();
+    return true;
+}
+
+bool StructureOwner::writeContainer(const QString &path, const QByteArray &bytes)
+{
+    return zizip::write(QFile::encodeName(path).constData(), bytes);
+}
+
+bool StructureOwner::checkSavedStructure()
+{
+    QDomDocument document;
+    return !rootOf(DB::LoadStructureText(m_host, m_project), &document).isNull();
+}
+
+bool StructureOwner::commitChange(const std::function<void()> &apply, const std::function<void()> &undo,
+                                  const std::function<void()> &afterSave)
+{
+    if (isRecalculating())
+        return false;
+    // The save adds the objects-and-forms object; it is there before the change, so that the
+    // change and its undo see the same list.
+    ensureSystemObject();
+    apply();
+    if (!saveStructure()) {
+        undo();
+        collectPrefixes();
+        return false;
+    }
+    if (afterSave)
+        afterSave();
+    return true;
+}
+
+template <class Item>
+bool StructureOwner::appendItem(QList<Item *> &list, Item *stored)
+{
+    const bool saved = commitChange(
+        [&] {
+            list << stored;
+            m_order << stored->id;
+        },
+        [&] {
+            list.removeOne(stored);
+            m_order.removeOne(stored->id);
+        });
+    if (!saved)
+        delete stored;
+    return saved;
+}
+
+template <class Item>
+bool StructureOwner::replaceItem(QList<Item *> &list, Item *previous, Item *stored,
+                                 const std::function<void()> &afterSave)
+{
+    int position = -1;
+    const bool saved = commitChange(
+        [&] {
+            position = list.indexOf(previous);
+            list.replace(position, stored);
+        },
+        [&] { list.replace(position, previous); }, afterSave);
+    if (saved)
+        retire(previous);
+    else
+        delete stored;
+    return saved;
+}
+
+template <class Item>
+bool StructureOwner::removeItem(QList<Item *> &list, Item *item, const std::function<void()> &afterSave)
+{
+    int position = -1;
+    const int orderPosition = m_order.indexOf(item->id);
+    const bool saved = commitChange(
+        [&] {
+            position = list.indexOf(item);
+            list.removeAt(position);
+            m_order.removeAll(item->id);
+        },
+        [&] {
+            list.insert(position, item);
+            if (orderPosition >= 0)
+                m_order.insert(orderPosition, item->id);
+        },
+        afterSave);
+    if (saved)
+        retire(item);
+    return saved;
+}
+
+bool StructureOwner::storeNewObject(const omObject &object)
+{
+    if (getObject(object.id) || getForm(object.id))
+        return false;
+    QSqlDatabase *base = m_host->getDB(true);
+    if (!base || !DB::CreateTableWithPK(base, object.id))
+        return false;
+    auto stored = new omObject(object);
+    if (!stored->fields.isEmpty())
+        DB::AddColumns(base, stored);
+    return appendItem(m_objects, stored);
+}
+
+bool StructureOwner::storeEditedObject(const omObject &object)
+{
+    omObject *previous = getObject(object.id);
+    QSqlDatabase *base = m_host->getDB(true);
+    if (!previous || !base)
+        return false;
+    auto stored = new omObject(object);
+    // Adding columns changes nothing the old structure relies on; dropping waits for the save.
+    DB::AddColumns(base, stored);
+    QList<int> removedFields;
+    for (const omField *field : qAsConst(previous->fields)) {
+        if (!stored->fieldById(field->id) && omField::hasColumn(field->kind))
+            removedFields << field->id;
+    }
+    return replaceItem(m_objects, previous, stored, [&] {
+        for (int fieldId : qAsConst(removedFields))
+            DB::DeleteColumn(base, stored->id, QLatin1Char('f') + QString::number(fieldId));
+    });
+}
+
+bool StructureOwner::removeObject(int id)
+{
+    omObject *object = getObject(id);
+    if (!object || id == 0)
+        return false;
+    const QString table = DB::TableName(object);
+    return removeItem(m_objects, object, [&] {
+        QSqlDatabase *base = m_host->getDB(true);
+        if (base && !table.isEmpty())
+            DB::DeleteTable(base, table);
+    });
+}
+
+bool StructureOwner::storeNewForm(const omForm &form)
+{
+    if (getObject(form.id) || getForm(form.id))
+        return false;
+    return appendItem(m_forms, form.clone());
+}
+
+bool StructureOwner::storeEditedForm(const omForm &form)
+{
+    omForm *previous = getForm(form.id);
+    return previous && replaceItem(m_forms, previous, form.clone(), std::function<void()>());
+}
+
+bool StructureOwner::removeForm(int id)
+{
+    omForm *form = getForm(id);
+    return form && removeItem(m_forms, form, std::function<void()>());
+}
+
+bool StructureOwner::moveInOrder(int id, int position)
+{
+    const int from = m_order.indexOf(id);
+    if (from < 0 || position < 0 || position >= m_order.size())
+        return false;
+    if (from == position)
+        return true;
+    return commitChange([&] { m_order.move(from, position); }, [&] { m_order.move(position, from); });
+}
+
+// ----- daily step and backup
+
+void StructureOwner::autoBackup_RecalcAll_ForToday(const QString &project)
+{
+    const QDate today = QDate::currentDate();
+    m_recalc.recalcDate = today;
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    const auto ini = openIniFile(m_host->projectFolder(project) + QLatin1Char('/') + IniName);
+    ini->beginGroup(QStringLiteral("Properties"));
+    if (QDate::fromString(ini->value(QStringLiteral("td")).toString(), QStringLiteral("yyyyMMdd")) == today)
+        return;
+
+    m_host->showProgress(true, false);
+    m_host->setProgressText(trc(QStringLiteral("Creating daily backup")));
+    autoArchive(project);
+    m_host->setProgressText(trc(QStringLiteral("Database recalc")));
+    m_errorList.clear();
+    const bool succeeded = doRecalcObjects();
+    if (stopwatch.elapsed() > 1000)
+        qDebug() << "elapsed:" << stopwatch.elapsed();
+    if (succeeded) {
+        ini->setValue(QStringLiteral("td"), today.toString(QStringLiteral("yyyyMMdd")));
+        ini->endGroup();
+        ini->sync();
+        return;
+    }
+    qWarning().noquote() << "totalErrList:" << m_errorList;
+    m_host->showLongMessage(trc(QStringLiteral("Error")), trc(QStringLiteral("Database update failed.")) + QLatin1String("\n\n")
+                                                             + m_errorList.join(QLatin1String("\n\n")));
+}
+
+QString StructureOwner::autoArchive(const QString &project, const QDateTime &now)
+{
+    const QString folder = m_host->projectFolder(project);
+    if (project.isEmpty() || !QFileInfo(folder).isDir())
+        return QString();
+    {
+        const auto ini = openIniFile(folder + QLatin1Char('/') + IniName);
+        if (!ini->value(QStringLiteral("Properties/AutoArchive"), false).toBool())
+            return QString();
+    }
+    QDir backup(QFileInfo(folder).absolutePath());
+    if (!backup.cdUp() || !backup.mkpath(QStringLiteral("Backup")) || !backup.cd(QStringLiteral("Backup"))) {
+        qWarning().noquote() << "no backup folder beside" << QFileInfo(folder).absolutePath();
+        return QString();
+    }
+    const QString archive = backup.absoluteFilePath(
+        QStringLiteral("%1_%2.vpr").arg(project, now.toString(QStringLiteral("yyyy-MM-dd_HH-mm"))));
+    if (QFileInfo::exists(archive))
+        return QString();
+    // The archive takes its name only when it is complete.
+    const QString partial = archive + QLatin1String(".part");
+    const QStringList leftOut{QStringLiteral("_cache"), QStringLiteral("_files"), IniName,
+                              QStringLiteral("Vexa4_5.log"), QStringLiteral("Vexa4_5.vdb-journal")};
+    if (!zipDir(folder, partial, false, leftOut) || !QFile::rename(partial, archive)) {
+        qWarning().noquote() << "the daily backup of" << project << "could not be written to" << archive;
+        QFile::remove(partial);
+        return QString();
+    }
+    return archive;
+}
+
+// ----- recalculation
+
+bool StructureOwner::preparationFailed(int objectId, const QString &message, const QString &linkError)
+{
+    qWarning() << "prepareRecalc failed for" << objectId;
+    if (!linkError.isEmpty())
+        m_errorList << linkError;
+    if (!message.isEmpty())
+        m_host->showMessage(message, 0);
+    return false;
+}
+
+bool StructureOwner::doRecalcObjects()
+{
+    QSqlDatabase *base = m_host->getDB(true);
+    if (!base)
+        return false;
+    bool succeeded = true;
+    for (const omObject *object : QList<omObject *>(m_objects)) {
+        if (!Recalculator::hasTodayFields(object))
+            continue;
+        QString message;
+        QString linkError;
+        if (!m_recalc.prepare(base, object->id, &message, &linkError))
+            return preparationFailed(object->id, message, linkError);
+        if (m_recalc.records.isEmpty())
+            continue;
+        m_recalc.start(base);
+        while (m_recalc.step(StepBudget))
+            m_host->processUiEvents();
+        m_errorList << m_recalc.errors;
+        succeeded = succeeded && m_recalc.succeeded();
+    }
+    return succeeded;
+}
+
+bool StructureOwner::askToRecalculate(int objectId, const QString &dateLine)
+{
+    QSqlDatabase *base = m_host->getDB(true);
+    if (!base || isRecalculating() || !getObject(objectId))
+        return false;
+    const int count = DB::RowCount(base, QLatin1Char('t') + QString::number(objectId));
+    if (count == 0)
+        return false;
+    const QString question = trc(QStringLiteral("%1 records will be updated.")).arg(count) + QLatin1Char(' ')
+                             + dateLine + QLatin1Char(' ') + trc(QStringLiteral("Continue?"));
+    return m_host->askYesNo(trc(QStringLiteral("Recalc")), question, true);
+}
+
+void StructureOwner::recalcObjFull(int objectId)
+{
+    if (askToRecalculate(objectId, trc(QStringLiteral("Fields with ~today will be recalculated on current date."))))
+        recalcObjectForDate(objectId, QDate::currentDate());
+}
+
+void StructureOwner::doRecalcForToday(int objectId, const QDate &day)
+{
+    const QString date = day.toString(usefulFunctions::instance->dateFormat());
+    if (askToRecalculate(objectId, trc(QStringLiteral("Fields with ~today will be recalculated on %1.")).arg(date)))
+        recalcObjectForDate(objectId, day);
+}
+
+bool StructureOwner::recalcObjectForDate(int objectId, const QDate &day)
+{
+    if (isRecalculating() || !getObject(objectId))
+        return false;
+    m_recalc.recalcDate = day;
+    return startRecalculation(objectId);
+}
+
+bool StructureOwner::startRecalculation(int objectId)
+{
+    QSqlDatabase *base = m_host->getDB(true);
+    if (!base)
+        return false;
+    m_host->showProgress(false, true);
+    m_errorList.clear();
+    QString message;
+    QString linkError;
+    if (!m_recalc.prepare(base, objectId, &message, &linkError)) {
+        m_host->hideProgress();
+        // A circle of links is told here too: an interactive run has no later report.
+        preparationFailed(objectId, message.isEmpty() ? linkError : message, QString());
+        return false;
+    }
+    if (m_recalc.records.isEmpty() || m_recalc.fieldTotal() == 0) {
+        m_host->hideProgress();
+        return false;
+    }
+    m_shownField = 0;
+    m_recalc.start(base);
+    recalculationStep();
+    return true;
+}
+
+void StructureOwner::recalculationStep()
+{
+    if (m_shownField != m_recalc.fieldNumber()) {
+        m_shownField = m_recalc.fieldNumber();
+        m_host->setProgressText(
+            trc(QStringLiteral("Processing field %1 of %2")).arg(m_shownField).arg(m_recalc.fieldTotal()));
+    }
+    if (m_recalc.step(StepBudget))
+        m_stepTimer.start();
+    else
+        finishRecalculation();
+}
+
+void StructureOwner::cancelRecalculation()
+{
+    if (!m_recalc.isRunning())
+        return;
+    m_stepTimer.stop();
+    m_recalc.cancel();
+    finishRecalculation();
+}
+
+void StructureOwner::finishRecalculation()
+{
+    m_stepTimer.stop();
+    m_errorList << m_recalc.errors;
+    m_host->hideProgress();
+    const bool succeeded = m_recalc.succeeded();
+    if (!succeeded && !m_recalc.wasCancelled())
+        m_host->showLongMessage(trc(QStringLiteral("Error")), trc(QStringLiteral("Database update failed."))
+                                                                  + QLatin1String("\n\n")
+                                                                  + m_recalc.errors.join(QLatin1String("\n\n")));
+    emit recalculationFinished(succeeded);
+}

@@ -1,0 +1,332 @@
+#include "StructureHostStub.h"
+#include "classes/iniFile.h"
+#include "classes/usefulFunctions.h"
+#include "classes/zizip/zizip.h"
+#include "externalTool.h"
+#include "sdi/StructureOwner.h"
+#include "structureText.h"
+#include "testMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+using namespace structureText;
+
+// What a project load does once a day (the backup archive and the recalculation of the fields
+// that depend on "~today"), and the recalculation of computed fields in stored records.
+class TestDailyStep : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void backupArchive();
+    void noBackupWithoutTheSwitch();
+    void recalculationGivesTheGoldenValues();
+    void cancelledFieldKeepsItsValues();
+    void interactiveQuestion_data();
+    void interactiveQuestion();
+    void dailyStepOncePerDay();
+    void failedDailyRecalculationIsRepeated();
+
+private:
+    usefulFunctions *m_useful = nullptr;
+};
+
+namespace {
+
+const QString Container = QStringLiteral("Vexa4_5.vst");
+const QDate Due(2024, 2, 20);
+
+// Clients and Orders: numbers, a date, a time, calculations using calculations and a linked
+// number, a period to today, a date result and, when asked, a formula the evaluator rejects.
+QString ordersStructure(bool withBadFormula)
+{
+    QStringList orders{field(1, 2, "No"),
+                       link(2, "Client", 1),
+                       field(3, 2, "Price"),
+                       field(4, 2, "Qty"),
+                       field(5, 3, "Due", omXml::attr("v", 0)),
+                       field(6, 5, "At", omXml::attr("v", 0)),
+                       calc(8, "Total", "[Sum]-[Sum]*[Client.Discount]/100"),
+                       calc(7, "Sum", "[Price]*[Qty]"),
+                       calc(9, "Late", "[~today]-[Due]"),
+                       period(10, "Age", "~today", "5"),
+                       calc(11, "Minutes", "[At]-08:00"),
+                       calc(12, "Next", "[Due]+7", 2)};
+    if (withBadFormula)
+        orders << calc(13, "Bad", "[Due]+[Due]");
+    return structure({object(1, "Clients", {field(1, 1, "Name"), field(2, 2, "Discount")}),
+                      object(2, "Orders", orders)},
+                     "1,2");
+}
+
+// A project with the orders structure in its container, its base and two orders.
+void makeOrdersProject(StructureHostStub *host, bool withBadFormula)
+{
+    const QString text = ordersStructure(withBadFormula);
+    QVERIFY(host->fixture.createProject(text));
+    const QString path = host->fixture.folder() + '/' + Container;
+    QFile::remove(path);
+    QVERIFY(zizip::write(QFile::encodeName(path).constData(), text.toUtf8()));
+    const int client = host->fixture.insertRow("t1", {{"f1", "Ann"}, {"f2", 10}});
+    QHash<QString, QVariant> first{{"f1", 1}, {"f2", client}, {"f3", 100}, {"f4", 3},
+                                   {"f5", Due.toJulianDay()}, {"f6", "0930"}};
+    QHash<QString, QVariant> second{{"f1", 2}, {"f3", 5}, {"f4", 2}, {"f5", 0}, {"f6", ""}};
+    if (withBadFormula) {
+        first.insert("f13", 42);
+        second.insert("f13", 42);
+    }
+    QVERIFY(host->fixture.insertRow("t2", first) > 0);
+    QVERIFY(host->fixture.insertRow("t2", second) > 0);
+}
+
+QStringList shellRows(StructureHostStub *host, const QString &sql)
+{
+    host->fixture.closeBase();
+    const ProjectFixture::ShellResult result = host->fixture.shell(sql);
+    return result.output.split('\n', Qt::SkipEmptyParts);
+}
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+void setIni(StructureHostStub *host, const QString &key, const QVariant &value)
+{
+    const auto ini = openIniFile(host->fixture.folder() + "/Vexa4_5.ini");
+    ini->setValue("Properties/" + key, value);
+}
+
+QString iniValue(StructureHostStub *host, const QString &key)
+{
+    return openIniFile(host->fixture.folder() + "/Vexa4_5.ini")->value("Properties/" + key).toString();
+}
+
+} // namespace
+
+void TestDailyStep::initTestCase()
+{
+    m_useful = new usefulFunctions;
+    m_useful->assignDateFormat("dd.MM.yyyy");
+}
+
+void TestDailyStep::cleanupTestCase()
+{
+    delete m_useful;
+}
+
+void TestDailyStep::backupArchive()
+{
+    VEXA_REQUIRE_TOOL("zipinfo");
+    VEXA_REQUIRE_TOOL("python3");
+    StructureHostStub host;
+    makeOrdersProject(&host, false);
+    setIni(&host, "AutoArchive", true);
+    const QString folder = host.fixture.folder();
+    writeFile(folder + "/Vexa4_5.log", "log");
+    writeFile(folder + "/Vexa4_5.vdb-journal", "journal");
+    writeFile(folder + "/_files/a.txt", "attached");
+    writeFile(folder + "/_cache/b.txt", "cached");
+    writeFile(folder + "/_resource/logo.png", "png");
+    writeFile(folder + "/Shop form/report.ott", "template");
+    host.fixture.closeBase();
+    QFile live(folder + '/' + Container);
+    QVERIFY(live.open(QIODevice::ReadOnly));
+    const QByteArray before = live.readAll();
+    live.close();
+
+    StructureOwner owner(&host);
+    const QString current = QDir::currentPath();
+    const QDateTime moment(QDate(2015, 3, 3), QTime(9, 5, 40));
+    const QString archive = owner.autoArchive("Demo", moment);
+    const QString backup = QDir::cleanPath(host.fixture.projectsRoot() + "/../Backup");
+    QCOMPARE(archive, backup + "/Demo_2015-03-03_09-05.vpr");
+    QCOMPARE(QDir::currentPath(), current);
+    // A second load within the same minute makes no second archive.
+    QCOMPARE(owner.autoArchive("Demo", moment.addSecs(15)), QString());
+    QCOMPARE(QDir(backup).entryList(QDir::Files), QStringList{"Demo_2015-03-03_09-05.vpr"});
+    QVERIFY(live.open(QIODevice::ReadOnly));
+    QCOMPARE(live.readAll(), before);
+
+    const QStringList expected{"Shop form\\report.ott", "Vexa4_5.vdb", "Vexa4_5.vst", "_resource\\logo.png"};
+    const ToolResult listing = runTool("zipinfo", {"-1", archive});
+    QCOMPARE(listing.exitCode, 0);
+    QStringList names = QString::fromUtf8(listing.out).split('\n', Qt::SkipEmptyParts);
+    names.removeAll("Shop form\\");
+    names.removeAll("_resource\\");
+    names.sort();
+    QCOMPARE(names, expected);
+
+    QTemporaryDir out;
+    const ToolResult python = runTool(
+        "python3", {"-c",
+                    "import sys, zipfile\n"
+                    "z = zipfile.ZipFile(sys.argv[1])\n"
+                    "print('\\n'.join(sorted(n for n in z.namelist() if not n.endswith('\\\\'))))\n"
+                    "open(sys.argv[2], 'wb').write(z.read('Vexa4_5.vdb'))\n",
+                    archive, out.filePath("base.vdb")});
+    QCOMPARE(python.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(python.out).split('\n', Qt::SkipEmptyParts), expected);
+    VEXA_REQUIRE_TOOL("sqlite3");
+    const ToolResult check = runTool("sqlite3", {out.filePath("base.vdb"), "PRAGMA integrity_check"});
+    QCOMPARE(QString::fromUtf8(check.out).trimmed(), "ok");
+}
+
+void TestDailyStep::noBackupWithoutTheSwitch()
+{
+    StructureHostStub host;
+    StructureOwner owner(&host);
+    QCOMPARE(owner.autoArchive("Demo"), QString());
+    setIni(&host, "AutoArchive", false);
+    QCOMPARE(owner.autoArchive("Demo"), QString());
+    QCOMPARE(owner.autoArchive("Missing"), QString());
+    QVERIFY(!QDir(host.fixture.projectsRoot() + "/../Backup").exists());
+}
+
+void TestDailyStep::recalculationGivesTheGoldenValues()
+{
+    if (!ProjectFixture::hasShell())
+        QSKIP("the sqlite3 shell is not installed");
+    StructureHostStub host;
+    makeOrdersProject(&host, true);
+    StructureOwner owner(&host);
+    bool loaded = false;
+    setIni(&host, "td", QDate::currentDate().toString("yyyyMMdd"));
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+
+    QSignalSpy finished(&owner, &StructureOwner::recalculationFinished);
+    QVERIFY(owner.recalcObjectForDate(2, QDate(2024, 3, 1)));
+    QVERIFY(finished.count() == 1 || finished.wait(10000));
+    QCOMPARE(finished.first().first().toBool(), false);
+    QVERIFY(!owner.isRecalculating());
+
+    const QString next = QString::number(QDate(2024, 2, 27).toJulianDay());
+    QCOMPARE(shellRows(&host, "SELECT f0, f8, f7, f9, f10, f11, f12, f13 FROM t2 ORDER BY f0;"),
+             (QStringList{"1|270.0|300.0|10.0|10 days|90.0|" + next + ".0|42.0", "2|10.0|10.0|||||42.0"}));
+    const QStringList messages = host.messages();
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith("long:Error:Database update failed.\n\nAddition of dates"),
+             qPrintable(messages.first()));
+    QVERIFY2(messages.first().endsWith("(Object Orders, record: 1)"), qPrintable(messages.first()));
+    QCOMPARE(host.shown.first(), "show cancel");
+    QVERIFY(host.shown.contains("text:Processing field 1 of 7"));
+    QCOMPARE(host.shown.filter("text:").last(), "text:Processing field 7 of 7");
+}
+
+void TestDailyStep::cancelledFieldKeepsItsValues()
+{
+    StructureHostStub host;
+    makeOrdersProject(&host, false);
+    StructureOwner owner(&host);
+    setIni(&host, "td", QDate::currentDate().toString("yyyyMMdd"));
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    Recalculator &recalc = owner.recalculator();
+    QString message;
+    QString linkError;
+    QVERIFY(recalc.prepare(host.fixture.base(), 2, &message, &linkError));
+    recalc.start(host.fixture.base());
+    // A step of no length does one record.
+    QVERIFY(recalc.step(0));
+    QVERIFY(recalc.isRunning());
+    recalc.cancel();
+    QVERIFY(recalc.wasCancelled());
+    QVERIFY(!recalc.succeeded());
+    QCOMPARE(ProjectFixture::firstColumn(host.fixture.base(), "SELECT f7 FROM t2 ORDER BY f0"),
+             (QStringList{"0", "0"}));
+}
+
+void TestDailyStep::interactiveQuestion_data()
+{
+    QTest::addColumn<bool>("records");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString question = "ask:2 records will be updated. Fields with ~today will be recalculated on "
+                             "current date. Continue?";
+    QTest::newRow("no records: nothing asked") << false << true << QStringList();
+    QTest::newRow("answered No: nothing done") << true << false << QStringList{question};
+    QTest::newRow("answered Yes") << true << true
+                                  << QStringList{question, "show cancel", "text:Processing field 1 of 6", "hide"};
+}
+
+void TestDailyStep::interactiveQuestion()
+{
+    QFETCH(bool, records);
+    QFETCH(bool, answer);
+    QFETCH(QStringList, shown);
+
+    StructureHostStub host;
+    makeOrdersProject(&host, false);
+    if (!records)
+        QSqlQuery(*host.fixture.base()).exec("DELETE FROM t2");
+    setIni(&host, "td", QDate::currentDate().toString("yyyyMMdd"));
+    StructureOwner owner(&host);
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    host.answers << answer;
+    QSignalSpy finished(&owner, &StructureOwner::recalculationFinished);
+    owner.recalcObjFull(2);
+    if (records && answer)
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+    QStringList seen = host.shown;
+    seen.erase(std::remove_if(seen.begin(), seen.end(),
+                              [](const QString &line) {
+                                  return line.startsWith("text:Processing") && !line.endsWith(" 1 of 6");
+                              }),
+               seen.end());
+    QCOMPARE(seen, shown);
+    QCOMPARE(ProjectFixture::firstColumn(host.fixture.base(), "SELECT f7 FROM t2 ORDER BY f0"),
+             records ? (answer ? QStringList{"300", "10"} : QStringList{"0", "0"}) : QStringList());
+}
+
+void TestDailyStep::dailyStepOncePerDay()
+{
+    StructureHostStub host;
+    makeOrdersProject(&host, false);
+    setIni(&host, "AutoArchive", true);
+    StructureOwner owner(&host);
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    QVERIFY(loaded);
+    QCOMPARE(owner.recalcDate(), QDate::currentDate());
+    QCOMPARE(host.shown, (QStringList{"show opaque", "text:Creating daily backup", "text:Recalculating the database"}));
+    QCOMPARE(iniValue(&host, "td"), QDate::currentDate().toString("yyyyMMdd"));
+    QCOMPARE(QDir(host.fixture.projectsRoot() + "/../Backup").entryList(QDir::Files).size(), 1);
+    QCOMPARE(ProjectFixture::firstColumn(host.fixture.base(), "SELECT f7 FROM t2 ORDER BY f0"),
+             (QStringList{"300", "10"}));
+
+    host.shown.clear();
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    QVERIFY(host.shown.isEmpty());
+}
+
+void TestDailyStep::failedDailyRecalculationIsRepeated()
+{
+    StructureHostStub host;
+    makeOrdersProject(&host, true);
+    StructureOwner owner(&host);
+    bool loaded = false;
+    for (int load = 0; load < 2; ++load) {
+        host.shown.clear();
+        QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+        QVERIFY(loaded);
+        QCOMPARE(host.messages().size(), 1);
+        QVERIFY(host.messages().first().startsWith("long:Error:Database update failed.\n\n"));
+        QVERIFY(iniValue(&host, "td").isEmpty());
+    }
+    // The other fields were written; the rejected one kept its values.
+    QCOMPARE(ProjectFixture::firstColumn(host.fixture.base(), "SELECT f7 || ':' || f13 FROM t2 ORDER BY f0"),
+             (QStringList{"300.0:42.0", "10.0:42.0"}));
+}
+
+VEXA_TEST_MAIN(TestDailyStep)
+#include "tst_dailyStep.moc"

@@ -1,0 +1,536 @@
+#include "MessageCatcher.h"
+#include "OM/field/omColorField.h"
+#include "OM/field/omField.h"
+#include "OM/form/omForm.h"
+#include "OM/omObject.h"
+#include "StructureHostStub.h"
+#include "classes/iniFile.h"
+#include "classes/usefulFunctions.h"
+#include "classes/zizip/zizip.h"
+#include "data/dbHelper.h"
+#include "externalTool.h"
+#include "sdi/StructureOwner.h"
+#include "structureText.h"
+#include "testMain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+
+using namespace structureText;
+
+// The structure owner: its lists and lookups, loading a project's structure or a server's, and
+// saving it so that the project is never lost.
+class TestStructureOwner : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void emptyOwnerFindsNothing();
+    void lookups();
+    void clearingKeepsTheConstantsHash();
+    void localLoad_data();
+    void localLoad();
+    void loadReadsConstantsFormsAndOrder();
+    void colourConditions_data();
+    void colourConditions();
+    void serverStructure_data();
+    void serverStructure();
+    void objectsOfAnotherProject();
+    void savedWorkedExampleIsTheSameText();
+    void hostileTextsSurviveSaveAndLoad();
+    void firstSaveOfANewProject();
+    void failedSaveKeepsTheProject_data();
+    void failedSaveKeepsTheProject();
+    void baseChangesWaitForTheSave();
+
+private:
+    usefulFunctions *m_useful = nullptr;
+};
+
+namespace {
+
+const QString Container = QStringLiteral("Vexa4_5.vst");
+
+bool writeContainer(const QString &path, const QString &text)
+{
+    return zizip::write(QFile::encodeName(path).constData(), text.toUtf8());
+}
+
+QString readContainer(const QString &path)
+{
+    return DB::ReadStructureContainer(path);
+}
+
+QString form(int type, int id, const QString &name, int objectId, const QString &extra = QString())
+{
+    return QStringLiteral("<FR t=\"%1\" id=\"%2\" n=\"%3\" oid=\"%4\" %5><FF></FF></FR>")
+        .arg(QString::number(type), QString::number(id), name, QString::number(objectId), extra);
+}
+
+// A structure owner whose container writes can be made to give damaged files.
+class Owner : public StructureOwner
+{
+public:
+    explicit Owner(StructureHost *host) : StructureOwner(host) {}
+    bool damageWrites = false;
+
+protected:
+    bool writeContainer(const QString &path, const QByteArray &bytes) override
+    {
+        return StructureOwner::writeContainer(path, damageWrites ? bytes.left(bytes.size() / 2) : bytes);
+    }
+};
+
+QList<int> idsOf(const QList<omObject *> &objects)
+{
+    QList<int> ids;
+    for (const omObject *object : objects)
+        ids << object->id;
+    return ids;
+}
+
+} // namespace
+
+void TestStructureOwner::initTestCase()
+{
+    m_useful = new usefulFunctions;
+    m_useful->assignDateFormat("dd.MM.yyyy");
+}
+
+void TestStructureOwner::cleanupTestCase()
+{
+    delete m_useful;
+}
+
+void TestStructureOwner::emptyOwnerFindsNothing()
+{
+    StructureHostStub host;
+    StructureOwner owner(&host);
+    QVERIFY(!owner.getObject(0));
+    QVERIFY(!owner.getObject(-1));
+    QVERIFY(!owner.getForm(1));
+    QVERIFY(!owner.getObjectByName(QString()));
+    QVERIFY(!owner.getFormByName("x"));
+    QVERIFY(owner.getObjectForms(1).isEmpty());
+    QVERIFY(!owner.getEqualLinkObject(1, 2));
+    QCOMPARE(owner.nextId(), 1);
+}
+
+void TestStructureOwner::lookups()
+{
+    StructureHostStub host;
+    StructureOwner owner(&host);
+    const QString text = structure(
+        {object(1, "Clients", {field(1, 1, "Name")}), object(1, "Second", {field(1, 1, "Name")}),
+         object(5, "Five", {field(1, 1, "N")}), object(7, "Seven", {field(1, 1, "N")}),
+         object(8, "Pair", {link(1, "A", 5, true), link(2, "B", 7, true)}, 2),
+         object(9, "List pair", {link(1, "A", 5, true), link(2, "B", 7, true)}, 1),
+         object(10, "Triple", {link(1, "A", 5, true), link(2, "B", 7, true), link(3, "C", 1, true)}, 2),
+         object(11, "Self pair", {link(1, "A", 1, true), link(2, "B", 1, true)}, 2)},
+        "1,5,7,8,9,10,11,12,13,14",
+        {form(1, 12, "Book", 5), form(2, 13, "Sums", 7), form(3, 14, "Balance", 5)});
+    QVERIFY(owner.LoadStructure(text, "1,5,7,8,9,10,11,12,13,14"));
+
+    QCOMPARE(owner.getObject(1)->name, "Clients");
+    QCOMPARE(owner.getObjectByName("Five")->id, 5);
+    QVERIFY(!owner.getObjectByName("five"));
+    QCOMPARE(owner.getFormByName("Sums")->id, 13);
+    QCOMPARE(owner.getForm(14)->formType, 3);
+    QCOMPARE(owner.getObjectForms(5).size(), 2);
+    QCOMPARE(owner.getObjectForms(5).at(1)->id, 14);
+    QCOMPARE(owner.getEqualLinkObject(5, 7)->id, 8);
+    QCOMPARE(owner.getEqualLinkObject(7, 5)->id, 8);
+    QCOMPARE(owner.getEqualLinkObject(1, 1)->id, 11);
+    QVERIFY(!owner.getEqualLinkObject(5, 1));
+    QCOMPARE(owner.takenNames(), (QStringList{"Clients", "Second", "Five", "Seven", "Pair", "List pair", "Triple",
+                                              "Self pair", "Book", "Sums", "Balance"}));
+}
+
+void TestStructureOwner::clearingKeepsTheConstantsHash()
+{
+    StructureHostStub host;
+    StructureOwner owner(&host);
+    QHash<QString, QString> *constants = owner.getConstants();
+    QVERIFY(owner.LoadStructure(
+        "<DB><CC><C n=\"a\" v=\"1\" /></CC>\n<OO nid=\"30\" seq=\"\"><O id=\"1\" n=\"A\"><FF nid=\"1\"></FF></O></OO></DB>",
+        "1"));
+    QCOMPARE(constants->value("a"), "1");
+    QCOMPARE(owner.nextId(), 30);
+    omObject *retired = owner.getObject(1);
+    owner.clearStructure();
+    QVERIFY(constants->isEmpty());
+    QCOMPARE(owner.getConstants(), constants);
+    QCOMPARE(owner.nextId(), 1);
+    QVERIFY(owner.objects().isEmpty());
+    // Windows built on the old structure may still read what was dropped.
+    QCOMPARE(retired->name, "A");
+    owner.releaseRetired();
+}
+
+void TestStructureOwner::localLoad_data()
+{
+    QTest::addColumn<QString>("container");
+    QTest::addColumn<bool>("plainFile");
+    QTest::addColumn<bool>("safetyCopy");
+    QTest::addColumn<bool>("baseUnavailable");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<int>("loaded");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("diagnostic");
+
+    const QString good = structure({object(1, "A", {field(1, 1, "N")})}, "1");
+    const QString broken = "The structure is broken. A copy is in the file Vexa4_5.vst.bak";
+    const QString later = "Project was created in a later version - opening is impossible.";
+    const auto convert = [](const QString &version) {
+        return QStringLiteral("Project Demo version %1\nTo bring the data structure to version 4.5 follow:\n"
+                              "1. in the program of %1 version - export to .vpr archive\n"
+                              "2. in current program - import from .vpr archive")
+            .arg(version);
+    };
+    // loaded: -1 untouched, 0 false, 1 true
+    QTest::newRow("a good structure") << good << false << false << false << true << 1 << "" << "";
+    QTest::newRow("a plain structure file") << good << true << false << false << true << 1 << "" << "";
+    QTest::newRow("no container and no safety copy: a new project")
+        << QString() << false << false << false << true << 0 << "" << "";
+    QTest::newRow("an empty container file and no safety copy")
+        << "" << true << false << false << true << 0 << "" << "";
+    QTest::newRow("no container but a safety copy") << QString() << false << true << false << false << 0 << broken
+                                                    << "";
+    QTest::newRow("the base is in use elsewhere") << good << false << false << true << false << -1 << "" << "";
+    QTest::newRow("no XML") << "<DB><OO" << true << false << false << false << 0 << "Structure contains errors" << "";
+    QTest::newRow("version 4.6") << structure({}, "", {}, "4.6") << false << false << false << false << 0 << later
+                                 << "";
+    QTest::newRow("version 10") << structure({}, "", {}, "10") << false << false << false << false << 0 << later << "";
+    QTest::newRow("version 4.50") << structure({}, "", {}, "4.50") << false << false << false << false << 0
+                                  << convert("4.50") << "";
+    QTest::newRow("version 4.4") << structure({}, "", {}, "4.4") << false << false << false << false << 0
+                                 << convert("4.4") << "";
+    QTest::newRow("a version that is no number") << structure({}, "", {}, "new") << false << false << false << false
+                                                 << 0 << convert("new") << "";
+    QTest::newRow("no version") << "<DB><OO nid=\"2\" seq=\"\"></OO></DB>" << false << false << false << false << 0
+                                << convert("3") << "";
+    QTest::newRow("OO without nid") << "<DB ver=\"4.5\"><OO seq=\"\"></OO></DB>" << false << false << false << false
+                                    << 0 << "" << "Nid not found, parsing stopped";
+    QTest::newRow("OO without seq") << "<DB ver=\"4.5\"><OO nid=\"3\"></OO></DB>" << false << false << false << false
+                                    << 0 << "" << "Seq not found, parsing stopped";
+    QTest::newRow("no OO at all") << "<DB ver=\"4.5\"></DB>" << false << false << false << true << 1 << "" << "";
+}
+
+void TestStructureOwner::localLoad()
+{
+    QFETCH(QString, container);
+    QFETCH(bool, plainFile);
+    QFETCH(bool, safetyCopy);
+    QFETCH(bool, baseUnavailable);
+    QFETCH(bool, result);
+    QFETCH(int, loaded);
+    QFETCH(QString, shown);
+    QFETCH(QString, diagnostic);
+
+    StructureHostStub host;
+    const QString path = host.fixture.folder() + '/' + Container;
+    if (plainFile) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(container.toUtf8());
+    } else if (!container.isNull()) {
+        QVERIFY(writeContainer(path, container));
+    }
+    if (safetyCopy)
+        QVERIFY(writeContainer(path + ".bak", structure({})));
+    host.baseUnavailable = baseUnavailable;
+
+    StructureOwner owner(&host);
+    MessageCatcher catcher;
+    bool flag = true;
+    QCOMPARE(owner.LoadStructure("Demo", &flag, true), result);
+    QCOMPARE(flag, loaded != 0);
+    QCOMPARE(host.messages(), shown.isEmpty() ? QStringList() : QStringList{"message0:" + shown});
+    if (!diagnostic.isEmpty())
+        QVERIFY2(catcher.contains(diagnostic), qPrintable(catcher.messages().join('\n')));
+    QCOMPARE(owner.projectName(), result ? QStringLiteral("Demo") : QString());
+}
+
+void TestStructureOwner::loadReadsConstantsFormsAndOrder()
+{
+    StructureHostStub host;
+    const QString text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB ver=\"4.5\" pname=\"Shop\" pauth=\"Ann\" pcode=\"c1\">"
+        "<CC><C n=\"_vat\" v=\"20\" /><C n=\"_vat\" v=\"21\" /><C n=\"_none\" /><C v=\"lost\" /></CC>\n"
+        "<OO nid=\"4\" seq=\"3,,1,3,x,99\">"
+        + object(1, "Clients", {field(1, 1, "Name")}, 1, "c") + "<O n=\"no id\"><FF nid=\"1\"></FF></O>"
+        + object(3, "Orders", {field(1, 1, "No")}, 1, "c") + object(6, "Items", {field(1, 1, "Item")}, 1, "i")
+        + "</OO>\n<VF>" + form(1, 10, "Book", 3) + form(1, 11, "No object", -1) + form(1, 12, "", 3)
+        + "<FR t=\"1\" id=\"13\" n=\"No oid\"><FF></FF></FR>" + form(4, 14, "Type four", 3)
+        + form(1, 15, "Type x", 3).replace("t=\"1\"", "t=\"x\"") + form(2, 16, "Sums", 1, "pr=\"s\" ")
+        + "</VF></DB>";
+    QVERIFY(writeContainer(host.fixture.folder() + '/' + Container, text));
+
+    StructureOwner owner(&host);
+    QSignalSpy prefixes(&owner, &StructureOwner::prefixesChanged);
+    MessageCatcher catcher;
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    QVERIFY(loaded);
+    QCOMPARE(owner.description.name, "Shop");
+    QCOMPARE(owner.description.author, "Ann");
+    QCOMPARE(owner.description.code, "c1");
+    QCOMPARE(*owner.getConstants(), (QHash<QString, QString>{{"_vat", "21"}, {"_none", ""}}));
+    QCOMPARE(idsOf(owner.objects()), (QList<int>{1, 3, 6}));
+    QVERIFY(catcher.contains("object element without id dropped"));
+    QCOMPARE(owner.forms().size(), 2);
+    QCOMPARE(owner.forms().at(1)->id, 16);
+    // Known ids as written, then the objects and forms the display order missed.
+    QCOMPARE(owner.order(), (QList<int>{3, 1, 6, 10, 16}));
+    // The next id never falls behind an id in use.
+    QCOMPARE(owner.nextId(), 17);
+    QCOMPARE(owner.prefixes(), (QStringList{"c", "i", "s"}));
+    QCOMPARE(prefixes.count(), 1);
+    QVERIFY(!owner.loadProblems().isEmpty());
+}
+
+void TestStructureOwner::colourConditions_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("condition");
+
+    const QString kept = omXml::attr("fla", omXml::toBase64("[Other]=1"));
+    QTest::newRow(">=") << " fid=\"2\" cond=\"2\" val=\"10\"" << "[aSum]>=10";
+    QTest::newRow("!=") << " fid=\"2\" cond=\"6\" val=\"x\"" << "[aSum]!=x";
+    QTest::newRow("code 0: no operator") << " fid=\"2\" cond=\"0\" val=\"10\"" << "[aSum]10";
+    QTest::newRow("code 9: no operator") << " fid=\"2\" cond=\"9\" val=\"10\"" << "[aSum]10";
+    QTest::newRow("no compared field") << " fid=\"-1\" cond=\"2\" val=\"10\"" + kept << "[Other]=1";
+    QTest::newRow("a field the object lacks") << " fid=\"8\" cond=\"2\" val=\"10\"" + kept << "[Other]=1";
+}
+
+void TestStructureOwner::colourConditions()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QString, condition);
+    StructureHostStub host;
+    StructureOwner owner(&host);
+    const QString text = structure(
+        {object(1, "A", {field(1, 1, "N"), field(2, 2, "Sum", " pr=\"a\""), field(3, 23, "Debtor", attributes)})});
+    QVERIFY(owner.LoadStructure(text, "1"));
+    QCOMPARE(static_cast<omColorField *>(owner.getObject(1)->fieldById(3))->condition, condition);
+}
+
+void TestStructureOwner::serverStructure_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("ids");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QList<int>>("order");
+    QTest::addColumn<QList<int>>("objects");
+    QTest::addColumn<int>("constants");
+
+    const QStringList objects{object(1, "A", {field(1, 1, "N")}), object(3, "C", {field(1, 1, "N")}),
+                              object(5, "E", {field(1, 1, "N")})};
+    const QString constants = "<CC><C n=\"k\" v=\"v\" /></CC>";
+    QTest::newRow("allowed ids filter the order; every object is loaded")
+        << structure(objects, "3,1,3,5") << "1,,3,x,7" << true << QList<int>{3, 1} << QList<int>{1, 3, 5} << 0;
+    QTest::newRow("allowed ids missing from seq stay out")
+        << structure(objects, "1") << "1,3" << true << QList<int>{1} << QList<int>{1, 3, 5} << 0;
+    QTest::newRow("no seq: false, the constants read")
+        << "<DB>" + constants + "<OO nid=\"6\">" + objects.join("") + "</OO></DB>" << "1" << false << QList<int>()
+        << QList<int>() << 1;
+    QTest::newRow("no OO") << "<DB>" + constants + "</DB>" << "1" << false << QList<int>() << QList<int>() << 1;
+    QTest::newRow("not XML") << "<DB><OO" << "1" << false << QList<int>() << QList<int>() << 0;
+    QTest::newRow("empty") << "" << "1" << false << QList<int>() << QList<int>() << 0;
+}
+
+void TestStructureOwner::serverStructure()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, ids);
+    QFETCH(bool, result);
+    QFETCH(QList<int>, order);
+    QFETCH(QList<int>, objects);
+    QFETCH(int, constants);
+
+    StructureHostStub host;
+    StructureOwner owner(&host);
+    QCOMPARE(owner.LoadStructure(text, ids), result);
+    QCOMPARE(owner.order(), order);
+    QCOMPARE(idsOf(owner.objects()), objects);
+    QCOMPARE(owner.getConstants()->size(), constants);
+    // A structure received from a server is never saved into a local project.
+    QVERIFY(!owner.saveStructure());
+}
+
+void TestStructureOwner::objectsOfAnotherProject()
+{
+    StructureHostStub host;
+    StructureOwner owner(&host);
+    QVERIFY(owner.loadObjectsFromStructure("Nothing").isEmpty());
+    QVERIFY(QDir().mkpath(host.fixture.projectFolder("Other")));
+    QVERIFY(writeContainer(host.fixture.projectFolder("Other") + "/" + Container,
+                           structure({object(2, "B", {field(1, 1, "N")}), object(4, "D", {field(1, 1, "N")})})));
+    const QList<omObject *> objects = owner.loadObjectsFromStructure("Other");
+    QCOMPARE(idsOf(objects), (QList<int>{2, 4}));
+    QVERIFY(owner.objects().isEmpty());
+    qDeleteAll(objects);
+}
+
+void TestStructureOwner::savedWorkedExampleIsTheSameText()
+{
+    StructureHostStub host;
+    const QString path = host.fixture.folder() + '/' + Container;
+    const QString example = ProjectFixture::workedExample();
+    QVERIFY(writeContainer(path, example));
+    StructureOwner owner(&host);
+    bool loaded = false;
+    QVERIFY2(owner.LoadStructure("Demo", &loaded, true), qPrintable(host.shown.join('\n')));
+    QVERIFY(loaded);
+    QSignalSpy changed(&owner, &StructureOwner::StructChanged);
+    QVERIFY(owner.saveStructure());
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(readContainer(path), example);
+    QVERIFY(!QFile::exists(path + ".bak"));
+    QVERIFY(!QFile::exists(path + ".new"));
+
+    StructureOwner again(&host);
+    QVERIFY(again.LoadStructure("Demo", &loaded, true));
+    QCOMPARE(again.structureText(), example);
+    QCOMPARE(again.description.name, "Demo \"Shop\" & Co");
+    QCOMPARE(again.getConstants()->value("_firm"), "A&B <Ltd>");
+}
+
+void TestStructureOwner::hostileTextsSurviveSaveAndLoad()
+{
+    StructureHostStub host;
+    StructureOwner owner(&host);
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    const QString hostile = "a \"quoted\" <tag> & %3 &amp; &#10; &#x41;\ttab\nline";
+    owner.description.name = hostile;
+    owner.description.remarks = "%1%2";
+    owner.getConstants()->insert(hostile, hostile);
+    QVERIFY(owner.storeNewObject(omObject(5, hostile, -1)));
+
+    StructureOwner again(&host);
+    QVERIFY(again.LoadStructure("Demo", &loaded, true));
+    QCOMPARE(again.description.name, hostile);
+    QCOMPARE(again.description.remarks, "%1%2");
+    QCOMPARE(again.getConstants()->value(hostile), hostile);
+    QCOMPARE(again.getObject(5)->name, hostile);
+    QCOMPARE(again.getObject(0)->name, "~Objects and forms");
+    QCOMPARE(again.order(), QList<int>{5});
+}
+
+void TestStructureOwner::firstSaveOfANewProject()
+{
+    StructureHostStub host;
+    StructureOwner owner(&host);
+    bool loaded = true;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    QVERIFY(!loaded);
+    QVERIFY(owner.saveStructure());
+    const QString path = host.fixture.folder() + '/' + Container;
+    QVERIFY(!QFile::exists(path + ".bak"));
+    // The objects-and-forms object alone, and an empty display order.
+    QCOMPARE(readContainer(path),
+             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB ver=\"4.5\" pname=\"\" pauth=\"\" psite=\"\" pemail=\"\"  "
+             "pcode=\"\" ppass=\"\" prem=\"\">\n<OO nid=\"1\" seq=\"\"><O id=\"0\" t=\"1\" n=\"~Objects and forms\" "
+             "t_d=\"Detail\" sf=\"-1\" s=\"1\" sf2=\"-1\" s2=\"1\" lp=\"1\" ><FF nid=\"2\"><F id=\"1\" t=\"1\" d=\"1\" "
+             "tab=\"1\" n=\"Name\" sub=\"1\"/></FF></O></OO>\n<VF></VF></DB>");
+}
+
+void TestStructureOwner::failedSaveKeepsTheProject_data()
+{
+    QTest::addColumn<bool>("newPathBlocked");
+    QTest::addColumn<bool>("damageWrites");
+    QTest::addColumn<bool>("liveBroken");
+
+    QTest::newRow("the container cannot be written") << true << false << false;
+    QTest::newRow("the written container does not read back") << false << true << false;
+    QTest::newRow("a damaged container gets the good safety copy back") << false << true << true;
+}
+
+void TestStructureOwner::failedSaveKeepsTheProject()
+{
+    QFETCH(bool, newPathBlocked);
+    QFETCH(bool, damageWrites);
+    QFETCH(bool, liveBroken);
+
+    StructureHostStub host;
+    const QString path = host.fixture.folder() + '/' + Container;
+    const QString good = structure({object(1, "A", {field(1, 1, "N")})}, "1");
+    QVERIFY(writeContainer(path, good));
+    Owner owner(&host);
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+
+    if (newPathBlocked)
+        QVERIFY(QDir().mkpath(path + ".new/blocked"));
+    if (liveBroken) {
+        QVERIFY(QFile::copy(path, path + ".bak"));
+        QFile live(path);
+        QVERIFY(live.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        live.write("broken");
+    }
+    owner.damageWrites = damageWrites;
+    owner.getObject(1)->name = "Changed";
+    QSignalSpy changed(&owner, &StructureOwner::StructChanged);
+    QVERIFY(!owner.saveStructure());
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(readContainer(path), good);
+    QVERIFY(!QFile::exists(path + ".bak"));
+    if (!newPathBlocked)
+        QVERIFY(!QFile::exists(path + ".new"));
+
+    // The next save that works replaces the old structure.
+    QDir(path + ".new").removeRecursively();
+    owner.damageWrites = false;
+    QVERIFY(owner.saveStructure());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(readContainer(path).contains("n=\"Changed\""));
+}
+
+void TestStructureOwner::baseChangesWaitForTheSave()
+{
+    StructureHostStub host;
+    const QString path = host.fixture.folder() + '/' + Container;
+    const QString text = structure({object(1, "A", {field(1, 1, "N"), field(2, 2, "Price"), field(3, 3, "Due")})},
+                                   "1");
+    QVERIFY(host.fixture.createProject(text));
+    QFile::remove(path);
+    QVERIFY(writeContainer(path, text));
+    StructureOwner owner(&host);
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    const auto columns = [&] {
+        return ProjectFixture::firstColumn(host.fixture.base(), "SELECT name FROM pragma_table_info('t1')");
+    };
+    QVERIFY(columns().contains("f2"));
+
+    omObject edited(*owner.getObject(1));
+    delete edited.fields.takeAt(1);
+    edited.fields << omField::createField(1, edited.nextFieldId++, "Note");
+
+    // A save that fails: the base keeps the column, the structure the field.
+    QVERIFY(QDir().mkpath(path + ".new/blocked"));
+    QVERIFY(!owner.storeEditedObject(edited));
+    QVERIFY(owner.getObject(1)->fieldById(2));
+    QVERIFY(columns().contains("f2"));
+    QVERIFY(!owner.removeObject(1));
+    QVERIFY(owner.getObject(1));
+    QCOMPARE(owner.order(), QList<int>{1});
+    QCOMPARE(ProjectFixture::firstColumn(host.fixture.base(), "SELECT COUNT(*) FROM t1"), QStringList{"0"});
+
+    // Saved: the column of the removed field goes, the new field has its column.
+    QVERIFY(QDir(path + ".new").removeRecursively());
+    QVERIFY(owner.storeEditedObject(edited));
+    QVERIFY(!owner.getObject(1)->fieldById(2));
+    QVERIFY(!columns().contains("f2"));
+    QVERIFY(columns().contains("f500"));
+    QVERIFY(owner.removeObject(1));
+    QVERIFY(ProjectFixture::firstColumn(host.fixture.base(), "SELECT name FROM sqlite_master WHERE name='t1'")
+                .isEmpty());
+    QVERIFY(owner.order().isEmpty());
+}
+
+VEXA_TEST_MAIN(TestStructureOwner)
+#include "tst_structureOwner.moc"
