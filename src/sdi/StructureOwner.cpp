@@ -445,16 +445,7 @@ bool StructureOwner::LoadStructure(const QString &xml, const QString &ids)
 
 QList<omObject *> StructureOwner::loadObjectsFromStructure(const QString &project)
 {
-    QDomDocument document;
-    const QDomElement root = rootOf(DB::LoadStructureText(m_host, project), &document);
-    const QDomElement objectList = firstChildNamed(root, QStringLiteral("OO"));
-    if (objectList.isNull())
-        return QList<omObject *>();
-    QStringList problems;
-    std::swap(problems, m_loadProblems);
-    const QList<omObject *> read = readObjects(objectList);
-    std::swap(problems, m_loadProblems);
-    return read;
+    return DB::StructureObjects(DB::LoadStructureText(m_host, project));
 }
 
 // ----- saving
