@@ -169,11 +169,11 @@ void resultText(sqlite3_context *context, const QByteArray &text)
 // ---- UPPER and LOWER --------------------------------------------------------------------
 
 // Case tables of the Basic Multilingual Plane, built once per process: the simple upper, lower
-// and folded form of every character, and the characters whose whole-text mapping
-// (QString::toUpper, toLower) is not that single character ("ß" becomes "SS", "İ" becomes "i̇").
-// Texts holding such a character take the QString route; every other text is mapped through the
-// tables character by character. Qt has no such special cases beyond the BMP, and folding has
-// none at all (QString::toCaseFolded folds character by character).
+// and folded form of every character. A character whose whole-text mapping (QString::toUpper,
+// toLower) is not one character of the table ("ß" becomes "SS", "İ" becomes "i̇") maps to 0
+// there, and a text holding one takes the QString route; every other text is mapped through the
+// tables. Qt has no such special cases beyond the BMP, and folding has none at all
+// (QString::toCaseFolded folds character by character).
 class CaseTables
 {
 public:
@@ -189,19 +189,8 @@ public:
             QString block;
             for (uint cp = first; cp < first + Block; ++cp)
                 block.append(QChar(static_cast<ushort>(isSurrogate(cp) ? 0x20 : cp)));
-            const bool upperPlain = mapsLikeCharacters(block.toUpper(), m_upper, first);
-            const bool lowerPlain = mapsLikeCharacters(block.toLower(), m_lower, first);
-            if (upperPlain && lowerPlain)
-                continue;
-            for (uint cp = first; cp < first + Block; ++cp) {
-                if (isSurrogate(cp))
-                    continue;
-                const QString single(QChar(static_cast<ushort>(cp)));
-                if (!upperPlain && single.toUpper() != QString(QChar(m_upper[cp])))
-                    m_upperSpecial[cp >> 6] |= quint64(1) << (cp & 63);
-                if (!lowerPlain && single.toLower() != QString(QChar(m_lower[cp])))
-                    m_lowerSpecial[cp >> 6] |= quint64(1) << (cp & 63);
-            }
+            markSpecialCharacters(block.toUpper(), first, m_upper, [](const QString &t) { return t.toUpper(); });
+            markSpecialCharacters(block.toLower(), first, m_lower, [](const QString &t) { return t.toLower(); });
         }
     }
 
@@ -211,19 +200,10 @@ public:
         return tables;
     }
 
-    // False for a character whose text mapping is not the table's single character.
-    bool map(CaseOperation operation, char32_t cp, char32_t *mapped) const
+    // The table of the operation: the mapped character, 0 for a special one.
+    const char16_t *table(CaseOperation operation) const
     {
-        if (cp > 0xFFFF) {
-            *mapped = operation == CaseOperation::Upper ? QChar::toUpper(static_cast<uint>(cp))
-                                                        : QChar::toLower(static_cast<uint>(cp));
-            return true;
-        }
-        const quint64 *special = operation == CaseOperation::Upper ? m_upperSpecial : m_lowerSpecial;
-        if ((special[cp >> 6] >> (cp & 63)) & 1)
-            return false;
-        *mapped = operation == CaseOperation::Upper ? m_upper[cp] : m_lower[cp];
-        return true;
+        return operation == CaseOperation::Upper ? m_upper : m_lower;
     }
 
     char32_t folded(char32_t cp) const
@@ -236,23 +216,23 @@ private:
 
     static bool isSurrogate(uint cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 
-    static bool mapsLikeCharacters(const QString &mapped, const char16_t *table, uint first)
+    template <typename Mapping>
+    static void markSpecialCharacters(const QString &mappedBlock, uint first, char16_t *table, Mapping mapping)
     {
-        if (mapped.size() != int(Block))
-            return false;
-        for (uint i = 0; i < Block; ++i) {
-            const uint cp = first + i;
-            if (!isSurrogate(cp) && mapped.at(int(i)).unicode() != table[cp])
-                return false;
+        bool plain = mappedBlock.size() == int(Block);
+        for (uint i = 0; plain && i < Block; ++i)
+            plain = isSurrogate(first + i) || mappedBlock.at(int(i)).unicode() == table[first + i];
+        if (plain)
+            return;
+        for (uint cp = first; cp < first + Block; ++cp) {
+            if (!isSurrogate(cp) && mapping(QString(QChar(static_cast<ushort>(cp)))) != QString(QChar(table[cp])))
+                table[cp] = 0;
         }
-        return true;
     }
 
     char16_t m_upper[0x10000];
     char16_t m_lower[0x10000];
     char16_t m_folded[0x10000];
-    quint64 m_upperSpecial[1024] = {};
-    quint64 m_lowerSpecial[1024] = {};
 };
 
 // The next code point, case-folded.
@@ -285,23 +265,28 @@ void mapCase(sqlite3_context *context, sqlite3_value *value, CaseOperation opera
         sqlite3_result_error_nomem(context);
         return;
     }
-    const auto *tables = static_cast<const CaseTables *>(sqlite3_user_data(context));
+    const char16_t *table = static_cast<const CaseTables *>(sqlite3_user_data(context))->table(operation);
     const unsigned char *p = text;
     const unsigned char *end = text + bytes;
     unsigned char *o = out;
     while (p < end) {
         const unsigned c = *p;
         if (c < 0x80) {
-            if (operation == CaseOperation::Upper)
-                *o++ = static_cast<unsigned char>((c >= 'a' && c <= 'z') ? c - 32 : c);
-            else
-                *o++ = static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? c + 32 : c);
+            *o++ = static_cast<unsigned char>(table[c]);
             ++p;
             continue;
         }
         char32_t cp;
-        char32_t mapped;
-        if (!decodeUtf8(p, end, cp) || !tables->map(operation, cp, &mapped)) {
+        char32_t mapped = 0;
+        if (decodeUtf8(p, end, cp)) {
+            if (cp <= 0xFFFF)
+                mapped = table[cp];
+            else
+                mapped = operation == CaseOperation::Upper ? QChar::toUpper(static_cast<uint>(cp))
+                                                           : QChar::toLower(static_cast<uint>(cp));
+        }
+        // Malformed UTF-8 or a character that becomes several: the whole text takes Qt's route.
+        if (mapped == 0) {
             sqlite3_free(out);
             mapCaseThroughQString(context, text, bytes, operation);
             return;
@@ -402,6 +387,14 @@ bool matchPattern(const std::vector<char32_t> &pattern, const unsigned char *tex
     while (text < end) {
         if (p < patternLength && pattern[p] == AnySequence) {
             starPattern = p++;
+            // A literal after the "%" can only match where that character stands: skip to it.
+            if (p < patternLength && pattern[p] != AnySequence && pattern[p] != AnyCharacter) {
+                const unsigned char *next = text;
+                while (text < end && nextFolded(next, end, tables) != pattern[p])
+                    text = next;
+                if (text == end)
+                    return false;
+            }
             starText = text;
             continue;
         }
@@ -411,8 +404,8 @@ bool matchPattern(const std::vector<char32_t> &pattern, const unsigned char *tex
             ++p;
             text = next;
         } else if (starPattern != size_t(-1)) {
-            // The last "%" takes one more character and the rest is tried again.
-            p = starPattern + 1;
+            // The last "%" takes one more character and the rest is tried again from there.
+            p = starPattern;
             nextCodePoint(starText, end);
             text = starText;
         } else {
