@@ -56,6 +56,9 @@ struct Recalculator::Pass
     QList<int> recordIds;
     int position = 0;
     QString dateFormat;
+    // The recalculation date as an operand, and the object's part of the text naming a record.
+    QString today;
+    QString placeStart;
 };
 
 Recalculator::Recalculator(const omStructureLookup *structure)
@@ -293,6 +296,9 @@ bool Recalculator::beginPass()
     m_pass->fieldId = field->id;
     m_pass->period = isCalc ? nullptr : static_cast<const omPeriodField *>(field);
     m_pass->dateFormat = dateFormat();
+    m_pass->today = recalcDate.toString(m_pass->dateFormat);
+    m_pass->placeStart = QStringLiteral(" (%1 %2, %3: ")
+                             .arg(trc(QStringLiteral("Object")), m_objectName, trc(QStringLiteral("record")));
     m_pass->recordIds = records.keys();
     std::sort(m_pass->recordIds.begin(), m_pass->recordIds.end());
 
@@ -322,9 +328,7 @@ bool Recalculator::beginPass()
 
 bool Recalculator::computeRecord(int recordId)
 {
-    const QString place = QStringLiteral(" (%1 %2, %3: %4)")
-                              .arg(trc(QStringLiteral("Object")), m_objectName, trc(QStringLiteral("record")),
-                                   records.value(recordId));
+    const QString place = m_pass->placeStart + records.value(recordId) + QLatin1Char(')');
     QList<QPair<int, QString>> read;
     QString failure;
     if (!m_pass->reader->read(recordId, &read, &failure)) {
@@ -337,7 +341,7 @@ bool Recalculator::computeRecord(int recordId)
     values.clear();
     kinds.clear();
     if (isCalc)
-        values.insert(Today, recalcDate.toString(m_pass->dateFormat));
+        values.insert(Today, m_pass->today);
     for (const auto &item : qAsConst(read)) {
         const omField *field = tree.fields.value(item.first);
         if (!field)

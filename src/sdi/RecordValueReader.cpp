@@ -54,19 +54,26 @@ RecordValueReader::RecordValueReader(const QSqlDatabase &base, int objectId, con
         if (!m_wellFormed)
             break;
         // A single step is a field of the record itself, read from the table of the object
-        // the reader serves whatever object id the step names.
-        if (entry.steps.size() == 1) {
-            const int fieldId = entry.steps.front().fieldId;
-            entry.direct = m_directFields.indexOf(fieldId);
-            if (entry.direct < 0) {
-                entry.direct = m_directFields.size();
-                m_directFields << fieldId;
-            }
-        }
+        // the reader serves whatever object id the step names; so is the first step of a link
+        // that starts at that object.
+        if (entry.steps.size() == 1)
+            entry.direct = directIndex(entry.steps.front().fieldId);
+        else if (entry.steps.front().objectId == m_objectId)
+            entry.firstStep = directIndex(entry.steps.front().fieldId);
         m_entries.push_back(std::move(entry));
     }
     if (!m_wellFormed)
         m_entries.clear();
+}
+
+int RecordValueReader::directIndex(int fieldId)
+{
+    int index = m_directFields.indexOf(fieldId);
+    if (index < 0) {
+        index = m_directFields.size();
+        m_directFields << fieldId;
+    }
+    return index;
 }
 
 RecordValueReader::~RecordValueReader()
@@ -140,17 +147,34 @@ bool RecordValueReader::read(int recordId, QList<QPair<int, QString>> *values, Q
         }
         int current = recordId;
         QString value;
-        for (std::size_t k = 0; k < entry.steps.size(); ++k) {
-            QSqlQuery *query = stepQuery(entry.steps[k], error);
-            if (!query)
-                return false;
-            query->addBindValue(current);
-            if (!query->exec()) {
-                *error = DB::ErrorText(query->lastError());
-                return false;
+        std::size_t k = 0;
+        if (entry.firstStep >= 0) {
+            value = direct.at(entry.firstStep);
+            current = value.toInt();
+            k = 1;
+        }
+        for (; k < entry.steps.size(); ++k) {
+            const Step &step = entry.steps[k];
+            const QString known = QString::number(step.objectId) + QLatin1Char(':') + QString::number(step.fieldId)
+                                  + QLatin1Char(':') + QString::number(current);
+            const auto cached = m_linkValues.constFind(known);
+            if (cached != m_linkValues.cend()) {
+                value = cached.value();
+            } else {
+                QSqlQuery *query = stepQuery(step, error);
+                if (!query)
+                    return false;
+                query->addBindValue(current);
+                if (!query->exec()) {
+                    *error = DB::ErrorText(query->lastError());
+                    return false;
+                }
+                value = query->next() ? DB::ValueText(query->value(0)) : QString(QLatin1String(""));
+                query->finish();
+                if (m_linkValues.size() >= 100000)
+                    m_linkValues.clear();
+                m_linkValues.insert(known, value);
             }
-            value = query->next() ? DB::ValueText(query->value(0)) : QString(QLatin1String(""));
-            query->finish();
             // A link that points nowhere reads record 0, which no table holds.
             current = value.toInt();
         }

@@ -14,7 +14,8 @@ class QSqlQuery;
 
 // Reads the stored values of one record's fields, directly or through object links, for
 // the formulas that are evaluated over stored records (the recalculation of computed fields,
-// the application of a changed composite formula).
+// the application of a changed composite formula). Values read through links are remembered
+// for the reader's life: a pass changes only the records of the object it serves.
 //
 // A request list names the wanted values, one entry each: a value id, "||," and a key path of
 // steps "objectId||+fieldId" joined by "||.". The first step reads a field of the record
@@ -49,9 +50,14 @@ private:
         int valueId;
         // Index into m_directFields, or -1 for a link entry.
         int direct = -1;
+        // For a link entry whose first step reads the record itself: that step's index into
+        // m_directFields, so that the direct statement serves it.
+        int firstStep = -1;
         std::vector<Step> steps;
     };
 
+    // The column's position in the direct statement, added when new.
+    int directIndex(int fieldId);
     QSqlQuery *stepQuery(const Step &step, QString *error);
 
     QSqlDatabase m_base;
@@ -63,6 +69,9 @@ private:
     bool m_directPrepared = false;
     // "objectId:fieldId" -> the prepared statement of that step
     QHash<QString, QSqlQuery *> m_stepQueries;
+    // "objectId:fieldId:recordId" -> the value a link step read. Records of other objects do not
+    // change while a reader serves one pass over its object's records.
+    QHash<QString, QString> m_linkValues;
 
     Q_DISABLE_COPY(RecordValueReader)
 };

@@ -22,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <cstdio>
@@ -50,6 +51,18 @@ QList<QDomElement> childElements(const QDomElement &parent)
     return children;
 }
 
+// Whether a structure text is well-formed XML with a root element.
+bool wellFormed(const QString &text)
+{
+    QXmlStreamReader reader(text);
+    bool root = false;
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement)
+            root = true;
+    }
+    return root && !reader.hasError();
+}
+
 // The root element of a structure text; null when the text is no XML.
 QDomElement rootOf(const QString &text, QDomDocument *document)
 {
@@ -66,8 +79,7 @@ bool replaceFile(const QString &from, const QString &to)
 // Whether the container at path holds a structure text with a root element.
 bool containerReadable(const QString &path)
 {
-    QDomDocument document;
-    return !rootOf(DB::RewriteStructureText(DB::ReadStructureContainer(path)), &document).isNull();
+    return wellFormed(DB::RewriteStructureText(DB::ReadStructureContainer(path)));
 }
 
 } // namespace
@@ -525,14 +537,13 @@ bool StructureOwner::saveStructure()
     QFile::remove(fresh);
     bool written = writeContainer(fresh, bytes);
     // What the next load reads must be exactly the text held now.
-    written = written && DB::RewriteStructureText(DB::ReadStructureContainer(fresh)) == text
-              && containerReadable(fresh);
-    const bool liveGood = checkSavedStructure();
+    written = written && DB::RewriteStructureText(DB::ReadStructureContainer(fresh)) == text && wellFormed(text);
+    const bool hadSafetyCopy = QFileInfo::exists(safety);
     if (!written) {
         qWarning().noquote() << "the structure container could not be written and read back:" << fresh;
         QFile::remove(fresh);
         // A damaged container gets the last good copy back.
-        if (!liveGood && containerReadable(safety)) {
+        if (hadSafetyCopy && !checkSavedStructure() && containerReadable(safety)) {
             QFile::remove(container);
             if (QFile::copy(safety, container))
                 QFile::remove(safety);
@@ -540,7 +551,7 @@ bool StructureOwner::saveStructure()
         return false;
     }
     // The safety copy is the last good container; a damaged one never replaces it.
-    if (liveGood) {
+    if (QFileInfo::exists(container) && (!hadSafetyCopy || checkSavedStructure())) {
         QFile::remove(safety);
         if (!QFile::copy(container, safety))
             qWarning().noquote() << "no safety copy of" << container;
@@ -562,8 +573,7 @@ bool StructureOwner::writeContainer(const QString &path, const QByteArray &bytes
 
 bool StructureOwner::checkSavedStructure()
 {
-    QDomDocument document;
-    return !rootOf(DB::LoadStructureText(m_host, m_project), &document).isNull();
+    return wellFormed(DB::LoadStructureText(m_host, m_project));
 }
 
 bool StructureOwner::commitChange(const std::function<void()> &apply, const std::function<void()> &undo,
