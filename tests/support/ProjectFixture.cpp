@@ -1,6 +1,7 @@
 #include "ProjectFixture.h"
 
 #include "OM/omObject.h"
+#include "data/ScopedTransaction.h"
 #include "data/dbHelper.h"
 #include "sqldriver/SQLiteDriver.h"
 
@@ -91,11 +92,12 @@ bool ProjectFixture::createProject(const QString &structureText)
         return false;
     file.close();
     QSqlDatabase *db = base();
-    if (!db->isOpen() || !DB::EnsureStructTable(db))
+    ScopedTransaction transaction(*db);
+    if (!transaction.isActive() || !DB::EnsureStructTable(db))
         return false;
     for (const omObject *object : qAsConst(m_objects))
         DB::AddColumns(db, object);
-    return true;
+    return transaction.commit();
 }
 
 omObject *ProjectFixture::object(int id) const
