@@ -106,9 +106,22 @@ bool Recalculator::prepare(QSqlDatabase *base, int id, QString *message, QString
     if (!object || object->keyFieldId() < 0 || !base)
         return false;
     m_objectName = object->fullName();
-    records = DB::ReadColumn(base, QLatin1Char('t') + QString::number(id), object->keyFieldId());
-    if (records.isEmpty())
+    // Only an object with a table of its own has records to recalculate.
+    const QString table = QLatin1Char('t') + QString::number(id);
+    if (DB::TableName(object) != table)
         return true;
+    records = DB::ReadColumn(base, table, object->keyFieldId());
+    if (records.isEmpty()) {
+        // No records, or a table that cannot be read: the second is an error, not an empty object.
+        QSqlQuery probe(*base);
+        if (!probe.exec(QLatin1String("SELECT f0, f") + QString::number(object->keyFieldId()) + QLatin1String(" FROM ")
+                        + table + QLatin1String(" LIMIT 1"))) {
+            qWarning().noquote() << "recalculation cannot read" << table << DB::ErrorText(probe.lastError());
+            *message = trc(QStringLiteral("Database operation failed"));
+            return false;
+        }
+        return true;
+    }
 
     pump();
     const QList<int> operandKinds{FFT_Number, FFT_Date, FFT_Time, FFT_Object, FFT_Calculation};

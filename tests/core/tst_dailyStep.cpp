@@ -1,3 +1,4 @@
+#include "MessageCatcher.h"
 #include "StructureHostStub.h"
 #include "classes/iniFile.h"
 #include "classes/usefulFunctions.h"
@@ -24,6 +25,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void backupArchive();
+    void backupThatCannotBeWritten();
     void noBackupWithoutTheSwitch();
     void recalculationGivesTheGoldenValues();
     void cancelledFieldKeepsItsValues();
@@ -178,6 +180,21 @@ void TestDailyStep::backupArchive()
     VEXA_REQUIRE_TOOL("sqlite3");
     const ToolResult check = runTool("sqlite3", {out.filePath("base.vdb"), "PRAGMA integrity_check"});
     QCOMPARE(QString::fromUtf8(check.out).trimmed(), "ok");
+}
+
+void TestDailyStep::backupThatCannotBeWritten()
+{
+    StructureHostStub host;
+    makeOrdersProject(&host, false);
+    setIni(&host, "AutoArchive", true);
+    StructureOwner owner(&host);
+    const QDateTime moment(QDate(2015, 3, 3), QTime(9, 5));
+    const QString backup = QDir::cleanPath(host.fixture.projectsRoot() + "/../Backup");
+    QVERIFY(QDir().mkpath(backup + "/Demo_2015-03-03_09-05.vpr.part/blocked"));
+    MessageCatcher catcher;
+    QCOMPARE(owner.autoArchive("Demo", moment), QString());
+    QVERIFY(catcher.contains("the daily backup of Demo could not be written"));
+    QVERIFY(!QFile::exists(backup + "/Demo_2015-03-03_09-05.vpr"));
 }
 
 void TestDailyStep::noBackupWithoutTheSwitch()

@@ -9,6 +9,7 @@
 #include "testMain.h"
 
 #include <QDomDocument>
+#include <QSqlQuery>
 
 // Which computed fields are recalculated in which order, and what one record's values give.
 class TestRecalculator : public QObject
@@ -20,6 +21,7 @@ private slots:
     void order_data();
     void order();
     void objectWithoutRecordsIsPrepared();
+    void unreadableTableIsAnError();
     void circleOfLinks();
     void periodExpressions_data();
     void periodExpressions();
@@ -143,6 +145,17 @@ void TestRecalculator::objectWithoutRecordsIsPrepared()
     QVERIFY(message.isEmpty());
     QVERIFY(recalc.records.isEmpty());
     QVERIFY(recalc.order.isEmpty());
+}
+
+void TestRecalculator::unreadableTableIsAnError()
+{
+    Project project({object(1, "Orders", {field(1, 2, "Price"), calc(2, "Twice", "[Price]*2")})}, false);
+    QVERIFY(QSqlQuery(*project.fixture.base()).exec("DROP TABLE t1"));
+    Recalculator recalc(&project);
+    QString message;
+    QString linkError;
+    QVERIFY(!recalc.prepare(project.fixture.base(), 1, &message, &linkError));
+    QCOMPARE(message, "Database operation failed");
 }
 
 void TestRecalculator::circleOfLinks()
