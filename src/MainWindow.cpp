@@ -2,10 +2,14 @@
 // work area that are not record windows.
 #include "MainWindow.h"
 
+#include "OM/form/omForm.h"
+#include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "classes/eventEater.h"
 #include "classes/iniFile.h"
 #include "control/panelProgress.h"
+#include "sdi/StructureHost.h"
+#include "sdi/StructureOwner.h"
 #include "sdi/sdiPromo.h"
 
 #include <QApplication>
@@ -16,13 +20,14 @@
 #include <QLayoutItem>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QSpacerItem>
 #include <QToolButton>
 #include <QUrl>
 
-namespace {
+using namespace Enums;
 
-const char statusModeProperty[] = "statusMode";
+namespace {
 
 QAction *addMenuEntry(QMenu *menu, const QString &text, const QString &icon)
 {
@@ -42,6 +47,38 @@ QToolButton *makeStripButton(QWidget *parent)
 }
 
 } // namespace
+
+// The structure owner's view of the main window.
+class MainWindow::StructureHostAdapter : public StructureHost
+{
+public:
+    explicit StructureHostAdapter(MainWindow *window)
+        : m_window(window)
+    {
+    }
+    QString projectFolder(const QString &project) const override { return m_window->projectFolder(project); }
+    QList<omObject *> readStructureObjects(const QString &project) override
+    {
+        return m_window->readStructureObjects(project);
+    }
+    void showProgress(bool opaqueEdges, bool showCancel) override { m_window->showProgress(opaqueEdges, showCancel); }
+    void setProgressText(const QString &text) override { m_window->setProgressText(text); }
+    void hideProgress() override { m_window->hideProgress(); }
+    void showMessage(const QString &text, int kind) override { m_window->showMessage(text, kind); }
+    QSqlDatabase *getDB(bool report) override { return m_window->getDB(report); }
+    void processUiEvents() override { MainWindow::processUiEvents(); }
+    void showLongMessage(const QString &title, const QString &text) override
+    {
+        m_window->showLongMessage(title, text);
+    }
+    bool askYesNo(const QString &title, const QString &text, bool defaultYes) override
+    {
+        return m_window->askYesNo(title, text, defaultYes) == QMessageBox::Yes;
+    }
+
+private:
+    MainWindow *m_window;
+};
 
 MainWindow::MainWindow(QWidget *parent)
     : QMainWindow(parent)
@@ -103,13 +140,21 @@ MainWindow::MainWindow(QWidget *parent)
     m_progress = new panelProgress(this);
     m_progress->hide();
 
+    m_structureHost = std::make_unique<StructureHostAdapter>(this);
+    m_structure = new StructureOwner(m_structureHost.get(), this);
+    connect(m_structure, &StructureOwner::StructChanged, this, &MainWindow::createUi);
+
     m_groupMenu = new QMenu(this);
 
     buildProjectsMenu();
     m_eventEater = new eventEater(this);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // The owner reaches the window through its host until it is gone.
+    delete m_structure;
+}
 
 QString MainWindow::programTitle()
 {
@@ -147,7 +192,8 @@ void MainWindow::createMenus()
     m_feedbackAction = addMenuEntry(m_toolsMenu, QStringLiteral("Feedback"), QStringLiteral(":/btn/img/btn/email-air.png"));
     m_aboutAction = addMenuEntry(m_toolsMenu, QStringLiteral("About"), QStringLiteral(":/img/img/info.png"));
     // These open dialogs of their own; each entry is enabled once its dialog is connected.
-    for (QAction *action : {m_resourcesAction, m_settingsAction, m_functionsAction, m_feedbackAction, m_aboutAction})
+    for (QAction *action :
+         {m_structureAction, m_resourcesAction, m_settingsAction, m_functionsAction, m_feedbackAction, m_aboutAction})
         action->setEnabled(false);
 
     m_chatButton = makeStripButton(this);
@@ -173,12 +219,10 @@ void MainWindow::createMenus()
     strip->setFrameShape(QFrame::StyledPanel);
     strip->setLayout(outer);
     setMenuWidget(strip);
-    m_menuStrip = strip;
 }
 
 void MainWindow::setStatusIcon(bool chatEnabled, int mode)
 {
-    m_statusButton->setProperty(statusModeProperty, mode);
     switch (mode) {
     case 1:
         m_statusButton->setIcon(QIcon(QStringLiteral(":/img/img/local.png")));
@@ -287,4 +331,135 @@ void MainWindow::openPromo()
     hideWorkArea();
     ensurePromo();
     m_promo->show();
+}
+
+QString MainWindow::toolIcon(int id) const
+{
+    if (const omObject *object = getObject(id)) {
+        if (object->type == OT_List)
+            return QStringLiteral(":/om/img/om/obj_list.png");
+        if (object->type == OT_EqualLink)
+            return QStringLiteral(":/om/img/om/obj_link.png");
+        return QString();
+    }
+    return QStringLiteral(":/om/img/om/form.png");
+}
+
+QToolButton *MainWindow::makeToolButton(const QString &objectName, const QString &text, const QString &icon)
+{
+    auto button = new QToolButton(this);
+    button->setObjectName(objectName);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (!icon.isEmpty())
+        button->setIcon(QIcon(icon));
+    button->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    button->setText(text);
+    m_toolbarLayout->addWidget(button);
+    return button;
+}
+
+void MainWindow::createUi()
+{
+    setUpdatesEnabled(false);
+    m_constructorMenu->setEnabled(m_hostsBase);
+    clearWorkArea();
+    m_groupNames.clear();
+    m_groups.clear();
+
+    QList<int> ungrouped;
+    for (int id : m_structure->order()) {
+        QString group;
+        if (const omObject *object = getObject(id)) {
+            if (!object->inMenu)
+                continue;
+            group = object->group;
+        } else if (const omForm *form = getForm(id)) {
+            group = form->group;
+        } else {
+            continue;
+        }
+        if (group.isEmpty()) {
+            ungrouped.append(id);
+            continue;
+        }
+        if (!m_groupNames.contains(group))
+            m_groupNames.append(group);
+        m_groups[group].append(id);
+    }
+
+    for (const QString &group : qAsConst(m_groupNames)) {
+        QToolButton *button = makeToolButton(QStringLiteral("tool_"), group, QStringLiteral(":/dir/img/dir/group.png"));
+        button->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(button, &QToolButton::customContextMenuRequested, this,
+                QOverload<const QPoint &>::of(&MainWindow::groupContextMenu));
+        connect(button, &QToolButton::clicked, this, QOverload<>::of(&MainWindow::groupContextMenu));
+    }
+    for (int id : qAsConst(ungrouped)) {
+        const omObject *object = getObject(id);
+        const QString name = object ? object->name : getForm(id)->name;
+        QToolButton *button = makeToolButton(QStringLiteral("tool_%1").arg(id), name, toolIcon(id));
+        button->setCheckable(true);
+        connect(button, &QToolButton::clicked, this, &MainWindow::formToolClicked);
+    }
+    m_toolbarLayout->addStretch(1);
+    setUpdatesEnabled(true);
+}
+
+void MainWindow::formToolClicked(bool pressed)
+{
+    auto button = qobject_cast<QToolButton *>(sender());
+    if (!button)
+        return;
+    if (pressed) {
+        uncheckToolButtons();
+        const int underscore = button->objectName().indexOf(QLatin1Char('_'));
+        if (underscore < 0)
+            return;
+        showForm(button->objectName().mid(underscore + 1).toInt(), -1, false);
+    }
+    // A click on the button that is checked already leaves it checked.
+    button->setChecked(true);
+}
+
+void MainWindow::groupContextMenu(const QPoint &)
+{
+    groupContextMenu();
+}
+
+void MainWindow::groupContextMenu()
+{
+    auto button = qobject_cast<QToolButton *>(sender());
+    if (!button)
+        return;
+    QList<QAction *> actions;
+    for (int id : m_groups.value(button->text())) {
+        QString name;
+        if (const omObject *object = getObject(id))
+            name = object->name;
+        else if (const omForm *form = getForm(id))
+            name = form->name;
+        else
+            continue;
+        auto action = new QAction(QIcon(toolIcon(id)), name, m_groupMenu);
+        action->setObjectName(QStringLiteral("tool_%1").arg(id));
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, &MainWindow::groupedFormClicked);
+        actions.append(action);
+    }
+    m_groupMenu->clear();
+    m_groupMenu->addActions(actions);
+    m_groupMenu->exec(button->mapToGlobal(QPoint(button->width(), 0)));
+}
+
+void MainWindow::groupedFormClicked()
+{
+    auto action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    uncheckToolButtons();
+    const int underscore = action->objectName().indexOf(QLatin1Char('_'));
+    if (underscore < 0)
+        return;
+    showForm(action->objectName().mid(underscore + 1).toInt(), -1, false);
+    action->setChecked(true);
 }

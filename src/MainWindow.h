@@ -1,20 +1,23 @@
 #pragma once
 
+#include "classes/Enums.h"
 #include "classes/Settings.h"
 #include "classes/storageInfo.h"
 #include "data/DataHost.h"
+#include "data/GermHost.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
 #include <QMap>
-#include <QMultiMap>
 #include <QPointer>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 class QAction;
 class QDialog;
@@ -23,8 +26,10 @@ class QMenu;
 class QMenuBar;
 class QToolButton;
 class QVBoxLayout;
+class StructureOwner;
 class eventEater;
 class omField;
+class omForm;
 class omObject;
 class panelProgress;
 class sdiPromo;
@@ -35,9 +40,26 @@ class sdiPromo;
 // of every window to the request engine and the answer back.
 //
 // Its code is split by concern: construction, menus, tool bar and status (MainWindow.cpp);
-// messages and progress (MainWindowMessages.cpp); project opening and closing and the project
-// ini (MainWindowProject.cpp); lookups, paths and value formatting (MainWindowLookups.cpp).
-class MainWindow : public QMainWindow, public DataHost
+// the request hub (MainWindowHub.cpp); the work area with its windows and dialogs
+// (MainWindowWorkArea.cpp); messages and progress (MainWindowMessages.cpp); project opening
+// and closing and the project ini (MainWindowProject.cpp); lookups, paths and value formatting
+// (MainWindowLookups.cpp).
+//
+// Windows talk to it by signals and slots named in the texts below, connected by their
+// signatures, so a window class only has to carry them:
+// - record windows (object name "formSdi_<object id>"), form views ("viewForm_<form id>"),
+//   record pickers ("formSelect...") and record dialogs ("formModal..."): the signal
+//   RequestData(Enums::RCode,QByteArray) (record dialogs: with a bool wait flag) and the slot
+//   HandleAnswer(int,QByteArray); a window may also have the slot requestFailed(int), called
+//   with the error code when a request it sent was answered with an error or not at all;
+// - record windows and form views: the slot LoadData(int,bool), the property "selectedRecordId"
+//   (the record selected in the list, -1 for none), the signals OpenSdi(int,int) and (record
+//   windows, link and result views) OpenModal, the slot AfterAddEdit; record windows have
+//   clearPanes(), form views Clear();
+// - record dialogs: the slots initForm(int,bool,bool,bool), setMainRecord(int,int),
+//   setPresetValues(QHash<int,QString>), applyFormPresets(bool), LoadData() and lockRecord(),
+//   and the signals UpdateCaller, Cancel(int,int) and ReturnValues(int,QStringList).
+class MainWindow : public QMainWindow, public GermHost, public DataHost
 {
     Q_OBJECT
 public:
@@ -45,6 +67,25 @@ public:
     ~MainWindow() override;
 
     static QString programTitle();
+
+    // --- Windows of the work area, made by the classes that provide them
+    struct WindowMakers
+    {
+        // The record window of an object.
+        std::function<QWidget *(MainWindow *, omObject *)> recordWindow;
+        // The view of a form, by form type: 1 link, 2 result, 3 balance.
+        QHash<int, std::function<QWidget *(MainWindow *, omForm *)>> formViews;
+        // A record dialog: form id (-1 none), object id, tabs, active tab, autoSave,
+        // return-values-only.
+        std::function<QDialog *(MainWindow *, int, int, const QList<int> &, int, bool, bool)> recordDialog;
+    };
+    WindowMakers makers;
+
+    // Kind of the window whose request was sent last, told by its object name.
+    enum RequesterKind { RK_None = 0, RK_RecordWindow = 1, RK_RecordPicker = 2, RK_RecordDialog = 3, RK_FormView = 4 };
+    static int requesterKindOf(const QString &objectName);
+    QObject *requester() const { return m_requester; }
+    int requesterKind() const { return m_requesterKind; }
 
     // The folder that holds the application ini "Vexa4_5.ini" and the projects root "Project":
     // the program's folder, unless the environment variable VEXA_BASE_DIR names another.
@@ -75,6 +116,7 @@ public:
     bool ottIsLibreOffice = false;
 
     int projectType() const { return m_projectType; }
+    bool hostsBase() const { return m_hostsBase; }
     // The base is served by this program: a local project, or a shared one hosted here.
     bool isLocal() const;
     // anyFileBase false: isLocal(); true: a local or shared project wherever it is hosted.
@@ -103,7 +145,7 @@ public:
     void Init(const QString &file);
     void LoadProject(const QString &name);
     bool loadDB(const QString &name, bool *found);
-    QSqlDatabase *getDB(bool report);
+    QSqlDatabase *getDB(bool report) override;
     bool isBaseBusy(const QString &project);
     void closeProject();
     void buildProjectsMenu();
@@ -111,17 +153,37 @@ public:
     int readProjectType(const QString &project) const;
     QHash<QString, QString> readProjectProperties(const QString &project) const;
 
-    // --- Lookups, paths and value formatting
-    QString projectFolder(const QString &project) const override;
+    // --- The loaded structure (forwarded to its owner) and the display of stored values
+    StructureOwner *structure() const { return m_structure; }
+    omObject *getObject(int id) const override;
+    omForm *getForm(int id) const;
+    omObject *getObjectByName(const QString &name) const;
+    omForm *getFormByName(const QString &name) const;
+    omObject *findLinkObject(int objectA, int objectB) const override;
+    QList<omForm *> getForms() const;
+    QHash<QString, QString> *getConstants() const;
+    QList<int> getObjectFormOrder() const;
     QList<omObject *> readStructureObjects(const QString &project) override;
     static omObject *findObjectInList(const QList<omObject *> &objects, int id);
+    QString projectFolder(const QString &project) const override;
+
+    omField *resolveLinkedField(const omObject *object, const omField *field) const;
+    QString formatFieldValue(const QString &raw, const omObject *object, const omField *field, bool blankZero,
+                             bool noGroupSeparator) const;
+    int columnAlignment(const omObject *object, const omField *field) const;
+    QString linkFieldCaption(const omField *objectField, const QString &prefix) const;
+    QString linkedFieldCaption(const omObject *object, const omField *linkField, const QString &prefix) const;
+    QString fieldColumnPath(const omObject *object, const omField *field, const QString &prefix) const;
 
     // --- Work area
+    void showForm(int id, int recId, bool warnOnNavFail);
+    QWidget *windowFor(int id) const { return m_windows.value(id); }
     void hideWorkArea();
     void setPromoContent(bool fromServer, const QByteArray &html);
     sdiPromo *promoPage() const { return m_promo; }
     QMenu *projectsMenu() const { return m_projectsMenu; }
     QMenu *constructorMenu() const { return m_constructorMenu; }
+    QMenu *groupMenu() const { return m_groupMenu; }
     QToolButton *statusButton() const { return m_statusButton; }
     QToolButton *chatButton() const { return m_chatButton; }
     void setStatusIcon(bool chatEnabled, int mode);
@@ -136,14 +198,41 @@ public:
     int openDialogCount() const { return m_openDialogs.size(); }
     // Destroys every record window and form view and empties the tool bar.
     void clearWorkArea();
+    // Empties every open window and returns to the state without a project (the server
+    // connection was lost).
+    void clearOpenForms();
 
 public slots:
+    // The request hub. Requests of a project served by this program are answered before the
+    // call returns; the two-argument form passes wait true.
+    void sendRequest(Enums::RCode code, QByteArray payload, bool wait);
+    void sendRequest(Enums::RCode code, QByteArray payload);
+    void Response(int code, const QByteArray &payload) override;
+    void Response(int code, const QString &text);
+
+    void createUi();
     void openPromo();
     void openBaseManager();
     void importFile(const QString &path);
 
+    void openSdi(int objFormId, int rIdToSel);
+    void openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
+                   int mainRecId, bool autoSave);
+    void openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
+                   int mainRecId);
+    void openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId);
+    void openModalSub(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
+                      int mainRecId);
+    void openModalSubBatch(QList<int> childObjIds, int mainObjId, int mainRecId);
+    void openModalConstructor(int objId, QHash<int, QString> fidsValues, int idx);
+
 private slots:
+    void formToolClicked(bool pressed);
+    void groupContextMenu(const QPoint &pos);
+    void groupContextMenu();
+    void groupedFormClicked();
     void dlgFinished(int result);
+    void baseMenuClicked();
     void ooCheckFinished(bool installed);
     void openOnlineHelp();
 
@@ -151,12 +240,31 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    class StructureHostAdapter;
+
     void createMenus();
     QString helpAddress() const;
     void ensurePromo();
-    void closeBaseConnection();
+    QToolButton *makeToolButton(const QString &objectName, const QString &text, const QString &icon);
+    QString toolIcon(int id) const;
+
+    // The hub's own handling of some answers.
+    void handleChangeNotice(const QByteArray &payload);
+    void errorAnswer(int code, const QByteArray &payload);
+    void deliver(int code, const QByteArray &payload);
+
+    // Opens a project by its type: a local or shared one here (its base, then its structure),
+    // a remote one, or a shared one whose base is held elsewhere, through the server.
+    enum class Opening { Opened, Failed, ThroughServer, NoProject };
+    Opening openByType(const QString &name, int type);
     void connectToDb(const QString &project, int type);
+    void closeBaseConnection();
     void createResourcePictures(const QDir &projectFolder);
+
+    // The record dialog of a window's request, wired back to the window that asked.
+    QDialog *makeRecordDialog(int formId, int objId, const QList<int> &tabs, int activeTab, bool autoSave,
+                              bool returnValuesOnly);
+    static void runModal(QDialog *dialog);
 
     QVBoxLayout *m_mainLayout = nullptr;
     QVBoxLayout *m_toolbarLayout = nullptr;
@@ -164,13 +272,9 @@ private:
     QMenu *m_constructorMenu = nullptr;
     QMenu *m_projectsMenu = nullptr;
     QMenu *m_toolsMenu = nullptr;
+    QMenu *m_groupMenu = nullptr;
     QToolButton *m_chatButton = nullptr;
     QToolButton *m_statusButton = nullptr;
-    QWidget *m_menuStrip = nullptr;
-    panelProgress *m_progress = nullptr;
-    sdiPromo *m_promo = nullptr;
-    eventEater *m_eventEater = nullptr;
-    QMenu *m_groupMenu = nullptr;
     QAction *m_structureAction = nullptr;
     QAction *m_resourcesAction = nullptr;
     QAction *m_settingsAction = nullptr;
@@ -179,14 +283,29 @@ private:
     QAction *m_aboutAction = nullptr;
     QString m_helpSite;
     QString m_helpSiteRu;
+    panelProgress *m_progress = nullptr;
+    sdiPromo *m_promo = nullptr;
+    eventEater *m_eventEater = nullptr;
 
-    // Record windows and form views by object or form id.
-    QMap<int, QWidget *> m_windows;
-    QList<QPointer<QDialog>> m_openDialogs;
+    std::unique_ptr<StructureHostAdapter> m_structureHost;
+    StructureOwner *m_structure = nullptr;
 
     QSqlDatabase m_db;
     bool m_hostsBase = false;
     int m_projectType = -1;
     int m_netState = 0;
     bool m_officeCheckFinished = false;
+
+    QPointer<QObject> m_requester;
+    int m_requesterKind = RK_None;
+    // Counts every answer, so the hub sees a request the engine left unanswered.
+    quint64 m_answerCount = 0;
+
+    // Record windows and form views by object or form id.
+    QMap<int, QWidget *> m_windows;
+    int m_lastShownId = -1;
+    QList<QPointer<QDialog>> m_openDialogs;
+    // Tool-bar groups in order of first appearance, each with its ids in display order.
+    QStringList m_groupNames;
+    QHash<QString, QList<int>> m_groups;
 };

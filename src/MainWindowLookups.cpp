@@ -2,9 +2,11 @@
 // ini files, lookups in the loaded structure and the display forms of stored values.
 #include "MainWindow.h"
 
+#include "OM/fieldDisplay.h"
+#include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "classes/projectIni.h"
-#include "data/dbHelper.h"
+#include "sdi/StructureOwner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -96,5 +98,76 @@ omObject *MainWindow::findObjectInList(const QList<omObject *> &objects, int id)
 
 QList<omObject *> MainWindow::readStructureObjects(const QString &project)
 {
-    return DB::StructureObjects(DB::LoadStructureText(this, project));
+    return m_structure->loadObjectsFromStructure(project);
+}
+
+omObject *MainWindow::getObject(int id) const
+{
+    return m_structure->getObject(id);
+}
+
+omForm *MainWindow::getForm(int id) const
+{
+    return m_structure->getForm(id);
+}
+
+omObject *MainWindow::getObjectByName(const QString &name) const
+{
+    return m_structure->getObjectByName(name);
+}
+
+omForm *MainWindow::getFormByName(const QString &name) const
+{
+    return m_structure->getFormByName(name);
+}
+
+omObject *MainWindow::findLinkObject(int objectA, int objectB) const
+{
+    return m_structure->getEqualLinkObject(objectA, objectB);
+}
+
+QList<omForm *> MainWindow::getForms() const
+{
+    return m_structure->forms();
+}
+
+QHash<QString, QString> *MainWindow::getConstants() const
+{
+    return m_structure->getConstants();
+}
+
+QList<int> MainWindow::getObjectFormOrder() const
+{
+    return m_structure->order();
+}
+
+omField *MainWindow::resolveLinkedField(const omObject *object, const omField *field) const
+{
+    return omLinkTree::resolveLinkedField([this](int id) { return getObject(id); }, object, field);
+}
+
+QString MainWindow::formatFieldValue(const QString &raw, const omObject *object, const omField *field,
+                                     bool blankZero, bool noGroupSeparator) const
+{
+    return fieldDisplay::formatValue(this, raw, object, field, blankZero, noGroupSeparator);
+}
+
+int MainWindow::columnAlignment(const omObject *object, const omField *field) const
+{
+    return fieldDisplay::columnAlignment(this, object, field);
+}
+
+QString MainWindow::linkFieldCaption(const omField *objectField, const QString &prefix) const
+{
+    return fieldDisplay::linkFieldCaption(this, objectField, prefix);
+}
+
+QString MainWindow::linkedFieldCaption(const omObject *object, const omField *linkField, const QString &prefix) const
+{
+    return fieldDisplay::linkedFieldCaption(this, object, linkField, prefix);
+}
+
+QString MainWindow::fieldColumnPath(const omObject *object, const omField *field, const QString &prefix) const
+{
+    return fieldDisplay::columnPath(this, object, field, prefix);
 }

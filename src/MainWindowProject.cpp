@@ -7,6 +7,7 @@
 #include "classes/projectIni.h"
 #include "classes/textUtils.h"
 #include "data/dbHelper.h"
+#include "sdi/StructureOwner.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -23,6 +24,146 @@ const QString connectionName = QStringLiteral("db");
 const char projectProperty[] = "project";
 
 } // namespace
+
+void MainWindow::Init(const QString &file)
+{
+    officeSuiteFound = false;
+    connect(&settings, &Settings::OpenOfficeCheckFinished, this, &MainWindow::ooCheckFinished,
+            Qt::UniqueConnection);
+    settings.checkOpenOffice();
+    ottIsLibreOffice = Settings::ottIsLibreOffice();
+    if (!projectName.isEmpty()) {
+        showProgress(false, false);
+        setProgressText(trc(QStringLiteral("Initializing %1...")).arg(QStringLiteral("MS Office")));
+    }
+    wordVersion = Settings::wordVersion();
+    excelVersion = Settings::excelVersion();
+
+    if (!file.isEmpty()) {
+        hideProgress();
+        importFile(file);
+        return;
+    }
+    const QString name = projectName;
+    const int type = readProjectType(name);
+    switch (openByType(name, type)) {
+    case Opening::Opened:
+        createUi();
+        break;
+    case Opening::Failed:
+        if (type == 1) {
+            // The next start opens no project rather than failing again.
+            settings.lastProject.clear();
+            Settings::writeIniValue(appIniPath(), QStringLiteral("DB"), QString());
+        }
+        break;
+    case Opening::ThroughServer:
+        return;
+    case Opening::NoProject:
+        setPromoContent(false, QByteArray());
+        break;
+    }
+    openPromo();
+    hideProgress();
+}
+
+MainWindow::Opening MainWindow::openByType(const QString &name, int type)
+{
+    if (type == 1 || type == 2) {
+        setProgressText(trc(QStringLiteral("Loading project %1...")).arg(name));
+        bool flag = true;
+        m_hostsBase = loadDB(name, &flag);
+        if (m_hostsBase)
+            m_hostsBase = m_structure->LoadStructure(name, &flag, type == 1);
+        if (m_hostsBase) {
+            m_projectType = type;
+            setWindowTitle(name);
+            setStatusIcon(false, 1);
+            return Opening::Opened;
+        }
+        // The base of a shared project is held by the program that serves it.
+        if (type == 2 && flag) {
+            qDebug() << "DB NOT LOADED, TRYING TO CONNECT...";
+            connectToDb(name, 2);
+            return Opening::ThroughServer;
+        }
+        closeProject();
+        return Opening::Failed;
+    }
+    if (type == 3) {
+        connectToDb(name, 3);
+        return Opening::ThroughServer;
+    }
+    return Opening::NoProject;
+}
+
+void MainWindow::LoadProject(const QString &name)
+{
+    showProgress(false, false);
+    QDir folder = projectSubDir(name, false);
+    if (!name.isEmpty() && folder.absolutePath() != QDir(projectsRoot).absolutePath()) {
+        // Folders of the earlier project generation get their current names.
+        if (folder.exists(QStringLiteral(".files")))
+            folder.rename(QStringLiteral(".files"), QStringLiteral("_files"));
+        if (folder.exists(QStringLiteral(".cash"))) {
+            QDir cache(folder.filePath(QStringLiteral(".cash")));
+            if (cache.exists(QStringLiteral(".thumbs")))
+                cache.rename(QStringLiteral(".thumbs"), QStringLiteral("_thumbs"));
+            folder.rename(QStringLiteral(".cash"), QStringLiteral("_cache"));
+        }
+    }
+    switch (openByType(name, readProjectType(name))) {
+    case Opening::Opened:
+        projectName = name;
+        settings.lastProject = name;
+        Settings::writeIniValue(appIniPath(), QStringLiteral("DB"), name);
+        setPromoContent(false, QByteArray());
+        createUi();
+        openPromo();
+        break;
+    case Opening::Failed:
+        openPromo();
+        break;
+    case Opening::ThroughServer:
+        return;
+    case Opening::NoProject:
+        break;
+    }
+    hideProgress();
+}
+
+void MainWindow::connectToDb(const QString &project, int type)
+{
+    // Projects served by a server need the network connection, which this program does not
+    // open yet: say so and stay without a project.
+    setProgressText(trc(QStringLiteral("Connecting to project %1...")).arg(project));
+    qDebug() << "connectToDb" << project << type;
+    hideProgress();
+    showMessage(trc(QStringLiteral("Cannot connect to project %1")).arg(project), 0);
+    setPromoContent(false, QByteArray());
+    openPromo();
+}
+
+void MainWindow::baseMenuClicked()
+{
+    auto action = qobject_cast<QAction *>(sender());
+    if (!action)
+        return;
+    const QString name = action->property(projectProperty).toString();
+    if (m_hostsBase)
+        closeProject();
+    else if (m_projectType == 2 || m_projectType == 3)
+        m_projectType = -1;
+    setWindowTitle(programTitle());
+    setStatusIcon(false, -1);
+    clearWorkArea();
+    hideWorkArea();
+    m_structure->releaseRetired();
+    setPromoContent(true, QByteArray());
+    m_constructorMenu->setEnabled(m_hostsBase);
+    m_hostsBase = false;
+    LoadProject(name);
+}
 
 bool MainWindow::loadDB(const QString &name, bool *found)
 {
@@ -134,6 +275,7 @@ void MainWindow::closeProject()
     closeBaseConnection();
     m_hostsBase = false;
     m_projectType = -1;
+    m_structure->clearStructure();
 }
 
 void MainWindow::buildProjectsMenu()
@@ -166,6 +308,7 @@ void MainWindow::buildProjectsMenu()
                                   m_projectsMenu);
         action->setData(type);
         action->setProperty(projectProperty, name);
+        connect(action, &QAction::triggered, this, &MainWindow::baseMenuClicked);
         entries.append(action);
     }
     if (entries.isEmpty())
@@ -216,6 +359,7 @@ void MainWindow::openBaseManager()
     m_constructorMenu->setEnabled(m_hostsBase);
     setWindowTitle(programTitle());
     setStatusIcon(false, -1);
+    m_structure->releaseRetired();
     buildProjectsMenu();
     projectName.clear();
     settings.lastProject.clear();

@@ -29,9 +29,6 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.show();
     MainWindow::processUiEvents();
-    if (file.isEmpty())
-        window.openPromo();
-    else
-        window.importFile(file);
+    window.Init(file);
     return app.exec();
 }

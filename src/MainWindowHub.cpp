@@ -1,0 +1,211 @@
+// The request hub: every request of every window passes through sendRequest, every answer
+// through Response, which hands it to the window that asked last, or handles it itself.
+#include "MainWindow.h"
+
+#include "classes/Translator.h"
+#include "control/panelProgress.h"
+#include "data/Germ.h"
+
+#include <QMetaMethod>
+
+using namespace Enums;
+
+namespace {
+
+// The payload as text, up to its first zero byte.
+QString payloadText(const QByteArray &payload)
+{
+    const int end = payload.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? payload : payload.left(end));
+}
+
+QString fallbackErrorText(int code)
+{
+    switch (code) {
+    case RC_Err_CSVExport:
+        return trc(QStringLiteral("CSV export error"));
+    case RC_Err_OfficeExport:
+        return trc(QStringLiteral("Office export error"));
+    case RC_Err_ImportData:
+        return trc(QStringLiteral("Import data error"));
+    case RC_Err_DeleteRecord:
+        return trc(QStringLiteral("Delete record error"));
+    case RC_Err_ConnectionLimit:
+        return trc(QStringLiteral("Connection limit exceeded"));
+    case RC_Err_UserAccess:
+        return trc(QStringLiteral("User access not set"));
+    default:
+        return trc(QStringLiteral("Unknown error"));
+    }
+}
+
+// Calls a slot of a window when the window has it.
+bool callIfPresent(QObject *target, const char *signature, const char *name, QGenericArgument argument)
+{
+    if (!target || target->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData()) < 0)
+        return false;
+    return QMetaObject::invokeMethod(target, name, Qt::DirectConnection, argument);
+}
+
+} // namespace
+
+int MainWindow::requesterKindOf(const QString &objectName)
+{
+    if (objectName.startsWith(QLatin1String("formSdi")))
+        return RK_RecordWindow;
+    if (objectName.startsWith(QLatin1String("formModal")))
+        return RK_RecordDialog;
+    if (objectName.startsWith(QLatin1String("formSelect")))
+        return RK_RecordPicker;
+    if (objectName.startsWith(QLatin1String("viewForm")))
+        return RK_FormView;
+    return RK_None;
+}
+
+void MainWindow::sendRequest(RCode code, QByteArray payload)
+{
+    sendRequest(code, payload, true);
+}
+
+void MainWindow::sendRequest(RCode code, QByteArray payload, bool wait)
+{
+    Q_UNUSED(wait)
+    if (!isLocal() && m_netState != NS_Connected && code != RC_Resources) {
+        qDebug() << "nStatus: " << m_netState << " - skip request" << code;
+        return;
+    }
+    if (QObject *from = sender()) {
+        const QString name = from->objectName();
+        const int kind = name.startsWith(QLatin1String("modalChat")) ? RK_None : requesterKindOf(name);
+        if (kind != RK_None) {
+            m_requester = from;
+            m_requesterKind = kind;
+        }
+    }
+    if (!isLocal()) {
+        // Only a network connection serves a project that is not served here; none is open.
+        qDebug() << "No connection to the server of project" << projectName << "- request dropped:" << code;
+        return;
+    }
+    const quint64 answersBefore = m_answerCount;
+    Germ::Serve(this, code, payload);
+    if (m_answerCount == answersBefore) {
+        // The engine could not serve the request: nothing may stay locked waiting for it.
+        qWarning() << "Request" << code << "got no answer";
+        hideProgress();
+        callIfPresent(m_requester, "requestFailed(int)", "requestFailed", Q_ARG(int, code));
+    }
+}
+
+void MainWindow::Response(int code, const QString &text)
+{
+    Response(code, text.toUtf8());
+}
+
+void MainWindow::Response(int code, const QByteArray &payload)
+{
+    ++m_answerCount;
+    switch (code) {
+    case RC_Login:
+    case RC_ServerMessage:
+    case RC_Resources:
+    case RC_ChatMessages:
+    case RC_ChatSend:
+    case RC_ChatUsers:
+    case RC_ChatNewMessage:
+        qDebug() << "Answer" << code << "belongs to a server connection, and none is open";
+        return;
+    case RC_Err_Auth:
+        hideProgress();
+        qDebug() << "Credentials asked for without a server connection";
+        return;
+    case RC_ReadList:
+    case RC_FilterData:
+    case RC_Del:
+    case RC_ImportCSV:
+    case RC_ExportCSV:
+    case RC_ExportOfficeCard:
+    case RC_ExportOfficeList:
+    case RC_ExportOfficeChildList:
+    case RC_ExportOfficeFilters:
+    case RC_TemplatesList:
+    case RC_GetTemplate:
+    case RC_DelSublistRecord:
+    case RC_FilterTags:
+        if (m_requesterKind == RK_RecordWindow || m_requesterKind == RK_FormView
+            || m_requesterKind == RK_RecordPicker)
+            deliver(code, payload);
+        return;
+    case RC_ReadSelect:
+        if (m_requesterKind == RK_RecordPicker)
+            deliver(code, payload);
+        return;
+    case RC_ReadModal:
+    case RC_Add_Copy:
+    case RC_Edit:
+    case RC_LockRecord:
+        if (m_requesterKind == RK_RecordDialog || m_requesterKind == RK_FormView)
+            deliver(code, payload);
+        return;
+    case 25:
+        if (m_requesterKind == RK_RecordDialog)
+            deliver(code, payload);
+        return;
+    case RC_RecalcSums:
+    case RC_ReadResult:
+    case RC_ReadResultPostCond:
+    case RC_ExportOfficeListResult:
+        if (m_requesterKind == RK_FormView)
+            deliver(code, payload);
+        return;
+    case RC_Notify:
+        handleChangeNotice(payload);
+        return;
+    case RC_ManagerToClient:
+        qDebug() << "TODO : handle RC_ManagerToClient";
+        return;
+    default:
+        errorAnswer(code, payload);
+        return;
+    }
+}
+
+void MainWindow::deliver(int code, const QByteArray &payload)
+{
+    if (!m_requester) {
+        // The window that asked was closed meanwhile.
+        qDebug() << "Answer" << code << "dropped: the window that asked is gone";
+        return;
+    }
+    if (!QMetaObject::invokeMethod(m_requester, "HandleAnswer", Qt::DirectConnection, Q_ARG(int, code),
+                                   Q_ARG(QByteArray, payload)))
+        qWarning() << m_requester->objectName() << "takes no answers";
+}
+
+void MainWindow::handleChangeNotice(const QByteArray &payload)
+{
+    const QStringList parts = payloadText(payload).split(QStringLiteral("||;"));
+    if (parts.size() != 3)
+        return;
+    qDebug() << "RC_NOTIFY" << int(RC_Notify) << ", nThread:" << false << ", progress: "
+             << (isProgressShown() ? "true" : "false");
+    if (isProgressShown())
+        return;
+    // Without a server connection there is nobody to name: the open window reloads quietly.
+    const bool reload = true;
+    qDebug() << "*** readyReload" << reload << ", curFormType:" << m_requesterKind;
+    if (m_requesterKind == RK_RecordWindow || m_requesterKind == RK_FormView)
+        deliver(RC_Notify, payload);
+}
+
+void MainWindow::errorAnswer(int code, const QByteArray &payload)
+{
+    qDebug() << "code:" << code;
+    hideProgress();
+    // The window that asked is told, so it can offer its action again (a dialog its Save).
+    callIfPresent(m_requester, "requestFailed(int)", "requestFailed", Q_ARG(int, code));
+    setPromoContent(false, QByteArray());
+    openPromo();
+    const QString text = payloadText(payload);
+    showMessage(text.isEmpty() ? fallbackErrorText(code) : text, 0);
+}

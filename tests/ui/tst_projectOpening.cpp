@@ -1,0 +1,253 @@
+#include "DialogAnswerer.h"
+#include "MessageCatcher.h"
+#include "ProjectFixture.h"
+#include "testMain.h"
+
+#include "MainWindow.h"
+#include "classes/iniFile.h"
+#include "data/dbHelper.h"
+#include "sdi/sdiPromo.h"
+
+#include <QMenu>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+// Opening the project used last at start-up, switching projects from the Projects menu, going
+// to the project manager, on real project folders.
+class TestProjectOpening : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void startWithoutLastProject();
+    void startWithAFolderThatIsGone();
+    void startOpensTheLastLocalProjectAndLocksItsBase();
+    void startWithABaseHeldElsewhere();
+    void sharedProjectHeldElsewhereIsReachedThroughTheServer();
+    void remoteProjectCannotBeConnectedYet();
+    void startWithAFileImportsIt();
+    void projectsMenuSwitchesProjects();
+    void oldFolderNamesAreRenamedOnOpening();
+    void projectManagerClosesTheProject();
+
+private:
+    // A main window whose projects root is the fixture's, made after "DB" was set to name.
+    MainWindow *makeWindow(const QString &lastProject);
+    void writeProjectIni(const QString &text);
+    QAction *projectEntry(MainWindow *window, const QString &name) const;
+
+    QTemporaryDir m_base;
+    ProjectFixture *m_fixture = nullptr;
+    MainWindow *m_window = nullptr;
+};
+
+void TestProjectOpening::initTestCase()
+{
+    QVERIFY(m_base.isValid());
+    qputenv("VEXA_BASE_DIR", m_base.path().toUtf8());
+}
+
+void TestProjectOpening::init()
+{
+    QFile::remove(MainWindow::appIniPath());
+    Settings::writeIniValue(MainWindow::appIniPath(), QStringLiteral("Lg"), QStringLiteral("en"));
+    m_fixture = new ProjectFixture;
+    QVERIFY(m_fixture->createProject(ProjectFixture::workedExample()));
+    m_fixture->closeBase();
+}
+
+void TestProjectOpening::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    delete m_fixture;
+}
+
+MainWindow *TestProjectOpening::makeWindow(const QString &lastProject)
+{
+    Settings::writeIniValue(MainWindow::appIniPath(), QStringLiteral("DB"), lastProject);
+    m_window = new MainWindow;
+    m_window->projectsRoot = m_fixture->projectsRoot();
+    m_window->show();
+    return m_window;
+}
+
+void TestProjectOpening::writeProjectIni(const QString &text)
+{
+    QFile file(m_fixture->folder() + "/Vexa4_5.ini");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text.toUtf8());
+}
+
+QAction *TestProjectOpening::projectEntry(MainWindow *window, const QString &name) const
+{
+    for (QAction *action : window->projectsMenu()->actions()) {
+        if (action->text() == name)
+            return action;
+    }
+    return nullptr;
+}
+
+void TestProjectOpening::startWithoutLastProject()
+{
+    MainWindow *window = makeWindow(QString());
+    DialogAnswerer answerer;
+    window->Init(QString());
+    QVERIFY(!window->isProgressShown());
+    QVERIFY(window->promoPage()->isVisible());
+    QCOMPARE(window->projectType(), -1);
+    QCOMPARE(answerer.seenTitles(), QStringList{});
+}
+
+void TestProjectOpening::startWithAFolderThatIsGone()
+{
+    MainWindow *window = makeWindow("gone");
+    DialogAnswerer answerer;
+    window->Init(QString());
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(window->promoPage()->isVisible());
+    QCOMPARE(answerer.seenTitles(), QStringList{});
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 3000);
+}
+
+void TestProjectOpening::startOpensTheLastLocalProjectAndLocksItsBase()
+{
+    if (!ProjectFixture::hasShell())
+        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    MainWindow *window = makeWindow(m_fixture->projectName());
+    DialogAnswerer answerer;
+    window->Init(QString());
+    QCOMPARE(answerer.seenTitles(), QStringList{});
+    QCOMPARE(window->projectType(), 1);
+    QVERIFY(window->isLocal());
+    QVERIFY(window->hostsBase());
+    QCOMPARE(window->windowTitle(), m_fixture->projectName());
+    QVERIFY(window->constructorMenu()->isEnabled());
+    QCOMPARE(window->toolBarWidgets().size(), 6);
+    QVERIFY(window->promoPage()->isVisible());
+    QVERIFY(!window->statusButton()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 3000);
+
+    const ProjectFixture::ShellResult held = m_fixture->shell("SELECT count(*) FROM t1;");
+    QVERIFY2(held.error.contains("database is locked"), qPrintable(held.error));
+    window->closeProject();
+    const ProjectFixture::ShellResult free = m_fixture->shell("SELECT count(*) FROM t1;");
+    QCOMPARE(free.exitCode, 0);
+}
+
+void TestProjectOpening::startWithABaseHeldElsewhere()
+{
+    QVERIFY(DB::LockExclusive(m_fixture->base()));
+    MainWindow *window = makeWindow(m_fixture->projectName());
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    window->Init(QString());
+    QCOMPARE(answerer.seenTexts(), QStringList{"Database is used by another application. Connection impossible"});
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(!window->hostsBase());
+    QVERIFY(window->toolBarWidgets().isEmpty());
+    // The next start opens no project.
+    QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), QString());
+}
+
+void TestProjectOpening::sharedProjectHeldElsewhereIsReachedThroughTheServer()
+{
+    writeProjectIni("[Properties]\nType=2\n");
+    QVERIFY(DB::LockExclusive(m_fixture->base()));
+    MainWindow *window = makeWindow(m_fixture->projectName());
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    MessageCatcher catcher;
+    window->Init(QString());
+    QVERIFY(catcher.contains("DB NOT LOADED, TRYING TO CONNECT..."));
+    QCOMPARE(answerer.seenTexts(), QStringList{"Cannot connect to project " + m_fixture->projectName()});
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(window->promoPage()->isVisible());
+}
+
+void TestProjectOpening::remoteProjectCannotBeConnectedYet()
+{
+    writeProjectIni("[Properties]\nType=3\nName=Office\n");
+    MainWindow *window = makeWindow(m_fixture->projectName());
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    window->Init(QString());
+    QCOMPARE(answerer.seenTexts(), QStringList{"Cannot connect to project " + m_fixture->projectName()});
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(!window->isLocal());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 3000);
+}
+
+void TestProjectOpening::startWithAFileImportsIt()
+{
+    MainWindow *window = makeWindow(m_fixture->projectName());
+    MessageCatcher catcher;
+    window->Init("/tmp/archive.vpr");
+    QVERIFY(catcher.contains("Project archive to import: \"/tmp/archive.vpr\""));
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(window->toolBarWidgets().isEmpty());
+}
+
+void TestProjectOpening::projectsMenuSwitchesProjects()
+{
+    QVERIFY(QDir().mkpath(m_fixture->projectsRoot() + "/Second"));
+    QVERIFY(QFile::copy(m_fixture->basePath(), m_fixture->projectsRoot() + "/Second/Vexa4_5.vdb"));
+    QVERIFY(QFile::copy(m_fixture->folder() + "/Vexa4_5.vst", m_fixture->projectsRoot() + "/Second/Vexa4_5.vst"));
+    MainWindow *window = makeWindow(QString());
+    window->buildProjectsMenu();
+    QAction *first = projectEntry(window, m_fixture->projectName());
+    QAction *second = projectEntry(window, "Second");
+    QVERIFY(first && second);
+
+    first->trigger();
+    QCOMPARE(window->projectType(), 1);
+    QCOMPARE(window->projectName, m_fixture->projectName());
+    QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), m_fixture->projectName());
+    QCOMPARE(window->toolBarWidgets().size(), 6);
+
+    second->trigger();
+    QCOMPARE(window->projectName, QStringLiteral("Second"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Second"));
+    QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), QStringLiteral("Second"));
+    // The first project's base is free again.
+    QSqlQuery probe(*m_fixture->base());
+    QVERIFY(probe.exec("BEGIN EXCLUSIVE"));
+    QVERIFY(probe.exec("COMMIT"));
+}
+
+void TestProjectOpening::oldFolderNamesAreRenamedOnOpening()
+{
+    QDir folder(m_fixture->folder());
+    QVERIFY(folder.mkpath(".files"));
+    QVERIFY(folder.mkpath(".cash/.thumbs"));
+    MainWindow *window = makeWindow(QString());
+    window->LoadProject(m_fixture->projectName());
+    QVERIFY(folder.exists("_files"));
+    QVERIFY(folder.exists("_cache/_thumbs"));
+    QVERIFY(!folder.exists(".files"));
+    QVERIFY(!folder.exists(".cash"));
+    QVERIFY(folder.exists("_resource/yes.png"));
+}
+
+void TestProjectOpening::projectManagerClosesTheProject()
+{
+    MainWindow *window = makeWindow(m_fixture->projectName());
+    window->Init(QString());
+    QCOMPARE(window->projectType(), 1);
+    window->openBaseManager();
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(!window->hostsBase());
+    QVERIFY(!window->constructorMenu()->isEnabled());
+    QVERIFY(window->toolBarWidgets().isEmpty());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Vexa 4.5.23"));
+    QCOMPARE(window->projectName, QString());
+    QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), QString());
+    QVERIFY(!window->isBaseBusy(m_fixture->projectName()));
+    QVERIFY(projectEntry(window, m_fixture->projectName()));
+}
+
+VEXA_TEST_MAIN(TestProjectOpening)
+#include "tst_projectOpening.moc"
