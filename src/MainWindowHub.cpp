@@ -6,8 +6,6 @@
 #include "control/panelProgress.h"
 #include "data/Germ.h"
 
-#include <QMetaMethod>
-
 using namespace Enums;
 
 namespace {
@@ -162,7 +160,7 @@ void MainWindow::Response(int code, const QByteArray &payload)
         handleChangeNotice(payload);
         return;
     case RC_ManagerToClient:
-        qDebug() << "TODO : handle RC_ManagerToClient";
+        qDebug() << "RC_ManagerToClient reached the hub; a middler's packet is not an answer";
         return;
     default:
         errorAnswer(code, payload);
