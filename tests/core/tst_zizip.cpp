@@ -4,6 +4,7 @@
 
 #include "classes/zip/ZipWriter.h"
 #include "classes/zip/zipFormat.h"
+#include "classes/zizip/pkwareCipher.h"
 #include "classes/zizip/zizip.h"
 
 #include <QBuffer>
@@ -184,8 +185,24 @@ void TestZizip::olderPasswordIsTriedSecond()
 
 void TestZizip::wrongPasswordsFail()
 {
+    // One wrong password in 256 passes the one-byte check of the format by chance; such a
+    // container can only read as damaged. Write again until neither wrong password passes.
+    const auto wrongPasswordPassesCheck = [this] {
+        const QByteArray zip = readFile(m_dir->filePath("c.vst"));
+        const quint8 check = quint8(MyZip::readUInt(reinterpret_cast<const uchar *>(zip.constData()) + 14) >> 24);
+        for (const char *password : {"secret-c", "secret-d"}) {
+            QByteArray header = zip.mid(32, 12);
+            pkwareCipher(QByteArray(password)).decrypt(header);
+            if (quint8(header.at(11)) == check)
+                return true;
+        }
+        return false;
+    };
     zizip::setPasswords("secret-a", "secret-b");
-    QVERIFY(zizip::write(path("c.vst").constData(), "<DB/>"));
+    int attempts = 0;
+    do {
+        QVERIFY(zizip::write(path("c.vst").constData(), "<DB/>"));
+    } while (wrongPasswordPassesCheck() && ++attempts < 50);
     zizip::setPasswords("secret-c", "secret-d");
     zizip::Result result = zizip::Ok;
     QCOMPARE(zizip::read(path("c.vst").constData(), &result), QByteArray());
