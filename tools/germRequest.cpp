@@ -10,6 +10,7 @@
 
 #include "GermTestHost.h"
 
+#include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
@@ -90,16 +91,19 @@ int main(int argc, char *argv[])
         payload.chop(1);
 
     FolderHost folderHost(folder.absolutePath());
-    const QList<omObject *> objects = folderHost.readStructureObjects(folder.fileName());
+    const QString structure = DB::LoadStructureText(&folderHost, folder.fileName());
+    const QList<omObject *> objects = DB::StructureObjects(structure);
+    const QList<omForm *> forms = DB::StructureForms(structure);
     QTextStream out(stdout);
     for (const QString &message : qAsConst(folderHost.messages))
         out << message << '\n';
     {
-        GermTestHost host(objects, basePath);
+        GermTestHost host(objects, basePath, forms);
         Germ::Serve(&host, code, payload);
         for (const QString &line : qAsConst(host.transcript))
             out << line << '\n';
     }
     qDeleteAll(objects);
+    qDeleteAll(forms);
     return 0;
 }

@@ -138,6 +138,17 @@ void Germ::serveNext(const QString &subRequest)
         }
         answer = DelSublistRecord(objectId, parts.at(1), number);
         break;
+    case RC_ReadResult:
+    case RC_ReadResultPostCond: {
+        const int least = m_code == RC_ReadResult ? 9 : 10;
+        if (parts.size() < least) {
+            failMalformed(QStringLiteral("(partsCount < %1) %2 \"").arg(least).arg(parts.size()) + subRequest
+                          + QLatin1Char('"'));
+            return;
+        }
+        answer = m_code == RC_ReadResult ? LoadListResult(parts.mid(1)) : LoadListResultPostCond(parts.mid(1));
+        break;
+    }
     default:
         failMalformed(QStringLiteral("unknown request code %1").arg(m_code));
         return;

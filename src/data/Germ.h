@@ -20,7 +20,7 @@ class QSqlError;
 // after the other and answers once, with the sub-answers joined by "|||" or with one error
 // answer that ends the batch; every other code goes to one static handler that answers itself.
 // The handlers live in several files by concern: the frame and dispatch here, lists, details and
-// cards, the record dialog, writes, filters and sorting, sums, tags and filter values.
+// cards, the record dialog, writes, filters and sorting, sums, tags and filter values, result rows.
 //
 // Every value that reaches SQL is bound, or written as a single-quoted literal, or read as a
 // number first; tables come only from the structure and columns only from integer ids.
@@ -55,6 +55,10 @@ public:
     QString EditRecord(const QString &table, int recordId, const QString &values, const QString &backLinks);
     QString DelRecords(const QString &table, const QString &ids, const QString &backLinks, const QString &childRows);
     QString DelSublistRecord(int objectId, const QString &table, int recordId);
+    // Result-form rows (codes 27 and 28): parts are the sub-request's parts after the object id.
+    // A failure is shown to the user and gives an empty sub-answer; the batch goes on.
+    QString LoadListResult(const QStringList &parts);
+    QString LoadListResultPostCond(const QStringList &parts);
 
     // Single handlers: each answers through the host before it returns.
     static void GetFilterData(GermHost *host, const QByteArray &payload);
@@ -123,6 +127,11 @@ private:
     ModalAnswer modalMainRecordText(QSqlDatabase *db, const QString &table, const QStringList &items);
     static ModalAnswer modalMalformed(const char *what);
     static ModalAnswer modalRefused(const QSqlError &error);
+
+    // Both result-row handlers; postCondition: the code-28 layout and its row filter.
+    QString loadResult(const QStringList &parts, bool postCondition);
+    // Shows the failure of a result-row handler; its sub-answer is then empty.
+    QString failShown(const QString &text, const char *diagnostic);
 
     QString saveRecord(bool add, const QString &table, int recordId, const QString &values, const QString &backLinks);
 

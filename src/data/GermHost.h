@@ -6,6 +6,7 @@
 #include <QString>
 
 class QSqlDatabase;
+class omForm;
 
 // What the request engine asks of the program around it: the loaded structure, the project base
 // and the way back to the window that asked. The main window implements it; the engine itself
@@ -13,6 +14,8 @@ class QSqlDatabase;
 class GermHost : public omStructureLookup
 {
 public:
+    // The form of the loaded structure with the id; null when there is none.
+    virtual omForm *getForm(int id) const = 0;
     // The equal-link object joining objects a and b, in either order; null when none.
     virtual omObject *findLinkObject(int a, int b) const = 0;
     // The open project's base connection; null when it cannot be had. With report set the host

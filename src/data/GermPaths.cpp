@@ -66,6 +66,11 @@ int GermPaths::firstObjectId(int path) const
     return path >= 0 && path < m_firstObjects.size() ? m_firstObjects.at(path) : -1;
 }
 
+int GermPaths::singleStepField(int path) const
+{
+    return path >= 0 && path < m_paths.size() && m_paths.at(path).size() == 1 ? m_paths.at(path).first().fieldId : -1;
+}
+
 QString GermPaths::stepTable(const QString &tag) const
 {
     const int bar = tag.indexOf(QLatin1Char('_'));

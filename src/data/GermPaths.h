@@ -35,6 +35,8 @@ public:
     // The object id of the first step of a key path (the object whose table the walk starts in
     // where the request does not name one); -1 when the path was not added.
     int firstObjectId(int path) const;
+    // The field id of a path of one step (a field of the record itself); -1 for a longer path.
+    int singleStepField(int path) const;
 
     // The table of a step: the link table for "<a>_<b>" or for an equal-link object's id, else
     // "t<id>". Empty for an equal-link object that has no table.

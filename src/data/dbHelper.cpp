@@ -3,7 +3,9 @@
 #include "OM/field/omField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omStringField.h"
+#include "OM/form/omForm.h"
 #include "OM/omObject.h"
+#include "OM/omXml.h"
 #include "DataHost.h"
 #include "ScopedTransaction.h"
 #include "classes/Enums.h"
@@ -609,6 +611,29 @@ QList<omObject *> StructureObjects(const QString &structureText)
             delete object;
     }
     return objects;
+}
+
+QList<omForm *> StructureForms(const QString &structureText)
+{
+    QList<omForm *> forms;
+    QDomDocument document;
+    if (!document.setContent(structureText))
+        return forms;
+    const QDomElement list = document.documentElement().firstChildElement(QStringLiteral("VF"));
+    for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
+        const int type = omXml::intOr(element, "t", -1);
+        const int id = omXml::intOr(element, "id", -1);
+        const int objectId = omXml::intOr(element, "oid", -1);
+        const QString name = omXml::text(element, "n");
+        if (type == -1 || id == -1 || objectId == -1 || name.isEmpty())
+            continue;
+        omForm *form = omForm::createForm(type, id, name, objectId);
+        if (!form)
+            continue;
+        form->Load(&element);
+        forms.append(form);
+    }
+    return forms;
 }
 
 projectInfo ReadProjectProperties(const QDomElement &root)

@@ -12,6 +12,7 @@
 
 class DataHost;
 class QDomElement;
+class omForm;
 class omObject;
 
 // The project base layout and the operations on it: tables "t<oid>" (record id "f0" and one
@@ -101,6 +102,9 @@ QString LoadStructureText(DataHost *host, const QString &project);
 // The objects of a structure text (the elements of its "OO"), new instances the caller owns;
 // an object without id is left out. Empty when the text is no XML.
 QList<omObject *> StructureObjects(const QString &structureText);
+// The forms of a structure text (the elements of its "VF"), new instances the caller owns; an
+// element without type, id, object id or name, or of a type that is no form, is left out.
+QList<omForm *> StructureForms(const QString &structureText);
 // The text of a structure container at a path, up to its first zero byte; empty when it cannot
 // be read.
 QString ReadStructureContainer(const QString &path);

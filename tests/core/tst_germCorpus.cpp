@@ -23,8 +23,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
 
 namespace {
 
@@ -174,17 +172,7 @@ void TestGermCorpus::initTestCase()
     QVERIFY(m_fixture.createProject(QString::fromUtf8(structure.readAll())));
     QFile script(dataDir + QStringLiteral("fixture.sql"));
     QVERIFY(script.open(QIODevice::ReadOnly));
-    QString statement;
-    for (const QString &line : QString::fromUtf8(script.readAll()).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("--")))
-            continue;
-        statement += line + QLatin1Char('\n');
-        if (!line.trimmed().endsWith(QLatin1Char(';')))
-            continue;
-        QSqlQuery query(*m_fixture.base());
-        QVERIFY2(query.exec(statement), qPrintable(statement + query.lastError().text()));
-        statement.clear();
-    }
+    QVERIFY(m_fixture.runScript(QString::fromUtf8(script.readAll())));
     m_fixture.closeBase();
     m_pristine = m_fixture.folder() + QStringLiteral("/pristine.vdb");
     QVERIFY(QFile::copy(m_fixture.basePath(), m_pristine));
@@ -218,7 +206,7 @@ void TestGermCorpus::corpus()
     const QString before = current.unchanged && shell ? dump() : QString();
 
     {
-        GermTestHost host(m_fixture.objects(), m_fixture.basePath());
+        GermTestHost host(m_fixture.objects(), m_fixture.basePath(), m_fixture.forms());
         for (int s = 0; s < current.steps.size(); ++s) {
             const Step &step = current.steps.at(s);
             host.answers.clear();

@@ -1,12 +1,14 @@
 #include "GermTestHost.h"
 
 #include "OM/field/omObjField.h"
+#include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "sqldriver/SQLiteDriver.h"
 
-GermTestHost::GermTestHost(const QList<omObject *> &objects, const QString &basePath)
+GermTestHost::GermTestHost(const QList<omObject *> &objects, const QString &basePath, const QList<omForm *> &forms)
     : m_objects(objects)
+    , m_forms(forms)
     , m_basePath(basePath)
 {
     static int counter = 0;
@@ -23,6 +25,15 @@ omObject *GermTestHost::getObject(int id) const
     for (omObject *object : m_objects) {
         if (object->id == id)
             return object;
+    }
+    return nullptr;
+}
+
+omForm *GermTestHost::getForm(int id) const
+{
+    for (omForm *form : m_forms) {
+        if (form->id == id)
+            return form;
     }
     return nullptr;
 }

@@ -8,16 +8,17 @@
 #include <QString>
 #include <QStringList>
 
-// The request engine's host over a list of structure objects (not owned) and a base file opened
-// through "SQLITEX": it records every answer and message in order, for tests, benchmarks and
-// the developer tools.
+// The request engine's host over lists of structure objects and forms (not owned) and a base
+// file opened through "SQLITEX": it records every answer and message in order, for tests,
+// benchmarks and the developer tools.
 class GermTestHost : public GermHost
 {
 public:
-    GermTestHost(const QList<omObject *> &objects, const QString &basePath);
+    GermTestHost(const QList<omObject *> &objects, const QString &basePath, const QList<omForm *> &forms = {});
     ~GermTestHost() override;
 
     omObject *getObject(int id) const override;
+    omForm *getForm(int id) const override;
     omObject *findLinkObject(int a, int b) const override;
     QSqlDatabase *getDB(bool report) override;
     void Response(int code, const QByteArray &payload) override;
@@ -38,6 +39,7 @@ public:
 
 private:
     QList<omObject *> m_objects;
+    QList<omForm *> m_forms;
     QString m_basePath;
     QString m_connectionName;
     QSqlDatabase m_base;

@@ -1,5 +1,6 @@
 #include "ProjectFixture.h"
 
+#include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "data/ScopedTransaction.h"
 #include "data/dbHelper.h"
@@ -31,6 +32,7 @@ ProjectFixture::~ProjectFixture()
 {
     closeBase();
     qDeleteAll(m_objects);
+    qDeleteAll(m_forms);
 }
 
 QString ProjectFixture::projectsRoot() const
@@ -84,7 +86,9 @@ QList<omObject *> ProjectFixture::parseObjects(const QString &structureText)
 bool ProjectFixture::createProject(const QString &structureText)
 {
     qDeleteAll(m_objects);
+    qDeleteAll(m_forms);
     m_objects = parseObjects(structureText);
+    m_forms = DB::StructureForms(structureText);
     if (m_objects.isEmpty())
         return false;
     QFile file(folder() + QLatin1Char('/') + StructureFile);
@@ -107,6 +111,25 @@ omObject *ProjectFixture::object(int id) const
             return object;
     }
     return nullptr;
+}
+
+bool ProjectFixture::runScript(const QString &script)
+{
+    QString statement;
+    for (const QString &line : script.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("--")))
+            continue;
+        statement += line + QLatin1Char('\n');
+        if (!line.trimmed().endsWith(QLatin1Char(';')))
+            continue;
+        QSqlQuery query(*base());
+        if (!query.exec(statement)) {
+            QTest::qFail(qPrintable(statement + query.lastError().text()), __FILE__, __LINE__);
+            return false;
+        }
+        statement.clear();
+    }
+    return true;
 }
 
 int ProjectFixture::insertRow(const QString &table, const QHash<QString, QVariant> &values)

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+class omForm;
 class omObject;
 
 // A project of its own for one test: a projects root in a temporary folder holding the project
@@ -42,7 +43,13 @@ public:
     // the base layout: a table with its columns and indexes for every object, and "struct".
     bool createProject(const QString &structureText);
     const QList<omObject *> &objects() const { return m_objects; }
+    // The forms of the structure text given to createProject.
+    const QList<omForm *> &forms() const { return m_forms; }
     omObject *object(int id) const;
+    // Runs a script on the fixture's connection: statements each ending with ";" at the end of a
+    // line, lines beginning with "--" left out. False, with a test failure, at the first
+    // statement refused.
+    bool runScript(const QString &script);
     // Inserts one row; the new record id, or -1 with a test failure.
     int insertRow(const QString &table, const QHash<QString, QVariant> &values);
 
@@ -78,6 +85,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_base;
     QList<omObject *> m_objects;
+    QList<omForm *> m_forms;
     bool m_valid = false;
 
     Q_DISABLE_COPY(ProjectFixture)

@@ -1,0 +1,336 @@
+// Result-form rows (codes 27 and 28): one page of the form's object records with their columns
+// and, per result field, the signed sums of its calculation sources over the records that point
+// at each row's record.
+
+#include "Germ.h"
+
+#include "GermCalcCondition.h"
+#include "GermHost.h"
+#include "GermPaths.h"
+#include "OM/field/omField.h"
+#include "OM/form/omFormRes.h"
+#include "OM/form/omFormResResField.h"
+#include "OM/form/omFormResResFieldCalc.h"
+#include "OM/omObject.h"
+#include "classes/Str.h"
+#include "dbHelper.h"
+#include "requestText.h"
+
+#include <cmath>
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QHash>
+#include <QSqlQuery>
+
+using namespace Enums;
+
+namespace {
+
+// A cell or a value as a number; empty or unreadable text counts as 0.
+double numberOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
+}
+
+bool holds(const QString &op, double a, double b)
+{
+    if (op == QLatin1String("="))
+        return a == b;
+    if (op == QLatin1String("!="))
+        return a != b;
+    if (op == QLatin1String("<"))
+        return a < b;
+    if (op == QLatin1String("<="))
+        return a <= b;
+    if (op == QLatin1String(">"))
+        return a > b;
+    if (op == QLatin1String(">="))
+        return a >= b;
+    return false;
+}
+
+int decimalsOf(const omFormResResField *field)
+{
+    return qBound(0, field->decimals, Req::MaxDecimals);
+}
+
+QString column(int fieldId)
+{
+    return QLatin1Char('f') + QString::number(fieldId);
+}
+
+} // namespace
+
+QString Germ::LoadListResult(const QStringList &parts)
+{
+    return loadResult(parts, false);
+}
+
+QString Germ::LoadListResultPostCond(const QStringList &parts)
+{
+    return loadResult(parts, true);
+}
+
+QString Germ::failShown(const QString &text, const char *diagnostic)
+{
+    qWarning() << diagnostic;
+    m_host->showMessage(text, 0);
+    return QString();
+}
+
+QString Germ::loadResult(const QStringList &parts, bool postCondition)
+{
+    QElapsedTimer timer;
+    timer.start();
+    // Code 28 carries the names of its extra columns as part 2; the parts after it move by one.
+    const int shift = postCondition ? 1 : 0;
+    const QString &filtersPart = parts.at(2 + shift);
+    const QString &pagingPart = parts.at(3 + shift);
+    const QString &sortPart = parts.at(4 + shift);
+    const QString &totalsPart = parts.at(5 + shift);
+    const QString &datePart = parts.at(6 + shift);
+    const QString &periodPart = parts.at(7 + shift);
+
+    int formId = -1;
+    const auto *form = Req::readInt(parts.at(0), &formId) ? dynamic_cast<const omFormRes *>(m_host->getForm(formId))
+                                                          : nullptr;
+    if (!form || form->objectId != objectId)
+        return failShown(Str::msgWrongRequestFormat(), "result rows: no result form of the object");
+    const QString table = DB::TableName(m_host->getObject(objectId));
+    if (table.isEmpty())
+        return failShown(Str::msgObjectNotFound(), "result rows: the form's object has no table");
+    int size = -1;
+    int offset = 0;
+    if (!parsePaging(pagingPart, &size, &offset))
+        return failShown(Str::msgWrongRequestFormat(), "result rows: malformed paging");
+    const int page = size > 0 ? offset / size + 1 : 1;
+    QSqlDatabase *db = base();
+    if (!db)
+        return QString();
+
+    QSqlQuery query(*db);
+    query.setForwardOnly(true);
+    qint64 total = 0;
+    if (query.exec(QLatin1String("SELECT COUNT(*) FROM ") + table) && query.next())
+        total = query.value(0).toLongLong();
+    query.finish();
+    if (total == 0) {
+        selectedRecordId = -1;
+        return QStringList{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QString(), QString(), QString()}
+            .join(Req::Part);
+    }
+
+    GermPaths paths(m_host);
+    const QStringList columns = Req::splitDrop(parts.at(1), Req::Item);
+    if (columns.isEmpty())
+        return failShown(Str::msgWrongRequestFormat(), "result rows without columns");
+    for (const QString &path : columns) {
+        if (!paths.addColumnPath(path))
+            return failShown(Str::msgDataReadError(), "result rows: malformed column path");
+    }
+    const int columnCount = columns.size();
+    const QStringList extraNames = postCondition ? Req::splitDrop(parts.at(2), Req::Item) : QStringList();
+    if (extraNames.size() > columnCount)
+        return failShown(Str::msgWrongRequestFormat(), "result rows: more operand names than columns");
+    int selected = -1;
+    bool ok = false;
+    const QString condition = processFilters(filtersPart, table, &selected, &ok);
+    if (!ok)
+        return failShown(Str::msgWrongRequestFormat(), "result rows: malformed filter");
+    Sort sort;
+    if (!parseSort(table, sortPart, &sort))
+        return failShown(Str::msgWrongRequestFormat(), "result rows: malformed sort");
+    QList<Total> totals;
+    if (!totalsPart.isEmpty() && !parseTotals(totalsPart, &totals))
+        return failShown(Str::msgWrongRequestFormat(), "result rows: malformed totals");
+    const QString where = condition.isEmpty() ? QString() : QLatin1String(" WHERE ") + condition;
+
+    // Code 27: the filtered count and the raw sums of the object totals over every filtered record.
+    qint64 filtered = total;
+    QStringList objectTotals;
+    if (!postCondition && (!where.isEmpty() || !totals.isEmpty())) {
+        QString select = QStringLiteral("SELECT COUNT(*)");
+        for (const Total &entry : qAsConst(totals))
+            select += QLatin1String(", SUM(") + table + QLatin1Char('.') + column(entry.fieldId) + QLatin1Char(')');
+        filtered = 0;
+        if (query.exec(select + QLatin1String(" FROM ") + table + where) && query.next()) {
+            filtered = query.value(0).toLongLong();
+            for (int i = 0; i < totals.size(); ++i)
+                objectTotals.append(DB::ValueText(query.value(i + 1)));
+        } else if (!totals.isEmpty() && query.exec(QLatin1String("SELECT COUNT(*) FROM ") + table + where)
+                   && query.next()) {
+            // A total on a column the table lacks gives no totals, the count still stands.
+            filtered = query.value(0).toLongLong();
+        }
+        query.finish();
+    }
+
+    // The page (code 28: every filtered record), its linked columns one statement per step.
+    QString tail = sort.joins + where + QLatin1String(" ORDER BY ") + sort.order;
+    if (!postCondition && size > 0)
+        tail += QLatin1String(" LIMIT ") + QString::number(size) + QLatin1String(" OFFSET ") + QString::number(offset);
+    QVector<int> ids;
+    QVector<QStringList> rows;
+    if (paths.read(db, table, tail)) {
+        ids = paths.ids();
+        rows = paths.cells();
+    } else {
+        qWarning().noquote() << "result rows: page refused" << DB::ErrorText(paths.lastError());
+    }
+    selectedRecordId = selected != -1 && ids.contains(selected) ? selected : (ids.isEmpty() ? -1 : ids.first());
+
+    const int resultCount = form->resultFields.size();
+    QHash<QString, int> rowOfId;
+    QStringList idTexts;
+    idTexts.reserve(ids.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int k = 0; k < resultCount; ++k)
+            rows[r].append(QString());
+        idTexts.append(QString::number(ids.at(r)));
+        rowOfId.insert(idTexts.last(), r);
+    }
+    const QString idList = idTexts.join(QLatin1Char(','));
+
+    // Result fields: each source adds its signed sums into the cells, rounded to the field's
+    // decimals after every source, in one grouped statement per source.
+    GermCalcCondition conditions(m_host);
+    QStringList resultTotals;
+    for (int k = 0; k < resultCount; ++k) {
+        const omFormResResField *field = form->resultFields.at(k);
+        const int decimals = decimalsOf(field);
+        double running = 0;
+        for (const omFormResResFieldCalc *calc : field->sources) {
+            if (calc->objectId == -1 || calc->linkFieldId == -1 || calc->sumFieldId == -1) {
+                qDebug() << "calculation source without object, link or summed field skipped" << field->fullName();
+                continue;
+            }
+            const omObject *source = m_host->getObject(calc->objectId);
+            const QString sourceTable = DB::TableName(source);
+            if (sourceTable.isEmpty())
+                return failShown(Str::msgWrongConditions(), "calculation source object not found");
+            const omField *link = source->fieldById(calc->linkFieldId);
+            const omField *summed = source->fieldById(calc->sumFieldId);
+            if (!link || !summed || !omField::hasColumn(link->kind) || !omField::hasColumn(summed->kind)) {
+                qDebug() << "calculation source with a link or summed field the object lacks skipped"
+                         << field->fullName();
+                continue;
+            }
+            const GermCalcCondition::Conditions built =
+                conditions.build(*source, *calc, *field, form->resultKind, datePart, periodPart);
+            if (built.error == GermCalcCondition::WrongConditions)
+                return failShown(Str::msgWrongConditions(), "calculation source condition cannot be resolved");
+            if (built.error == GermCalcCondition::MalformedPeriod)
+                return failShown(Str::msgWrongRequestFormat(), "result rows: malformed period");
+            QStringList terms;
+            if (!postCondition) {
+                if (ids.isEmpty())
+                    continue;
+                terms.append(column(link->id) + QLatin1String(" IN (") + idList + QLatin1Char(')'));
+            }
+            if (!built.value.isEmpty())
+                terms.append(built.value);
+            if (!built.date.isEmpty())
+                terms.append(built.date);
+            const QString linkColumn = column(link->id);
+            const QString sql = QLatin1String("SELECT ") + linkColumn + QLatin1String(", SUM(") + column(summed->id)
+                                + QLatin1String(") FROM ") + sourceTable
+                                + (terms.isEmpty() ? QString() : QLatin1String(" WHERE ") + terms.join(QLatin1String(" AND ")))
+                                + QLatin1String(" GROUP BY ") + linkColumn;
+            if (!query.exec(sql)) {
+                qWarning().noquote() << "calculation source refused:" << DB::ErrorText(query.lastError());
+                continue;
+            }
+            while (query.next()) {
+                const auto row = rowOfId.constFind(DB::ValueText(query.value(0)));
+                if (row == rowOfId.constEnd())
+                    continue;
+                const double sum = query.value(1).toDouble();
+                const double signedSum = calc->plus ? sum : -sum;
+                QString &cell = rows[row.value()][columnCount + k];
+                cell = Req::fixedNumber(cell.isEmpty() ? signedSum : numberOf(cell) + signedSum, decimals);
+                running += signedSum;
+            }
+            query.finish();
+        }
+        if (!postCondition && field->totalMode != TM_None)
+            resultTotals.append(Req::fixedNumber(running, decimals));
+    }
+
+    const int extraCount = extraNames.size();
+    if (postCondition) {
+        // The terms on result fields; those on post-calculations are the view's.
+        QHash<QString, int> resultCells;
+        for (int k = 0; k < resultCount; ++k)
+            resultCells.insert(form->resultFields.at(k)->fullName(), columnCount + k);
+        for (const QString &term : form->postCondTerms()) {
+            const QStringList pieces = omFormRes::splitCondition(term);
+            const auto left = resultCells.constFind(pieces.at(0));
+            if (left == resultCells.constEnd()) {
+                if (form->postCalcByName(pieces.at(0)))
+                    continue;
+                return failShown(Str::msgWrongConditions(), "post-condition names no result field or post-calculation");
+            }
+            const QString &value = pieces.at(2);
+            int right = -1;
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('[')) && value.endsWith(QLatin1Char(']'))) {
+                const int extra = extraNames.indexOf(value.mid(1, value.size() - 2));
+                if (extra < 0)
+                    return failShown(Str::msgWrongConditions(), "post-condition operand is not among the extra columns");
+                right = columnCount - extraCount + extra;
+            }
+            const double number = numberOf(value);
+            for (int r = rows.size() - 1; r >= 0; --r) {
+                const double b = right < 0 ? number : numberOf(rows.at(r).at(right));
+                if (!holds(pieces.at(1), numberOf(rows.at(r).at(left.value())), b))
+                    rows.remove(r);
+            }
+        }
+        filtered = rows.size();
+
+        for (const Total &entry : qAsConst(totals)) {
+            int plain = -1;
+            for (int c = 0; c < columnCount && plain < 0; ++c) {
+                if (paths.singleStepField(c) == entry.fieldId)
+                    plain = c;
+            }
+            if (plain < 0) {
+                objectTotals.append(QStringLiteral("0"));
+                continue;
+            }
+            double sum = 0;
+            for (const QStringList &row : qAsConst(rows))
+                sum += numberOf(row.at(plain));
+            objectTotals.append(Req::fixedNumber(sum, entry.decimals));
+        }
+        for (int k = 0; k < resultCount; ++k) {
+            const omFormResResField *field = form->resultFields.at(k);
+            if (field->totalMode == TM_None)
+                continue;
+            double sum = 0;
+            for (const QStringList &row : qAsConst(rows))
+                sum += numberOf(row.at(columnCount + k));
+            resultTotals.append(Req::fixedNumber(sum, decimalsOf(field)));
+        }
+    }
+
+    QStringList rowTexts;
+    rowTexts.reserve(rows.size());
+    for (QStringList &row : rows) {
+        if (extraCount > 0)
+            row.erase(row.begin() + (columnCount - extraCount), row.begin() + columnCount);
+        rowTexts.append(row.join(Req::Pair));
+    }
+    if (timer.elapsed() > 1000)
+        qDebug().noquote() << (postCondition ? "END LoadListResultPostCond" : "END LoadListResult") << timer.elapsed()
+                           << "ms";
+    return QStringList{QString::number(total),
+                       QString::number(filtered),
+                       QString::number(page),
+                       rowTexts.join(Req::Item),
+                       objectTotals.join(QLatin1Char(',')),
+                       resultTotals.join(QLatin1Char(','))}
+        .join(Req::Part);
+}
