@@ -615,11 +615,16 @@ QList<omObject *> StructureObjects(const QString &structureText)
 
 QList<omForm *> StructureForms(const QString &structureText)
 {
-    QList<omForm *> forms;
     QDomDocument document;
     if (!document.setContent(structureText))
-        return forms;
-    const QDomElement list = document.documentElement().firstChildElement(QStringLiteral("VF"));
+        return {};
+    return StructureForms(document.documentElement());
+}
+
+QList<omForm *> StructureForms(const QDomElement &root)
+{
+    QList<omForm *> forms;
+    const QDomElement list = root.firstChildElement(QStringLiteral("VF"));
     for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
         const int type = omXml::intOr(element, "t", -1);
         const int id = omXml::intOr(element, "id", -1);

@@ -105,6 +105,7 @@ QList<omObject *> StructureObjects(const QString &structureText);
 // The forms of a structure text (the elements of its "VF"), new instances the caller owns; an
 // element without type, id, object id or name, or of a type that is no form, is left out.
 QList<omForm *> StructureForms(const QString &structureText);
+QList<omForm *> StructureForms(const QDomElement &root);
 // The text of a structure container at a path, up to its first zero byte; empty when it cannot
 // be read.
 QString ReadStructureContainer(const QString &path);

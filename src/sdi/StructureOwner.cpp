@@ -249,18 +249,7 @@ void StructureOwner::readConstants(const QDomElement &root)
 
 void StructureOwner::readForms(const QDomElement &root)
 {
-    const QDomElement formList = firstChildNamed(root, QStringLiteral("VF"));
-    for (QDomElement element : childElements(formList)) {
-        const int type = omXml::intOr(element, "t", -1);
-        const int id = omXml::intOr(element, "id", -1);
-        const int objectId = omXml::intOr(element, "oid", -1);
-        const QString name = element.attribute(QStringLiteral("n"));
-        if (type == -1 || id == -1 || objectId == -1 || name.isEmpty())
-            continue;
-        omForm *form = omForm::createForm(type, id, name, objectId);
-        if (!form)
-            continue;
-        form->Load(&element);
+    for (omForm *form : DB::StructureForms(root)) {
         for (const QString &problem : qAsConst(form->loadProblems))
             m_loadProblems << form->fullName() + QLatin1String(": ") + problem;
         m_forms << form;
