@@ -163,7 +163,7 @@ enum PeriodMode {
 
 // Request and answer codes. The network packet carries a code in one signed byte, so every code
 // in use lies between -128 and 127; negative codes are error answers.
-enum RCode {
+enum RCode : int {
     RC_Err_Request = -117,
     RC_Err_RecalcSums = -116,
     RC_Err_CSVExport = -115,
@@ -220,7 +220,7 @@ enum ServerMessageCode {
 };
 
 // What a record dialog asks for in one sub-request of RC_ReadModal (part 2).
-enum RSubCode {
+enum RSubCode : int {
     RSC_RecordValues = 1,
     RSC_NextNumber = 2,
     RSC_EditorValue = 3,

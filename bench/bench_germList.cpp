@@ -1,0 +1,183 @@
+// The request engine on a base of 1M records of an object with two Object fields: a list page
+// ("L" with a text filter, LOCALE sort, two link columns, totals, then "D") and the page of a
+// record selected deep in the sorted list. Each is compared with the statements the engine ran,
+// captured from the connection and run by the sqlite3 shell with BINARY in place of LOCALE (the
+// shell has no LOCALE collation), timed by the shell itself (".timer on", second run of two).
+// The engine is also timed with a BINARY sort, which leaves only its own work on top of the
+// same statements.
+#include "GermTestHost.h"
+#include "ProjectFixture.h"
+
+#include "classes/Translator.h"
+#include "classes/usefulFunctions.h"
+#include "classes/vexaResources.h"
+#include "data/Germ.h"
+#include "sqldriver/SQLiteDriver.h"
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSqlQuery>
+
+namespace {
+
+const QString Structure = QStringLiteral(
+    "<DB ver=\"4.5\"><OO nid=\"4\" seq=\"1,2,3\">"
+    "<O id=\"1\" t=\"1\" n=\"Cities\" sf=\"1\" s=\"1\" sf2=\"-1\" ><FF nid=\"2\"><F id=\"1\" t=\"1\" d=\"1\" tab=\"1\" n=\"Title\" sub=\"1\"/></FF></O>"
+    "<O id=\"2\" t=\"1\" n=\"Companies\" sf=\"1\" s=\"1\" sf2=\"-1\" ><FF nid=\"2\"><F id=\"1\" t=\"1\" d=\"1\" tab=\"1\" n=\"Name\" sub=\"1\"/></FF></O>"
+    "<O id=\"3\" t=\"1\" n=\"People\" sf=\"1\" s=\"1\" sf2=\"-1\" ><FF nid=\"5\"><F id=\"1\" t=\"1\" d=\"1\" tab=\"1\" n=\"Name\" sub=\"1\"/>"
+    "<F id=\"2\" t=\"10\" d=\"1\" tab=\"1\" n=\"City\" oid=\"1\" def=\"\" /><F id=\"3\" t=\"10\" d=\"1\" tab=\"1\" n=\"Company\" oid=\"2\" def=\"\" />"
+    "<F id=\"4\" t=\"2\" d=\"1\" tab=\"1\" n=\"Amount\" dec=\"2\" niv=\"0\"/></FF></O></OO><VF></VF></DB>");
+
+const char *const Records[] = {
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+    "INSERT INTO t1 (f1) SELECT 'City ' || i FROM n",
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+    "INSERT INTO t2 (f1) SELECT 'Company ' || i FROM n",
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000000) "
+    "INSERT INTO t3 (f1, f2, f3, f4) SELECT CASE i % 6 WHEN 0 THEN 'Anna' WHEN 1 THEN 'Ivan' WHEN 2 THEN 'Bob' "
+    "WHEN 3 THEN 'Olga' WHEN 4 THEN 'Dana' ELSE 'Petr' END || ' ' || ((i * 7919) % 1000003), "
+    "i % 1000 + 1, (i * 31) % 1000 + 1, (i % 10000) / 100.0 FROM n",
+};
+
+QString listRequest(const QString &collation, const QString &select)
+{
+    return QStringLiteral("3||;L||;t3||;3||.0||:3||.1||:3||.2||,1||.1||:3||.3||,2||.1||:3||.4||;1||,1||.ANNA%1||;"
+                          "1000||,0||;%2:1:ASC||;4:2|||3||;D||;||;3||.1||:3||.2||,1||.1||:3||.3||,2||.1||:3||.4")
+        .arg(select, collation);
+}
+
+struct World
+{
+    ProjectFixture fixture;
+    GermTestHost *host = nullptr;
+    ~World() { delete host; }
+};
+
+World *g_world = nullptr;
+
+World &world()
+{
+    static World *w = [] {
+        auto *created = g_world = new World;
+        if (!created->fixture.createProject(Structure))
+            qFatal("cannot create the project");
+        for (const char *sql : Records) {
+            QSqlQuery query(*created->fixture.base());
+            if (!query.exec(QString::fromLatin1(sql)))
+                qFatal("cannot fill the base");
+        }
+        created->fixture.closeBase();
+        created->host = new GermTestHost(created->fixture.objects(), created->fixture.basePath());
+        return created;
+    }();
+    return *w;
+}
+
+int traceStatement(unsigned, void *context, void *statement, void *)
+{
+    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+    if (sql) {
+        static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
+        sqlite3_free(sql);
+    }
+    return 0;
+}
+
+QByteArray serve(const QString &payload)
+{
+    GermTestHost *host = world().host;
+    host->answers.clear();
+    Germ::Serve(host, 4, payload.toUtf8());
+    return host->answers.isEmpty() ? QByteArray() : host->answers.first().payload;
+}
+
+// The statements the engine runs for the request, as the shell can run them.
+QStringList capturedStatements(const QString &payload)
+{
+    QStringList statements;
+    auto *driver = static_cast<SQLiteDriver *>(world().host->getDB(false)->driver());
+    sqlite3_trace_v2(driver->connection(), SQLITE_TRACE_STMT, traceStatement, &statements);
+    serve(payload);
+    sqlite3_trace_v2(driver->connection(), 0, nullptr, nullptr);
+    statements.replaceInStrings(QStringLiteral("COLLATE LOCALE"), QStringLiteral("COLLATE BINARY"));
+    return statements;
+}
+
+// The seconds the shell reports for the statements, on the second of two runs in one process.
+double shellSeconds(const QStringList &statements)
+{
+    QString script = QStringLiteral(".output /dev/null\n");
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1)
+            script += QStringLiteral(".timer on\n");
+        for (const QString &statement : statements)
+            script += statement + QStringLiteral(";\n");
+    }
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), world().fixture.basePath()});
+    shell.write(script.toUtf8());
+    shell.closeWriteChannel();
+    shell.waitForFinished(-1);
+    static const QRegularExpression real(QStringLiteral("Run Time: real ([0-9.]+)"));
+    double seconds = 0;
+    auto matches = real.globalMatch(QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()));
+    while (matches.hasNext())
+        seconds += matches.next().captured(1).toDouble();
+    return seconds;
+}
+
+void runEngine(benchmark::State &state, const QString &payload)
+{
+    QByteArray answer;
+    for (auto _ : state)
+        answer = serve(payload);
+    if (!answer.startsWith("L||;1000000||;"))
+        state.SkipWithError(answer.left(200).constData());
+    state.counters["statements"] = capturedStatements(payload).size();
+}
+
+void runShell(benchmark::State &state, const QString &payload)
+{
+    const QStringList statements = capturedStatements(payload);
+    for (auto _ : state)
+        state.SetIterationTime(shellSeconds(statements));
+    state.counters["statements"] = statements.size();
+}
+
+// A record deep in the list: an Anna whose name sorts about two thirds down.
+const QString Deep = QStringLiteral("||:100||,600000||.-1");
+
+void BM_EngineListPage(benchmark::State &state) { runEngine(state, listRequest(QStringLiteral("0"), QString())); }
+void BM_EngineListPageBinary(benchmark::State &state) { runEngine(state, listRequest(QStringLiteral("1"), QString())); }
+void BM_ShellListPage(benchmark::State &state) { runShell(state, listRequest(QStringLiteral("0"), QString())); }
+void BM_EngineSelectedPage(benchmark::State &state) { runEngine(state, listRequest(QStringLiteral("0"), Deep)); }
+void BM_EngineSelectedPageBinary(benchmark::State &state) { runEngine(state, listRequest(QStringLiteral("1"), Deep)); }
+void BM_ShellSelectedPage(benchmark::State &state) { runShell(state, listRequest(QStringLiteral("0"), Deep)); }
+
+} // namespace
+
+BENCHMARK(BM_EngineListPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineListPageBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShellListPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+BENCHMARK(BM_EngineSelectedPage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EngineSelectedPageBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ShellSelectedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    initVexaResources();
+    Translator translator(QStringLiteral("en"));
+    translator.loadAll();
+    usefulFunctions useful;
+    SQLiteDriver::registerDriver();
+    benchmark::Initialize(&argc, argv);
+    world();
+    benchmark::RunSpecifiedBenchmarks();
+    delete g_world;
+    return 0;
+}
