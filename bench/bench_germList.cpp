@@ -5,12 +5,10 @@
 // shell has no LOCALE collation), timed by the shell itself (".timer on", second run of two).
 // The engine is also timed with a BINARY sort, which leaves only its own work on top of the
 // same statements.
+#include "CoreRuntime.h"
 #include "GermTestHost.h"
 #include "ProjectFixture.h"
 
-#include "classes/Translator.h"
-#include "classes/usefulFunctions.h"
-#include "classes/vexaResources.h"
 #include "data/Germ.h"
 #include "sqldriver/SQLiteDriver.h"
 
@@ -170,11 +168,7 @@ BENCHMARK(BM_ShellSelectedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    initVexaResources();
-    Translator translator(QStringLiteral("en"));
-    translator.loadAll();
-    usefulFunctions useful;
-    SQLiteDriver::registerDriver();
+    CoreRuntime runtime;
     benchmark::Initialize(&argc, argv);
     world();
     benchmark::RunSpecifiedBenchmarks();

@@ -6,19 +6,15 @@
 //
 // The base is restored from its pristine copy every few thousand inputs, so writes do not pile up.
 
+#include "CoreRuntime.h"
 #include "GermTestHost.h"
 #include "ProjectFixture.h"
 
 #include "classes/Enums.h"
-#include "classes/Translator.h"
-#include "classes/usefulFunctions.h"
-#include "classes/vexaResources.h"
 #include "data/Germ.h"
-#include "sqldriver/SQLiteDriver.h"
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QSqlQuery>
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,8 +24,7 @@ namespace {
 struct World
 {
     QCoreApplication *app = nullptr;
-    Translator *translator = nullptr;
-    usefulFunctions *useful = nullptr;
+    CoreRuntime *runtime = nullptr;
     ProjectFixture *fixture = nullptr;
     GermTestHost *host = nullptr;
     QString pristine;
@@ -42,14 +37,6 @@ World world;
 {
     std::fprintf(stderr, "germFuzz: %s\n", what);
     std::abort();
-}
-
-QByteArray readFile(const QString &name)
-{
-    QFile file(QStringLiteral(VEXA_GERM_DATA "/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        die("cannot read the fixture files");
-    return file.readAll();
 }
 
 void restoreBase()
@@ -73,30 +60,13 @@ bool answeredLocally(int code)
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     world.app = new QCoreApplication(*argc, *argv);
-    initVexaResources();
-    world.translator = new Translator(QStringLiteral("en"));
-    world.translator->loadAll();
-    world.useful = new usefulFunctions;
-    world.useful->assignDateFormat(QStringLiteral("dd.MM.yyyy"));
-    SQLiteDriver::registerDriver();
+    world.runtime = new CoreRuntime;
+    world.runtime->useful.assignDateFormat(QStringLiteral("dd.MM.yyyy"));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 
     world.fixture = new ProjectFixture;
-    if (!world.fixture->createProject(QString::fromUtf8(readFile(QStringLiteral("structure.xml")))))
-        die("cannot create the fixture project");
-    QString statement;
-    for (const QString &line : QString::fromUtf8(readFile(QStringLiteral("fixture.sql"))).split(QLatin1Char('\n'))) {
-        if (line.startsWith(QLatin1String("--")))
-            continue;
-        statement += line + QLatin1Char('\n');
-        if (!line.trimmed().endsWith(QLatin1Char(';')))
-            continue;
-        QSqlQuery query(*world.fixture->base());
-        if (!query.exec(statement))
-            die("a fixture statement failed");
-        statement.clear();
-    }
-    world.fixture->closeBase();
+    if (!buildGermFixture(world.fixture, QStringLiteral(VEXA_GERM_DATA)).isEmpty())
+        die("cannot build the fixture project");
     world.pristine = world.fixture->folder() + QStringLiteral("/pristine.vdb");
     if (!QFile::copy(world.fixture->basePath(), world.pristine))
         die("cannot copy the base");

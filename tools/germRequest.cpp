@@ -8,17 +8,14 @@
 // written as \n; each message the engine would show is a line beginning with "! ". Diagnostic
 // lines go to standard error. The base is opened as it is, never created.
 
+#include "CoreRuntime.h"
 #include "GermTestHost.h"
 
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
-#include "classes/Translator.h"
-#include "classes/usefulFunctions.h"
-#include "classes/vexaResources.h"
 #include "data/DataHost.h"
 #include "data/Germ.h"
 #include "data/dbHelper.h"
-#include "sqldriver/SQLiteDriver.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,11 +62,7 @@ int fail(const QString &text)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    initVexaResources();
-    Translator translator(QStringLiteral("en"));
-    translator.loadAll();
-    usefulFunctions useful;
-    SQLiteDriver::registerDriver();
+    CoreRuntime runtime;
 
     const QStringList arguments = QCoreApplication::arguments();
     bool codeOk = false;

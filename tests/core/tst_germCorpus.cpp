@@ -166,14 +166,9 @@ void TestGermCorpus::initTestCase()
     const QString error = loadCases();
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
-    const QString dataDir = qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/germ/");
-    QFile structure(dataDir + QStringLiteral("structure.xml"));
-    QVERIFY(structure.open(QIODevice::ReadOnly));
-    QVERIFY(m_fixture.createProject(QString::fromUtf8(structure.readAll())));
-    QFile script(dataDir + QStringLiteral("fixture.sql"));
-    QVERIFY(script.open(QIODevice::ReadOnly));
-    QVERIFY(m_fixture.runScript(QString::fromUtf8(script.readAll())));
-    m_fixture.closeBase();
+    const QString built = buildGermFixture(
+        &m_fixture, qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/germ"));
+    QVERIFY2(built.isEmpty(), qPrintable(built));
     m_pristine = m_fixture.folder() + QStringLiteral("/pristine.vdb");
     QVERIFY(QFile::copy(m_fixture.basePath(), m_pristine));
 }

@@ -1,10 +1,28 @@
 #include "GermTestHost.h"
 
+#include "ProjectFixture.h"
+
 #include "OM/field/omObjField.h"
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "sqldriver/SQLiteDriver.h"
+
+#include <QFile>
+
+QString buildGermFixture(ProjectFixture *fixture, const QString &dataFolder)
+{
+    QFile structure(dataFolder + QStringLiteral("/structure.xml"));
+    QFile script(dataFolder + QStringLiteral("/fixture.sql"));
+    if (!structure.open(QIODevice::ReadOnly) || !script.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read the fixture files in ") + dataFolder;
+    if (!fixture->createProject(QString::fromUtf8(structure.readAll())))
+        return QStringLiteral("cannot create the fixture project");
+    if (!fixture->runScript(QString::fromUtf8(script.readAll())))
+        return QStringLiteral("a statement of the fixture script failed");
+    fixture->closeBase();
+    return QString();
+}
 
 GermTestHost::GermTestHost(const QList<omObject *> &objects, const QString &basePath, const QList<omForm *> &forms)
     : m_objects(objects)

@@ -8,6 +8,13 @@
 #include <QString>
 #include <QStringList>
 
+class ProjectFixture;
+
+// Builds the request engine's fixture project in the fixture from a folder holding
+// "structure.xml" and "fixture.sql", then closes the fixture's connection. Empty text, or what
+// failed.
+QString buildGermFixture(ProjectFixture *fixture, const QString &dataFolder);
+
 // The request engine's host over lists of structure objects and forms (not owned) and a base
 // file opened through "SQLITEX": it records every answer and message in order, for tests,
 // benchmarks and the developer tools.
