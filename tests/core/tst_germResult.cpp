@@ -14,6 +14,9 @@
 #include "data/Germ.h"
 #include "data/GermCalcCondition.h"
 #include "data/requestText.h"
+#include "sqldriver/SQLiteDriver.h"
+
+#include <sqlite3.h>
 
 #include <QFile>
 
@@ -41,6 +44,13 @@ QHash<QString, QString> shellMap(const ProjectFixture &fixture, const QString &s
 QString request(const QStringList &parts)
 {
     return parts.join(Req::Part);
+}
+
+int countStatement(unsigned type, void *context, void *, void *sql)
+{
+    if (type == SQLITE_TRACE_STMT && static_cast<const char *>(sql)[0] != '-')
+        ++*static_cast<int *>(context);
+    return 0;
 }
 
 const QString Columns = QStringLiteral("1||.0||:1||.1||:1||.2||:1||.3||,4||.1");
@@ -79,6 +89,7 @@ private slots:
     void rows();
     void selectedRecord_data();
     void selectedRecord();
+    void statementsDoNotGrowWithRows();
     void cellsEqualShellSums();
 };
 
@@ -361,6 +372,24 @@ void TestGermResult::selectedRecord()
     QFETCH(QString, payload);
     QFETCH(int, selected);
     QCOMPARE(serve(m_fixture, code, payload).selected, selected);
+}
+
+void TestGermResult::statementsDoNotGrowWithRows()
+{
+    // One statement for the count, one for the page, one for the linked step and one per
+    // calculation source that runs (form 10: two, one, two, none, one, and a source skipped),
+    // whether the page has one row or every row.
+    for (const QString &paging : {QStringLiteral("1||,0"), QString()}) {
+        m_fixture.closeBase();
+        GermTestHost host(m_fixture.objects(), m_fixture.basePath(), m_fixture.forms());
+        QSqlDatabase *db = host.getDB(false);
+        QVERIFY(db);
+        int statements = 0;
+        sqlite3_trace_v2(static_cast<SQLiteDriver *>(db->driver())->connection(), SQLITE_TRACE_STMT, countStatement,
+                         &statements);
+        Germ::Serve(&host, Enums::RC_ReadResult, request({"1", "10", Columns, "", paging, "", "", "", ""}).toUtf8());
+        QCOMPARE(statements, 9);
+    }
 }
 
 void TestGermResult::cellsEqualShellSums()
