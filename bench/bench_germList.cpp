@@ -8,16 +8,13 @@
 #include "CoreRuntime.h"
 #include "GermTestHost.h"
 #include "ProjectFixture.h"
+#include "shellStatements.h"
 
 #include "data/Germ.h"
-#include "sqldriver/SQLiteDriver.h"
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <QCoreApplication>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace {
@@ -75,16 +72,6 @@ World &world()
     return *w;
 }
 
-int traceStatement(unsigned, void *context, void *statement, void *)
-{
-    char *sql = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
-    if (sql) {
-        static_cast<QStringList *>(context)->append(QString::fromUtf8(sql));
-        sqlite3_free(sql);
-    }
-    return 0;
-}
-
 QByteArray serve(const QString &payload)
 {
     GermTestHost *host = world().host;
@@ -96,36 +83,9 @@ QByteArray serve(const QString &payload)
 // The statements the engine runs for the request, as the shell can run them.
 QStringList capturedStatements(const QString &payload)
 {
-    QStringList statements;
-    auto *driver = static_cast<SQLiteDriver *>(world().host->getDB(false)->driver());
-    sqlite3_trace_v2(driver->connection(), SQLITE_TRACE_STMT, traceStatement, &statements);
-    serve(payload);
-    sqlite3_trace_v2(driver->connection(), 0, nullptr, nullptr);
+    QStringList statements = shellStatements::captured(world().host->getDB(false), [&payload] { serve(payload); });
     statements.replaceInStrings(QStringLiteral("COLLATE LOCALE"), QStringLiteral("COLLATE BINARY"));
     return statements;
-}
-
-// The seconds the shell reports for the statements, on the second of two runs in one process.
-double shellSeconds(const QStringList &statements)
-{
-    QString script = QStringLiteral(".output /dev/null\n");
-    for (int run = 0; run < 2; ++run) {
-        if (run == 1)
-            script += QStringLiteral(".timer on\n");
-        for (const QString &statement : statements)
-            script += statement + QStringLiteral(";\n");
-    }
-    QProcess shell;
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), world().fixture.basePath()});
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    static const QRegularExpression real(QStringLiteral("Run Time: real ([0-9.]+)"));
-    double seconds = 0;
-    auto matches = real.globalMatch(QString::fromUtf8(shell.readAllStandardOutput() + shell.readAllStandardError()));
-    while (matches.hasNext())
-        seconds += matches.next().captured(1).toDouble();
-    return seconds;
 }
 
 void runEngine(benchmark::State &state, const QString &payload)
@@ -142,7 +102,7 @@ void runShell(benchmark::State &state, const QString &payload)
 {
     const QStringList statements = capturedStatements(payload);
     for (auto _ : state)
-        state.SetIterationTime(shellSeconds(statements));
+        state.SetIterationTime(shellStatements::shellSeconds(world().fixture.basePath(), statements));
     state.counters["statements"] = statements.size();
 }
 

@@ -22,10 +22,9 @@
 
 namespace {
 
-QString dataFile(const QString &name)
+QString dataFolder()
 {
-    QFile file(qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/germResult/") + name);
-    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    return qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/germResult");
 }
 
 // Record id to the second column of every line "id|value" of shell output.
@@ -115,9 +114,9 @@ TestGermResult::Served TestGermResult::serve(ProjectFixture &fixture, int code, 
 void TestGermResult::initTestCase()
 {
     m_useful.assignDateFormat(QStringLiteral("dd.MM.yyyy"));
-    QVERIFY(m_fixture.createProject(dataFile(QStringLiteral("structure.xml"))));
+    const QString error = buildGermFixture(&m_fixture, dataFolder());
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(m_fixture.forms().size(), 12);
-    QVERIFY(m_fixture.runScript(dataFile(QStringLiteral("fixture.sql"))));
 }
 
 void TestGermResult::conditions_data()
@@ -397,7 +396,9 @@ void TestGermResult::cellsEqualShellSums()
     if (!ProjectFixture::hasShell())
         QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
     ProjectFixture big(QStringLiteral("Big"));
-    QVERIFY(big.createProject(dataFile(QStringLiteral("structure.xml"))));
+    QFile structure(dataFolder() + QStringLiteral("/structure.xml"));
+    QVERIFY(structure.open(QIODevice::ReadOnly));
+    QVERIFY(big.createProject(QString::fromUtf8(structure.readAll())));
     // Amounts are quarters, so every sum is exact and both sides round the same number.
     QVERIFY(big.runScript(QStringLiteral(
         "INSERT INTO t4 (f0, f1, f2) VALUES (1, 'North', -1), (2, 'South', -1);\n"
