@@ -5,17 +5,12 @@
 // shell has no LOCALE collation), timed by the shell itself (".timer on", second run of two).
 // The engine is also timed with a BINARY sort, which leaves only its own work on top of the
 // same statements.
-#include "CoreRuntime.h"
-#include "GermTestHost.h"
-#include "ProjectFixture.h"
+#include "germWorld.h"
 #include "shellStatements.h"
 
 #include "data/Germ.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-#include <QSqlQuery>
 
 namespace {
 
@@ -27,7 +22,7 @@ const QString Structure = QStringLiteral(
     "<F id=\"2\" t=\"10\" d=\"1\" tab=\"1\" n=\"City\" oid=\"1\" def=\"\" /><F id=\"3\" t=\"10\" d=\"1\" tab=\"1\" n=\"Company\" oid=\"2\" def=\"\" />"
     "<F id=\"4\" t=\"2\" d=\"1\" tab=\"1\" n=\"Amount\" dec=\"2\" niv=\"0\"/></FF></O></OO><VF></VF></DB>");
 
-const char *const Records[] = {
+const QStringList Records = {
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
     "INSERT INTO t1 (f1) SELECT 'City ' || i FROM n",
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
@@ -45,36 +40,14 @@ QString listRequest(const QString &collation, const QString &select)
         .arg(select, collation);
 }
 
-struct World
+GermWorld &world()
 {
-    ProjectFixture fixture;
-    GermTestHost *host = nullptr;
-    ~World() { delete host; }
-};
-
-World *g_world = nullptr;
-
-World &world()
-{
-    static World *w = [] {
-        auto *created = g_world = new World;
-        if (!created->fixture.createProject(Structure))
-            qFatal("cannot create the project");
-        for (const char *sql : Records) {
-            QSqlQuery query(*created->fixture.base());
-            if (!query.exec(QString::fromLatin1(sql)))
-                qFatal("cannot fill the base");
-        }
-        created->fixture.closeBase();
-        created->host = new GermTestHost(created->fixture.objects(), created->fixture.basePath());
-        return created;
-    }();
-    return *w;
+    return *currentGermWorld();
 }
 
 QByteArray serve(const QString &payload)
 {
-    GermTestHost *host = world().host;
+    GermTestHost *host = world().host.get();
     host->answers.clear();
     Germ::Serve(host, 4, payload.toUtf8());
     return host->answers.isEmpty() ? QByteArray() : host->answers.first().payload;
@@ -127,11 +100,5 @@ BENCHMARK(BM_ShellSelectedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    CoreRuntime runtime;
-    benchmark::Initialize(&argc, argv);
-    world();
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_world;
-    return 0;
+    return runGermBenchmarks(argc, argv, Structure, Records);
 }

@@ -5,18 +5,13 @@
 // one page; "indexed" is 1 when both source link columns carry their index.
 // Run by hand: build/bench/bench_germResult (needs the sqlite3 shell).
 
-#include "CoreRuntime.h"
-#include "GermTestHost.h"
-#include "ProjectFixture.h"
+#include "germWorld.h"
 #include "shellStatements.h"
 
 #include "data/Germ.h"
 #include "data/requestText.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QCoreApplication>
-#include <QSqlQuery>
 
 namespace {
 
@@ -43,7 +38,7 @@ const QString Structure = QStringLiteral(
 
 const QString Page = QStringLiteral("1||;10||;1||.0||:1||.1||:1||.3||,4||.1||;||;1000||,50000||;||;||;2457100||;");
 
-const char *const Records[] = {
+const QStringList Records = {
     "INSERT INTO t4 (f0, f1) VALUES (1, 'North'), (2, 'South')",
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
     "INSERT INTO t1 (f0, f1, f2, f3) SELECT i, 'Account ' || i, i % 500, i % 3 FROM n",
@@ -54,37 +49,15 @@ const char *const Records[] = {
     "INSERT INTO t3 (f1, f2, f3) SELECT (i * 104729) % 100000 + 1, (i % 801) / 4.0, 2457000 + i % 365 FROM n",
 };
 
-struct World
+GermWorld &world()
 {
-    ProjectFixture fixture;
-    GermTestHost *host = nullptr;
-    ~World() { delete host; }
-};
-
-World *g_world = nullptr;
-
-World &world()
-{
-    static World *w = [] {
-        auto *created = g_world = new World;
-        if (!created->fixture.createProject(Structure))
-            qFatal("cannot create the project");
-        for (const char *sql : Records) {
-            QSqlQuery query(*created->fixture.base());
-            if (!query.exec(QString::fromLatin1(sql)))
-                qFatal("cannot fill the base");
-        }
-        created->fixture.closeBase();
-        created->host = new GermTestHost(created->fixture.objects(), created->fixture.basePath(), created->fixture.forms());
-        return created;
-    }();
-    return *w;
+    return *currentGermWorld();
 }
 
 // The rows of the answer.
 int servePage()
 {
-    GermTestHost *host = world().host;
+    GermTestHost *host = world().host.get();
     host->answers.clear();
     Germ::Serve(host, Enums::RC_ReadResult, Page.toUtf8());
     const QByteArray answer = host->answers.value(0).payload;
@@ -126,11 +99,5 @@ BENCHMARK(BM_ResultPageShell)->Unit(benchmark::kMillisecond)->Iterations(5)->Use
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    CoreRuntime runtime;
-    benchmark::Initialize(&argc, argv);
-    world();
-    benchmark::RunSpecifiedBenchmarks();
-    delete g_world;
-    return 0;
+    return runGermBenchmarks(argc, argv, Structure, Records);
 }
