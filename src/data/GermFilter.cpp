@@ -31,7 +31,7 @@ bool isFilterKind(int kind)
 
 QString qualified(const QString &qualifier, int fieldId, const char *suffix = "")
 {
-    return qualifier + QLatin1String(".f") + QString::number(fieldId) + QLatin1String(suffix);
+    return qualifier + QLatin1Char('.') + Req::column(fieldId) + QLatin1String(suffix);
 }
 
 // A LIKE pattern for a text: %, _ and \ made literal with the escape character \.

@@ -60,7 +60,7 @@ QString Germ::LoadList(const QString &tag, const QStringList &parts)
     if (!where.isEmpty() || withTotals) {
         QString select = QStringLiteral("SELECT COUNT(*)");
         for (const Total &entry : qAsConst(totals))
-            select += QLatin1String(", TOTAL(") + table + QLatin1String(".f") + QString::number(entry.fieldId) + QLatin1Char(')');
+            select += QLatin1String(", TOTAL(") + table + QLatin1Char('.') + Req::column(entry.fieldId) + QLatin1Char(')');
         if (!query.exec(select + QLatin1String(" FROM ") + table + where) || !query.next())
             return failRead(query.lastError());
         filtered = query.value(0).toLongLong();
@@ -166,7 +166,7 @@ QString Germ::LoadCard(const QString &tag, const QStringList &parts)
         return QString();
     QStringList answer;
     for (Entry &entry : entries) {
-        const QString linkColumn = entry.table + QLatin1String(".f") + QString::number(entry.linkField);
+        const QString linkColumn = entry.table + QLatin1Char('.') + Req::column(entry.linkField);
         if (!entry.paths.read(db, entry.table,
                               QLatin1String(" WHERE ") + linkColumn + QLatin1String(" = ? ORDER BY ") + entry.table
                                   + QLatin1String(".f0"),

@@ -15,15 +15,6 @@
 
 using namespace Enums;
 
-namespace {
-
-QString column(int fieldId)
-{
-    return QLatin1Char('f') + QString::number(fieldId);
-}
-
-} // namespace
-
 QString Germ::LoadModal(RSubCode subCode, const QString &table, const QString &data)
 {
     ModalAnswer answer;
@@ -108,7 +99,7 @@ Germ::ModalAnswer Germ::modalRecordValues(QSqlDatabase *db, const QString &table
                 return modalMalformed("record values: malformed editor item");
             keys.append(QString::number(control));
         }
-        columns.append(column(fieldId));
+        columns.append(Req::column(fieldId));
     }
     QSqlQuery query(*db);
     query.setForwardOnly(true);
@@ -148,9 +139,9 @@ Germ::ModalAnswer Germ::modalNextNumber(QSqlDatabase *db, const omObject *object
     QSqlQuery query(*db);
     query.setForwardOnly(true);
     if (mode == NIM_MaxPlusOne) {
-        QString sql = QLatin1String("SELECT MAX(CAST(") + column(fieldId) + QLatin1String(" AS REAL)) FROM ") + table;
+        QString sql = QLatin1String("SELECT MAX(CAST(") + Req::column(fieldId) + QLatin1String(" AS REAL)) FROM ") + table;
         if (dependsField >= 0)
-            sql += QLatin1String(" WHERE ") + column(dependsField) + QLatin1String(" = ?");
+            sql += QLatin1String(" WHERE ") + Req::column(dependsField) + QLatin1String(" = ?");
         query.prepare(sql);
         if (dependsField >= 0)
             query.addBindValue(dependsValue);
@@ -158,7 +149,7 @@ Germ::ModalAnswer Germ::modalNextNumber(QSqlDatabase *db, const omObject *object
             return modalRefused(query.lastError());
         value = query.value(0).isNull() ? QStringLiteral("1") : Req::fixedNumber(query.value(0).toDouble() + 1, decimals);
     } else if (mode == NIM_Last) {
-        if (!query.exec(QLatin1String("SELECT ") + column(fieldId) + QLatin1String(" FROM ") + table
+        if (!query.exec(QLatin1String("SELECT ") + Req::column(fieldId) + QLatin1String(" FROM ") + table
                         + QLatin1String(" ORDER BY f0 DESC LIMIT 1")))
             return modalRefused(query.lastError());
         if (query.next())
@@ -178,8 +169,8 @@ Germ::ModalAnswer Germ::modalLinkLookup(QSqlDatabase *db, const QString &table, 
         return modalMalformed("link lookup: malformed argument");
     QSqlQuery query(*db);
     query.setForwardOnly(true);
-    query.prepare(QLatin1String("SELECT ") + column(readField) + QLatin1String(" FROM ") + table + QLatin1String(" WHERE ")
-                  + column(matchField) + QLatin1String(" = ? ORDER BY f0 LIMIT 1"));
+    query.prepare(QLatin1String("SELECT ") + Req::column(readField) + QLatin1String(" FROM ") + table + QLatin1String(" WHERE ")
+                  + Req::column(matchField) + QLatin1String(" = ? ORDER BY f0 LIMIT 1"));
     query.addBindValue(flag == 1 ? Req::unDouble(items.at(4)) : items.at(4));
     if (!query.exec())
         return modalRefused(query.lastError());
@@ -193,7 +184,7 @@ Germ::ModalAnswer Germ::modalDistinctValues(QSqlDatabase *db, const QString &tab
     int object = 0;
     if (items.size() != 2 || !Req::readId(items.at(0), &fieldId) || !Req::readId(items.at(1), &object))
         return modalMalformed("distinct values: malformed argument");
-    const QString name = column(fieldId);
+    const QString name = Req::column(fieldId);
     QSqlQuery query(*db);
     query.setForwardOnly(true);
     if (!query.exec(QLatin1String("SELECT DISTINCT ") + name + QLatin1String(" FROM ") + table + QLatin1String(" WHERE ")
@@ -231,7 +222,7 @@ Germ::ModalAnswer Germ::modalUnique(QSqlDatabase *db, const QString &table, cons
     for (const Check &check : qAsConst(checks)) {
         if (check.value.isEmpty())
             continue;
-        query.prepare(QLatin1String("SELECT 1 FROM ") + table + QLatin1String(" WHERE ") + column(check.fieldId)
+        query.prepare(QLatin1String("SELECT 1 FROM ") + table + QLatin1String(" WHERE ") + Req::column(check.fieldId)
                       + QLatin1String(" = ? AND f0 <> ? LIMIT 1"));
         query.addBindValue(check.value);
         query.addBindValue(recordId);

@@ -34,10 +34,6 @@ qint64 linkedId(const QVariant &value)
     }
 }
 
-QString column(int fieldId)
-{
-    return QLatin1Char('f') + QString::number(fieldId);
-}
 
 } // namespace
 
@@ -142,7 +138,7 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
     for (const QVector<Step> &path : qAsConst(m_paths)) {
         int slot = -1;
         for (int i = 0; i < path.size(); ++i) {
-            const QString name = column(path.at(i).fieldId);
+            const QString name = Req::column(path.at(i).fieldId);
             QString key;
             int lookup = -1;
             if (i == 0) {

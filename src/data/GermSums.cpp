@@ -20,10 +20,6 @@ using namespace Enums;
 
 namespace {
 
-QString column(int fieldId)
-{
-    return QLatin1Char('f') + QString::number(fieldId);
-}
 
 // The base for a single request, or null after the error answer.
 QSqlDatabase *singleBase(GermHost *host, int errorCode)
@@ -63,7 +59,7 @@ void Germ::GetFilterData(GermHost *host, const QByteArray &payload)
         const omField *field = object ? object->fieldById(numbers[2]) : nullptr;
         if (field && omField::hasColumn(field->kind) && !DB::TableName(object).isEmpty()) {
             lookup.table = DB::TableName(object);
-            lookup.column = column(field->id);
+            lookup.column = Req::column(field->id);
             if (field->kind == FFT_Date && usefulFunctions::instance) {
                 const QDate date = QDate::fromString(lookup.value.toString(), usefulFunctions::instance->dateFormat());
                 if (date.isValid())
@@ -126,7 +122,7 @@ void Germ::GetFilterTags(GermHost *host, const QByteArray &payload)
         return;
     // Each distinct stored text once, in the order of the first record that holds it: the tags
     // then come in the order they are first seen.
-    const QString name = column(field->id);
+    const QString name = Req::column(field->id);
     QSqlQuery query(*db);
     query.setForwardOnly(true);
     if (!query.exec(QLatin1String("SELECT ") + name + QLatin1String(", MIN(f0) AS first FROM ") + table
@@ -176,8 +172,8 @@ void Germ::RecalcSums(GermHost *host, const QByteArray &payload)
             ok = isStructureTable(host, parts.at(1)) && Req::readId(parts.at(2), &summed) && Req::readId(parts.at(3), &inLink)
                  && Req::readId(parts.at(4), &mainObject) && Req::readId(parts.at(5), &summing)
                  && Req::readInt(parts.at(6), &sum.record) && Req::readId(parts.at(7), &sum.decimals);
-            sum.select = QLatin1String("SELECT TOTAL(") + column(summed) + QLatin1String(") FROM ") + parts.at(1)
-                         + QLatin1String(" WHERE ") + column(inLink) + QLatin1String(" = ?");
+            sum.select = QLatin1String("SELECT TOTAL(") + Req::column(summed) + QLatin1String(") FROM ") + parts.at(1)
+                         + QLatin1String(" WHERE ") + Req::column(inLink) + QLatin1String(" = ?");
         } else if (parts.size() == 10 && parts.at(0) == QLatin1String("2")) {
             // t<w>, the summed field of w, the link table, its column of w's records (v) and of the
             // form object's records (u), O, F, R, the decimals of F
@@ -189,9 +185,9 @@ void Germ::RecalcSums(GermHost *host, const QByteArray &payload)
                  && (mainColumn == 1 || mainColumn == 2) && Req::readId(parts.at(6), &mainObject)
                  && Req::readId(parts.at(7), &summing) && Req::readInt(parts.at(8), &sum.record)
                  && Req::readId(parts.at(9), &sum.decimals);
-            sum.select = QLatin1String("SELECT TOTAL(w.") + column(summed) + QLatin1String(") FROM ") + parts.at(1)
-                         + QLatin1String(" AS w WHERE w.f0 IN (SELECT l.") + column(childColumn) + QLatin1String(" FROM ")
-                         + parts.at(3) + QLatin1String(" AS l WHERE l.") + column(mainColumn) + QLatin1String(" = ?)");
+            sum.select = QLatin1String("SELECT TOTAL(w.") + Req::column(summed) + QLatin1String(") FROM ") + parts.at(1)
+                         + QLatin1String(" AS w WHERE w.f0 IN (SELECT l.") + Req::column(childColumn) + QLatin1String(" FROM ")
+                         + parts.at(3) + QLatin1String(" AS l WHERE l.") + Req::column(mainColumn) + QLatin1String(" = ?)");
         }
         const QString mainTable = QLatin1Char('t') + QString::number(mainObject);
         if (!ok || !listTable(mainTable) || sum.decimals > Req::MaxDecimals) {
@@ -199,7 +195,7 @@ void Germ::RecalcSums(GermHost *host, const QByteArray &payload)
             host->Response(RC_Err_RecalcSums, Str::msgWrongRequestFormat().toUtf8());
             return;
         }
-        sum.update = QLatin1String("UPDATE ") + mainTable + QLatin1String(" SET ") + column(summing)
+        sum.update = QLatin1String("UPDATE ") + mainTable + QLatin1String(" SET ") + Req::column(summing)
                      + QLatin1String(" = ? WHERE f0 = ?");
         sums.append(sum);
     }

@@ -66,10 +66,6 @@ struct BackLink
     bool cleared;
 };
 
-QString column(int fieldId)
-{
-    return QLatin1Char('f') + QString::number(fieldId);
-}
 
 bool exec(QSqlQuery &query, const QString &sql, const QVariantList &binds = QVariantList())
 {
@@ -78,6 +74,29 @@ bool exec(QSqlQuery &query, const QString &sql, const QVariantList &binds = QVar
     for (const QVariant &value : binds)
         query.addBindValue(value);
     return query.exec();
+}
+
+// Runs the statements in one transaction. False, with the error met, when one is refused or the
+// commit fails; nothing of them is kept then.
+bool runAll(QSqlDatabase *db, const QStringList &statements, QSqlError *error)
+{
+    ScopedTransaction transaction(*db);
+    if (!transaction.isActive()) {
+        *error = transaction.lastError();
+        return false;
+    }
+    QSqlQuery query(*db);
+    for (const QString &statement : statements) {
+        if (!query.exec(statement)) {
+            *error = query.lastError();
+            return false;
+        }
+    }
+    if (!transaction.commit()) {
+        *error = transaction.lastError();
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -110,7 +129,7 @@ QString Germ::saveRecord(bool add, const QString &table, int recordId, const QSt
         const omField *field = Req::readId(datePart ? key.chopped(2) : key, &fieldId) ? object->fieldById(fieldId) : nullptr;
         if (!field || !omField::hasColumn(field->kind) || (datePart && field->kind != FFT_Date))
             return failMalformed(QStringLiteral("save: key is no column of object %1").arg(objectId));
-        const QString name = column(fieldId) + (datePart ? key.right(2) : QString());
+        const QString name = Req::column(fieldId) + (datePart ? key.right(2) : QString());
         if (!given.contains(name))
             columns.append(name);
         given.insert(name, storedValue(datePart ? Storage::Date : storageOf(field->kind), Req::unDouble(pieces.at(1))));
@@ -130,7 +149,7 @@ QString Germ::saveRecord(bool add, const QString &table, int recordId, const QSt
         if (!linked || linked->type != OT_List || DB::TableName(linked).isEmpty())
             return failMalformed(QStringLiteral("save: back-link object %1 is no list object").arg(linkedObject));
         link.table = DB::TableName(linked);
-        link.column = column(fieldId);
+        link.column = Req::column(fieldId);
         links.append(link);
     }
 
@@ -155,9 +174,9 @@ QString Germ::saveRecord(bool add, const QString &table, int recordId, const QSt
             if (!omField::hasColumn(field->kind))
                 continue;
             const Storage storage = storageOf(field->kind);
-            QStringList fieldColumns{column(field->id)};
+            QStringList fieldColumns{Req::column(field->id)};
             if (field->kind == FFT_Date)
-                fieldColumns << column(field->id) + QLatin1String("_d") << column(field->id) + QLatin1String("_m");
+                fieldColumns << Req::column(field->id) + QLatin1String("_d") << Req::column(field->id) + QLatin1String("_m");
             for (const QString &name : qAsConst(fieldColumns)) {
                 names.append(name);
                 binds.append(given.contains(name) ? given.value(name) : noneValue(storage));
@@ -232,8 +251,8 @@ QString Germ::DelRecords(const QString &table, const QString &ids, const QString
         const omObject *linked = m_host->getObject(linkedObject);
         if (!linked || linked->type != OT_List || DB::TableName(linked).isEmpty())
             return failMalformed(QStringLiteral("RC_Del: back-link object %1 is no list object").arg(linkedObject));
-        statements.append(QLatin1String("UPDATE ") + DB::TableName(linked) + QLatin1String(" SET ") + column(fieldId)
-                          + QLatin1String(" = -1 WHERE ") + column(fieldId) + QLatin1String(" IN (") + idList + QLatin1Char(')'));
+        statements.append(QLatin1String("UPDATE ") + DB::TableName(linked) + QLatin1String(" SET ") + Req::column(fieldId)
+                          + QLatin1String(" = -1 WHERE ") + Req::column(fieldId) + QLatin1String(" IN (") + idList + QLatin1Char(')'));
     }
     for (const QString &item : Req::splitDrop(childRows, Req::Item)) {
         const QStringList pieces = Req::splitKeep(item, Req::Pair);
@@ -242,26 +261,15 @@ QString Germ::DelRecords(const QString &table, const QString &ids, const QString
         if (pieces.size() != 3 || !isStructureTable(m_host, pieces.at(0)) || !Req::readId(pieces.at(1), &fieldId)
             || !Req::readInt(pieces.at(2), &recordId))
             return failMalformed(QStringLiteral("RC_Del: malformed child row"));
-        statements.append(QLatin1String("DELETE FROM ") + pieces.at(0) + QLatin1String(" WHERE ") + column(fieldId)
+        statements.append(QLatin1String("DELETE FROM ") + pieces.at(0) + QLatin1String(" WHERE ") + Req::column(fieldId)
                           + QLatin1String(" = ") + QString::number(recordId));
     }
 
     QSqlDatabase *db = base();
     if (!db)
         return QString();
-    ScopedTransaction transaction(*db);
-    QSqlQuery query(*db);
-    QSqlError error = transaction.lastError();
-    bool done = transaction.isActive();
-    for (int i = 0; done && i < statements.size(); ++i) {
-        done = query.exec(statements.at(i));
-        error = query.lastError();
-    }
-    if (done && !transaction.commit()) {
-        done = false;
-        error = transaction.lastError();
-    }
-    if (!done) {
+    QSqlError error;
+    if (!runAll(db, statements, &error)) {
         qWarning() << "RC_Del failed, object" << objectId << DB::ErrorText(error);
         return fail(RC_Err_DeleteRecord, Str::msgDatabaseOperationFailed());
     }
@@ -275,12 +283,10 @@ QString Germ::DelSublistRecord(int objectId, const QString &table, int recordId)
     QSqlDatabase *db = base();
     if (!db)
         return QString();
-    ScopedTransaction transaction(*db);
-    QSqlQuery query(*db);
-    if (!transaction.isActive() || !exec(query, QLatin1String("DELETE FROM ") + table + QLatin1String(" WHERE f0 = ?"), {recordId})
-        || !transaction.commit()) {
-        qWarning() << "RC_DelSublistRecord failed, object" << objectId
-                   << DB::ErrorText(transaction.isActive() ? query.lastError() : transaction.lastError());
+    QSqlError error;
+    if (!runAll(db, {QLatin1String("DELETE FROM ") + table + QLatin1String(" WHERE f0 = ") + QString::number(recordId)},
+                &error)) {
+        qWarning() << "RC_DelSublistRecord failed, object" << objectId << DB::ErrorText(error);
         return fail(RC_Err_DeleteRecord, Str::msgDatabaseOperationFailed());
     }
     return QString::number(objectId);

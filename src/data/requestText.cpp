@@ -108,6 +108,11 @@ QString fixedNumber(double value, int decimals)
     return text;
 }
 
+QString column(int fieldId)
+{
+    return QLatin1Char('f') + QString::number(fieldId);
+}
+
 QString unDouble(const QString &value)
 {
     QString text = value;

@@ -43,6 +43,9 @@ QString fixedNumber(double value, int decimals);
 // Decimals a total or sum may ask for; more is a malformed request.
 constexpr int MaxDecimals = 30;
 
+// The column of a field: "f<id>" ("f0" is the record id).
+QString column(int fieldId);
+
 // Values that travel quote-doubled: every "" becomes ".
 QString unDouble(const QString &value);
 // A text as an SQL string literal: single quotes, every single quote doubled.
