@@ -67,12 +67,8 @@ QHash<QString, QString> readProperties(const QString &projectFolder)
 
 QString passwordFromStored(const QVariant &stored)
 {
-    if (stored.userType() == QMetaType::QByteArray) {
-        const QByteArray compressed = stored.toByteArray();
-        if (compressed.size() < 4)
-            return QString();
-        return QString::fromUtf8(qUncompress(compressed));
-    }
+    if (stored.userType() == QMetaType::QByteArray)
+        return textFromCompressed(stored.toByteArray());
     const QString text = stored.toString();
     if (text.isEmpty())
         return QString();
@@ -84,6 +80,18 @@ QVariant storedPassword(const QString &password)
 {
     const QString protectedForm = SecretProtector().protect(password);
     return protectedForm.isNull() ? QVariant() : QVariant(protectedForm);
+}
+
+QByteArray compressedText(const QString &text)
+{
+    return text.isEmpty() ? QByteArray() : qCompress(text.toUtf8());
+}
+
+QString textFromCompressed(const QByteArray &compressed)
+{
+    if (compressed.size() < 4)
+        return QString();
+    return QString::fromUtf8(qUncompress(compressed));
 }
 
 } // namespace projectIni

@@ -30,4 +30,10 @@ QString passwordFromStored(const QVariant &stored);
 // when no protection key can be had.
 QVariant storedPassword(const QString &password);
 
+// The compressed form of a text ("Key", and "Dw" of earlier versions): its UTF-8 bytes as
+// qCompress packs them (a four-byte big-endian length, then a zlib stream); an empty text is an
+// empty array. The text back from that form; empty when it cannot be uncompressed.
+QByteArray compressedText(const QString &text);
+QString textFromCompressed(const QByteArray &compressed);
+
 } // namespace projectIni

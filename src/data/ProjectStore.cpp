@@ -1,0 +1,380 @@
+#include "ProjectStore.h"
+
+#include "OM/omObject.h"
+#include "classes/ProjectNameRule.h"
+#include "classes/iniFile.h"
+#include "classes/projectIni.h"
+#include "classes/usefulFunctions.h"
+#include "data/dbHelper.h"
+#include "sdi/StructureHost.h"
+#include "sdi/StructureOwner.h"
+#include "sqldriver/SQLiteDriver.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+namespace {
+
+const QString Group = QStringLiteral("Properties");
+const QString ImportFolder = QStringLiteral("_import");
+
+int intValue(const QSettings &ini, const QString &key, int fallback)
+{
+    if (!ini.contains(key))
+        return fallback;
+    bool ok = false;
+    const int value = ini.value(key).toString().trimmed().toInt(&ok);
+    return ok ? value : fallback;
+}
+
+bool boolValue(const QSettings &ini, const QString &key, bool fallback)
+{
+    if (!ini.contains(key))
+        return fallback;
+    const QString text = ini.value(key).toString().trimmed().toLower();
+    if (text == QLatin1String("true") || text == QLatin1String("1"))
+        return true;
+    if (text == QLatin1String("false") || text == QLatin1String("0"))
+        return false;
+    return fallback;
+}
+
+QString compressedValue(const QSettings &ini, const QString &key)
+{
+    const QVariant value = ini.value(key);
+    return value.userType() == QMetaType::QByteArray ? projectIni::textFromCompressed(value.toByteArray()) : QString();
+}
+
+// An ini that does not exist yet is made readable and writable by its owner alone; the ini
+// writer keeps the permissions of the file it replaces.
+std::unique_ptr<QSettings> openProjectIni(const QString &path, bool *created = nullptr)
+{
+    if (created)
+        *created = false;
+    if (!QFileInfo::exists(path)) {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)
+            || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            qWarning().noquote() << "Cannot create" << path << file.errorString();
+            return nullptr;
+        }
+        if (created)
+            *created = true;
+    }
+    return openIniFile(path);
+}
+
+bool finish(QSettings *ini)
+{
+    ini->sync();
+    if (ini->status() == QSettings::NoError)
+        return true;
+    qWarning().noquote() << "Cannot write" << ini->fileName();
+    return false;
+}
+
+void writePassword(QSettings *ini, const QString &password)
+{
+    const QVariant stored = projectIni::storedPassword(password);
+    if (stored.isValid()) {
+        ini->setValue(QStringLiteral("Dw"), stored);
+        return;
+    }
+    // Never the password in the clear, and never an old password in place of the new one.
+    qWarning() << "No protection key: the password is not stored";
+    ini->remove(QStringLiteral("Dw"));
+}
+
+// What the structure owner needs to write a new project's first structure: the new base on a
+// connection of its own, messages as diagnostic lines.
+class NewProjectHost : public StructureHost
+{
+public:
+    NewProjectHost(const ProjectStore &store, const QString &project)
+        : m_store(store)
+        , m_connection(QStringLiteral("db_new"))
+    {
+        m_base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, m_connection);
+        m_base.setDatabaseName(QDir(store.folderPath(project)).filePath(projectIni::baseFileName()));
+    }
+    ~NewProjectHost() override
+    {
+        m_base.close();
+        m_base = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connection);
+    }
+
+    QSqlDatabase *getDB(bool) override
+    {
+        if (m_base.isOpen() || m_base.open())
+            return &m_base;
+        qWarning().noquote() << "Cannot create the base" << m_base.databaseName() << DB::ErrorText(m_base.lastError());
+        return nullptr;
+    }
+    QString projectFolder(const QString &project) const override { return m_store.folderPath(project); }
+    QList<omObject *> readStructureObjects(const QString &project) override
+    {
+        return DB::StructureObjects(DB::LoadStructureText(this, project));
+    }
+    void showProgress(bool, bool) override {}
+    void setProgressText(const QString &) override {}
+    void hideProgress() override {}
+    void processUiEvents() override {}
+    void showMessage(const QString &text, int kind) override { qWarning().noquote() << kind << text; }
+    void showLongMessage(const QString &title, const QString &text) override
+    {
+        qWarning().noquote() << title << text;
+    }
+    bool askYesNo(const QString &, const QString &, bool) override { return false; }
+
+private:
+    const ProjectStore &m_store;
+    QString m_connection;
+    QSqlDatabase m_base;
+};
+
+} // namespace
+
+ProjectStore::ProjectStore(const QString &projectsRoot)
+    : m_root(QDir(projectsRoot).absolutePath())
+{
+}
+
+QString ProjectStore::folderPath(const QString &name) const
+{
+    return QDir(m_root).filePath(name);
+}
+
+QStringList ProjectStore::folderNames() const
+{
+    return QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QList<ProjectStore::Entry> ProjectStore::listProjects(QHash<QString, dbOwn> *own,
+                                                       QHash<QString, dbRemote> *remote) const
+{
+    QList<Entry> entries;
+    const QDir root(m_root);
+    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
+        if (name == ImportFolder)
+            continue;
+        const QDir folder(root.filePath(name));
+        const QString iniPath = folder.filePath(projectIni::fileName());
+        const bool hasBase = QFileInfo(folder.filePath(projectIni::baseFileName())).isFile();
+        Entry entry{name, 1};
+        if (!QFileInfo(iniPath).isFile()) {
+            if (!hasBase)
+                continue;
+            if (const auto ini = openProjectIni(iniPath)) {
+                ini->setValue(Group + QStringLiteral("/Type"), 1);
+                finish(ini.get());
+            }
+            own->insert(name, readOwnSettings(iniPath, name));
+            entries.append(entry);
+            continue;
+        }
+        {
+            const auto ini = openIniFile(iniPath);
+            ini->beginGroup(Group);
+            if (ini->contains(QStringLiteral("Type"))) {
+                entry.type = ini->value(QStringLiteral("Type")).toString().trimmed().toInt();
+            } else {
+                ini->setValue(QStringLiteral("Type"), 1);
+                finish(ini.get());
+            }
+        }
+        if (entry.type == 3) {
+            remote->insert(name, readRemoteSettings(iniPath, name));
+        } else if (!hasBase) {
+            qDebug() << "Has INI, no DB";
+            continue;
+        } else {
+            own->insert(name, readOwnSettings(iniPath, name));
+        }
+        entries.append(entry);
+    }
+    return entries;
+}
+
+dbOwn ProjectStore::readOwnSettings(const QString &iniPath, const QString &name)
+{
+    dbOwn settings;
+    settings.name = name;
+    const auto ini = openIniFile(iniPath);
+    ini->beginGroup(Group);
+    settings.type = ini->value(QStringLiteral("Type"), 1).toString().trimmed().toInt();
+    settings.key = compressedValue(*ini, QStringLiteral("Key"));
+    settings.pageSize = intValue(*ini, QStringLiteral("PageSize"), settings.pageSize);
+    settings.autoArchive = boolValue(*ini, QStringLiteral("AutoArchive"), settings.autoArchive);
+    settings.usersObj = intValue(*ini, QStringLiteral("UsersObj"), settings.usersObj);
+    settings.usersObjName = ini->value(QStringLiteral("UsersObjName")).toString();
+    settings.chat = boolValue(*ini, QStringLiteral("Chat"), settings.chat);
+    settings.notify = boolValue(*ini, QStringLiteral("Not"), settings.notify);
+    settings.login = ini->value(QStringLiteral("Login")).toString();
+    settings.password = projectIni::passwordFromStored(ini->value(QStringLiteral("Dw")));
+    settings.port = intValue(*ini, QStringLiteral("PortR"), settings.port);
+    return settings;
+}
+
+dbRemote ProjectStore::readRemoteSettings(const QString &iniPath, const QString &name)
+{
+    dbRemote settings;
+    settings.name = name;
+    const auto ini = openIniFile(iniPath);
+    ini->beginGroup(Group);
+    settings.login = ini->value(QStringLiteral("Login")).toString();
+    settings.password = projectIni::passwordFromStored(ini->value(QStringLiteral("Dw")));
+    settings.connType = intValue(*ini, QStringLiteral("Conn"), settings.connType);
+    settings.notify = boolValue(*ini, QStringLiteral("Not"), settings.notify);
+    settings.port = intValue(*ini, QStringLiteral("PortR"), settings.port);
+    return settings;
+}
+
+bool ProjectStore::writeOwnSettings(const QString &name, const dbOwn &settings) const
+{
+    const QString folder = existingEntryPath(name);
+    if (folder.isEmpty())
+        return false;
+    const auto ini = openProjectIni(QDir(folder).filePath(projectIni::fileName()));
+    if (!ini)
+        return false;
+    ini->beginGroup(Group);
+    ini->setValue(QStringLiteral("Type"), settings.type);
+    ini->setValue(QStringLiteral("PageSize"), settings.pageSize);
+    ini->setValue(QStringLiteral("AutoArchive"), settings.autoArchive);
+    if (settings.type == 2)
+        ini->setValue(QStringLiteral("Key"), projectIni::compressedText(settings.key));
+    ini->setValue(QStringLiteral("UsersObj"), settings.usersObj);
+    ini->setValue(QStringLiteral("UsersObjName"), settings.usersObjName);
+    ini->setValue(QStringLiteral("Chat"), settings.chat);
+    ini->setValue(QStringLiteral("Not"), settings.notify);
+    ini->setValue(QStringLiteral("Login"), settings.login);
+    writePassword(ini.get(), settings.password);
+    ini->setValue(QStringLiteral("PortR"), settings.port);
+    ini->endGroup();
+    return finish(ini.get());
+}
+
+bool ProjectStore::writeRemoteSettings(const QString &name, const dbRemote &settings, bool isNew) const
+{
+    const QString folder = existingEntryPath(name);
+    if (folder.isEmpty())
+        return false;
+    const auto ini = openProjectIni(QDir(folder).filePath(projectIni::fileName()));
+    if (!ini)
+        return false;
+    ini->beginGroup(Group);
+    if (isNew)
+        ini->setValue(QStringLiteral("Type"), 3);
+    ini->setValue(QStringLiteral("Name"), settings.name);
+    ini->setValue(QStringLiteral("Login"), settings.login);
+    writePassword(ini.get(), settings.password);
+    ini->setValue(QStringLiteral("Not"), settings.notify);
+    ini->setValue(QStringLiteral("Conn"), settings.connType);
+    ini->setValue(QStringLiteral("PortR"), settings.port);
+    ini->endGroup();
+    return finish(ini.get());
+}
+
+ProjectStore::Result ProjectStore::createLocalProject(const dbOwn &settings) const
+{
+    const Result made = makeFolder(settings.name);
+    if (made != Result::Done)
+        return made;
+    if (!writeOwnSettings(settings.name, settings) || !createBaseAndStructure(settings.name)) {
+        discardFolder(settings.name);
+        return Result::Failed;
+    }
+    return Result::Done;
+}
+
+ProjectStore::Result ProjectStore::createConnection(const dbRemote &settings) const
+{
+    const Result made = makeFolder(settings.name);
+    if (made != Result::Done)
+        return made;
+    if (!writeRemoteSettings(settings.name, settings, true)) {
+        discardFolder(settings.name);
+        return Result::Failed;
+    }
+    return Result::Done;
+}
+
+ProjectStore::Result ProjectStore::renameProject(const QString &oldName, const QString &newName) const
+{
+    const QString from = existingEntryPath(oldName);
+    if (from.isEmpty() || ProjectNameRule::checkForm(newName) != ProjectNameRule::Valid)
+        return Result::BadName;
+    if (oldName == newName)
+        return Result::Done;
+    const QFileInfo target(folderPath(newName));
+    // On a file system that ignores letter case the new name may be the folder itself.
+    if ((target.exists() || target.isSymLink()) && target.canonicalFilePath() != QFileInfo(from).canonicalFilePath())
+        return Result::Exists;
+    if (!QDir(m_root).rename(oldName, newName)) {
+        qWarning().noquote() << "Cannot rename" << from << "to" << newName;
+        return Result::Failed;
+    }
+    return Result::Done;
+}
+
+bool ProjectStore::removeProject(const QString &name) const
+{
+    const QString path = existingEntryPath(name);
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return true;
+    if (info.isSymLink())
+        return QFile::moveToTrash(path) || QFile::remove(path);
+    const QDir folder(path);
+    if (usefulFunctions::moveToRecycleBin(folder))
+        return true;
+    qWarning().noquote() << "Cannot move" << path << "to the trash; removing it";
+    return usefulFunctions::removeDirRecursive(folder);
+}
+
+QString ProjectStore::existingEntryPath(const QString &name) const
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')))
+        return QString();
+    return folderPath(name);
+}
+
+ProjectStore::Result ProjectStore::makeFolder(const QString &name) const
+{
+    if (ProjectNameRule::checkForm(name) != ProjectNameRule::Valid)
+        return Result::BadName;
+    const QFileInfo target(folderPath(name));
+    if (target.exists() || target.isSymLink())
+        return Result::Exists;
+    if (!QDir(m_root).mkdir(name)) {
+        qWarning().noquote() << "Cannot create the folder" << target.filePath();
+        return Result::Failed;
+    }
+    return Result::Done;
+}
+
+void ProjectStore::discardFolder(const QString &name) const
+{
+    const QString path = existingEntryPath(name);
+    if (!path.isEmpty() && !usefulFunctions::removeDirRecursive(QDir(path)))
+        qWarning().noquote() << "Cannot remove the incomplete project" << path;
+}
+
+bool ProjectStore::createBaseAndStructure(const QString &name) const
+{
+    NewProjectHost host(*this, name);
+    StructureOwner owner(&host);
+    bool loaded = false;
+    // The base is created on opening, and the owner gives it the table "struct".
+    if (!owner.LoadStructure(name, &loaded, false) || loaded)
+        return false;
+    owner.description.name = name;
+    return owner.saveStructure();
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "classes/dbOwn.h"
+#include "classes/dbRemote.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The projects root as the project manager works on it: every folder directly under it is a
+// local or shared project (its ini "Vexa4_5.ini" and base "Vexa4_5.vdb"), a remote connection
+// (the ini alone) or no project at all. The store lists them with their settings, writes the
+// settings back, and creates, renames and removes the folders. It never asks the user anything;
+// the project manager page shows what it reports.
+//
+// Names of new and renamed folders pass ProjectNameRule, so no operation reaches outside the
+// root, and no operation writes into a folder that exists already. Project ini files the store
+// creates are readable by their owner only; passwords go in protected, keys compressed.
+class ProjectStore
+{
+public:
+    explicit ProjectStore(const QString &projectsRoot);
+
+    struct Entry
+    {
+        QString name;
+        int type = 1; // Enums::ProjectType; any type but 3 is worked with as a local project
+    };
+
+    enum class Result {
+        Done,
+        BadName,  // the name breaks ProjectNameRule
+        Exists,   // a folder of that name is there already
+        Failed    // the file system refused; nothing half-made is left behind
+    };
+
+    const QString &root() const { return m_root; }
+    QString folderPath(const QString &name) const;
+
+    // The names of every folder of the root (hidden ones excluded, "_import" and folders that
+    // are no projects included), case-sensitively sorted: the names a new project cannot take.
+    QStringList folderNames() const;
+
+    // The projects and connections of the root, sorted by name ignoring case, with their
+    // settings put into own and remote under their names (earlier entries of other names stay).
+    // A base without an ini gets an ini of a local project; an ini without "Type" gets "Type" 1.
+    // The work folder "_import" and folders with neither base nor remote ini are left out.
+    QList<Entry> listProjects(QHash<QString, dbOwn> *own, QHash<QString, dbRemote> *remote) const;
+
+    // The settings of a listed folder's ini, with the defaults of the keys it lacks.
+    static dbOwn readOwnSettings(const QString &iniPath, const QString &name);
+    static dbRemote readRemoteSettings(const QString &iniPath, const QString &name);
+
+    // Writes the settings of a local or shared project into the ini of the folder name; "Key"
+    // only for a shared project, so a local one keeps an earlier key.
+    bool writeOwnSettings(const QString &name, const dbOwn &settings) const;
+    // Writes a connection's settings into the ini of the folder name; "Type" 3 only with isNew.
+    bool writeRemoteSettings(const QString &name, const dbRemote &settings, bool isNew) const;
+
+    // A new local or shared project named by settings.name: its folder, its ini with the
+    // settings, its base with the table "struct", and its first structure container.
+    Result createLocalProject(const dbOwn &settings) const;
+    // A new remote connection: its folder and its ini.
+    Result createConnection(const dbRemote &settings) const;
+    // Gives a folder a new name; equal names are Done at once.
+    Result renameProject(const QString &oldName, const QString &newName) const;
+    // Moves the folder to the trash, or else removes it; a link is taken away as a link, never
+    // followed. True when the folder is gone (also when it was gone already).
+    bool removeProject(const QString &name) const;
+
+private:
+    // A folder of the root by a single-component name; empty for any other name.
+    QString existingEntryPath(const QString &name) const;
+    Result makeFolder(const QString &name) const;
+    void discardFolder(const QString &name) const;
+    bool createBaseAndStructure(const QString &name) const;
+
+    QString m_root;
+};
