@@ -10,6 +10,7 @@
 #include "control/panelProgress.h"
 #include "sdi/StructureHost.h"
 #include "sdi/StructureOwner.h"
+#include "sdi/sdiBases.h"
 #include "sdi/sdiPromo.h"
 
 #include <QApplication>
@@ -146,14 +147,23 @@ MainWindow::MainWindow(QWidget *parent)
 
     m_groupMenu = new QMenu(this);
 
-    buildProjectsMenu();
+    // The project manager lists the projects and has the Projects menu built.
+    m_bases = new sdiBases(this);
+    m_bases->hide();
+    m_mainLayout->addWidget(m_bases, 1);
     m_eventEater = new eventEater(this);
 }
 
 MainWindow::~MainWindow()
 {
-    // The owner reaches the window through its host until it is gone.
+    // The manager and the owner reach the window until they are gone.
+    delete m_bases;
     delete m_structure;
+}
+
+sdiBases *MainWindow::projectManager() const
+{
+    return m_bases;
 }
 
 QString MainWindow::programTitle()

@@ -32,6 +32,7 @@ class omField;
 class omForm;
 class omObject;
 class panelProgress;
+class sdiBases;
 class sdiPromo;
 
 // The program's one top-level window and the owner of the open project: its base connection,
@@ -181,6 +182,7 @@ public:
     void hideWorkArea();
     void setPromoContent(bool fromServer, const QByteArray &html);
     sdiPromo *promoPage() const { return m_promo; }
+    sdiBases *projectManager() const;
     QMenu *projectsMenu() const { return m_projectsMenu; }
     QMenu *constructorMenu() const { return m_constructorMenu; }
     QMenu *groupMenu() const { return m_groupMenu; }
@@ -285,6 +287,7 @@ private:
     QString m_helpSiteRu;
     panelProgress *m_progress = nullptr;
     sdiPromo *m_promo = nullptr;
+    QPointer<sdiBases> m_bases;
     eventEater *m_eventEater = nullptr;
 
     std::unique_ptr<StructureHostAdapter> m_structureHost;

@@ -8,6 +8,7 @@
 #include "classes/textUtils.h"
 #include "data/dbHelper.h"
 #include "sdi/StructureOwner.h"
+#include "sdi/sdiBases.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -360,11 +361,12 @@ void MainWindow::openBaseManager()
     setWindowTitle(programTitle());
     setStatusIcon(false, -1);
     m_structure->releaseRetired();
-    buildProjectsMenu();
+    const QString lastProject = settings.lastProject;
     projectName.clear();
+    m_bases->LoadBases(lastProject);
     settings.lastProject.clear();
     Settings::writeIniValue(appIniPath(), QStringLiteral("DB"), QString());
-    openPromo();
+    m_bases->show();
 }
 
 void MainWindow::importFile(const QString &path)

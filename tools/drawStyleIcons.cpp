@@ -398,7 +398,28 @@ void drawDatabase(QPainter &p, const Palette &c, int badge)
         p.drawEllipse(QRectF(9, 9, 6.5, 6.5));
         p.drawLine(QPointF(9, 12.25), QPointF(15.5, 12.25));
         p.drawLine(QPointF(12.25, 9), QPointF(12.25, 15.5));
+    } else if (badge == 4 || badge == 5) {
+        // Export: an arrow leaving the base; import: an arrow coming into it.
+        const bool out = badge == 4;
+        p.setPen(QPen(out ? QColor(0xd0, 0x6a, 0x20) : QColor(0x3a, 0x9a, 0x3a), 1.8, Qt::SolidLine,
+                      Qt::RoundCap, Qt::RoundJoin));
+        const qreal tip = out ? 15.2 : 9.5;
+        const qreal back = out ? -2.2 : 2.2;
+        p.drawLine(QPointF(9.5, 12.5), QPointF(15.2, 12.5));
+        p.drawPolyline(QPolygonF({{tip + back, 10.3}, {tip, 12.5}, {tip + back, 14.7}}));
     }
+}
+
+// A document of another program with an arrow into the project: the imports of outside projects.
+void drawForeignImport(QPainter &p, const Palette &c, const QColor &mark)
+{
+    drawFile(p, c);
+    p.setPen(Qt::NoPen);
+    p.setBrush(mark);
+    p.drawRect(QRectF(3.5, 1.5, 3, 3));
+    p.setPen(QPen(QColor(0x3a, 0x9a, 0x3a), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.drawLine(QPointF(9, 12.5), QPointF(15, 12.5));
+    p.drawPolyline(QPolygonF({{11.2, 10.3}, {9, 12.5}, {11.2, 14.7}}));
 }
 
 void drawCheckMark(QPainter &p, const Palette &)
@@ -551,6 +572,10 @@ int main(int argc, char *argv[])
     const auto drawLocalBase = [](QPainter &p, const Palette &c) { drawDatabase(p, c, 1); };
     const auto drawSharedBase = [](QPainter &p, const Palette &c) { drawDatabase(p, c, 2); };
     const auto drawRemoteBase = [](QPainter &p, const Palette &c) { drawDatabase(p, c, 3); };
+    const auto drawExportBase = [](QPainter &p, const Palette &c) { drawDatabase(p, c, 4); };
+    const auto drawImportBase = [](QPainter &p, const Palette &c) { drawDatabase(p, c, 5); };
+    const auto drawMavo = [](QPainter &p, const Palette &c) { drawForeignImport(p, c, QColor(0x8a, 0x4a, 0xc8)); };
+    const auto drawTorelDoc = [](QPainter &p, const Palette &c) { drawForeignImport(p, c, QColor(0x2a, 0x7a, 0xb8)); };
     const auto drawLinkFolder = [folderFace](QPainter &p, const Palette &c) {
         drawFolder(p, c, c.ink == disabled.ink ? c.fill : folderFace);
     };
@@ -590,6 +615,11 @@ int main(int argc, char *argv[])
         {QStringLiteral("db/db-net.png"), QString(), drawRemoteBase, 16},
         {QStringLiteral("yes.png"), QString(), drawCheckMark, 32},
         {QStringLiteral("no.png"), QString(), drawCrossMark, 32},
+        {QStringLiteral("delete.png"), QString(), drawCrossMark, 16},
+        {QStringLiteral("db/db_export.png"), QString(), drawExportBase, 16},
+        {QStringLiteral("db/db_import.png"), QString(), drawImportBase, 16},
+        {QStringLiteral("mavo.png"), QString(), drawMavo, 16},
+        {QStringLiteral("torel_doc.png"), QString(), drawTorelDoc, 16},
     };
 
     int failed = 0;

@@ -48,6 +48,11 @@ QString Str::msgObjectsAndForms()
     return trc(QStringLiteral("~Objects and forms"));
 }
 
+QString Str::styleInvalid()
+{
+    return QStringLiteral("QWidget { background: rgb(255, 170, 170);}");
+}
+
 QString Str::fieldTypeIcon(int kind)
 {
     const char *name = nullptr;

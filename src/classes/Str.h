@@ -18,6 +18,9 @@ public:
     // The leading "~" belongs to the text in every language.
     static QString msgObjectsAndForms();
 
+    // The style of a control whose value is refused.
+    static QString styleInvalid();
+
     // ":/field/img/field/<name>.png" of a field kind (Enums::FormFieldType); empty for any other code.
     static QString fieldTypeIcon(int kind);
 

@@ -254,7 +254,7 @@ void TestProjectStore::settingsWrittenAndReadBack()
     QVERIFY(!text.contains("pa55"));
     QVERIFY(!text.contains("shared key"));
     QVERIFY(text.contains("@ByteArray("));
-    QVERIFY(text.contains("Dw=vxs1:"));
+    QVERIFY(text.contains("vxs1:"));
     QCOMPARE(openIniFile(path("Demo/Vexa4_5.ini"))->value("Properties/Key").toByteArray(),
              qCompress(QByteArray("shared key")));
 

@@ -397,6 +397,7 @@ void TestMainWindow::clearWorkAreaKeepsThePages()
     MainWindow window;
     auto area = window.centralWidget()->findChild<QVBoxLayout *>("mainLayout");
     window.openPromo();
+    const int pages = area->count();
     QPointer<QWidget> record = new QWidget(&window);
     record->setObjectName("formSdi_3");
     QPointer<QWidget> view = new QWidget(&window);
@@ -411,7 +412,8 @@ void TestMainWindow::clearWorkAreaKeepsThePages()
     QVERIFY(!view);
     QVERIFY(page);
     QVERIFY(window.promoPage());
-    QCOMPARE(area->count(), 2);
+    QVERIFY(window.projectManager());
+    QCOMPARE(area->count(), pages + 1);
     auto toolbar = window.centralWidget()->findChild<QLayout *>("layoutToolbar");
     QCOMPARE(toolbar->count(), 0);
 }

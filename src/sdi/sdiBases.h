@@ -1,0 +1,101 @@
+#pragma once
+
+#include "classes/dbOwn.h"
+#include "classes/dbRemote.h"
+#include "data/ProjectStore.h"
+
+#include <QHash>
+#include <QWidget>
+
+class MainWindow;
+class QAction;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QStackedWidget;
+class QTabWidget;
+
+// The project manager page of the work area: on the left every project folder under the projects
+// root (local projects, shared projects, remote connections), on the right the settings of the
+// selected one. It creates, edits, renames, optimises and deletes projects; it opens a project
+// only right after creating it (other projects open from the Projects menu, which it has the main
+// window rebuild after every refill of its list). The disk work is the project store's; the page
+// asks and tells the user.
+class sdiBases : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit sdiBases(MainWindow *parent);
+    ~sdiBases() override;
+
+    // Refills the list and selects the entry named exactly selectName, or the first entry for an
+    // empty name.
+    void LoadBases(const QString &selectName);
+    // Every folder of the projects root: the names a new project or connection cannot take.
+    QStringList projectFolderNames() const;
+
+public slots:
+    // The settings of a local or shared project from its dialog: written into its ini, its
+    // folder renamed or, for a new project, created and opened.
+    void saveDatabase(bool isEdit, const QString &oldName, const dbOwn &settings);
+    // The settings of a remote connection from its dialog: written into its ini, its folder
+    // renamed or created.
+    void saveConnection(bool isEdit, const QString &oldName, const dbRemote &settings);
+
+private slots:
+    void selectedBaseChanged();
+    void btnCreateClicked();
+    void moreContextMenu();
+    void dbContextMenu(const QPoint &pos);
+    void editBase();
+    void optimizeBase();
+    void deleteBase();
+
+private:
+    void buildForm();
+    void createMenus();
+    QString splitterIniPath() const;
+    void restoreSplitterState();
+    void saveSplitterState();
+    void setEditButtonsEnabled(bool enabled);
+    ProjectStore store() const;
+    // Tells the user why the store refused an operation on name.
+    void reportRefusal(ProjectStore::Result result, const QString &name, const QString &failure);
+
+    QHash<QString, dbOwn> m_ownBases;
+    QHash<QString, dbRemote> m_remoteBases;
+    MainWindow *m_window;
+
+    QSplitter *m_splitter = nullptr;
+    QTabWidget *m_basesTabs = nullptr;
+    QTabWidget *m_propertiesTabs = nullptr;
+    QPushButton *m_create = nullptr;
+    QPushButton *m_connect = nullptr;
+    QPushButton *m_more = nullptr;
+    QListWidget *m_list = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    QWidget *m_pageOwn = nullptr;
+    QWidget *m_pageRemote = nullptr;
+    QPushButton *m_ownEdit = nullptr;
+    QPushButton *m_ownOptimize = nullptr;
+    QPushButton *m_remoteEdit = nullptr;
+    QLineEdit *m_ownName = nullptr;
+    QLineEdit *m_ownPaging = nullptr;
+    QLineEdit *m_ownArchive = nullptr;
+    QLineEdit *m_ownType = nullptr;
+    QLineEdit *m_ownUsersObj = nullptr;
+    QLineEdit *m_ownChat = nullptr;
+    QLineEdit *m_ownLogin = nullptr;
+    QLineEdit *m_ownNotify = nullptr;
+    QLineEdit *m_remoteName = nullptr;
+    QLineEdit *m_remoteLogin = nullptr;
+    QLineEdit *m_remoteNotify = nullptr;
+    QLineEdit *m_remoteConnType = nullptr;
+
+    QMenu *m_menuDb = nullptr;
+    QMenu *m_menuMore = nullptr;
+    QAction *m_actExport = nullptr;
+    QAction *m_actDelete = nullptr;
+};
