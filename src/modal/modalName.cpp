@@ -1,64 +1,24 @@
 #include "modalName.h"
 
 #include "classes/Translator.h"
-#include "nameMarks.h"
+#include "dialogParts.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 modalName::modalName(QWidget *parent, const QStringList &takenNames)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
     , m_taken(takenNames)
-    , m_edit(new QLineEdit)
-    , m_save(new QPushButton(trc(QStringLiteral("Save"))))
 {
     setObjectName(QStringLiteral("modalName"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(trc(QStringLiteral("Name")));
     resize(246, 69);
-
-    auto center = new QWidget(this);
-    center->setObjectName(QStringLiteral("modalCenter"));
-    auto centerLayout = new QHBoxLayout(center);
-    auto label = new QLabel(trc(QStringLiteral("Name")), center);
-    label->setObjectName(QStringLiteral("label_Name"));
-    m_edit->setObjectName(QStringLiteral("editName"));
-    m_edit->setMinimumWidth(200);
-    centerLayout->addWidget(label);
-    centerLayout->addWidget(m_edit, 1);
-
-    auto line = new QFrame(this);
-    line->setObjectName(QStringLiteral("horLine_2"));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-
-    auto bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("modalBottom"));
-    auto bottomLayout = new QHBoxLayout(bottom);
-    m_save->setObjectName(QStringLiteral("ctrl_Save"));
-    m_save->setDefault(true);
-    m_save->setShortcut(QKeySequence::Save);
-    auto cancel = new QPushButton(trc(QStringLiteral("Cancel")), bottom);
-    cancel->setObjectName(QStringLiteral("ctrl_Cancel"));
-    bottomLayout->addStretch(1);
-    bottomLayout->addWidget(m_save);
-    bottomLayout->addWidget(cancel);
-
-    auto layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(center);
-    layout->addWidget(line);
-    layout->addWidget(bottom);
-    adjustSize();
-
+    QPushButton *saveButton = nullptr;
+    m_edit = makeOneLineForm(this, QStringLiteral("Name"), QStringLiteral("editName"), QStringLiteral("horLine_2"),
+                             QStringLiteral("ctrl_Save"), QStringLiteral("Save"), &saveButton);
     connect(m_edit, &QLineEdit::textEdited, this, &modalName::nameEdited);
-    connect(m_save, &QPushButton::clicked, this, &modalName::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(saveButton, &QPushButton::clicked, this, &modalName::save);
 }
 
 void modalName::SetName(const QString &name, const QString &oldValue)

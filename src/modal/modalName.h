@@ -6,7 +6,6 @@
 #include <QStringList>
 
 class QLineEdit;
-class QPushButton;
 
 // The small dialog that asks for one name: of a project image, of a template folder, or of a
 // project to import. A blank name and any name of takenNames are refused on saving (marked, no
@@ -37,6 +36,5 @@ private:
     QStringList m_taken;
     QString m_oldValue;
     bool m_projectRule = false;
-    QLineEdit *m_edit;
-    QPushButton *m_save;
+    QLineEdit *m_edit = nullptr;
 };

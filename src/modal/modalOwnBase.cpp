@@ -7,7 +7,7 @@
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "data/DataHost.h"
-#include "nameMarks.h"
+#include "dialogParts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -221,18 +221,8 @@ void modalOwnBase::buildForm()
     grid->setRowStretch(3, 1);
     m_tabs->addTab(connection, trc(QStringLiteral("Connection")));
 
-    auto bottom = new QWidget(this);
-    bottom->setObjectName(QStringLiteral("modalBottom"));
-    auto bottomLayout = new QHBoxLayout(bottom);
-    auto saveButton = new QPushButton(trc(QStringLiteral("Save")), bottom);
-    saveButton->setObjectName(QStringLiteral("ctrl_Save"));
-    saveButton->setDefault(true);
-    saveButton->setShortcut(QKeySequence::Save);
-    auto cancel = new QPushButton(trc(QStringLiteral("Cancel")), bottom);
-    cancel->setObjectName(QStringLiteral("ctrl_Cancel"));
-    bottomLayout->addStretch(1);
-    bottomLayout->addWidget(saveButton);
-    bottomLayout->addWidget(cancel);
+    QPushButton *saveButton = nullptr;
+    QWidget *bottom = makeDialogBottom(this, QStringLiteral("ctrl_Save"), QStringLiteral("Save"), &saveButton);
 
     auto layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -251,7 +241,6 @@ void modalOwnBase::buildForm()
     connect(m_portRandom, &QToolButton::clicked, this, &modalOwnBase::portTypeChanged);
     connect(m_portFixed, &QToolButton::clicked, this, &modalOwnBase::portTypeChanged);
     connect(saveButton, &QPushButton::clicked, this, &modalOwnBase::save);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool modalOwnBase::isUsersObject(const omObject *object)

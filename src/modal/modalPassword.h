@@ -24,5 +24,5 @@ private slots:
 
 private:
     projectInfo m_info;
-    QLineEdit *m_edit;
+    QLineEdit *m_edit = nullptr;
 };

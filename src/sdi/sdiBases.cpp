@@ -46,6 +46,21 @@ QFrame *filler(const QString &objectName, QWidget *parent)
     return frame;
 }
 
+// A row of push buttons followed by a frame that takes the rest of the width.
+QWidget *buttonRow(const QString &rowName, const QList<QPushButton *> &buttons, const QString &fillerName,
+                   QWidget *parent)
+{
+    auto row = new QWidget(parent);
+    row->setObjectName(rowName);
+    auto layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    for (QPushButton *pushButton : buttons)
+        layout->addWidget(pushButton);
+    layout->addWidget(filler(fillerName, row));
+    return row;
+}
+
 // One row of a settings grid: a caption and a read-only field.
 QLineEdit *addRow(QGridLayout *grid, int row, const QString &labelName, const QString &caption,
                   const QString &fieldName, QWidget *parent)
@@ -123,22 +138,15 @@ void sdiBases::buildForm()
     basesTab->setObjectName(QStringLiteral("tabBases"));
     auto basesLayout = new QVBoxLayout(basesTab);
     basesLayout->setSpacing(4);
-    auto controls = new QWidget(basesTab);
-    controls->setObjectName(QStringLiteral("controlBases"));
-    auto controlsLayout = new QHBoxLayout(controls);
-    controlsLayout->setContentsMargins(0, 0, 0, 0);
-    controlsLayout->setSpacing(0);
-    m_create = button(QStringLiteral("btn_Create"), QStringLiteral("Create"), controls);
-    m_connect = button(QStringLiteral("btn_Connect"), QStringLiteral("Connect"), controls);
-    m_more = button(QStringLiteral("btn_More"), QStringLiteral("More"), controls);
+    m_create = button(QStringLiteral("btn_Create"), QStringLiteral("Create"), basesTab);
+    m_connect = button(QStringLiteral("btn_Connect"), QStringLiteral("Connect"), basesTab);
+    m_more = button(QStringLiteral("btn_More"), QStringLiteral("More"), basesTab);
     m_more->setContextMenuPolicy(Qt::CustomContextMenu);
     // Connections to remote projects and the imports come with their own dialogs.
     m_connect->setEnabled(false);
     m_more->setEnabled(false);
-    controlsLayout->addWidget(m_create);
-    controlsLayout->addWidget(m_connect);
-    controlsLayout->addWidget(m_more);
-    controlsLayout->addWidget(filler(QStringLiteral("btn_Up"), controls));
+    QWidget *controls =
+        buttonRow(QStringLiteral("controlBases"), {m_create, m_connect, m_more}, QStringLiteral("btn_Up"), basesTab);
     m_list = new QListWidget(basesTab);
     m_list->setObjectName(QStringLiteral("listBases"));
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -169,16 +177,10 @@ void sdiBases::buildForm()
     m_pageOwn = new QWidget;
     m_pageOwn->setObjectName(QStringLiteral("pageOwn"));
     auto ownLayout = new QVBoxLayout(m_pageOwn);
-    auto ownControls = new QWidget(m_pageOwn);
-    ownControls->setObjectName(QStringLiteral("controlOwn"));
-    auto ownControlsLayout = new QHBoxLayout(ownControls);
-    ownControlsLayout->setContentsMargins(0, 0, 0, 0);
-    ownControlsLayout->setSpacing(0);
-    m_ownEdit = button(QStringLiteral("btn_OwnEdit"), QStringLiteral("Edit"), ownControls);
-    m_ownOptimize = button(QStringLiteral("btn_OwnOptimize"), QStringLiteral("Optimize"), ownControls);
-    ownControlsLayout->addWidget(m_ownEdit);
-    ownControlsLayout->addWidget(m_ownOptimize);
-    ownControlsLayout->addWidget(filler(QStringLiteral("btn_Up_3"), ownControls));
+    m_ownEdit = button(QStringLiteral("btn_OwnEdit"), QStringLiteral("Edit"), m_pageOwn);
+    m_ownOptimize = button(QStringLiteral("btn_OwnOptimize"), QStringLiteral("Optimize"), m_pageOwn);
+    QWidget *ownControls =
+        buttonRow(QStringLiteral("controlOwn"), {m_ownEdit, m_ownOptimize}, QStringLiteral("btn_Up_3"), m_pageOwn);
     ownLayout->addWidget(ownControls);
     auto ownGrid = new QGridLayout;
     ownGrid->setObjectName(QStringLiteral("gridOwn"));
@@ -223,14 +225,9 @@ void sdiBases::buildForm()
     m_pageRemote = new QWidget;
     m_pageRemote->setObjectName(QStringLiteral("pageRemote"));
     auto remoteLayout = new QVBoxLayout(m_pageRemote);
-    auto remoteControls = new QWidget(m_pageRemote);
-    remoteControls->setObjectName(QStringLiteral("controlRemote"));
-    auto remoteControlsLayout = new QHBoxLayout(remoteControls);
-    remoteControlsLayout->setContentsMargins(0, 0, 0, 0);
-    remoteControlsLayout->setSpacing(0);
-    m_remoteEdit = button(QStringLiteral("btn_RemoteEdit"), QStringLiteral("Edit"), remoteControls);
-    remoteControlsLayout->addWidget(m_remoteEdit);
-    remoteControlsLayout->addWidget(filler(QStringLiteral("btn_Up_2"), remoteControls));
+    m_remoteEdit = button(QStringLiteral("btn_RemoteEdit"), QStringLiteral("Edit"), m_pageRemote);
+    QWidget *remoteControls =
+        buttonRow(QStringLiteral("controlRemote"), {m_remoteEdit}, QStringLiteral("btn_Up_2"), m_pageRemote);
     remoteLayout->addWidget(remoteControls);
     auto remoteGrid = new QGridLayout;
     remoteGrid->setObjectName(QStringLiteral("gridRemote"));

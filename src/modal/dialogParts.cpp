@@ -1,0 +1,69 @@
+#include "dialogParts.h"
+
+#include "classes/Str.h"
+#include "classes/Translator.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+QWidget *makeDialogBottom(QDialog *dialog, const QString &confirmName, const QString &confirmText,
+                          QPushButton **confirm)
+{
+    auto bottom = new QWidget(dialog);
+    bottom->setObjectName(QStringLiteral("modalBottom"));
+    auto layout = new QHBoxLayout(bottom);
+    *confirm = new QPushButton(trc(confirmText), bottom);
+    (*confirm)->setObjectName(confirmName);
+    (*confirm)->setDefault(true);
+    (*confirm)->setShortcut(QKeySequence::Save);
+    auto cancel = new QPushButton(trc(QStringLiteral("Cancel")), bottom);
+    cancel->setObjectName(QStringLiteral("ctrl_Cancel"));
+    layout->addStretch(1);
+    layout->addWidget(*confirm);
+    layout->addWidget(cancel);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return bottom;
+}
+
+QLineEdit *makeOneLineForm(QDialog *dialog, const QString &labelText, const QString &editName,
+                           const QString &lineName, const QString &confirmName, const QString &confirmText,
+                           QPushButton **confirm)
+{
+    auto center = new QWidget(dialog);
+    center->setObjectName(QStringLiteral("modalCenter"));
+    auto centerLayout = new QHBoxLayout(center);
+    auto label = new QLabel(trc(labelText), center);
+    label->setObjectName(QStringLiteral("label_Name"));
+    auto edit = new QLineEdit(center);
+    edit->setObjectName(editName);
+    edit->setMinimumWidth(200);
+    centerLayout->addWidget(label);
+    centerLayout->addWidget(edit, 1);
+
+    auto line = new QFrame(dialog);
+    line->setObjectName(lineName);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+
+    auto layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(center);
+    layout->addWidget(line);
+    layout->addWidget(makeDialogBottom(dialog, confirmName, confirmText, confirm));
+    dialog->adjustSize();
+    return edit;
+}
+
+bool showNameVerdict(QLineEdit *edit, ProjectNameRule::Verdict verdict)
+{
+    const bool valid = verdict == ProjectNameRule::Valid;
+    edit->setStyleSheet(valid ? QString() : Str::styleInvalid());
+    edit->setToolTip(ProjectNameRule::explanation(verdict));
+    return valid;
+}
