@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -67,6 +68,7 @@ private slots:
     void optimising();
     void deleting();
     void connectionIsCreatedButNotOpened();
+    void splitterStateIsKept();
     void endToEnd();
 
 private:
@@ -429,6 +431,24 @@ void TestProjectManager::connectionIsCreatedButNotOpened()
     m_window->projectManager()->saveConnection(true, "Office", settings);
     QCOMPARE(listed(), QStringList{"Office 2"});
     QCOMPARE(projectIni::readType(root() + "/Office 2"), 3);
+}
+
+void TestProjectManager::splitterStateIsKept()
+{
+    makeWindow();
+    m_window->openBaseManager();
+    auto splitter = find<QSplitter>("splitter");
+    const QList<int> before = splitter->sizes();
+    splitter->setSizes({before.at(0) + 40, before.at(1) - 40});
+    const QList<int> moved = splitter->sizes();
+    QVERIFY(moved != before);
+    delete m_window;
+    m_window = nullptr;
+    // Without a project used last the state lives in the ini of the projects folder.
+    QVERIFY(openIniFile(root() + "/Vexa4_5.ini")->contains("Splitters/sdiBases_splitter"));
+    makeWindow();
+    m_window->openBaseManager();
+    QCOMPARE(find<QSplitter>("splitter")->sizes(), moved);
 }
 
 void TestProjectManager::endToEnd()
