@@ -6,6 +6,7 @@
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "OM/omXml.h"
+#include "OM/structureLookups.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
 #include "classes/folderArchive.h"
@@ -107,20 +108,12 @@ StructureOwner::~StructureOwner()
 
 omObject *StructureOwner::getObject(int id) const
 {
-    for (omObject *object : m_objects) {
-        if (object->id == id)
-            return object;
-    }
-    return nullptr;
+    return findById(m_objects, id);
 }
 
 omForm *StructureOwner::getForm(int id) const
 {
-    for (omForm *form : m_forms) {
-        if (form->id == id)
-            return form;
-    }
-    return nullptr;
+    return findById(m_forms, id);
 }
 
 omObject *StructureOwner::getObjectByName(const QString &name) const
@@ -153,18 +146,7 @@ QList<omForm *> StructureOwner::getObjectForms(int objectId) const
 
 omObject *StructureOwner::getEqualLinkObject(int a, int b) const
 {
-    for (omObject *object : m_objects) {
-        if (object->type != OT_EqualLink)
-            continue;
-        const QList<omField *> links = object->inLinkFields();
-        if (links.size() != 2)
-            continue;
-        const int first = static_cast<const omObjField *>(links.at(0))->linkedObjectId;
-        const int second = static_cast<const omObjField *>(links.at(1))->linkedObjectId;
-        if ((first == a && second == b) || (first == b && second == a))
-            return object;
-    }
-    return nullptr;
+    return findEqualLinkObject(m_objects, a, b);
 }
 
 QStringList StructureOwner::takenNames() const

@@ -5,6 +5,7 @@
 #include "OM/field/omObjField.h"
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
+#include "OM/structureLookups.h"
 #include "classes/Enums.h"
 #include "sqldriver/SQLiteDriver.h"
 
@@ -40,34 +41,17 @@ GermTestHost::~GermTestHost()
 
 omObject *GermTestHost::getObject(int id) const
 {
-    for (omObject *object : m_objects) {
-        if (object->id == id)
-            return object;
-    }
-    return nullptr;
+    return findById(m_objects, id);
 }
 
 omForm *GermTestHost::getForm(int id) const
 {
-    for (omForm *form : m_forms) {
-        if (form->id == id)
-            return form;
-    }
-    return nullptr;
+    return findById(m_forms, id);
 }
 
 omObject *GermTestHost::findLinkObject(int a, int b) const
 {
-    for (omObject *object : m_objects) {
-        const QList<omField *> links = object->inLinkFields();
-        if (object->type != Enums::OT_EqualLink || links.size() != 2)
-            continue;
-        const int first = static_cast<const omObjField *>(links.at(0))->linkedObjectId;
-        const int second = static_cast<const omObjField *>(links.at(1))->linkedObjectId;
-        if ((first == a && second == b) || (first == b && second == a))
-            return object;
-    }
-    return nullptr;
+    return findEqualLinkObject(m_objects, a, b);
 }
 
 QSqlDatabase *GermTestHost::getDB(bool)

@@ -2,6 +2,7 @@
 
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
+#include "OM/structureLookups.h"
 #include "data/ScopedTransaction.h"
 #include "data/dbHelper.h"
 #include "sqldriver/SQLiteDriver.h"
@@ -106,11 +107,7 @@ bool ProjectFixture::createProject(const QString &structureText)
 
 omObject *ProjectFixture::object(int id) const
 {
-    for (omObject *object : m_objects) {
-        if (object->id == id)
-            return object;
-    }
-    return nullptr;
+    return findById(m_objects, id);
 }
 
 bool ProjectFixture::runScript(const QString &script)
