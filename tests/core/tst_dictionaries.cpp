@@ -1,6 +1,7 @@
 #include "MessageCatcher.h"
 #include "testMain.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,6 +22,7 @@ private slots:
     void englishHoldsOnlyTextsThatDiffer();
     void placeholdersSurviveTranslation();
     void reverseDictionaryEntries();
+    void everyTranslatedLiteralIsInEveryDictionary();
 
 private:
     static const QStringList translatedCodes;
@@ -240,6 +242,52 @@ void TestDictionaries::reverseDictionaryEntries()
         }
     }
     QCOMPARE(entryCount, 45);
+}
+
+// Every text the code passes to trc() as a literal ("a" "b" joined as the compiler joins them) must be
+// translated in every language, so no window shows an English word among translated ones.
+static QStringList translatedLiterals()
+{
+    static const QRegularExpression call(
+        QStringLiteral(R"re(\btrc\(\s*(?:QStringLiteral\(\s*)?((?:"(?:[^"\\]|\\.)*"\s*)+))re"));
+    static const QRegularExpression piece(QStringLiteral(R"re("((?:[^"\\]|\\.)*)")re"));
+    QStringList found;
+    const QString sourceRoot = qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/../src");
+    QDirIterator files(sourceRoot, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(file.readAll());
+        auto calls = call.globalMatch(text);
+        while (calls.hasNext()) {
+            QString key;
+            auto pieces = piece.globalMatch(calls.next().captured(1));
+            while (pieces.hasNext())
+                key += pieces.next().captured(1);
+            key.replace(QLatin1String("\\\""), QLatin1String("\""))
+                .replace(QLatin1String("\\n"), QLatin1String("\n"))
+                .replace(QLatin1String("\\\\"), QLatin1String("\\"));
+            found << key;
+        }
+    }
+    found.removeDuplicates();
+    return found;
+}
+
+void TestDictionaries::everyTranslatedLiteralIsInEveryDictionary()
+{
+    const QStringList literals = translatedLiterals();
+    QVERIFY2(literals.size() > 100, "the source scan finds the program's texts");
+    for (const QString &code : translatedCodes) {
+        const auto dictionary = entries(code);
+        QStringList missing;
+        for (const QString &key : literals)
+            if (!dictionary.contains(key))
+                missing << key;
+        QVERIFY2(missing.isEmpty(), qPrintable(code + " lacks: " + missing.join(" | ")));
+    }
 }
 
 VEXA_TEST_MAIN(TestDictionaries)
