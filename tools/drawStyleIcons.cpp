@@ -435,6 +435,15 @@ void drawCrossMark(QPainter &p, const Palette &)
     p.drawLine(QPointF(12, 4), QPointF(4, 12));
 }
 
+void drawSearch(QPainter &p, const Palette &c)
+{
+    p.setPen(QPen(c.ink, 1.4));
+    p.setBrush(QColor(0xdd, 0xee, 0xff));
+    p.drawEllipse(QRectF(2, 2, 8.5, 8.5));
+    p.setPen(QPen(c.ink, 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(9.8, 9.8), QPointF(13.8, 13.8));
+}
+
 // One frame of the waiting animation: twelve dots on a circle, darker towards the head.
 QImage spinnerFrame(int size, int frame, int frames)
 {
@@ -587,6 +596,7 @@ int main(int argc, char *argv[])
         {QStringLiteral("btn/btn_objclean.png"), QStringLiteral("btn/btn_objclean_dis.png"), drawCross, 16},
         {QStringLiteral("btn/add.png"), QString(), drawPlus, 16},
         {QStringLiteral("btn/list.png"), QString(), drawList, 16},
+        {QStringLiteral("btn/search.png"), QString(), drawSearch, 16},
         {QStringLiteral("btn/prev.png"), QStringLiteral("btn/prev_dis.png"), drawPrev, 16},
         {QStringLiteral("btn/next.png"), QStringLiteral("btn/next_dis.png"), drawNext, 16},
         {QStringLiteral("btn/marker.png"), QStringLiteral("btn/marker_dis.png"), drawMarker, 16},

@@ -113,6 +113,16 @@ QString column(int fieldId)
     return QLatin1Char('f') + QString::number(fieldId);
 }
 
+QString cleanTyped(const QString &typed)
+{
+    QString text = typed;
+    // Within a run of bars this leaves at most one, so no "||" can remain.
+    text.remove(QStringLiteral("||"));
+    if (text.endsWith(QLatin1Char('|')))
+        text.chop(1);
+    return text;
+}
+
 QString unDouble(const QString &value)
 {
     QString text = value;

@@ -46,6 +46,10 @@ constexpr int MaxDecimals = 30;
 // The column of a field: "f<id>" ("f0" is the record id).
 QString column(int fieldId);
 
+// A text typed by a user, made fit to travel: every "||" is taken out (the separators begin with
+// it) and a "|" left at the end is dropped, so the text cannot run into the separator after it.
+QString cleanTyped(const QString &typed);
+
 // Values that travel quote-doubled: every "" becomes ".
 QString unDouble(const QString &value);
 // A text as an SQL string literal: single quotes, every single quote doubled.
