@@ -1,9 +1,12 @@
 // Runs one request of the local request engine against a project folder and prints what comes
 // back, for debugging and the benchmarks:
 //
-//   germRequest <project folder> <code> < payload
+//   germRequest [--date-format <format>] [--language <code>] <project folder> <code> < payload
 //
-// The payload is standard input (one final line break is not part of it). Each answer is
+// The date format (a pattern such as "MM/dd/yyyy", default "dd.MM.yyyy") is the one dates are
+// typed in, the language (a dictionary code such as "ru", default "en") the one messages and
+// answers are written in. The payload is standard input (one final line break is not part of
+// it). Each answer is
 // printed as its code, a blank and its payload on one line, a line break inside the payload
 // written as \n; each message the engine would show is a line beginning with "! ". Diagnostic
 // lines go to standard error. The base is opened as it is, never created.
@@ -17,6 +20,7 @@
 #include "data/Germ.h"
 #include "data/dbHelper.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -64,12 +68,27 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     CoreRuntime runtime;
 
-    const QStringList arguments = QCoreApplication::arguments();
+    QCommandLineParser parser;
+    const QCommandLineOption dateFormat(QStringLiteral("date-format"), QStringLiteral("The configured date format."),
+                                        QStringLiteral("format"), QStringLiteral("dd.MM.yyyy"));
+    const QCommandLineOption language(QStringLiteral("language"), QStringLiteral("The interface language."),
+                                      QStringLiteral("code"), QStringLiteral("en"));
+    parser.addOption(dateFormat);
+    parser.addOption(language);
+    const QString usage = QStringLiteral(
+        "usage: germRequest [--date-format <format>] [--language <code>] <project folder> <code> < payload");
+    if (!parser.parse(QCoreApplication::arguments()))
+        return fail(parser.errorText() + QLatin1Char('\n') + usage);
+    const QStringList arguments = parser.positionalArguments();
     bool codeOk = false;
-    const int code = arguments.value(2).toInt(&codeOk);
-    if (arguments.size() != 3 || !codeOk)
-        return fail(QStringLiteral("usage: germRequest <project folder> <code> < payload"));
-    const QFileInfo folder(QDir::cleanPath(QDir::current().absoluteFilePath(arguments.at(1))));
+    const int code = arguments.value(1).toInt(&codeOk);
+    if (arguments.size() != 2 || !codeOk)
+        return fail(usage);
+    if (!runtime.translator.languages().contains(parser.value(language)))
+        return fail(QStringLiteral("no dictionary for the language ") + parser.value(language));
+    runtime.translator.setCurrentLanguage(parser.value(language));
+    runtime.useful.assignDateFormat(parser.value(dateFormat));
+    const QFileInfo folder(QDir::cleanPath(QDir::current().absoluteFilePath(arguments.at(0))));
     const QString basePath = folder.absoluteFilePath() + QStringLiteral("/Vexa4_5.vdb");
     if (!folder.isDir() || !QFileInfo::exists(basePath))
         return fail(QStringLiteral("no project base in ") + folder.absoluteFilePath());

@@ -161,6 +161,77 @@ QTime readTime(const QString &text)
     return QTime::fromString(text, QStringLiteral("HH:mm"));
 }
 
+// A date of a formula is one operand, read before any operator, so that a date format whose
+// separator is an operator character ("/", "-") still gives dates: each date written in the
+// configured format is replaced by this mark and its day number while the formula is evaluated.
+const QChar DateMark(0xE000);
+
+bool isOperandBoundary(const QString &text, int at)
+{
+    if (at < 0 || at >= text.size())
+        return true;
+    const QChar c = text.at(at);
+    return isOperator(c) || c.isSpace() || c == QLatin1Char('(') || c == QLatin1Char(')');
+}
+
+QString markedDate(const QDate &date)
+{
+    return DateMark + QString::number(date.toJulianDay());
+}
+
+QDate dateOfMark(const QString &text)
+{
+    if (!text.startsWith(DateMark))
+        return QDate();
+    bool ok = false;
+    const qint64 day = text.midRef(1).toLongLong(&ok);
+    return ok ? QDate::fromJulianDay(day) : QDate();
+}
+
+// Every date written in the format, standing alone between operators, blanks or brackets, as its
+// mark. The formats of the program lay dates out in a fixed width.
+QString markDates(const QString &text, const QString &format)
+{
+    const int width = format.size();
+    QString result;
+    result.reserve(text.size());
+    int i = 0;
+    while (i < text.size()) {
+        if (width > 0 && i + width <= text.size() && text.at(i).isDigit() && isOperandBoundary(text, i - 1)
+            && isOperandBoundary(text, i + width)) {
+            const QDate date = readDate(text.mid(i, width), format);
+            if (date.isValid()) {
+                result += markedDate(date);
+                i += width;
+                continue;
+            }
+        }
+        result += text.at(i++);
+    }
+    return result;
+}
+
+// The text with every mark written back as a date in the format.
+QString unmarkDates(const QString &text, const QString &format)
+{
+    if (!text.contains(DateMark))
+        return text;
+    QString result;
+    int i = 0;
+    while (i < text.size()) {
+        if (text.at(i) != DateMark) {
+            result += text.at(i++);
+            continue;
+        }
+        int end = i + 1;
+        while (end < text.size() && text.at(end).isDigit())
+            ++end;
+        result += dateOfMark(text.mid(i, end - i)).toString(format);
+        i = end;
+    }
+    return result;
+}
+
 struct Operand
 {
     enum Kind { None, Number, Date, Time } kind = None;
@@ -172,6 +243,11 @@ struct Operand
 Operand readOperand(const QString &text, const QString &dateFormat)
 {
     Operand operand;
+    operand.date = dateOfMark(text);
+    if (operand.date.isValid()) {
+        operand.kind = Operand::Date;
+        return operand;
+    }
     if (readNumber(text, &operand.number)) {
         operand.kind = Operand::Number;
         return operand;
@@ -187,21 +263,22 @@ Operand readOperand(const QString &text, const QString &dateFormat)
     return operand;
 }
 
+// The subject of a message shows its dates as they were written.
 void report(bool *error, QStringList *errors, const char *message, const QString &subject,
-            const QString &context)
+            const QString &context, const QString &dateFormat)
 {
     if (error)
         *error = true;
     if (errors)
-        errors->append(trc(QString::fromLatin1(message)).arg(subject) + context);
+        errors->append(trc(QString::fromLatin1(message)).arg(unmarkDates(subject, dateFormat)) + context);
 }
 
-// Days added to a date: the whole part of the number, cut toward zero.
-QString shiftedDate(const QDate &date, double days, bool forward, const QString &dateFormat)
+// Days added to a date: the whole part of the number, cut toward zero. The date comes back marked.
+QString shiftedDate(const QDate &date, double days, bool forward)
 {
     const qint64 whole = qint64(std::trunc(days));
     const QDate moved = date.addDays(forward ? whole : -whole);
-    return moved.isValid() ? moved.toString(dateFormat) : QString();
+    return moved.isValid() && moved.year() > 0 && moved.year() <= 9999 ? markedDate(moved) : QString();
 }
 
 } // namespace
@@ -341,26 +418,27 @@ QString usefulFunctions::normalizeTime(const QString &typed, bool compact) const
 QString usefulFunctions::calculate(const QString &formula, bool *error, QStringList *errors,
                                    const QString &context) const
 {
+    const QString format = dateFormat();
     if (formula.contains(QLatin1Char('[')) || formula.contains(QLatin1Char(']'))) {
-        report(error, errors, "Superfluous square brackets: \"%1\"", formula, context);
+        report(error, errors, "Superfluous square brackets: \"%1\"", formula, context, format);
         return QString();
     }
 
-    QString text = formula;
+    QString text = markDates(formula, format);
     for (;;) {
         const int open = text.lastIndexOf(QLatin1Char('('));
         if (open < 0) {
             foldSigns(text);
-            return calculateFlat(text, error, errors, context);
+            return unmarkDates(evaluateFlat(text, format, error, errors, context), format);
         }
         const int close = text.indexOf(QLatin1Char(')'), open + 1);
         if (close < 0) {
-            report(error, errors, "Missed round bracket: \"%1\"", text, context);
+            report(error, errors, "Missed round bracket: \"%1\"", text, context, format);
             return QString();
         }
         QString group = text.mid(open + 1, close - open - 1);
         foldSigns(group);
-        const QString value = calculateFlat(group, error, errors, context);
+        const QString value = evaluateFlat(group, format, error, errors, context);
         // A group without a value (a division by zero, an unreadable operand) fails the
         // whole formula rather than vanishing from it.
         if (value.isEmpty())
@@ -374,6 +452,12 @@ QString usefulFunctions::calculateFlat(const QString &expression, bool *error, Q
                                        const QString &context) const
 {
     const QString format = dateFormat();
+    return unmarkDates(evaluateFlat(markDates(expression, format), format, error, errors, context), format);
+}
+
+QString usefulFunctions::evaluateFlat(const QString &expression, const QString &format, bool *error,
+                                      QStringList *errors, const QString &context)
+{
     QString text = expression;
 
     for (int op = firstOperator(text, '*', '/'); op >= 0; op = firstOperator(text, '*', '/')) {
@@ -407,15 +491,15 @@ QString usefulFunctions::calculateFlat(const QString &expression, bool *error, Q
         if (leftNumber && rightNumber) {
             value = numberResult(add ? left.number + right.number : left.number - right.number);
         } else if (add && !leftNumber && !rightNumber) {
-            report(error, errors, "Addition of dates: \"%1\"", text, context);
+            report(error, errors, "Addition of dates: \"%1\"", text, context, format);
             return QString();
         } else if (!add && leftNumber) {
-            report(error, errors, "Substract date/time from number: \"%1\"", text, context);
+            report(error, errors, "Substract date/time from number: \"%1\"", text, context, format);
             return QString();
         } else if (add && leftNumber && right.kind == Operand::Date) {
-            value = shiftedDate(right.date, left.number, true, format);
+            value = shiftedDate(right.date, left.number, true);
         } else if (left.kind == Operand::Date && rightNumber) {
-            value = shiftedDate(left.date, right.number, add, format);
+            value = shiftedDate(left.date, right.number, add);
         } else if (!add && left.kind == Operand::Date && right.kind == Operand::Date) {
             value = QString::number(right.date.daysTo(left.date));
         } else if (!add && left.kind == Operand::Time && right.kind == Operand::Time) {
@@ -429,7 +513,7 @@ QString usefulFunctions::calculateFlat(const QString &expression, bool *error, Q
 
     const QString rest = text.trimmed();
     double number = 0;
-    if (readNumber(rest, &number) || readDate(rest, format).isValid())
+    if (dateOfMark(rest).isValid() || readNumber(rest, &number) || readDate(rest, format).isValid())
         return rest;
     return QString();
 }
@@ -438,18 +522,22 @@ QString usefulFunctions::calculatePeriod(const QString &language, const QString 
                                          const QString &negativeText, bool *error, QStringList *errors,
                                          const QString &context) const
 {
-    if (expression.contains(QLatin1Char('[')) || expression.contains(QLatin1Char(']'))) {
-        report(error, errors, "Superfluous square brackets: \"%1\"", expression, context);
-        return QString();
-    }
-    const int minus = expression.indexOf(QLatin1Char('-'), 1);
-    if (minus < 0) {
-        report(error, errors, "Invalid expression: \"%1\"", expression, context);
-        return QString();
-    }
     const QString format = dateFormat();
-    const QDate first = readDate(expression.left(minus).trimmed(), format);
-    const QDate second = readDate(expression.mid(minus + 1).trimmed(), format);
+    if (expression.contains(QLatin1Char('[')) || expression.contains(QLatin1Char(']'))) {
+        report(error, errors, "Superfluous square brackets: \"%1\"", expression, context, format);
+        return QString();
+    }
+    // The dates are taken first: the minus between them is the first one outside a date.
+    const QString marked = markDates(expression, format);
+    const int minus = marked.indexOf(QLatin1Char('-'), 1);
+    if (minus < 0) {
+        report(error, errors, "Invalid expression: \"%1\"", expression, context, format);
+        return QString();
+    }
+    const Operand firstOperand = readOperand(marked.left(minus).trimmed(), format);
+    const Operand secondOperand = readOperand(marked.mid(minus + 1).trimmed(), format);
+    const QDate first = firstOperand.kind == Operand::Date ? firstOperand.date : QDate();
+    const QDate second = secondOperand.kind == Operand::Date ? secondOperand.date : QDate();
     if (!first.isValid() || !second.isValid())
         return QString();
     if (first < second)

@@ -46,6 +46,7 @@ public:
 
     // Evaluates a calculation formula whose field references the caller has replaced by
     // values: numbers, dates and "HH:mm" times joined by + - * / and grouped by parentheses.
+    // A date written in the configured format is one operand, whatever its separator.
     // Empty when nothing could be computed; a reported error sets *error and appends its
     // translated message, followed by context, to *errors. Safe on any thread.
     QString calculate(const QString &formula, bool *error, QStringList *errors,
@@ -96,6 +97,10 @@ public:
     static QString separatorOfFormat(const QString &format);
 
 private:
+    // calculateFlat on a formula whose dates are marked (see the source); dates come back marked.
+    static QString evaluateFlat(const QString &expression, const QString &format, bool *error, QStringList *errors,
+                                const QString &context);
+
     mutable QMutex m_dateLock;
     QString m_dateFormat;
     QString m_dateSeparator;

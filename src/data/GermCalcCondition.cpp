@@ -35,13 +35,14 @@ QString comparison(int fieldId, const QString &op, const QString &value)
     return column(fieldId) + QLatin1Char(' ') + op + QLatin1Char(' ') + Req::sqlLiteral(value);
 }
 
-// A date typed in the configured format as its day number; any other text as it is.
-QString dayNumberOrText(const QString &value)
+// A date typed in the configured format as its day number; empty for a text that is no date in
+// that format, which would only be compared with day numbers as a text.
+QString dayNumber(const QString &value)
 {
-    if (!usefulFunctions::instance)
-        return value;
-    const QDate date = QDate::fromString(value, usefulFunctions::instance->dateFormat());
-    return date.isValid() ? QString::number(date.toJulianDay()) : value;
+    const QString format =
+        usefulFunctions::instance ? usefulFunctions::instance->dateFormat() : QStringLiteral("dd.MM.yyyy");
+    const QDate date = QDate::fromString(value.trimmed(), format);
+    return date.isValid() ? QString::number(date.toJulianDay()) : QString();
 }
 
 const omObjField *firstLinkByName(const omObject &object, const QString &name)
@@ -136,7 +137,12 @@ GermCalcCondition::Conditions GermCalcCondition::build(const omObject &source, c
             result.error = WrongConditions;
             return result;
         }
-        const QString value = target.kind == FFT_Date ? dayNumberOrText(parts.at(2)) : parts.at(2);
+        const QString value = target.kind == FFT_Date ? dayNumber(parts.at(2)) : parts.at(2);
+        if (value.isEmpty() && target.kind == FFT_Date) {
+            qDebug() << "calculation condition: no date in the configured format" << parts.at(2);
+            result.error = WrongConditions;
+            return result;
+        }
         if (!term(source, parts.at(0), target, comparison(target.fieldId, op, value), &written)) {
             result.error = WrongConditions;
             return result;

@@ -14,7 +14,8 @@ class omStructureLookup;
 //
 // - the value condition: the source's terms "[name]op value" on its own Date, Switch and Object
 //   fields or on fields of objects reached through at most two of its Object fields (a Date
-//   field's value typed in the configured date format becomes its day number);
+//   field's value typed in the configured date format becomes its day number; a value that is
+//   no date in that format makes the condition wrong);
 // - the date condition: in a form computed for a date, its date field compared with the date
 //   of the request by the result field's comparison; in a form computed for a period, its date
 //   field before the start, up to the end or within the period.
@@ -28,7 +29,8 @@ public:
     enum Error
     {
         NoError,
-        // A name the tree does not know, a linked name without its link field, three links away.
+        // A name the tree does not know, a linked name without its link field, three links away,
+        // a Date field's value that is no date in the configured format.
         WrongConditions,
         // The period does not give a start and an end.
         MalformedPeriod

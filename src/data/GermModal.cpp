@@ -23,8 +23,9 @@ QString Germ::LoadModal(RSubCode subCode, const QString &table, const QString &d
     if (!object || DB::TableName(object).isEmpty() || DB::TableName(object) != table) {
         qWarning() << "Germ::LoadModal: table is not the table of object" << objectId;
         answer.error = Str::msgWrongRequestFormat();
-    } else if (!(db = m_host->getDB(false)) || !db->isOpen()) {
-        answer.error = Str::msgCannotOpenDatabase();
+    } else if (!(db = base())) {
+        // No base at all is no answer of one sub-request: the batch ends with the error answer.
+        return QString();
     } else {
         switch (subCode) {
         case RSC_RecordValues:

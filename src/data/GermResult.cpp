@@ -195,8 +195,10 @@ QString Germ::loadResult(const QStringList &parts, bool postCondition)
     const QString idList = idTexts.join(QLatin1Char(','));
 
     // Result fields: each source adds its signed sums into the cells, rounded to the field's
-    // decimals after every source, in one grouped statement per source.
+    // decimals after every source, from one grouped statement per distinct source: sources of
+    // several fields that give the same statement read its sums once.
     GermCalcCondition conditions(m_host);
+    QHash<QString, QVector<QPair<int, double>>> sumsOfStatement;
     QStringList resultTotals;
     for (int k = 0; k < resultCount; ++k) {
         const omFormResResField *field = form->resultFields.at(k);
@@ -239,21 +241,27 @@ QString Germ::loadResult(const QStringList &parts, bool postCondition)
                                 + QLatin1String(") FROM ") + sourceTable
                                 + (terms.isEmpty() ? QString() : QLatin1String(" WHERE ") + terms.join(QLatin1String(" AND ")))
                                 + QLatin1String(" GROUP BY ") + linkColumn;
-            if (!query.exec(sql)) {
-                qWarning().noquote() << "calculation source refused:" << DB::ErrorText(query.lastError());
-                continue;
+            auto sums = sumsOfStatement.constFind(sql);
+            if (sums == sumsOfStatement.constEnd()) {
+                QVector<QPair<int, double>> read;
+                if (query.exec(sql)) {
+                    while (query.next()) {
+                        const auto row = rowOfId.constFind(DB::ValueText(query.value(0)));
+                        if (row != rowOfId.constEnd())
+                            read.append({row.value(), query.value(1).toDouble()});
+                    }
+                } else {
+                    qWarning().noquote() << "calculation source refused:" << DB::ErrorText(query.lastError());
+                }
+                query.finish();
+                sums = sumsOfStatement.insert(sql, read);
             }
-            while (query.next()) {
-                const auto row = rowOfId.constFind(DB::ValueText(query.value(0)));
-                if (row == rowOfId.constEnd())
-                    continue;
-                const double sum = query.value(1).toDouble();
-                const double signedSum = calc->plus ? sum : -sum;
-                QString &cell = rows[row.value()][columnCount + k];
+            for (const auto &sum : sums.value()) {
+                const double signedSum = calc->plus ? sum.second : -sum.second;
+                QString &cell = rows[sum.first][columnCount + k];
                 cell = Req::fixedNumber(cell.isEmpty() ? signedSum : numberOf(cell) + signedSum, decimals);
                 running += signedSum;
             }
-            query.finish();
         }
         if (!postCondition && field->totalMode != TM_None)
             resultTotals.append(Req::fixedNumber(running, decimals));

@@ -20,6 +20,9 @@ private slots:
     void localeDecimalComma();
     void flatExpressionIsOneStep_data();
     void flatExpressionIsOneStep();
+    void datesAreOneOperandInEveryFormat_data();
+    void datesAreOneOperandInEveryFormat();
+    void dateArithmeticAgreesWithSqlite_data();
     void dateArithmeticAgreesWithSqlite();
     void periods_data();
     void periods();
@@ -167,11 +170,71 @@ void TestCalculate::flatExpressionIsOneStep()
     QCOMPARE(m_useful->calculateFlat(expression, nullptr, nullptr, QString()), result);
 }
 
+void TestCalculate::datesAreOneOperandInEveryFormat_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<QString>("period");
+
+    // A date in the format is read before any operator, also when its separator is one.
+    QTest::newRow("month first, slashes: minus days") << "MM/dd/yyyy" << "03/01/2020-1" << "02/29/2020" << "";
+    QTest::newRow("month first, slashes: days between")
+        << "MM/dd/yyyy" << "03/01/2020-01/01/2020" << "60" << "2 months";
+    QTest::newRow("month first, slashes: a quotient stays a quotient") << "MM/dd/yyyy" << "10/4" << "2.5" << "";
+    QTest::newRow("day first, slashes: a group's date is one operand")
+        << "dd/MM/yyyy" << "(01/03/2020+1)-01/03/2020" << "1" << "";
+    QTest::newRow("day first, slashes: date plus product") << "dd/MM/yyyy" << "01/03/2020+2*3" << "07/03/2020" << "";
+    QTest::newRow("day first, slashes: days between")
+        << "dd/MM/yyyy" << "15/01/2019-01/03/2020" << "-411" << "(negative)";
+    QTest::newRow("year first, dashes: plus a day") << "yyyy-MM-dd" << "2020-03-01+1" << "2020-03-02" << "";
+    QTest::newRow("year first, dashes: minus days") << "yyyy-MM-dd" << "2020-03-01-1" << "2020-02-29" << "";
+    QTest::newRow("year first, dashes: days between")
+        << "yyyy-MM-dd" << "2020-03-01-2019-01-15" << "411" << "1 year 1 month 17 days";
+    QTest::newRow("year first, dashes: not a date in the format is arithmetic")
+        << "yyyy-MM-dd" << "2020-3-1" << "2016" << "";
+    QTest::newRow("year first, dashes: addition of dates names them as written")
+        << "yyyy-MM-dd" << "2020-03-01+2020-01-01" << "" << "";
+    QTest::newRow("dots: a date inside a longer number is none") << "dd.MM.yyyy" << "101.03.2020+1" << "" << "";
+}
+
+void TestCalculate::datesAreOneOperandInEveryFormat()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, formula);
+    QFETCH(QString, result);
+    QFETCH(QString, period);
+    m_useful->assignDateFormat(format);
+
+    bool error = false;
+    QStringList errors;
+    QCOMPARE(m_useful->calculate(formula, &error, &errors, QString()), result);
+    if (error) {
+        // The only error of the table: the dates show as they were written.
+        QCOMPARE(errors, QStringList{"Addition of dates: \"" + formula + "\""});
+    }
+    if (!period.isEmpty())
+        QCOMPARE(m_useful->calculatePeriod("en", formula, 1, "(negative)", nullptr, nullptr, QString()), period);
+}
+
+void TestCalculate::dateArithmeticAgreesWithSqlite_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("strftime");
+    QTest::newRow("dd.MM.yyyy") << "dd.MM.yyyy" << "%d.%m.%Y";
+    QTest::newRow("MM/dd/yyyy") << "MM/dd/yyyy" << "%m/%d/%Y";
+    QTest::newRow("dd/MM/yyyy") << "dd/MM/yyyy" << "%d/%m/%Y";
+    QTest::newRow("yyyy-MM-dd") << "yyyy-MM-dd" << "%Y-%m-%d";
+}
+
 void TestCalculate::dateArithmeticAgreesWithSqlite()
 {
+    QFETCH(QString, format);
+    QFETCH(QString, strftime);
     const QString sqlite = QStandardPaths::findExecutable("sqlite3");
     if (sqlite.isEmpty())
         QSKIP("sqlite3 is not installed (scripts/install-deps.sh installs it)");
+    m_useful->assignDateFormat(format);
 
     const QList<QPair<QDate, QDate>> pairs{
         {QDate(2020, 3, 1), QDate(2020, 1, 1)},   {QDate(2000, 2, 29), QDate(1999, 3, 1)},
@@ -184,14 +247,16 @@ void TestCalculate::dateArithmeticAgreesWithSqlite()
         const QString a = p.first.toString(Qt::ISODate);
         const QString b = p.second.toString(Qt::ISODate);
         sql += QString("SELECT CAST(julianday('%1') - julianday('%2') AS INTEGER);"
-                       "SELECT strftime('%d.%m.%Y', '%1', '-45 days');"
-                       "SELECT strftime('%d.%m.%Y', '%2', '+400 days');")
-                   .arg(a, b);
-        const QString first = p.first.toString("dd.MM.yyyy");
-        const QString second = p.second.toString("dd.MM.yyyy");
+                       "SELECT strftime('%3', '%1', '-45 days');"
+                       "SELECT strftime('%3', '%2', '+400 days');"
+                       "SELECT CAST(julianday('%1', '-45 days') - julianday('%2') AS INTEGER);")
+                   .arg(a, b, strftime);
+        const QString first = p.first.toString(format);
+        const QString second = p.second.toString(format);
         ours << m_useful->calculate(first + "-" + second, nullptr, nullptr, QString())
              << m_useful->calculate(first + "-45", nullptr, nullptr, QString())
-             << m_useful->calculate("400+" + second, nullptr, nullptr, QString());
+             << m_useful->calculate("400+" + second, nullptr, nullptr, QString())
+             << m_useful->calculate("(" + first + "-45)-" + second, nullptr, nullptr, QString());
     }
     QProcess process;
     process.start(sqlite, {":memory:", sql});

@@ -1,5 +1,5 @@
 // The request engine without its base: every request that needs the base is answered with its own
-// error code (or -117) and "Cannot open database", a record-dialog sub-request in its error text.
+// error code (or -117) and "Cannot open database", once for the whole batch.
 
 #include "GermTestHost.h"
 #include "testMain.h"
@@ -38,8 +38,8 @@ private slots:
         const QByteArray cannot("Cannot open database");
         QTest::newRow("list") << 4 << QByteArray("3||;L||;t3||;3||.0||;||;||;") << -117 << cannot;
         QTest::newRow("detail") << 4 << QByteArray("3||;D||;42||;3||.5") << -117 << cannot;
-        QTest::newRow("record dialog reports in its sub-answer")
-            << 6 << QByteArray("12||;t12||;1||;40||:0||+5") << 6 << QByteArray("Cannot open database||m;1||;");
+        QTest::newRow("record dialog batch") << 6 << QByteArray("12||;t12||;1||;40||:0||+5|||12||;t12||;3||;x")
+                                             << -117 << cannot;
         QTest::newRow("filter values") << 8 << QByteArray("7;4;2;Minsk") << -117 << cannot;
         QTest::newRow("add") << 9 << QByteArray("3||;t3||;5||,x||;||;x") << -117 << cannot;
         QTest::newRow("edit") << 10 << QByteArray("3||;t3||;5||,x||;||;x||;42") << -117 << cannot;

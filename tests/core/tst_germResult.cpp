@@ -145,8 +145,13 @@ void TestGermResult::conditions_data()
         << "[Kind]!=cash,[Paid]<01.02.2015" << none << 1 << 1 << 1 << none << "f4 != 'cash' AND f3 < '2457055'" << none << ok;
     QTest::newRow("typed date as day number")
         << "[Paid]>=01.02.2015" << none << 1 << 1 << 1 << none << "f3 >= '2457055'" << none << ok;
-    QTest::newRow("other date text as written")
-        << "[Paid]>=2015-02-01" << none << 1 << 1 << 1 << none << "f3 >= '2015-02-01'" << none << ok;
+    QTest::newRow("date in another format is wrong")
+        << "[Paid]>=2015-02-01" << none << 1 << 1 << 1 << none << none << none << wrong;
+    QTest::newRow("no date at all is wrong") << "[Paid]>=soon" << none << 1 << 1 << 1 << none << none << none << wrong;
+    QTest::newRow("impossible date is wrong")
+        << "[Paid]>=31.02.2015" << none << 1 << 1 << 1 << none << none << none << wrong;
+    QTest::newRow("linked date in another format is wrong")
+        << "[Client.Born]<2/1/2015" << none << 1 << 1 << 1 << none << none << none << wrong;
     QTest::newRow("quotes and placeholders stay literal")
         << "[Kind]=O'Brien \"%1\"" << none << 1 << 1 << 1 << none << "f4 == 'O''Brien \"%1\"'" << none << ok;
     QTest::newRow("linked field")
@@ -376,8 +381,9 @@ void TestGermResult::selectedRecord()
 void TestGermResult::statementsDoNotGrowWithRows()
 {
     // One statement for the count, one for the page, one for the linked step and one per
-    // calculation source that runs (form 10: two, one, two, none, one, and a source skipped),
-    // whether the page has one row or every row.
+    // distinct calculation source statement (form 10: two, one, two, none, one, and a source
+    // skipped; the Card field twice runs its statement once), whether the page has one row or
+    // every row.
     for (const QString &paging : {QStringLiteral("1||,0"), QString()}) {
         m_fixture.closeBase();
         GermTestHost host(m_fixture.objects(), m_fixture.basePath(), m_fixture.forms());
@@ -387,7 +393,7 @@ void TestGermResult::statementsDoNotGrowWithRows()
         sqlite3_trace_v2(static_cast<SQLiteDriver *>(db->driver())->connection(), SQLITE_TRACE_STMT, countStatement,
                          &statements);
         Germ::Serve(&host, Enums::RC_ReadResult, request({"1", "10", Columns, "", paging, "", "", "", ""}).toUtf8());
-        QCOMPARE(statements, 9);
+        QCOMPARE(statements, 8);
     }
 }
 
