@@ -189,6 +189,8 @@ void MainWindow::createMenus()
     QAction *manage = addMenuEntry(m_projectsMenu, QStringLiteral("Management"), QString());
     manage->setObjectName(QStringLiteral("actionManageDb"));
     connect(manage, &QAction::triggered, this, &MainWindow::openBaseManager);
+    // Another window of the program may have added or deleted projects meanwhile.
+    connect(m_projectsMenu, &QMenu::aboutToShow, this, &MainWindow::buildProjectsMenu);
 
     m_toolsMenu = m_menuBar->addMenu(trc(QStringLiteral("Tools")));
     m_toolsMenu->setObjectName(QStringLiteral("menu_Tools"));

@@ -6,6 +6,7 @@
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
 #include "classes/textUtils.h"
+#include "data/ProjectStore.h"
 #include "data/dbHelper.h"
 #include "sdi/StructureOwner.h"
 #include "sdi/sdiBases.h"
@@ -151,6 +152,12 @@ void MainWindow::baseMenuClicked()
     if (!action)
         return;
     const QString name = action->property(projectProperty).toString();
+    if (readProjectType(name) == -1) {
+        // Deleted since the menu was built, by another window of the program or by hand.
+        showMessage(trc(QStringLiteral("Project %1 not found")).arg(name), 1);
+        buildProjectsMenu();
+        return;
+    }
     if (m_hostsBase)
         closeProject();
     else if (m_projectType == 2 || m_projectType == 3)
@@ -284,22 +291,14 @@ void MainWindow::buildProjectsMenu()
     for (QAction *action : m_projectsMenu->actions()) {
         if (action->objectName() != QLatin1String("actionManageDb")) {
             m_projectsMenu->removeAction(action);
-            delete action;
+            // The menu is rebuilt from the slot of one of its entries, too.
+            action->deleteLater();
         }
     }
-    const QDir root(projectsRoot);
     QList<QAction *> entries;
-    for (const QString &name : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase)) {
-        if (name == QLatin1String("_import"))
-            continue;
-        const QDir folder(root.filePath(name));
-        int type = 0;
-        if (folder.exists(projectIni::fileName()))
-            type = projectIni::readType(folder.path());
-        else if (folder.exists(projectIni::baseFileName()))
-            type = 1;
-        else
-            continue;
+    for (const ProjectStore::Entry &project : ProjectStore(projectsRoot).projects()) {
+        const int type = project.type;
+        const QString &name = project.name;
         QString icon = QStringLiteral(":/db/img/db/db.png");
         if (type == 2)
             icon = QStringLiteral(":/db/img/db/db-share.png");

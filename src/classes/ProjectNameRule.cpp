@@ -2,6 +2,8 @@
 
 #include "Translator.h"
 
+#include <QFile>
+
 namespace {
 
 // Separators of both platforms and what Windows file systems forbid in a name.
@@ -14,19 +16,29 @@ bool isControl(QChar c)
 
 } // namespace
 
-ProjectNameRule::Verdict ProjectNameRule::checkForm(const QString &trimmedName)
+ProjectNameRule::Verdict ProjectNameRule::checkForm(const QString &name)
 {
-    if (trimmedName.isEmpty())
+    if (name.trimmed().isEmpty())
         return Empty;
-    if (trimmedName == QLatin1String(".") || trimmedName == QLatin1String("..")
-        || trimmedName == QLatin1String("_import"))
+    if (name != name.trimmed())
+        return Untrimmed;
+    if (name == QLatin1String(".") || name == QLatin1String("..") || name == QLatin1String("_import"))
         return Reserved;
-    for (const QChar c : trimmedName) {
+    for (const QChar c : name) {
         if (Forbidden.contains(c) || isControl(c))
             return BadCharacter;
     }
-    if (trimmedName.size() > MaxLength)
+    if (name.size() > MaxLength)
         return TooLong;
+    // A half of a character is lost on the way into a file name or an ini file.
+    for (int i = 0; i < name.size(); ++i) {
+        if (name.at(i).isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (name.at(i).isSurrogate())
+            return Unstorable;
+    }
+    if (QFile::decodeName(QFile::encodeName(name)) != name)
+        return Unstorable;
     return Valid;
 }
 
@@ -73,6 +85,10 @@ QString ProjectNameRule::explanation(Verdict verdict)
         return trc(QStringLiteral("A name cannot contain control characters or any of %1")).arg(forbiddenCharacters());
     case TooLong:
         return trc(QStringLiteral("A name can have at most %1 characters")).arg(MaxLength);
+    case Unstorable:
+        return trc(QStringLiteral("A name cannot contain characters that files cannot store"));
+    case Untrimmed:
+        return trc(QStringLiteral("A name cannot begin or end with a blank"));
     }
     return QString();
 }

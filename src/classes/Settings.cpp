@@ -45,6 +45,13 @@ QString iniText(const QSettings &ini, const QString &key)
     return value.toString();
 }
 
+// Bytes of the file ("@ByteArray(...)"); empty for a value of another form.
+QByteArray iniBytes(const QSettings &ini, const QString &key)
+{
+    const QVariant value = ini.value(key);
+    return value.userType() == QMetaType::QByteArray ? value.toByteArray() : QByteArray();
+}
+
 uint limitedFontSize(uint size)
 {
     if (size <= 5)
@@ -144,9 +151,9 @@ void Settings::load(const QString &iniPath)
         if (ini->contains(keyLastProject))
             lastProject = iniText(*ini, keyLastProject);
         if (ini->contains(keyGeometry))
-            windowGeometry = ini->value(keyGeometry).toByteArray();
+            windowGeometry = iniBytes(*ini, keyGeometry);
         if (ini->contains(keyState))
-            windowState = ini->value(keyState).toByteArray();
+            windowState = iniBytes(*ini, keyState);
         if (ini->contains(keyLp))
             lpText = iniText(*ini, keyLp);
         if (ini->contains(keyStorageUrl))

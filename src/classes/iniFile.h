@@ -5,7 +5,11 @@
 
 #include <memory>
 
-// Opens an ini file of the program (the application ini or a project ini) in the
-// toolkit's ini format. Texts are written as UTF-8; files written with escaped
-// characters are read the same way.
+// Opens an ini file of the program (the application ini or a project ini) in the toolkit's ini
+// notation, read and written by the program's own format: every text reads back exactly as it was
+// written, characters beyond the Basic Multilingual Plane, blanks at both ends, ";", "#", "=",
+// quotes and backslashes included, and other tools' ini readers see the same UTF-8 text. Files
+// the toolkit wrote read the same. A value is read as text: only byte arrays, sizes, points and
+// rectangles are decoded, never a serialized value ("@Variant(...)"), which stays text, so that a
+// key holding one reads as the key's default and no line of a file can end the program.
 std::unique_ptr<QSettings> openIniFile(const QString &path);

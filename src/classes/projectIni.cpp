@@ -1,6 +1,7 @@
 #include "projectIni.h"
 
 #include "SecretProtector.h"
+#include "compressedData.h"
 #include "iniFile.h"
 
 #include <QDir>
@@ -89,9 +90,7 @@ QByteArray compressedText(const QString &text)
 
 QString textFromCompressed(const QByteArray &compressed)
 {
-    if (compressed.size() < 4)
-        return QString();
-    return QString::fromUtf8(qUncompress(compressed));
+    return QString::fromUtf8(uncompressBounded(compressed));
 }
 
 } // namespace projectIni

@@ -1,57 +1,14 @@
 #include "storageInfo.h"
 
 #include "SecretProtector.h"
+#include "compressedData.h"
 
 #include <QDebug>
 #include <QDomDocument>
 #include <QHostAddress>
 #include <QUrl>
 
-#include <zlib.h>
-
 namespace {
-
-// No storage list or description comes anywhere near this; a larger one is not ours.
-constexpr uLong maxUncompressedSize = 16 * 1024 * 1024;
-
-// The toolkit's compressed form (4-byte big-endian length, then a zlib stream), inflated
-// without trusting the stored length and never past the limit. Empty on any failure.
-QByteArray uncompressBounded(const QByteArray &data)
-{
-    if (data.size() <= 4)
-        return QByteArray();
-    const auto *head = reinterpret_cast<const uchar *>(data.constData());
-    const uLong declared = (uLong(head[0]) << 24) | (uLong(head[1]) << 16) | (uLong(head[2]) << 8) | head[3];
-    if (declared > maxUncompressedSize)
-        return QByteArray();
-
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return QByteArray();
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + 4));
-    stream.avail_in = uInt(data.size() - 4);
-    QByteArray out;
-    char chunk[16384];
-    int status = Z_OK;
-    while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef *>(chunk);
-        stream.avail_out = sizeof(chunk);
-        status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END)
-            break;
-        out.append(chunk, int(sizeof(chunk) - stream.avail_out));
-        if (uLong(out.size()) > maxUncompressedSize) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
-            status = Z_DATA_ERROR; // the stream ended early
-            break;
-        }
-    }
-    inflateEnd(&stream);
-    return status == Z_STREAM_END ? out : QByteArray();
-}
 
 // UTF-8 text up to the first zero byte.
 QString utf8UpToZero(const QByteArray &bytes)

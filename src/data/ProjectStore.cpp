@@ -153,8 +153,26 @@ QStringList ProjectStore::folderNames() const
     return QDir(m_root).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+QList<ProjectStore::Entry> ProjectStore::projects() const
+{
+    return scan(false);
+}
+
 QList<ProjectStore::Entry> ProjectStore::listProjects(QHash<QString, dbOwn> *own,
                                                        QHash<QString, dbRemote> *remote) const
+{
+    const QList<Entry> entries = scan(true);
+    for (const Entry &entry : entries) {
+        const QString iniPath = QDir(folderPath(entry.name)).filePath(projectIni::fileName());
+        if (entry.type == 3)
+            remote->insert(entry.name, readRemoteSettings(iniPath, entry.name));
+        else
+            own->insert(entry.name, readOwnSettings(iniPath, entry.name));
+    }
+    return entries;
+}
+
+QList<ProjectStore::Entry> ProjectStore::scan(bool completeInis) const
 {
     QList<Entry> entries;
     const QDir root(m_root);
@@ -164,35 +182,21 @@ QList<ProjectStore::Entry> ProjectStore::listProjects(QHash<QString, dbOwn> *own
         const QDir folder(root.filePath(name));
         const QString iniPath = folder.filePath(projectIni::fileName());
         const bool hasBase = QFileInfo(folder.filePath(projectIni::baseFileName())).isFile();
-        Entry entry{name, 1};
-        if (!QFileInfo(iniPath).isFile()) {
-            if (!hasBase)
-                continue;
-            if (const auto ini = openProjectIni(iniPath)) {
+        const bool hasIni = QFileInfo(iniPath).isFile();
+        if (!hasIni && !hasBase)
+            continue;
+        if (completeInis) {
+            // A base without an ini is a local project, and so is an ini without "Type".
+            const auto ini = hasIni ? openIniFile(iniPath) : openProjectIni(iniPath);
+            if (ini && !ini->contains(Group + QStringLiteral("/Type"))) {
                 ini->setValue(Group + QStringLiteral("/Type"), 1);
                 finish(ini.get());
             }
-            own->insert(name, readOwnSettings(iniPath, name));
-            entries.append(entry);
-            continue;
         }
-        {
-            const auto ini = openIniFile(iniPath);
-            ini->beginGroup(Group);
-            if (ini->contains(QStringLiteral("Type"))) {
-                entry.type = ini->value(QStringLiteral("Type")).toString().trimmed().toInt();
-            } else {
-                ini->setValue(QStringLiteral("Type"), 1);
-                finish(ini.get());
-            }
-        }
-        if (entry.type == 3) {
-            remote->insert(name, readRemoteSettings(iniPath, name));
-        } else if (!hasBase) {
+        const Entry entry{name, projectIni::readType(folder.path())};
+        if (entry.type != 3 && !hasBase) {
             qDebug() << "Has INI, no DB";
             continue;
-        } else {
-            own->insert(name, readOwnSettings(iniPath, name));
         }
         entries.append(entry);
     }

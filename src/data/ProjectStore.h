@@ -42,10 +42,13 @@ public:
     // are no projects included), case-sensitively sorted: the names a new project cannot take.
     QStringList folderNames() const;
 
-    // The projects and connections of the root, sorted by name ignoring case, with their
-    // settings put into own and remote under their names (earlier entries of other names stay).
-    // A base without an ini gets an ini of a local project; an ini without "Type" gets "Type" 1.
-    // The work folder "_import" and folders with neither base nor remote ini are left out.
+    // The projects and connections of the root, sorted by name ignoring case: the one listing of
+    // the project manager and the Projects menu. The work folder "_import" and folders with
+    // neither a base nor a remote connection's ini are left out. Reads, never writes.
+    QList<Entry> projects() const;
+    // The same listing with the settings of every entry put into own and remote under their
+    // names (earlier entries of other names stay). A base without an ini gets an ini of a local
+    // project; an ini without "Type" gets "Type" 1.
     QList<Entry> listProjects(QHash<QString, dbOwn> *own, QHash<QString, dbRemote> *remote) const;
 
     // The settings of a listed folder's ini, with the defaults of the keys it lacks.
@@ -70,6 +73,8 @@ public:
     bool removeProject(const QString &name) const;
 
 private:
+    // The listing; completeInis: with the ini completions of listProjects.
+    QList<Entry> scan(bool completeInis) const;
     // A folder of the root by a single-component name; empty for any other name.
     QString existingEntryPath(const QString &name) const;
     Result makeFolder(const QString &name) const;

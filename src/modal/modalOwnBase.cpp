@@ -82,6 +82,9 @@ QSpinBox *spinBox(const QString &objectName, int minimum, int maximum, int value
     spin->setValue(value);
     spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
     spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A number below the range becomes the nearest allowed one, so that the box shows what is
+    // stored rather than going back to its old value or keeping a number that is not taken.
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
     return spin;
 }
 
@@ -378,6 +381,9 @@ void modalOwnBase::save()
         m_name->setFocus();
         return;
     }
+    // Typed numbers count as they are corrected, also while the box still has the focus.
+    m_page->interpretText();
+    m_port->interpretText();
     dbOwn settings;
     settings.name = name;
     settings.pageSize = m_page->value();

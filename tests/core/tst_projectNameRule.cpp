@@ -13,6 +13,8 @@ private slots:
     void onConfirming();
     void whileTyping_data();
     void whileTyping();
+    void inTheStore_data();
+    void inTheStore();
     void explanations();
 };
 
@@ -47,6 +49,10 @@ void TestProjectNameRule::onConfirming_data()
     QTest::newRow("delete character") << QString("a") + QChar(0x7f) << int(ProjectNameRule::BadCharacter);
     QTest::newRow("one over the maximum length") << QString(ProjectNameRule::MaxLength + 1, 'x')
                                                  << int(ProjectNameRule::TooLong);
+    QTest::newRow("accents and a character beyond the basic plane") << QString::fromUtf8("Café ☕ 😀")
+                                                                    << int(ProjectNameRule::Valid);
+    QTest::newRow("half of a character") << QString("Caf") + QChar(0xD83D) << int(ProjectNameRule::Unstorable);
+    QTest::newRow("the other half alone") << QChar(0xDE00) + QString("x") << int(ProjectNameRule::Unstorable);
 }
 
 void TestProjectNameRule::onConfirming()
@@ -74,6 +80,25 @@ void TestProjectNameRule::whileTyping()
     QCOMPARE(int(ProjectNameRule::checkTyped(typed, {"Demo", "Office"})), verdict);
 }
 
+void TestProjectNameRule::inTheStore_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("verdict");
+    QTest::newRow("plain") << "Shop" << int(ProjectNameRule::Valid);
+    QTest::newRow("blank first") << " Shop" << int(ProjectNameRule::Untrimmed);
+    QTest::newRow("blank last") << "Shop " << int(ProjectNameRule::Untrimmed);
+    QTest::newRow("tab last") << "Shop\t" << int(ProjectNameRule::Untrimmed);
+    QTest::newRow("blanks only") << "  " << int(ProjectNameRule::Empty);
+    QTest::newRow("half of a character") << QString("a") + QChar(0xD83D) << int(ProjectNameRule::Unstorable);
+}
+
+void TestProjectNameRule::inTheStore()
+{
+    QFETCH(QString, name);
+    QFETCH(int, verdict);
+    QCOMPARE(int(ProjectNameRule::checkForm(name)), verdict);
+}
+
 void TestProjectNameRule::explanations()
 {
     QCOMPARE(ProjectNameRule::explanation(ProjectNameRule::Valid), QString());
@@ -81,7 +106,7 @@ void TestProjectNameRule::explanations()
              QString("A name cannot contain control characters or any of / \\ : * ? \" < > |"));
     QCOMPARE(ProjectNameRule::explanation(ProjectNameRule::TooLong), QString("A name can have at most 64 characters"));
     CurrentLanguage russian("ru");
-    for (int verdict = ProjectNameRule::Empty; verdict <= ProjectNameRule::TooLong; ++verdict) {
+    for (int verdict = ProjectNameRule::Empty; verdict <= ProjectNameRule::Untrimmed; ++verdict) {
         const QString text = ProjectNameRule::explanation(ProjectNameRule::Verdict(verdict));
         QVERIFY2(text.contains(QRegularExpression("[а-я]")), qPrintable(text));
     }

@@ -365,6 +365,8 @@ void TestProjectStore::creatingNeverTouchesAnExistingFolder_data()
     QTest::newRow("a path below a project") << "Demo/Inner" << int(ProjectStore::Result::BadName);
     QTest::newRow("the root itself") << "." << int(ProjectStore::Result::BadName);
     QTest::newRow("the import work folder") << "_import" << int(ProjectStore::Result::BadName);
+    QTest::newRow("blanks around the name") << " Shop " << int(ProjectStore::Result::BadName);
+    QTest::newRow("half of a character") << QString("Shop") + QChar(0xD83D) << int(ProjectStore::Result::BadName);
 }
 
 void TestProjectStore::creatingNeverTouchesAnExistingFolder()
@@ -411,6 +413,8 @@ void TestProjectStore::renaming_data()
                                             << QStringList{"Demo", "Other"};
     QTest::newRow("into another folder") << "Other/Demo" << int(ProjectStore::Result::BadName)
                                          << QStringList{"Demo", "Other"};
+    QTest::newRow("a blank after the name") << "Demo2 " << int(ProjectStore::Result::BadName)
+                                            << QStringList{"Demo", "Other"};
 }
 
 void TestProjectStore::renaming()

@@ -174,7 +174,11 @@ void TestMainWindow::projectsMenuListsProjectFolders()
     writeFile(root() + "/gamma/Vexa4_5.ini", "[Properties]\nType=3\n");
     writeFile(root() + "/alpha/Vexa4_5.vdb");
     writeFile(root() + "/Beta/Vexa4_5.ini", "[Properties]\nType=2\n");
+    writeFile(root() + "/Beta/Vexa4_5.vdb");
     writeFile(root() + "/Delta & Co/Vexa4_5.ini", "[Properties]\nPageSize=5\n");
+    writeFile(root() + "/Delta & Co/Vexa4_5.vdb");
+    // A settings file alone is no project: the manager does not list it, nor does the menu.
+    writeFile(root() + "/settings only/Vexa4_5.ini", "[Properties]\nType=1\n");
     writeFile(root() + "/_import/Vexa4_5.vdb");
     QVERIFY(QDir(root()).mkpath("empty"));
     MainWindow window;

@@ -36,6 +36,8 @@ private slots:
     void portChoiceProposes3320();
     void usersObjectsOffered();
     void editingFillsEveryControl();
+    void typedPageSizeIsWhatIsStored_data();
+    void typedPageSizeIsWhatIsStored();
     void usersObjectHints_data();
     void usersObjectHints();
     void sizeIsKeptInTheIni();
@@ -300,6 +302,37 @@ void TestModalOwnBase::editingFillsEveryControl()
     QCOMPARE(saved.usersObjName, QString("Accounts"));
     QCOMPARE(saved.port, 5000);
     QCOMPARE(saved.key, QString("k"));
+}
+
+void TestModalOwnBase::typedPageSizeIsWhatIsStored_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("stored");
+    QTest::newRow("within the range") << "250" << 250;
+    QTest::newRow("below the range") << "5" << 10;
+    QTest::newRow("nothing") << "" << 10;
+    QTest::newRow("above the range cannot be typed") << "5000" << 500;
+}
+
+void TestModalOwnBase::typedPageSizeIsWhatIsStored()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, stored);
+    modalOwnBase *dialog = makeDialog(false);
+    child<QLineEdit>(dialog, "editName")->setText("Paged");
+    auto page = child<QSpinBox>(dialog, "spinPage");
+    dialog->show();
+    page->setFocus();
+    page->selectAll();
+    QTest::keyClick(page, Qt::Key_Delete);
+    QTest::keyClicks(page, typed);
+    // Saved with the box still in focus (Enter on the dialog), the box shows what is stored.
+    QSignalSpy spy(dialog, &modalOwnBase::SaveDb);
+    child<QPushButton>(dialog, "ctrl_Save")->click();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(2).value<dbOwn>().pageSize, stored);
+    QCOMPARE(page->text(), QString::number(stored));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestModalOwnBase::usersObjectHints_data()

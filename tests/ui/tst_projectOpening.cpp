@@ -30,6 +30,7 @@ private slots:
     void remoteProjectCannotBeConnectedYet();
     void startWithAFileImportsIt();
     void projectsMenuSwitchesProjects();
+    void projectsMenuFollowsProjectsDeletedElsewhere();
     void oldFolderNamesAreRenamedOnOpening();
     void projectManagerClosesTheProject();
 
@@ -216,6 +217,38 @@ void TestProjectOpening::projectsMenuSwitchesProjects()
     QSqlQuery probe(*m_fixture->base());
     QVERIFY(probe.exec("BEGIN EXCLUSIVE"));
     QVERIFY(probe.exec("COMMIT"));
+}
+
+void TestProjectOpening::projectsMenuFollowsProjectsDeletedElsewhere()
+{
+    QVERIFY(QDir().mkpath(m_fixture->projectsRoot() + "/Second"));
+    QVERIFY(QFile::copy(m_fixture->basePath(), m_fixture->projectsRoot() + "/Second/Vexa4_5.vdb"));
+    QVERIFY(QFile::copy(m_fixture->folder() + "/Vexa4_5.vst", m_fixture->projectsRoot() + "/Second/Vexa4_5.vst"));
+    MainWindow *window = makeWindow(m_fixture->projectName());
+    window->Init(QString());
+    QCOMPARE(window->projectType(), 1);
+    window->buildProjectsMenu();
+    QAction *second = projectEntry(window, "Second");
+    QVERIFY(second);
+
+    // Another window of the program deletes the project; this window's menu still has it.
+    QVERIFY(QDir(m_fixture->projectsRoot() + "/Second").removeRecursively());
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    second->trigger();
+    QCOMPARE(answerer.seenTexts(), QStringList{"Project Second not found"});
+    QVERIFY(!projectEntry(window, "Second"));
+    // The open project stays open and shown.
+    QCOMPARE(window->projectType(), 1);
+    QCOMPARE(window->projectName, m_fixture->projectName());
+    QCOMPARE(window->toolBarWidgets().size(), 6);
+
+    // A project made elsewhere appears when the menu opens.
+    QVERIFY(QDir().mkpath(m_fixture->projectsRoot() + "/Third"));
+    QVERIFY(QFile::copy(m_fixture->basePath(), m_fixture->projectsRoot() + "/Third/Vexa4_5.vdb"));
+    QVERIFY(!projectEntry(window, "Third"));
+    emit window->projectsMenu()->aboutToShow();
+    QVERIFY(projectEntry(window, "Third"));
 }
 
 void TestProjectOpening::oldFolderNamesAreRenamedOnOpening()

@@ -1,0 +1,245 @@
+// The program's ini files: every text it writes reads back identical, through its own reader and
+// through Python's configparser, which also sees the same UTF-8 text; files in the toolkit's ini
+// format read the same; a serialized value ends nothing and reads as its key's default; a
+// compressed key is inflated within the limit of compressed settings data.
+
+#include "externalTool.h"
+#include "testMain.h"
+
+#include "classes/Settings.h"
+#include "classes/compressedData.h"
+#include "classes/iniFile.h"
+#include "classes/projectIni.h"
+#include "data/ProjectStore.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSize>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Text
+{
+    const char *name;
+    QString text;
+    bool plain; // written as it is, without quotes or escapes
+};
+
+QList<Text> texts()
+{
+    return {
+        {"accents and a character beyond the basic plane", QString::fromUtf8("Café ☕ 😀"), true},
+        {"Cyrillic", QString::fromUtf8("Склад №1"), true},
+        {"blanks at both ends", QStringLiteral("  two blanks  "), false},
+        {"semicolon", QStringLiteral("a;b"), false},
+        {"hash first", QStringLiteral("#not a comment"), true},
+        {"equals sign", QStringLiteral("a=b"), false},
+        {"quotes", QStringLiteral("say \"hi\""), false},
+        {"backslashes", QStringLiteral("C:\\dir\\"), false},
+        {"comma", QStringLiteral("Shop, main"), false},
+        {"at sign first", QStringLiteral("@Variant(x)"), false},
+        {"percent", QStringLiteral("100% sure"), true},
+        {"line break and tab", QStringLiteral("one\ntwo\tthree"), false},
+        {"control character before hex digits", QString(QChar(1)) + QStringLiteral("ab12"), false},
+        {"half of a character", QStringLiteral("x") + QChar(0xD83D) + QStringLiteral("1"), false},
+        {"empty", QString(), true},
+        {"brackets of a section", QStringLiteral("[Properties]"), true},
+    };
+}
+
+QString keyOf(int i)
+{
+    return QStringLiteral("Properties/t%1").arg(i);
+}
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// A value the toolkit's reader deserializes into a list of 2^31 - 1 entries.
+const QByteArray Serialized = QByteArrayLiteral("@Variant(\\0\\0\\0\\t\\x7f\\xff\\xff\\xff)");
+
+} // namespace
+
+class TestIniFile : public QObject
+{
+    Q_OBJECT
+private slots:
+    void textsReadBackIdentical_data();
+    void textsReadBackIdentical();
+    void pythonReadsAndRewritesTheTexts();
+    void toolkitFilesReadTheSame();
+    void serializedValueInAProjectIni();
+    void serializedValueInTheApplicationIni();
+    void compressedKeyIsInflatedWithinTheLimit();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+};
+
+void TestIniFile::textsReadBackIdentical_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const Text &text : texts())
+        QTest::newRow(text.name) << text.text;
+}
+
+void TestIniFile::textsReadBackIdentical()
+{
+    QFETCH(QString, text);
+    const QString file = path(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".ini");
+    // The last project, written as the main window writes it, and a key of a group.
+    Settings::writeIniValue(file, "DB", text);
+    {
+        const auto ini = openIniFile(file);
+        ini->setValue("Properties/Login", text);
+    }
+    const auto ini = openIniFile(file);
+    QCOMPARE(ini->value("DB").toString(), text);
+    QCOMPARE(ini->value("Properties/Login").toString(), text);
+    Settings settings;
+    settings.load(file);
+    QCOMPARE(settings.lastProject, text);
+}
+
+void TestIniFile::pythonReadsAndRewritesTheTexts()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    const QString file = path("python.ini");
+    const QList<Text> all = texts();
+    {
+        const auto ini = openIniFile(file);
+        for (int i = 0; i < all.size(); ++i)
+            ini->setValue(keyOf(i), all.at(i).text);
+        ini->setValue("DB", all.first().text);
+    }
+    // configparser reads the file, hands the values over, and writes the file anew in its own way.
+    const ToolResult python = runTool("python3", {"-c", R"(
+import configparser, json, sys
+c = configparser.RawConfigParser(strict=True)
+c.optionxform = str
+with open(sys.argv[1], encoding='utf-8') as f:
+    c.read_file(f)
+values = {s + '/' + k: v for s in c.sections() for k, v in c[s].items()}
+with open(sys.argv[1], 'w', encoding='utf-8') as f:
+    c.write(f)
+print(json.dumps(values))
+)",
+                                              file});
+    QVERIFY2(python.exitCode == 0, python.err.constData());
+    const QJsonObject seen = QJsonDocument::fromJson(python.out).object();
+    QCOMPARE(seen.size(), all.size() + 1);
+    QCOMPARE(seen.value("General/DB").toString(), all.first().text);
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).plain)
+            QCOMPARE(seen.value(keyOf(i)).toString(), all.at(i).text);
+    }
+    // What configparser wrote reads back identical.
+    const auto ini = openIniFile(file);
+    QCOMPARE(ini->value("DB").toString(), all.first().text);
+    for (int i = 0; i < all.size(); ++i)
+        QCOMPARE(ini->value(keyOf(i)).toString(), all.at(i).text);
+}
+
+void TestIniFile::toolkitFilesReadTheSame()
+{
+    const QString file = path("toolkit.ini");
+    const QByteArray bytes("\x00\x01\x7f\xff[x]=;%\"\\", 12);
+    const QString text = QString::fromUtf8("Ёлка; \"x\" \\ end ");
+    {
+        QSettings ini(file, QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        ini.setValue("DB", text);
+        ini.setValue("Si", bytes);
+        ini.setValue("General/x", 5);
+        ini.setValue("Geometry/formSelect_3", QSize(300, 480));
+        ini.setValue("Splitters/my key%", QStringList{"a", "b, c"});
+        ini.setValue("Properties/Name", "@home");
+    }
+    const auto ini = openIniFile(file);
+    QCOMPARE(ini->value("DB").toString(), text);
+    QCOMPARE(ini->value("Si").toByteArray(), bytes);
+    QCOMPARE(ini->value("General/x").toInt(), 5);
+    QCOMPARE(ini->value("Geometry/formSelect_3").toSize(), QSize(300, 480));
+    QCOMPARE(ini->value("Splitters/my key%").toStringList(), (QStringList{"a", "b, c"}));
+    QCOMPARE(ini->value("Properties/Name").toString(), QString("@home"));
+}
+
+void TestIniFile::serializedValueInAProjectIni()
+{
+    const QString root = path("Project");
+    QVERIFY(QDir().mkpath(root + "/Variant"));
+    QVERIFY(QDir().mkpath(root + "/Plain"));
+    writeRaw(root + "/Variant/Vexa4_5.vdb", QByteArray());
+    writeRaw(root + "/Plain/Vexa4_5.vdb", QByteArray());
+    writeRaw(root + "/Variant/Vexa4_5.ini",
+             "[Properties]\nType=1\nPageSize=" + Serialized + "\nAutoArchive=true\nUsersObj=" + Serialized + "\n");
+    QHash<QString, dbOwn> own;
+    QHash<QString, dbRemote> remote;
+    const QList<ProjectStore::Entry> listed = ProjectStore(root).listProjects(&own, &remote);
+    QCOMPARE(listed.size(), 2);
+    QCOMPARE(own.value("Variant").pageSize, 1000);
+    QCOMPARE(own.value("Variant").usersObj, -1);
+    QVERIFY(own.value("Variant").autoArchive);
+    QCOMPARE(projectIni::readType(root + "/Variant"), 1);
+    QVERIFY(projectIni::readProperties(root + "/Variant").value("PageSize").startsWith("@Variant("));
+}
+
+void TestIniFile::serializedValueInTheApplicationIni()
+{
+    const QString file = path("application.ini");
+    writeRaw(file, "[General]\nLg=en\nSi=" + Serialized + "\nSt=" + Serialized + "\nDB=" + Serialized
+                       + "\nSF=" + Serialized + "\n");
+    Settings settings;
+    settings.load(file);
+    QCOMPARE(settings.language, QString("en"));
+    QVERIFY(settings.windowGeometry.isEmpty());
+    QVERIFY(settings.windowState.isEmpty());
+    QVERIFY(settings.storages.isEmpty());
+}
+
+void TestIniFile::compressedKeyIsInflatedWithinTheLimit()
+{
+    // A key that inflates past the limit: its stored length says so, and it is refused at once.
+    const QByteArray huge(maxUncompressedSize + 1, 'k');
+    const QByteArray honest = qCompress(huge, 9);
+    QVERIFY(honest.size() < 100000);
+    QCOMPARE(projectIni::textFromCompressed(honest), QString());
+    // The same stream claiming to be small is stopped at the limit.
+    QByteArray lying = honest;
+    lying[0] = 0;
+    lying[1] = 0;
+    lying[2] = 0;
+    lying[3] = 16;
+    QVERIFY(uncompressBounded(lying).isEmpty());
+    // A key within the limit, through a project ini.
+    const QString root = path("Keys");
+    QVERIFY(QDir().mkpath(root + "/Shared"));
+    writeRaw(root + "/Shared/Vexa4_5.vdb", QByteArray());
+    {
+        const auto ini = openIniFile(root + "/Shared/Vexa4_5.ini");
+        ini->setValue("Properties/Type", 2);
+        ini->setValue("Properties/Key", projectIni::compressedText(QString::fromUtf8("ключ 😀")));
+    }
+    QHash<QString, dbOwn> own;
+    QHash<QString, dbRemote> remote;
+    ProjectStore(root).listProjects(&own, &remote);
+    QCOMPARE(own.value("Shared").key, QString::fromUtf8("ключ 😀"));
+    {
+        const auto ini = openIniFile(root + "/Shared/Vexa4_5.ini");
+        ini->setValue("Properties/Key", honest);
+    }
+    ProjectStore(root).listProjects(&own, &remote);
+    QCOMPARE(own.value("Shared").key, QString());
+}
+
+VEXA_TEST_MAIN(TestIniFile)
+#include "tst_iniFile.moc"
