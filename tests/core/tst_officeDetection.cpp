@@ -107,6 +107,7 @@ private:
     QTemporaryDir m_dir;
     QByteArray m_path;
     QString m_bin;
+    QString m_tools;
 };
 
 void TestOfficeDetection::initTestCase()
@@ -114,6 +115,11 @@ void TestOfficeDetection::initTestCase()
     m_path = qgetenv("PATH");
     m_bin = m_dir.filePath("bin");
     QDir().mkpath(m_bin);
+    // The scripts' commands, without an office installed on the machine.
+    m_tools = m_dir.filePath("tools");
+    QDir().mkpath(m_tools);
+    for (const char *tool : {"sleep", "touch"})
+        QFile::link(QStandardPaths::findExecutable(tool), m_tools + "/" + QLatin1String(tool));
 }
 
 void TestOfficeDetection::init()
@@ -123,7 +129,7 @@ void TestOfficeDetection::init()
     qputenv("XDG_CONFIG_DIRS", QFile::encodeName(root + "/xdg"));
     qputenv("XDG_DATA_HOME", QFile::encodeName(root + "/data"));
     qputenv("XDG_DATA_DIRS", QFile::encodeName(root + "/system"));
-    qputenv("PATH", QFile::encodeName(m_bin) + ":" + m_path);
+    qputenv("PATH", QFile::encodeName(m_bin) + ":" + QFile::encodeName(m_tools));
 }
 
 void TestOfficeDetection::cleanup()

@@ -1,0 +1,321 @@
+#include "MessageCatcher.h"
+#include "externalTool.h"
+#include "testMain.h"
+
+#include "classes/TextFunc.h"
+#include "classes/templateVocabulary.h"
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+namespace {
+
+// A record of a few fields, two constants and one project image.
+class RecordSource : public templateVocabulary::Source
+{
+public:
+    bool fieldValue(const QString &key, QString *value) const override
+    {
+        if (!fields.contains(key))
+            return false;
+        *value = fields.value(key);
+        return true;
+    }
+    FieldKind fieldKind(const QString &path) const override
+    {
+        if (!fields.contains('[' + path + ']'))
+            return UnknownField;
+        return dates.contains(path) ? DateField : OtherField;
+    }
+    bool constant(const QString &name, QString *value) const override
+    {
+        if (!constants.contains(name))
+            return false;
+        *value = constants.value(name);
+        return true;
+    }
+    QString imagePath(const QString &name) const override { return images.value(name); }
+
+    QHash<QString, QString> fields{{"[Name]", "Smith"},   {"[Born]", "05.01.2024"}, {"[Empty date]", ""},
+                                   {"[P]", "0.00"},       {"[Q]", "0,00"},          {"[Sex]", "M"},
+                                   {"[Title]", "Dr"},     {"[Code]", "12345"},      {"[Sum]", "3.5"},
+                                   {"[Empty]", ""},       {"[Photo]", "logo"},      {"[Doc]", "scan.pdf"},
+                                   {"[Ean]", "4006381333931"}, {"[VAT]", "field wins"}, {"[Path]", "a/b:c"},
+                                   {"[Customer.City]", "Vilnius"}};
+    QStringList dates{"Born", "Empty date"};
+    QHash<QString, QString> constants{{"VAT", "20"}, {"Rate", "1.5"}};
+    QHash<QString, QString> images{{"logo", "/project/_resource/logo.png"}};
+};
+
+} // namespace
+
+class TestTemplateVocabulary : public QObject
+{
+    Q_OBJECT
+private slots:
+    void kinds_data();
+    void kinds();
+    void documentScan_data();
+    void documentScan();
+    void cellScan_data();
+    void cellScan();
+    void resolve_data();
+    void resolve();
+    void spreadsheetsQuoteOneDigit();
+    void barcodesAreTheJobsOwnFiles_data();
+    void barcodesAreTheJobsOwnFiles();
+    void wordText_data();
+    void wordText();
+    void deletions_data();
+    void deletions();
+};
+
+void TestTemplateVocabulary::kinds_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("kind");
+    QTest::newRow("dotx") << "Invoice.dotx" << 1;
+    QTest::newRow("DOT upper case") << "A.DOT" << 1;
+    QTest::newRow("dotm") << "a.dotm" << 1;
+    QTest::newRow("xlt") << "a.xlt" << 2;
+    QTest::newRow("xltm") << "a.b.xltm" << 2;
+    QTest::newRow("ott") << "a.ott" << 3;
+    QTest::newRow("ots") << "a.ots" << 4;
+    QTest::newRow("docx is no template") << "a.docx" << -1;
+    QTest::newRow("no suffix") << "dotx" << -1;
+}
+
+void TestTemplateVocabulary::kinds()
+{
+    QFETCH(QString, file);
+    QFETCH(int, kind);
+    QCOMPARE(int(templateVocabulary::templateKindOfFile(file)), kind);
+}
+
+void TestTemplateVocabulary::documentScan_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("placeholders");
+    QTest::newRow("nested bracket is one placeholder") << "x [a[b] y" << QStringList{"[a[b]"};
+    QTest::newRow("extra closing bracket") << "[a]]" << QStringList{"[a]"};
+    QTest::newRow("repeats once, first order") << "[b] [a] [b]" << QStringList{"[b]", "[a]"};
+    QTest::newRow("unclosed bracket ends the scan") << "[a] [b [c" << QStringList{"[a]"};
+    QTest::newRow("case counts") << "[Name][name]" << QStringList{"[Name]", "[name]"};
+    QTest::newRow("nothing") << "plain" << QStringList();
+}
+
+void TestTemplateVocabulary::documentScan()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, placeholders);
+    QCOMPARE(templateVocabulary::documentPlaceholders(text), placeholders);
+}
+
+void TestTemplateVocabulary::cellScan_data()
+{
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QStringList>("placeholders");
+    QTest::newRow("nested bracket gives two") << QStringList{"[a[b]"} << QStringList{"[a[b]", "[b]"};
+    QTest::newRow("unclosed at the end") << QStringList{"[a] x [b"} << QStringList{"[a]"};
+    QTest::newRow("unclosed cell does not hide the next")
+        << QStringList{"[x", "[y]", "[x]"} << QStringList{"[y]", "[x]"};
+}
+
+void TestTemplateVocabulary::cellScan()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, placeholders);
+    QCOMPARE(templateVocabulary::spreadsheetPlaceholders(cells), placeholders);
+}
+
+void TestTemplateVocabulary::resolve_data()
+{
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("value");
+
+    const int none = templateVocabulary::NoValue;
+    const int text = templateVocabulary::Text;
+    const int image = templateVocabulary::Image;
+    const int file = templateVocabulary::File;
+    QTest::newRow("field") << "[Name]" << text << "Smith";
+    QTest::newRow("field through a link") << "[Customer.City]" << text << "Vilnius";
+    QTest::newRow("other case is another name") << "[name]" << none << "";
+    QTest::newRow("constant") << "[Rate]" << text << "1.5";
+    QTest::newRow("field before constant") << "[VAT]" << text << "field wins";
+    QTest::newRow("neither") << "[Nope]" << none << "";
+    QTest::newRow("open without close") << "[Name(x]" << none << "";
+    QTest::newRow("date digit 3") << "[3(Born)]" << text << "0";
+    QTest::newRow("date digit past the end") << "[9(Born)]" << none << "";
+    QTest::newRow("empty date") << "[1(Empty date)]" << text << "";
+    QTest::newRow("last character") << "[-1(Name)]" << text << "h";
+    QTest::newRow("past the end") << "[7(Name)]" << text << "";
+    QTest::newRow("position 0") << "[0(Name)]" << text << "";
+    QTest::newRow("huge position") << "[99999999999(Name)]" << none << "";
+    QTest::newRow("zero with a point") << "[String(P=0?«none»:P)]" << text << "none";
+    QTest::newRow("zero with a comma is no number") << "[String(Q=0?«none»:Q)]" << text << "0,00";
+    QTest::newRow("branch names a field") << "[String(Sex=M?Title:Mrs)]" << text << "Dr";
+    QTest::newRow("else branch as written") << "[String(Sex=F?Title:Mrs)]" << text << "Mrs";
+    QTest::newRow("straight quotes") << "[String(Sex= M ?\"Mr\":x)]" << text << "Mr";
+    QTest::newRow("curly quotes") << QString("[String(Sex=M?\u201cMr\u201d:x)]") << text << "Mr";
+    QTest::newRow("no branches") << "[String(Sex=M?X)]" << none << "";
+    QTest::newRow("two equals") << "[String(a=b=c?x:y)]" << none << "";
+    QTest::newRow("unknown conditional function") << "[Upper(Sex=M?x:y)]" << none << "";
+    QTest::newRow("conditional image") << "[Image(Sex=M?logo:none)]" << image << "/project/_resource/logo.png";
+    QTest::newRow("conditional image missing") << "[Image(Sex=F?logo:none)]" << text << "";
+    QTest::newRow("fill") << "[Fill(Code,8)]" << text << "00012345";
+    QTest::newRow("fill drops the fraction") << "[Fill(Sum,6)]" << text << "000003";
+    QTest::newRow("fill wider value") << "[Fill(Code,3)]" << text << "12345";
+    QTest::newRow("fill without width") << "[Fill(Code)]" << none << "";
+    QTest::newRow("fill bad width") << "[Fill(Code,x)]" << none << "";
+    QTest::newRow("upper") << "[Upper(Name)]" << text << "SMITH";
+    QTest::newRow("lower") << "[Lower(Name)]" << text << "smith";
+    QTest::newRow("number in English words") << "[NumW_EN(Code)]" << text
+                                             << TextFunc().applyFunction(TextFunc::FK_NumW, "en", "12345", true);
+    QTest::newRow("day") << "[Day(Born)]" << text << "05";
+    QTest::newRow("month") << "[Month(Born)]" << text << "01";
+    QTest::newRow("year") << "[Year(Born)]" << text << "2024";
+    QTest::newRow("month name") << "[MonthW_EN(Born)]" << text << "January";
+    QTest::newRow("month lower") << "[monthW_EN(Born)]" << text << "january";
+    QTest::newRow("date function on text") << "[Day(Name)]" << none << "";
+    QTest::newRow("barcode on a date") << "[Barcode(Born)]" << none << "";
+    QTest::newRow("barcode on text") << "[Barcode(Name)]" << none << "";
+    QTest::newRow("file") << "[File(Doc)]" << file << "scan.pdf";
+    QTest::newRow("empty file") << "[File(Empty)]" << text << "";
+    QTest::newRow("image") << "[Image(Photo)]" << image << "/project/_resource/logo.png";
+    QTest::newRow("image that does not exist") << "[Image(Name)]" << text << "";
+    QTest::newRow("function of an unknown field") << "[Upper(Nope)]" << none << "";
+    QTest::newRow("code128 three pieces") << "[Code128(Code,40,5)]" << none << "";
+}
+
+void TestTemplateVocabulary::resolve()
+{
+    QFETCH(QString, placeholder);
+    QFETCH(int, kind);
+    QFETCH(QString, value);
+    RecordSource source;
+    TextFunc words;
+    QTemporaryDir folder;
+    templateVocabulary vocabulary(source, words, folder.path());
+    vocabulary.setDateFormat("dd.MM.yyyy");
+    const templateVocabulary::Result result = vocabulary.resolve(placeholder);
+    QCOMPARE(int(result.kind), kind);
+    QCOMPARE(result.value, value);
+}
+
+void TestTemplateVocabulary::spreadsheetsQuoteOneDigit()
+{
+    RecordSource source;
+    TextFunc words;
+    templateVocabulary vocabulary(source, words, QString());
+    vocabulary.setDateFormat("dd.MM.yyyy");
+    vocabulary.setQuoteDigits(true);
+    templateVocabulary::ReplaceHashes hashes;
+    vocabulary.prepareReplaceHashes({"[3(Born)]", "[1(Name)]", "[-2(Code)]", "[Nope]"}, &hashes);
+    QCOMPARE(hashes.texts, (QHash<QString, QString>{{"[3(Born)]", "'0"}, {"[1(Name)]", "S"}, {"[-2(Code)]", "'4"}}));
+    QVERIFY(hashes.images.isEmpty() && hashes.files.isEmpty());
+}
+
+void TestTemplateVocabulary::barcodesAreTheJobsOwnFiles_data()
+{
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("decoded");
+
+    QTest::newRow("EAN-13 at 96 dpi") << "[Barcode(Ean)]" << "barcode_4006381333931.png" << QSize(140, 98)
+                                      << "4006381333931";
+    QTest::newRow("I25 pads the odd code") << "[Code25(Code)]" << "barcode_code25_12345.png" << QSize(180, 60)
+                                           << "012345";
+    QTest::newRow("Code 128 height 0 is 80") << "[Code128(Code,0)]" << "barcode_code128_12345.png" << QSize(250, 80)
+                                             << "12345";
+    QTest::newRow("Code 128 given height") << "[Code128(Code,120)]" << "barcode_code128_12345.png"
+                                           << QSize(250, 120) << "12345";
+    QTest::newRow("Code 128 unreadable height") << "[Code128(Code,abc)]" << "barcode_code128_12345.png"
+                                                << QSize(250, 80) << "12345";
+    QTest::newRow("separators stay in the folder") << "[Code128(Path)]" << "barcode_code128_a_b_c.png"
+                                                   << QSize(250, 80) << "a/b:c";
+}
+
+void TestTemplateVocabulary::barcodesAreTheJobsOwnFiles()
+{
+    QFETCH(QString, placeholder);
+    QFETCH(QString, fileName);
+    QFETCH(QSize, size);
+    QFETCH(QString, decoded);
+    RecordSource source;
+    TextFunc words;
+    QTemporaryDir folder;
+    templateVocabulary vocabulary(source, words, folder.path());
+    const templateVocabulary::Result result = vocabulary.resolve(placeholder);
+    QCOMPARE(int(result.kind), int(templateVocabulary::Image));
+    QCOMPARE(result.value, QDir(folder.path()).filePath(fileName));
+    QCOMPARE(vocabulary.writtenBarcodes(), QStringList{result.value});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{fileName});
+    QCOMPARE(QImage(result.value).size(), size);
+
+    VEXA_REQUIRE_TOOL("zbarimg");
+    // Quiet zones around the symbol, as a document gives it.
+    QImage framed(size + QSize(80, 40), QImage::Format_RGB32);
+    framed.fill(Qt::white);
+    QPainter(&framed).drawImage(40, 20, QImage(result.value));
+    const QString framedPath = folder.filePath("framed.png");
+    framed.save(framedPath);
+    const ToolResult r = runTool("zbarimg", {"--raw", "-q", framedPath});
+    QCOMPARE(QString::fromUtf8(r.out).trimmed(), decoded);
+}
+
+void TestTemplateVocabulary::wordText_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("caret is literal") << "a^&b^c" << "a^^&b^^c";
+    QTest::newRow("lines become paragraphs") << "one\ntwo\r\nthree" << "one^ptwo^pthree";
+    QTest::newRow("typed ^p stays text") << "^p" << "^^p";
+}
+
+void TestTemplateVocabulary::wordText()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, word);
+    QCOMPARE(templateVocabulary::wordText(value), word);
+}
+
+void TestTemplateVocabulary::deletions_data()
+{
+    QTest::addColumn<QString>("placeholder");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("conditional");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("count");
+    QTest::newRow("characters after") << "[Del(3)]" << true << false << "" << "" << 3;
+    QTest::newRow("characters before") << "[Del(-2)]" << true << false << "" << "" << -2;
+    QTest::newRow("conditional") << "[Del(Kind=A?2)]" << true << true << "Kind" << "A" << 2;
+    QTest::newRow("zero") << "[Del(0)]" << false << false << "" << "" << 0;
+    QTest::newRow("empty") << "[Del()]" << false << false << "" << "" << 0;
+    QTest::newRow("not a number") << "[Del(x)]" << false << false << "" << "" << 0;
+    QTest::newRow("two equals") << "[Del(a=b=c?2)]" << false << false << "" << "" << 0;
+    QTest::newRow("lower case name") << "[del(3)]" << false << false << "" << "" << 0;
+}
+
+void TestTemplateVocabulary::deletions()
+{
+    QFETCH(QString, placeholder);
+    QFETCH(bool, valid);
+    QFETCH(bool, conditional);
+    QFETCH(QString, path);
+    QFETCH(QString, value);
+    QFETCH(int, count);
+    templateVocabulary::Deletion deletion;
+    QCOMPARE(templateVocabulary::parseDeletion(placeholder, &deletion), valid);
+    QCOMPARE(deletion.conditional, conditional);
+    QCOMPARE(deletion.path, path);
+    QCOMPARE(deletion.value, value);
+    QCOMPARE(deletion.count, count);
+}
+
+VEXA_TEST_MAIN(TestTemplateVocabulary)
+#include "tst_templateVocabulary.moc"
