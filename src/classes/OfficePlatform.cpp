@@ -99,9 +99,18 @@ OfficePlatform::OfficePlatform(int probeTimeoutMs)
 
 OfficePlatform::~OfficePlatform() = default;
 
-bool OfficePlatform::automationCurVer(const QString &, QString *) const
+bool OfficePlatform::automationCurVer(const QString &progId, QString *value) const
 {
-    return false;
+    QString module;
+    if (progId == QLatin1String("Word.Application"))
+        module = QStringLiteral("libswlo.so");
+    else if (progId == QLatin1String("Excel.Application"))
+        module = QStringLiteral("libsclo.so");
+    const QString folder = officeProgramFolder();
+    if (module.isEmpty() || folder.isEmpty() || !QFileInfo::exists(folder + QLatin1Char('/') + module))
+        return false;
+    *value = progId + QStringLiteral(".16");
+    return true;
 }
 
 QString OfficePlatform::ottHandlerName() const
@@ -144,6 +153,14 @@ OfficePlatform *OfficePlatform::current()
 void OfficePlatform::setCurrent(OfficePlatform *platform)
 {
     installed.storeRelease(platform);
+}
+
+QString officeProgramFolder()
+{
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        return QString();
+    return QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath();
 }
 
 int officeMajorVersion(const QString &curVer)

@@ -16,7 +16,9 @@ public:
 
     // The registered version text ("CurVer") of an automation server such as
     // "Word.Application": false when the server has none; a null value when the CurVer
-    // entry holds no text.
+    // entry holds no text. Here Word and Excel are stood in for by LibreOffice's Writer and
+    // Calc: "Word.Application.16" when Writer's module is beside the soffice on the PATH,
+    // "Excel.Application.16" for Calc's.
     virtual bool automationCurVer(const QString &progId, QString *value) const;
 
     // The name of the application that opens OpenDocument text templates (.ott) by
@@ -36,6 +38,9 @@ public:
 private:
     int m_probeTimeoutMs;
 };
+
+// The folder of the "soffice" on the PATH with symbolic links resolved; empty without one.
+QString officeProgramFolder();
 
 // The major version in a CurVer text: the third of its dot-separated parts
 // ("Word.Application.16" gives 16, a part that is no number 0), -1 unless there are

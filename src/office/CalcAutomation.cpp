@@ -1,0 +1,177 @@
+#include "CalcAutomation.h"
+
+#include "OfficeClipboard.h"
+#include "OfficeSession.h"
+
+#include <QDebug>
+
+CalcAutomation::CalcAutomation()
+{
+    if (OfficeSession::instance().start())
+        d = OfficeBackend::current()->createCalc();
+}
+
+CalcAutomation::~CalcAutomation() = default;
+
+template <typename R, typename F>
+R CalcAutomation::call(R otherwise, F f) const
+{
+    if (!d)
+        return otherwise;
+    OfficeSession::CallScope scope;
+    return f();
+}
+
+bool CalcAutomation::hasDesktop() const
+{
+    return d != nullptr;
+}
+
+bool CalcAutomation::failed() const
+{
+    return d && !OfficeBackend::current()->isConnected();
+}
+
+bool CalcAutomation::open(const QString &url, bool hidden, bool asTemplate)
+{
+    if (!call(false, [&] { return d->open(url, hidden, asTemplate); }))
+        return false;
+    if (!hidden)
+        setVisible(true);
+    return true;
+}
+
+bool CalcAutomation::hasDocument() const
+{
+    return call(false, [&] { return d->hasDocument(); });
+}
+
+bool CalcAutomation::saveAs(const QString &path)
+{
+    return call(false, [&] { return d->saveAs(path); });
+}
+
+bool CalcAutomation::setVisible(bool visible)
+{
+    return call(false, [&] { return d->setVisible(visible); });
+}
+
+bool CalcAutomation::closeDocument()
+{
+    call(0, [&] { d->closeDocument(); return 0; });
+    return true;
+}
+
+QStringList CalcAutomation::allCellTexts()
+{
+    return call(QStringList(), [&] { return d->allCellTexts(); });
+}
+
+bool CalcAutomation::setCellText(const QString &text, int row, int column)
+{
+    return call(false, [&] { return d->setCellText(text, qMax(row, 1), qMax(column, 1)); });
+}
+
+bool CalcAutomation::findReplace(const QString &search, const QString &replacement, bool logFlags)
+{
+    if (logFlags)
+        qDebug() << "flags" << -1;
+    call(0, [&] { d->findReplace(search, replacement); return 0; });
+    return true;
+}
+
+void CalcAutomation::gotoFirstCell()
+{
+    call(0, [&] { d->gotoFirstCell(); return 0; });
+}
+
+void CalcAutomation::selectRows(int first, int last, bool copy)
+{
+    call(0, [&] { d->selectRows(first, last, copy); return 0; });
+}
+
+void CalcAutomation::replaceHashInRows(int first, int last, const QHash<QString, QString> &replacements)
+{
+    call(0, [&] {
+        for (auto it = replacements.constBegin(); it != replacements.constEnd(); ++it)
+            d->replaceInRows(first, last, it.key(), it.value());
+        return 0;
+    });
+}
+
+int CalcAutomation::deleteLine(const QString &marker)
+{
+    return call(-1, [&] {
+        int sheet = -1, row = -1, column = -1;
+        if (!d->findMarkerCell(marker, &sheet, &row, &column))
+            return -1;
+        if (column > 25) {
+            qDebug() << "col>26";
+            return -1;
+        }
+        d->deleteRow(sheet, row);
+        return row;
+    });
+}
+
+int CalcAutomation::cloneRows(int first, int last, int copies)
+{
+    return call(0, [&] {
+        if (copies < 1 || last < first)
+            return 0;
+        // The first copy is the block itself; each further copy is taken from the one above.
+        d->selectRows(first, last, true);
+        const QString remembered = OfficeClipboard::text();
+        for (int i = 1; i < copies; ++i) {
+            const QString current = OfficeClipboard::text();
+            if (qAbs(current.size() - remembered.size()) > 2) {
+                if (!current.isEmpty()) {
+                    qDebug() << "CLIPBOARD CORRUPTED" << current.size() << remembered.size();
+                    return -1;
+                }
+                qDebug() << "INSERT TO CLIPBOARD MANUALLY ";
+                OfficeClipboard::setText(remembered);
+                qDebug() << "now:" << OfficeClipboard::text().size();
+            }
+            d->insertBlockCopy(first, last);
+        }
+        return 0;
+    });
+}
+
+void CalcAutomation::unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
+                                    bool inSelection)
+{
+    call(0, [&] { d->unoFindReplace(search, replacement, regularExpression, inSelection); return 0; });
+}
+
+void CalcAutomation::unoFindShort(const QString &text)
+{
+    qDebug() << "unoFindShort" << text;
+    call(0, [&] { d->unoFindShort(text); return 0; });
+}
+
+void CalcAutomation::deleteRows()
+{
+    call(0, [&] { d->deleteRows(); return 0; });
+}
+
+void CalcAutomation::deleteContents(bool all)
+{
+    call(0, [&] { d->deleteContents(all); return 0; });
+}
+
+void CalcAutomation::setBold()
+{
+    call(0, [&] { d->setBold(); return 0; });
+}
+
+void CalcAutomation::dispatchCommand(const QString &command)
+{
+    dispatch(command);
+}
+
+void CalcAutomation::dispatch(const QString &command, const OfficeProperties &arguments)
+{
+    call(0, [&] { d->dispatch(command, arguments); return 0; });
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "OfficeBackend.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// One Calc spreadsheet of one job in the private office (OfficeSession), the twin of
+// WriterAutomation: opened hidden from a template, its cell texts read, placeholders replaced in
+// all sheets or in rows, marker rows found and deleted, a block of rows repeated, then shown,
+// saved or closed. Rows and columns passed in count from 1 (row 1, column A); deleteLine returns
+// the office's own row index, from 0.
+//
+// Rows are copied inside the office; what the Parts read of "the clipboard" is OfficeClipboard,
+// which a copy sets to the block's text (cells joined by tabs, rows ended by "\n").
+class CalcAutomation
+{
+public:
+    CalcAutomation();
+    ~CalcAutomation();
+
+    bool hasDesktop() const;
+    bool failed() const;
+
+    // As WriterAutomation::open, "private:factory/scalc" for a new spreadsheet.
+    bool open(const QString &url, bool hidden, bool asTemplate);
+    bool hasDocument() const;
+    // Stores in the format the suffix names (.ods, .ots, .xlsx, .xltx, .xls, .xlt, .csv, .pdf).
+    bool saveAs(const QString &path);
+    // As WriterAutomation::setVisible (.xlsx for Excel templates, else .ods).
+    bool setVisible(bool visible);
+    bool closeDocument();
+
+    // The texts of every used cell of every sheet, sheet after sheet, row by row (a used area of
+    // A1 alone included).
+    QStringList allCellTexts();
+    // Writes the cell (row, column) of the first sheet; 0 or less means the first.
+    bool setCellText(const QString &text, int row, int column);
+    // Replaces every occurrence in every sheet; logFlags only adds a diagnostic line.
+    bool findReplace(const QString &search, const QString &replacement, bool logFlags = false);
+    void gotoFirstCell();
+    // Selects columns A to Z of rows first to last of the shown sheet; copy puts their text on
+    // the office clipboard.
+    void selectRows(int first, int last, bool copy);
+    // Replaces each key (literally) by its value inside columns A to Z of rows first to last.
+    void replaceHashInRows(int first, int last, const QHash<QString, QString> &replacements);
+    // Finds, sheet by sheet, the first cell holding exactly the marker and deletes its row on that
+    // sheet; the row index, or -1 (none, or beyond column Z with the line "col>26").
+    int deleteLine(const QString &marker);
+    // Rows first to last stand `copies` times one below the other from row first on; 0, or -1
+    // when the office clipboard was changed by someone else meanwhile (the copies made stay).
+    int cloneRows(int first, int last, int copies);
+
+    void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection);
+    void unoFindShort(const QString &text);
+    void deleteRows();
+    void deleteContents(bool all);
+    void setBold();
+    void dispatchCommand(const QString &command);
+    void dispatch(const QString &command, const OfficeProperties &arguments = OfficeProperties());
+
+private:
+    template <typename R, typename F>
+    R call(R otherwise, F f) const;
+
+    std::unique_ptr<CalcBackend> d;
+
+    CalcAutomation(const CalcAutomation &) = delete;
+    CalcAutomation &operator=(const CalcAutomation &) = delete;
+};

@@ -1,0 +1,26 @@
+#include "OfficeBackend.h"
+
+#include <QAtomicPointer>
+
+namespace {
+
+QAtomicPointer<OfficeBackend> installed;
+
+} // namespace
+
+WriterBackend::~WriterBackend() = default;
+
+CalcBackend::~CalcBackend() = default;
+
+OfficeBackend::~OfficeBackend() = default;
+
+OfficeBackend *OfficeBackend::current()
+{
+    OfficeBackend *backend = installed.loadAcquire();
+    return backend ? backend : compiledIn();
+}
+
+void OfficeBackend::setCurrent(OfficeBackend *backend)
+{
+    installed.storeRelease(backend);
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+
+// Named arguments of an office command or of loading and storing, in their order.
+using OfficeProperties = QList<QPair<QString, QVariant>>;
+
+// What the office classes ask of the office itself. The compiled-in back end drives the private
+// LibreOffice through UNO (office/uno/), or has no office at all (office/absent/); tests put a
+// recording back end in place (tests/support/RecordingOfficeBackend). No UNO type appears here.
+//
+// A document back end lives for one job. Its operations are the Writer and Calc automation's
+// (see WriterAutomation and CalcAutomation for their meaning); a failed call changes nothing.
+
+class WriterBackend
+{
+public:
+    virtual ~WriterBackend();
+    virtual bool open(const QString &url, bool hidden, bool asTemplate) = 0;
+    virtual bool hasDocument() const = 0;
+    virtual void setUnmodified() = 0;
+    virtual void closeDocument() = 0;
+    virtual bool setVisible(bool visible) = 0;
+    virtual QString title() const = 0;
+    virtual void setTitle(const QString &title) = 0;
+    virtual QString documentText() const = 0;
+    virtual void replaceAll(const QString &search, const QString &replacement) = 0;
+    virtual void moveToEnd() = 0;
+    virtual bool insertText(const QString &text, bool toEnd) = 0;
+    virtual bool insertTable(const QString &name, int columns) = 0;
+    virtual bool selectTable(const QString &name) = 0;
+    virtual bool selectCell(int column, int row) = 0;
+    virtual bool saveAs(const QString &path) = 0;
+    virtual void dispatch(const QString &command, const OfficeProperties &arguments) = 0;
+    virtual void unoFindShort(const QString &text) = 0;
+    virtual void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
+                                bool inSelection) = 0;
+    virtual QString copyBetween(const QString &startMarker, const QString &endMarker) = 0;
+    virtual void pasteCopied(const QHash<QString, QString> &hash) = 0;
+    virtual void insertImage(const QString &marker, const QString &file, int width, int height) = 0;
+    virtual void unoInsertImage(const QString &marker, const QString &file) = 0;
+    virtual void quit() = 0;
+};
+
+class CalcBackend
+{
+public:
+    virtual ~CalcBackend();
+    virtual bool open(const QString &url, bool hidden, bool asTemplate) = 0;
+    virtual bool hasDocument() const = 0;
+    virtual bool saveAs(const QString &path) = 0;
+    virtual bool setVisible(bool visible) = 0;
+    virtual void closeDocument() = 0;
+    virtual QStringList allCellTexts() = 0;
+    virtual bool setCellText(const QString &text, int row, int column) = 0;
+    virtual void findReplace(const QString &search, const QString &replacement) = 0;
+    virtual void gotoFirstCell() = 0;
+    // Selects columns A to Z of the rows (counted from 1) of the shown sheet; with copy, their
+    // text goes to the office clipboard.
+    virtual void selectRows(int first, int last, bool copy) = 0;
+    virtual void replaceInRows(int first, int last, const QString &search, const QString &replacement) = 0;
+    // The sheet index, row index (from 0) and column index of the first cell of each sheet, in
+    // sheet order, whose whole text is the marker; the first hit of a sheet only.
+    virtual bool findMarkerCell(const QString &marker, int *sheet, int *row, int *column) = 0;
+    virtual void deleteRow(int sheet, int row) = 0;
+    // Inserts rows before `first` as many as the block first..last has, and copies the block
+    // (now below them) into them; columns A to Z.
+    virtual void insertBlockCopy(int first, int last) = 0;
+    virtual void dispatch(const QString &command, const OfficeProperties &arguments) = 0;
+    virtual void unoFindShort(const QString &text) = 0;
+    virtual void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
+                                bool inSelection) = 0;
+    virtual void deleteRows() = 0;
+    virtual void deleteContents(bool all) = 0;
+    virtual void setBold() = 0;
+};
+
+// The factory of the back end and the bridge to the office.
+class OfficeBackend
+{
+public:
+    virtual ~OfficeBackend();
+
+    // Whether this back end can reach an office at all, and whether it needs the office process.
+    virtual bool canStart() const = 0;
+    virtual bool usesProcess() const { return true; }
+    // One attempt to reach the office listening on the pipe; false while it does not answer.
+    virtual bool connect(const QString &programFolder, const QString &pipeName, QString *error) = 0;
+    virtual bool isConnected() const = 0;
+    // Forgets every object of the office (after the office was lost, or before it ends).
+    virtual void disconnect() = 0;
+    // Closes the documents the program opened and not shown, and ends the office.
+    virtual void terminate() = 0;
+
+    // Null when there is no office connection.
+    virtual std::unique_ptr<WriterBackend> createWriter() = 0;
+    virtual std::unique_ptr<CalcBackend> createCalc() = 0;
+
+    // The compiled-in back end, or the one a test put in place.
+    static OfficeBackend *current();
+    // nullptr puts the compiled-in back end back. The caller keeps ownership.
+    static void setCurrent(OfficeBackend *backend);
+    static OfficeBackend *compiledIn();
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class OfficeProcess;
+class QTemporaryDir;
+
+// The program's one private office: a headless LibreOffice ("soffice.bin" beside the "soffice" on
+// the PATH) with a fresh profile of its own, listening on the pipe "vexa-<pid>-<n>". It is started
+// on first use from the GUI thread, ends with the program (also when the program is killed), and
+// is never the user's own office: nothing of it is found or ended by name.
+//
+// A job that loses the office (the process ended, or one call took longer than the call limit,
+// after which the process is killed by its id) fails; every object of the office is forgotten
+// and the next job starts a new office.
+class OfficeSession : public QObject
+{
+    Q_OBJECT
+public:
+    static OfficeSession &instance();
+
+    // The translated "LibreOffice is not installed or cannot be started.".
+    static QString notInstalledText();
+    // The folder of the "soffice" on the PATH, symbolic links resolved; empty without one.
+    static QString programFolder();
+
+    // Starts and reaches the office when none answers yet; true when one answers.
+    bool start();
+    bool isRunning() const;
+    qint64 processId() const;
+    QString lastError() const { return m_lastError; }
+    QString profileFolder() const;
+
+    // Closes the documents, ends the office (3 s), then SIGTERM and SIGKILL to its process;
+    // removes the profile. Run after the event loop of the program and of each test program.
+    void shutdown();
+    // The office was lost during a job: every object goes, the process is killed.
+    void connectionLost();
+
+    // Limits; tests shorten them.
+    void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+    void setCallTimeout(int ms) { m_callTimeoutMs = ms; }
+
+    // Marks one call into the office for the watchdog, which kills the office when it lasts
+    // longer than the call limit.
+    class CallScope
+    {
+    public:
+        CallScope();
+        ~CallScope();
+        Q_DISABLE_COPY(CallScope)
+    };
+
+signals:
+    void officeStarted(qint64 processId);
+
+private:
+    OfficeSession();
+    ~OfficeSession() override;
+
+    bool startProcess(const QString &programFolder);
+    bool seedProfile(const QString &folder);
+    void killProcess();
+    void removeProfile();
+    void watch();
+    void callBegins();
+    void callEnds();
+
+    std::unique_ptr<OfficeProcess> m_process;
+    std::unique_ptr<QTemporaryDir> m_profile;
+    QString m_pipeName;
+    QString m_lastError;
+    int m_pipeCounter = 0;
+    int m_connectTimeoutMs = 20000;
+    std::atomic<int> m_callTimeoutMs{60000};
+    int m_callDepth = 0;
+
+    std::mutex m_watchLock;
+    std::condition_variable m_watchWake;
+    std::thread m_watchdog;
+    bool m_watchStop = false;
+    bool m_callActive = false;
+    std::chrono::steady_clock::time_point m_callStarted;
+    std::atomic<qint64> m_watchedPid{0};
+};

@@ -1,0 +1,172 @@
+#include "WriterAutomation.h"
+
+#include "OfficeSession.h"
+
+#include <QDebug>
+
+WriterAutomation::WriterAutomation()
+{
+    if (OfficeSession::instance().start())
+        d = OfficeBackend::current()->createWriter();
+}
+
+WriterAutomation::~WriterAutomation() = default;
+
+template <typename R, typename F>
+R WriterAutomation::call(R otherwise, F f) const
+{
+    if (!d)
+        return otherwise;
+    OfficeSession::CallScope scope;
+    return f();
+}
+
+bool WriterAutomation::hasDesktop() const
+{
+    return d != nullptr;
+}
+
+bool WriterAutomation::failed() const
+{
+    return d && !OfficeBackend::current()->isConnected();
+}
+
+bool WriterAutomation::open(const QString &url, bool hidden, bool asTemplate)
+{
+    if (!call(false, [&] { return d->open(url, hidden, asTemplate); }))
+        return false;
+    spellCheckOff();
+    if (!hidden)
+        setVisible(true);
+    return true;
+}
+
+bool WriterAutomation::hasDocument() const
+{
+    return call(false, [&] { return d->hasDocument(); });
+}
+
+void WriterAutomation::setUnmodified()
+{
+    call(0, [&] { d->setUnmodified(); return 0; });
+}
+
+void WriterAutomation::closeDocument()
+{
+    call(0, [&] { d->closeDocument(); return 0; });
+}
+
+bool WriterAutomation::setVisible(bool visible)
+{
+    return call(false, [&] { return d->setVisible(visible); });
+}
+
+QString WriterAutomation::title() const
+{
+    return call(QString(), [&] { return d->title(); });
+}
+
+void WriterAutomation::setTitle(const QString &title)
+{
+    call(0, [&] { d->setTitle(title); return 0; });
+}
+
+QString WriterAutomation::documentText() const
+{
+    return call(QString(), [&] { return d->documentText(); });
+}
+
+void WriterAutomation::replaceAll(const QString &search, const QString &replacement)
+{
+    call(0, [&] { d->replaceAll(search, replacement); return 0; });
+}
+
+void WriterAutomation::moveToEnd()
+{
+    call(0, [&] { d->moveToEnd(); return 0; });
+}
+
+bool WriterAutomation::insertText(const QString &text, bool toEnd)
+{
+    return call(false, [&] { return d->insertText(text, toEnd); });
+}
+
+bool WriterAutomation::insertTable(const QString &name, int columns)
+{
+    return call(false, [&] { return d->insertTable(name, columns); });
+}
+
+bool WriterAutomation::selectTable(const QString &name)
+{
+    return call(false, [&] { return d->selectTable(name); });
+}
+
+bool WriterAutomation::selectCell(int column, int row)
+{
+    return call(false, [&] { return d->selectCell(column, row); });
+}
+
+bool WriterAutomation::saveAs(const QString &path)
+{
+    return call(false, [&] { return d->saveAs(path); });
+}
+
+void WriterAutomation::dispatch(const QString &command, const OfficeProperties &arguments)
+{
+    call(0, [&] { d->dispatch(command, arguments); return 0; });
+}
+
+void WriterAutomation::deleteSelection()
+{
+    dispatch(QStringLiteral(".uno:Delete"));
+}
+
+void WriterAutomation::backspace()
+{
+    dispatch(QStringLiteral(".uno:SwBackspace"));
+}
+
+void WriterAutomation::spellCheckOff()
+{
+    dispatch(QStringLiteral(".uno:SpellOnline"), {{QStringLiteral("SpellOnline"), false}});
+    dispatch(QStringLiteral(".uno:HideSpellMark"), {{QStringLiteral("HideSpellMark"), true}});
+}
+
+void WriterAutomation::unoFindShort(const QString &text)
+{
+    call(0, [&] { d->unoFindShort(text); return 0; });
+}
+
+void WriterAutomation::unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
+                                      bool inSelection)
+{
+    call(0, [&] { d->unoFindReplace(search, replacement, regularExpression, inSelection); return 0; });
+}
+
+QString WriterAutomation::copyBetween(const QString &startMarker, const QString &endMarker)
+{
+    return call(QString(), [&] { return d->copyBetween(startMarker, endMarker); });
+}
+
+void WriterAutomation::pasteCopied(const QHash<QString, QString> &hash)
+{
+    call(0, [&] { d->pasteCopied(hash); return 0; });
+}
+
+void WriterAutomation::insertImage(const QString &marker, const QString &file, int width, int height)
+{
+    qDebug() << "insertImage:" << marker << "->" << file;
+    call(0, [&] { d->insertImage(marker, file, width, height); return 0; });
+}
+
+void WriterAutomation::unoInsertImage(const QString &marker, const QString &file)
+{
+    qDebug() << "unoInsertImage" << marker << file;
+    call(0, [&] { d->unoInsertImage(marker, file); return 0; });
+}
+
+void WriterAutomation::quit()
+{
+    qDebug() << "WriterAutomation::quit";
+    call(0, [&] { d->quit(); return 0; });
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "OfficeBackend.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+// One Writer text document of one job in the private office (OfficeSession): opened hidden from a
+// template, read, filled, repeated region by region, given pictures and tables, then shown to the
+// user, saved or closed. The object lives for the job; the document stays in the office after it
+// until it is shown (then it belongs to the user) or closed.
+//
+// Without an office (none installed, none starting) hasDesktop() is false and every operation does
+// nothing; callers then show OfficeSession::notInstalledText(). A job whose office is lost fails
+// (failed()); the next job starts a new office.
+//
+// Texts are searched exactly: case-sensitive, literal. Paths use "/". Pictures are embedded.
+class WriterAutomation
+{
+public:
+    WriterAutomation();
+    ~WriterAutomation();
+
+    bool hasDesktop() const;
+    // Whether the office was lost during this job.
+    bool failed() const;
+
+    // "private:factory/swriter" makes a new empty document; any other text is a file path. The
+    // document loads hidden, its macros do not run; asTemplate makes an untitled copy. Not hidden:
+    // the document is shown at once (setVisible). True when the document loaded.
+    bool open(const QString &url, bool hidden, bool asTemplate);
+    bool hasDocument() const;
+    void setUnmodified();
+    // Closes the document without saving.
+    void closeDocument();
+    // Showing: an unmodified document that has a file is opened for editing in the desktop's
+    // LibreOffice; any other is saved to OfficeStarter::shownFolder() as .docx (Word templates)
+    // or .odt, closed here and opened there as a new untitled document (OfficeStarter).
+    // Hiding does nothing. False when nothing could be shown.
+    bool setVisible(bool visible);
+    QString title() const;
+    void setTitle(const QString &title);
+
+    // The text of the document body.
+    QString documentText() const;
+    // Every occurrence of search in the document becomes replacement.
+    void replaceAll(const QString &search, const QString &replacement);
+    // The insertion point goes to the end of the document text.
+    void moveToEnd();
+    // Writes the text at the insertion point (first moved to the end when toEnd).
+    bool insertText(const QString &text, bool toEnd);
+    // A one-row table of that many columns at the end of the document.
+    bool insertTable(const QString &name, int columns);
+    // The named table becomes current and its cell (0, 0) the insertion point.
+    bool selectTable(const QString &name);
+    // The end of the current table's cell (column, row), both from 0, becomes the insertion point.
+    bool selectCell(int column, int row);
+    // Stores the document at the path in the format its suffix names (.odt, .ott, .docx, .dotx,
+    // .doc, .dot, .pdf).
+    bool saveAs(const QString &path);
+
+    // Runs an office command (".uno:Delete") on the document's view.
+    void dispatch(const QString &command, const OfficeProperties &arguments = OfficeProperties());
+    void deleteSelection();
+    void backspace();
+    void spellCheckOff();
+    // Selects every occurrence of the text.
+    void unoFindShort(const QString &text);
+    // Replaces every occurrence in the document, or only inside the current selection (which is
+    // selected again afterwards).
+    void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection);
+
+    // Keeps the part between the first start marker and the next end marker (in the office, not
+    // on any clipboard) for pasteCopied, removes it with both markers, and leaves the view cursor
+    // where it stood. Returns the kept part's text; a null text, and nothing changed, when a
+    // marker is missing. The text also goes to OfficeClipboard.
+    QString copyBetween(const QString &startMarker, const QString &endMarker);
+    // Inserts one copy of the kept part at the view cursor, replaces every key of the hash by its
+    // value inside that copy only, and leaves the view cursor behind it.
+    void pasteCopied(const QHash<QString, QString> &hash);
+    // Every occurrence of the marker becomes the picture, width x 15 by height x 15 hundredths of
+    // a millimetre for a picture of width x height pixels.
+    void insertImage(const QString &marker, const QString &file, int width, int height);
+    // The picture at the view cursor, its own size.
+    void unoInsertImage(const QString &marker, const QString &file);
+    // Closes the document unless it was shown.
+    void quit();
+
+private:
+    template <typename R, typename F>
+    R call(R otherwise, F f) const;
+
+    std::unique_ptr<WriterBackend> d;
+
+    WriterAutomation(const WriterAutomation &) = delete;
+    WriterAutomation &operator=(const WriterAutomation &) = delete;
+};

@@ -1,0 +1,262 @@
+#include "UnoConnection.h"
+#include "UnoDocument.h"
+#include "office/OfficeClipboard.h"
+#include "unoText.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/sheet/XCellAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangeMovement.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
+#include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
+
+using namespace css;
+using unoText::toOU;
+using unoText::toQ;
+
+namespace {
+
+class UnoCalc : public CalcBackend, public UnoDocument
+{
+public:
+    UnoCalc()
+        : UnoDocument(Spreadsheet, UnoConnection::instance().context(), UnoConnection::instance().desktop())
+    {
+    }
+
+    bool open(const QString &url, bool, bool asTemplate) override { return load(url, asTemplate); }
+    bool hasDocument() const override { return m_model.is(); }
+    bool saveAs(const QString &path) override { return store(path); }
+    bool setVisible(bool visible) override { return visible ? show() : m_model.is(); }
+    void closeDocument() override { close(); }
+
+    QStringList allCellTexts() override
+    {
+        return guarded<QStringList>("CalcAutomation::allCellTexts", QStringList(), [&] {
+            QStringList texts;
+            uno::Reference<container::XIndexAccess> all = sheets();
+            for (sal_Int32 s = 0; s < all->getCount(); ++s) {
+                uno::Reference<sheet::XSpreadsheet> sheet(all->getByIndex(s), uno::UNO_QUERY_THROW);
+                uno::Reference<sheet::XSheetCellCursor> cursor =
+                    sheet->createCursorByRange(uno::Reference<sheet::XSheetCellRange>(
+                        sheet->getCellRangeByPosition(0, 0, 0, 0), uno::UNO_QUERY_THROW));
+                uno::Reference<sheet::XUsedAreaCursor>(cursor, uno::UNO_QUERY_THROW)->gotoEndOfUsedArea(true);
+                const table::CellRangeAddress used =
+                    uno::Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
+                uno::Reference<table::XCellRange> range =
+                    sheet->getCellRangeByPosition(0, 0, used.EndColumn, used.EndRow);
+                const uno::Sequence<uno::Sequence<uno::Any>> data =
+                    uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
+                for (sal_Int32 r = 0; r < data.getLength(); ++r) {
+                    for (sal_Int32 c = 0; c < data[r].getLength(); ++c) {
+                        OUString text;
+                        if (data[r][c] >>= text) {
+                            texts << toQ(text);
+                        } else {
+                            // A number or a formula's value: the text the cell shows.
+                            uno::Reference<text::XText> cell(range->getCellByPosition(c, r), uno::UNO_QUERY_THROW);
+                            texts << toQ(cell->getString());
+                        }
+                    }
+                }
+            }
+            return texts;
+        });
+    }
+    bool setCellText(const QString &text, int row, int column) override
+    {
+        return guarded<bool>("CalcAutomation::setCellText", false, [&] {
+            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(0), uno::UNO_QUERY_THROW);
+            uno::Reference<text::XText> cell(sheet->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW);
+            cell->setString(toOU(text));
+            return true;
+        });
+    }
+    void findReplace(const QString &search, const QString &replacement) override
+    {
+        guarded<bool>("CalcAutomation::findReplace", false, [&] {
+            uno::Reference<container::XIndexAccess> all = sheets();
+            for (sal_Int32 s = 0; s < all->getCount(); ++s)
+                replaceIn(all->getByIndex(s), search, replacement);
+            return true;
+        });
+    }
+    void gotoFirstCell() override
+    {
+        guarded<bool>("CalcAutomation::gotoFirstCell", false, [&] {
+            select(activeSheet()->getCellRangeByName("A1"));
+            return true;
+        });
+    }
+    void selectRows(int first, int last, bool copy) override
+    {
+        guarded<bool>("CalcAutomation::selectRows", false, [&] {
+            uno::Reference<table::XCellRange> range = rowsRange(activeSheet(), first, last);
+            select(range);
+            if (copy)
+                OfficeClipboard::setText(blockText(range));
+            return true;
+        });
+    }
+    void replaceInRows(int first, int last, const QString &search, const QString &replacement) override
+    {
+        guarded<bool>("CalcAutomation::replaceHashInRows", false, [&] {
+            replaceIn(uno::Any(rowsRange(activeSheet(), first, last)), search, replacement);
+            return true;
+        });
+    }
+    bool findMarkerCell(const QString &marker, int *sheetIndex, int *row, int *column) override
+    {
+        return guarded<bool>("CalcAutomation::deleteLine", false, [&] {
+            uno::Reference<container::XIndexAccess> all = sheets();
+            for (sal_Int32 s = 0; s < all->getCount(); ++s) {
+                uno::Reference<util::XSearchable> searchable(all->getByIndex(s), uno::UNO_QUERY_THROW);
+                uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
+                literal(descriptor);
+                descriptor->setSearchString(toOU(marker));
+                uno::Reference<text::XText> hit(searchable->findFirst(descriptor), uno::UNO_QUERY);
+                if (!hit.is() || toQ(hit->getString()) != marker)
+                    continue;
+                const table::CellAddress address =
+                    uno::Reference<sheet::XCellAddressable>(hit, uno::UNO_QUERY_THROW)->getCellAddress();
+                *sheetIndex = s;
+                *row = address.Row;
+                *column = address.Column;
+                return true;
+            }
+            return false;
+        });
+    }
+    void deleteRow(int sheetIndex, int row) override
+    {
+        guarded<bool>("CalcAutomation::deleteLine", false, [&] {
+            uno::Reference<table::XColumnRowRange> rows(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            rows->getRows()->removeByIndex(row, 1);
+            return true;
+        });
+    }
+    void insertBlockCopy(int first, int last) override
+    {
+        guarded<bool>("CalcAutomation::cloneRows", false, [&] {
+            uno::Reference<sheet::XSpreadsheet> sheet = activeSheet();
+            const int count = last - first + 1;
+            uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(first - 1, count);
+            const table::CellRangeAddress source =
+                uno::Reference<sheet::XCellRangeAddressable>(rowsRange(sheet, first + count, last + count),
+                                                             uno::UNO_QUERY_THROW)
+                    ->getRangeAddress();
+            table::CellAddress target;
+            target.Sheet = source.Sheet;
+            target.Column = 0;
+            target.Row = first - 1;
+            uno::Reference<sheet::XCellRangeMovement>(sheet, uno::UNO_QUERY_THROW)->copyRange(target, source);
+            return true;
+        });
+    }
+    void dispatch(const QString &command, const OfficeProperties &arguments) override
+    {
+        UnoDocument::dispatch(command, arguments);
+    }
+    void unoFindShort(const QString &text) override
+    {
+        UnoDocument::dispatch(".uno:ExecuteSearch", {{"SearchItem.SearchString", text},
+                                                     {"SearchItem.Command", 1},
+                                                     {"SearchItem.TransliterateFlags", 0},
+                                                     {"Quiet", true}});
+    }
+    void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
+                        bool inSelection) override
+    {
+        UnoDocument::dispatch(".uno:ExecuteSearch", {{"SearchItem.AlgorithmType", regularExpression ? 1 : 0},
+                                                     {"SearchItem.SearchFlags", inSelection ? 71680 : 65536},
+                                                     {"SearchItem.SearchString", search},
+                                                     {"SearchItem.ReplaceString", replacement},
+                                                     {"SearchItem.TransliterateFlags", 0},
+                                                     {"SearchItem.Command", 3},
+                                                     {"Quiet", true}});
+    }
+    void deleteRows() override { UnoDocument::dispatch(".uno:DeleteRows", {}); }
+    void deleteContents(bool all) override
+    {
+        UnoDocument::dispatch(".uno:Delete", all ? OfficeProperties{{"Flags", QStringLiteral("A")}} : OfficeProperties());
+    }
+    void setBold() override { UnoDocument::dispatch(".uno:Bold", {{"Bold", true}}); }
+
+private:
+    uno::Reference<container::XIndexAccess> sheets() const
+    {
+        uno::Reference<sheet::XSpreadsheetDocument> document(m_model, uno::UNO_QUERY_THROW);
+        return uno::Reference<container::XIndexAccess>(document->getSheets(), uno::UNO_QUERY_THROW);
+    }
+    uno::Reference<sheet::XSpreadsheet> activeSheet() const
+    {
+        uno::Reference<sheet::XSpreadsheetView> view(controller(), uno::UNO_QUERY_THROW);
+        return view->getActiveSheet();
+    }
+    static uno::Reference<table::XCellRange> rowsRange(const uno::Reference<sheet::XSpreadsheet> &sheet, int first,
+                                                       int last)
+    {
+        return sheet->getCellRangeByName(toOU(QStringLiteral("A%1:Z%2").arg(first).arg(last)));
+    }
+    void select(const uno::Reference<table::XCellRange> &range) const
+    {
+        uno::Reference<view::XSelectionSupplier>(controller(), uno::UNO_QUERY_THROW)->select(uno::Any(range));
+    }
+    static QString blockText(const uno::Reference<table::XCellRange> &range)
+    {
+        const uno::Sequence<uno::Sequence<uno::Any>> data =
+            uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
+        QString text;
+        for (sal_Int32 r = 0; r < data.getLength(); ++r) {
+            QStringList cells;
+            for (sal_Int32 c = 0; c < data[r].getLength(); ++c) {
+                OUString cell;
+                double number = 0;
+                if (data[r][c] >>= cell)
+                    cells << toQ(cell);
+                else if (data[r][c] >>= number)
+                    cells << QString::number(number);
+                else
+                    cells << QString();
+            }
+            text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
+        }
+        return text;
+    }
+    static void literal(const uno::Reference<uno::XInterface> &descriptor)
+    {
+        uno::Reference<beans::XPropertySet> properties(descriptor, uno::UNO_QUERY_THROW);
+        properties->setPropertyValue("SearchCaseSensitive", uno::Any(true));
+        properties->setPropertyValue("SearchRegularExpression", uno::Any(false));
+        properties->setPropertyValue("SearchWildcard", uno::Any(false));
+    }
+    static void replaceIn(const uno::Any &target, const QString &search, const QString &replacement)
+    {
+        uno::Reference<util::XReplaceable> replaceable(target, uno::UNO_QUERY_THROW);
+        uno::Reference<util::XReplaceDescriptor> descriptor = replaceable->createReplaceDescriptor();
+        literal(descriptor);
+        descriptor->setSearchString(toOU(search));
+        descriptor->setReplaceString(toOU(replacement));
+        replaceable->replaceAll(uno::Reference<util::XSearchDescriptor>(descriptor, uno::UNO_QUERY_THROW));
+    }
+};
+
+} // namespace
+
+std::unique_ptr<CalcBackend> makeUnoCalc()
+{
+    return std::make_unique<UnoCalc>();
+}

@@ -1,0 +1,213 @@
+#include "UnoDocument.h"
+
+#include "UnoConnection.h"
+#include "office/OfficeSession.h"
+#include "office/OfficeStarter.h"
+#include "unoText.h"
+
+#include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/frame/DispatchHelper.hpp>
+#include <com/sun/star/frame/XComponentLoader.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/frame/XTitle.hpp>
+#include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+
+#include <QFileInfo>
+#include <QUrl>
+
+using namespace css;
+using unoText::toOU;
+using unoText::toQ;
+
+namespace {
+
+// Export filters by suffix.
+QString filterOf(const QString &suffix)
+{
+    static const QHash<QString, QString> filters = {
+        {"odt", "writer8"},
+        {"ott", "writer8_template"},
+        {"docx", "MS Word 2007 XML"},
+        {"dotx", "MS Word 2007 XML Template"},
+        {"docm", "MS Word 2007 XML VBA"},
+        {"dotm", "MS Word 2007 XML Template"},
+        {"doc", "MS Word 97"},
+        {"dot", "MS Word 97 Vorlage"},
+        {"ods", "calc8"},
+        {"ots", "calc8_template"},
+        {"xlsx", "Calc MS Excel 2007 XML"},
+        {"xltx", "Calc MS Excel 2007 XML Template"},
+        {"xltm", "Calc MS Excel 2007 XML Template"},
+        {"xls", "MS Excel 97"},
+        {"xlt", "MS Excel 97 Vorlage/Template"},
+        {"csv", "Text - txt - csv (StarCalc)"},
+    };
+    return filters.value(suffix.toLower());
+}
+
+OUString fileUrl(const QString &path)
+{
+    return toOU(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()));
+}
+
+} // namespace
+
+UnoDocument::UnoDocument(Kind kind, const uno::Reference<uno::XComponentContext> &context,
+                         const uno::Reference<frame::XDesktop2> &desktop)
+    : m_kind(kind)
+    , m_context(context)
+    , m_desktop(desktop)
+{
+    UnoConnection::instance().add(this);
+}
+
+UnoDocument::~UnoDocument()
+{
+    UnoConnection::instance().remove(this);
+    if (m_model.is() && !m_shown) {
+        try {
+            m_model->unlockControllers();
+        } catch (...) {
+        }
+    }
+}
+
+void UnoDocument::drop()
+{
+    m_model.clear();
+    m_desktop.clear();
+    m_context.clear();
+}
+
+bool UnoDocument::handleFailure(const char *operation) const
+{
+    try {
+        throw;
+    } catch (const lang::DisposedException &e) {
+        qWarning() << operation << ": the office is lost:" << toQ(e.Message);
+        OfficeSession::instance().connectionLost();
+    } catch (const uno::Exception &e) {
+        qWarning() << operation << ":" << toQ(e.Message);
+    }
+    return false;
+}
+
+bool UnoDocument::load(const QString &url, bool asTemplate)
+{
+    close();
+    const QString factory = m_kind == Text ? QStringLiteral("private:factory/swriter") : QStringLiteral("private:factory/scalc");
+    const bool isFactory = url == factory;
+    const QFileInfo file(url);
+    m_templateName = isFactory ? QString() : file.completeBaseName();
+    const QString suffix = file.suffix().toLower();
+    m_msFormat = suffix.startsWith(QLatin1String("do")) || suffix.startsWith(QLatin1String("xl"));
+    m_loadedAsTemplate = asTemplate;
+    m_shown = false;
+    return guarded<bool>("UnoDocument::load", false, [&] {
+        uno::Reference<frame::XComponentLoader> loader(m_desktop, uno::UNO_QUERY_THROW);
+        const OfficeProperties properties = {{QStringLiteral("Hidden"), true},
+                                             {QStringLiteral("AsTemplate"), asTemplate},
+                                             {QStringLiteral("MacroExecutionMode"), int(document::MacroExecMode::NEVER_EXECUTE)}};
+        const uno::Reference<lang::XComponent> component = loader->loadComponentFromURL(
+            isFactory ? toOU(url) : fileUrl(url), "_blank", 0, unoText::toProperties(properties));
+        const bool right = m_kind == Text ? uno::Reference<text::XTextDocument>(component, uno::UNO_QUERY).is()
+                                          : uno::Reference<sheet::XSpreadsheetDocument>(component, uno::UNO_QUERY).is();
+        if (!right) {
+            uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
+            if (closeable.is())
+                closeable->close(true);
+            qWarning() << "UnoDocument::load: cannot open" << url;
+            return false;
+        }
+        m_model.set(component, uno::UNO_QUERY_THROW);
+        m_model->lockControllers();
+        return true;
+    });
+}
+
+bool UnoDocument::store(const QString &path)
+{
+    if (!m_model.is())
+        return false;
+    return guarded<bool>("UnoDocument::store", false, [&] {
+        uno::Reference<frame::XStorable> storable(m_model, uno::UNO_QUERY_THROW);
+        OfficeProperties properties = {{QStringLiteral("Overwrite"), true}, {QStringLiteral("Author"), QStringLiteral("TLM")}};
+        const QString filter = filterOf(QFileInfo(path).suffix());
+        if (!filter.isEmpty())
+            properties.append({QStringLiteral("FilterName"), filter});
+        storable->storeAsURL(fileUrl(path), unoText::toProperties(properties));
+        return true;
+    });
+}
+
+bool UnoDocument::show()
+{
+    if (!m_model.is())
+        return false;
+    return guarded<bool>("UnoDocument::show", false, [&] {
+        m_model->unlockControllers();
+        uno::Reference<frame::XStorable> storable(m_model, uno::UNO_QUERY_THROW);
+        uno::Reference<util::XModifiable> modifiable(m_model, uno::UNO_QUERY_THROW);
+        if (!modifiable->isModified() && storable->hasLocation() && !m_loadedAsTemplate) {
+            const QString path = QUrl::fromEncoded(toQ(storable->getLocation()).toUtf8()).toLocalFile();
+            close();
+            m_shown = true;
+            return OfficeStarter::showForEditing(path);
+        }
+        QString name = m_templateName;
+        if (name.isEmpty()) {
+            uno::Reference<frame::XTitle> title(m_model, uno::UNO_QUERY);
+            name = title.is() ? toQ(title->getTitle()) : QStringLiteral("Document");
+        }
+        const QString suffix = m_kind == Text ? (m_msFormat ? QStringLiteral("docx") : QStringLiteral("odt"))
+                                              : (m_msFormat ? QStringLiteral("xlsx") : QStringLiteral("ods"));
+        const QString path = OfficeStarter::shownFilePath(name, suffix);
+        const OfficeProperties properties = {{QStringLiteral("FilterName"), filterOf(suffix)},
+                                             {QStringLiteral("Overwrite"), true}};
+        storable->storeToURL(fileUrl(path), unoText::toProperties(properties));
+        close();
+        m_shown = true;
+        return OfficeStarter::showNew(path);
+    });
+}
+
+void UnoDocument::close()
+{
+    if (!m_model.is())
+        return;
+    const uno::Reference<frame::XModel> model = m_model;
+    m_model.clear();
+    guarded<bool>("UnoDocument::close", false, [&] {
+        uno::Reference<util::XCloseable> closeable(model, uno::UNO_QUERY_THROW);
+        closeable->close(true);
+        return true;
+    });
+}
+
+uno::Reference<frame::XController> UnoDocument::controller() const
+{
+    return m_model.is() ? m_model->getCurrentController() : uno::Reference<frame::XController>();
+}
+
+uno::Reference<frame::XFrame> UnoDocument::frame() const
+{
+    const uno::Reference<frame::XController> c = controller();
+    return c.is() ? c->getFrame() : uno::Reference<frame::XFrame>();
+}
+
+void UnoDocument::dispatch(const QString &command, const OfficeProperties &arguments)
+{
+    if (!m_model.is())
+        return;
+    guarded<bool>("UnoDocument::dispatch", false, [&] {
+        uno::Reference<frame::XDispatchProvider> provider(frame(), uno::UNO_QUERY_THROW);
+        uno::Reference<frame::XDispatchHelper> helper = frame::DispatchHelper::create(m_context);
+        helper->executeDispatch(provider, toOU(command), "", 0, unoText::toProperties(arguments));
+        return true;
+    });
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "office/OfficeBackend.h"
+
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/uno/XComponentContext.hpp>
+
+#include <QDebug>
+#include <QString>
+
+#include <functional>
+
+// What the Writer and Calc documents of the UNO back end share: loading hidden with macros off,
+// storing by suffix, showing to the user, closing, office commands. Every document registers with
+// the connection, which drops its objects when the office is lost.
+class UnoDocument
+{
+public:
+    enum Kind { Text, Spreadsheet };
+
+    UnoDocument(Kind kind, const css::uno::Reference<css::uno::XComponentContext> &context,
+                const css::uno::Reference<css::frame::XDesktop2> &desktop);
+    virtual ~UnoDocument();
+
+    // Forgets every object of the office.
+    virtual void drop();
+
+protected:
+    // Runs f; a lost office fails the job (OfficeSession::connectionLost), any other failure of
+    // the office is a diagnostic line. Either way `otherwise` comes back.
+    template <typename R>
+    R guarded(const char *operation, R otherwise, const std::function<R()> &f) const;
+
+    bool load(const QString &url, bool asTemplate);
+    bool store(const QString &path);
+    bool show();
+    void close();
+    void dispatch(const QString &command, const OfficeProperties &arguments);
+    css::uno::Reference<css::frame::XController> controller() const;
+    css::uno::Reference<css::frame::XFrame> frame() const;
+
+    Kind m_kind;
+    css::uno::Reference<css::uno::XComponentContext> m_context;
+    css::uno::Reference<css::frame::XDesktop2> m_desktop;
+    css::uno::Reference<css::frame::XModel> m_model;
+    QString m_templateName;
+    bool m_msFormat = false; // a Word or Excel template: shown as .docx or .xlsx
+    bool m_loadedAsTemplate = false;
+    bool m_shown = false;
+
+private:
+    bool handleFailure(const char *operation) const;
+};
+
+template <typename R>
+R UnoDocument::guarded(const char *operation, R otherwise, const std::function<R()> &f) const
+{
+    try {
+        return f();
+    } catch (...) {
+        handleFailure(operation);
+        return otherwise;
+    }
+}

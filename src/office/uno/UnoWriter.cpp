@@ -1,0 +1,341 @@
+#include "UnoConnection.h"
+#include "UnoDocument.h"
+#include "office/OfficeClipboard.h"
+#include "unoText.h"
+
+#include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/graphic/GraphicProvider.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
+#include <com/sun/star/text/XTextViewCursor.hpp>
+#include <com/sun/star/text/XTextViewCursorSupplier.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
+#include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+
+#include <QUrl>
+
+using namespace css;
+using unoText::toOU;
+using unoText::toQ;
+
+namespace {
+
+class UnoWriter : public WriterBackend, public UnoDocument
+{
+public:
+    UnoWriter()
+        : UnoDocument(Text, UnoConnection::instance().context(), UnoConnection::instance().desktop())
+    {
+    }
+
+    void drop() override
+    {
+        m_table.clear();
+        m_insertion.clear();
+        m_copied.clear();
+        UnoDocument::drop();
+    }
+
+    bool open(const QString &url, bool, bool asTemplate) override
+    {
+        if (!load(url, asTemplate))
+            return false;
+        moveToEnd();
+        return true;
+    }
+    bool hasDocument() const override { return m_model.is(); }
+
+    void setUnmodified() override
+    {
+        guarded<bool>("WriterAutomation::setUnmodified", false, [&] {
+            uno::Reference<util::XModifiable>(m_model, uno::UNO_QUERY_THROW)->setModified(false);
+            return true;
+        });
+    }
+    void closeDocument() override
+    {
+        setUnmodified();
+        close();
+    }
+    bool setVisible(bool visible) override { return visible ? show() : m_model.is(); }
+    QString title() const override
+    {
+        return guarded<QString>("WriterAutomation::title", QString(), [&] {
+            uno::Reference<beans::XPropertySet> properties(frame(), uno::UNO_QUERY_THROW);
+            return toQ(properties->getPropertyValue("Title").get<OUString>());
+        });
+    }
+    void setTitle(const QString &title) override
+    {
+        guarded<bool>("WriterAutomation::setTitle", false, [&] {
+            uno::Reference<beans::XPropertySet> properties(frame(), uno::UNO_QUERY_THROW);
+            properties->setPropertyValue("Title", uno::Any(toOU(title)));
+            return true;
+        });
+    }
+    QString documentText() const override
+    {
+        return guarded<QString>("WriterAutomation::documentText", QString(), [&] {
+            uno::Reference<text::XText> text = textDocument()->getText();
+            uno::Reference<text::XTextCursor> cursor = text->createTextCursor();
+            cursor->gotoStart(false);
+            cursor->gotoEnd(true);
+            return toQ(cursor->getString());
+        });
+    }
+    void replaceAll(const QString &search, const QString &replacement) override
+    {
+        guarded<bool>("WriterAutomation::replaceAll", false, [&] {
+            uno::Reference<util::XReplaceable> replaceable(m_model, uno::UNO_QUERY_THROW);
+            uno::Reference<util::XReplaceDescriptor> descriptor = replaceable->createReplaceDescriptor();
+            descriptor->setSearchString(toOU(search));
+            descriptor->setReplaceString(toOU(replacement));
+            literal(descriptor);
+            replaceable->replaceAll(uno::Reference<util::XSearchDescriptor>(descriptor, uno::UNO_QUERY_THROW));
+            return true;
+        });
+    }
+    void moveToEnd() override
+    {
+        guarded<bool>("WriterAutomation::moveToEnd", false, [&] {
+            m_insertion = textDocument()->getText()->getEnd();
+            return true;
+        });
+    }
+    bool insertText(const QString &text, bool toEnd) override
+    {
+        if (toEnd)
+            moveToEnd();
+        return guarded<bool>("WriterAutomation::insertText", false, [&] {
+            if (!m_insertion.is())
+                return false;
+            m_insertion->setString(toOU(text));
+            return true;
+        });
+    }
+    bool insertTable(const QString &name, int columns) override
+    {
+        moveToEnd();
+        guarded<bool>("WriterAutomation::insertTable", false, [&] {
+            uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
+            uno::Reference<text::XTextTable> table(factory->createInstance("com.sun.star.text.TextTable"),
+                                                   uno::UNO_QUERY_THROW);
+            table->initialize(1, columns);
+            m_insertion->getText()->insertTextContent(m_insertion, uno::Reference<text::XTextContent>(table, uno::UNO_QUERY_THROW), false);
+            uno::Reference<container::XNamed>(table, uno::UNO_QUERY_THROW)->setName(toOU(name));
+            return true;
+        });
+        return true;
+    }
+    bool selectTable(const QString &name) override
+    {
+        guarded<bool>("WriterAutomation::selectTable", false, [&] {
+            uno::Reference<text::XTextTablesSupplier> supplier(m_model, uno::UNO_QUERY_THROW);
+            m_table.set(supplier->getTextTables()->getByName(toOU(name)), uno::UNO_QUERY_THROW);
+            m_insertion = m_table->getAnchor();
+            return true;
+        });
+        return selectCell(0, 0);
+    }
+    bool selectCell(int column, int row) override
+    {
+        guarded<bool>("WriterAutomation::selectCell", false, [&] {
+            uno::Reference<table::XCellRange> cells(m_table, uno::UNO_QUERY_THROW);
+            uno::Reference<text::XText> text(cells->getCellByPosition(column, row), uno::UNO_QUERY_THROW);
+            m_insertion = text->getEnd();
+            return true;
+        });
+        return true;
+    }
+    bool saveAs(const QString &path) override { return store(path); }
+    void dispatch(const QString &command, const OfficeProperties &arguments) override
+    {
+        UnoDocument::dispatch(command, arguments);
+    }
+    void unoFindShort(const QString &text) override
+    {
+        UnoDocument::dispatch(".uno:ExecuteSearch", {{"SearchItem.SearchString", text},
+                                                     {"SearchItem.Command", 1},
+                                                     {"SearchItem.TransliterateFlags", 0},
+                                                     {"Quiet", true}});
+    }
+    void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
+                        bool inSelection) override
+    {
+        const OfficeProperties arguments = {{"SearchItem.AlgorithmType", regularExpression ? 1 : 0},
+                                            {"SearchItem.SearchFlags", inSelection ? 71680 : 65536},
+                                            {"SearchItem.SearchString", search},
+                                            {"SearchItem.ReplaceString", replacement},
+                                            {"SearchItem.TransliterateFlags", 0},
+                                            {"SearchItem.Command", 3},
+                                            {"Quiet", true}};
+        if (!inSelection) {
+            UnoDocument::dispatch(".uno:ExecuteSearch", arguments);
+            return;
+        }
+        guarded<bool>("WriterAutomation::unoFindReplace", false, [&] {
+            uno::Reference<text::XTextViewCursor> cursor = viewCursor();
+            const uno::Reference<text::XTextRange> start = cursor->getStart();
+            const uno::Reference<text::XTextRange> end = cursor->getEnd();
+            UnoDocument::dispatch(".uno:ExecuteSearch", arguments);
+            cursor->gotoRange(start, false);
+            cursor->gotoRange(end, true);
+            return true;
+        });
+    }
+    QString copyBetween(const QString &startMarker, const QString &endMarker) override
+    {
+        return guarded<QString>("WriterAutomation::copyBetween", QString(), [&] {
+            uno::Reference<util::XSearchable> searchable(m_model, uno::UNO_QUERY_THROW);
+            uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
+            literal(descriptor);
+            descriptor->setSearchString(toOU(startMarker));
+            uno::Reference<text::XTextRange> found1(searchable->findFirst(descriptor), uno::UNO_QUERY);
+            if (!found1.is())
+                return QString();
+            descriptor->setSearchString(toOU(endMarker));
+            uno::Reference<text::XTextRange> found2(searchable->findNext(found1->getEnd(), descriptor),
+                                                    uno::UNO_QUERY);
+            if (!found2.is())
+                return QString();
+            uno::Reference<text::XTextViewCursor> cursor = viewCursor();
+            cursor->gotoRange(found1->getEnd(), false);
+            cursor->gotoRange(found2->getStart(), true);
+            const QString region = toQ(cursor->getString());
+            m_startsWithBreak = region.startsWith(QLatin1Char('\r')) || region.startsWith(QLatin1Char('\n'));
+            m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
+                           ->getTransferable();
+            cursor->gotoRange(found1->getStart(), false);
+            cursor->gotoRange(found2->getEnd(), true);
+            UnoDocument::dispatch(".uno:Delete", {});
+            OfficeClipboard::setText(region);
+            return region;
+        });
+    }
+    void pasteCopied(const QHash<QString, QString> &hash) override
+    {
+        guarded<bool>("WriterAutomation::pasteCopied", false, [&] {
+            if (!m_copied.is())
+                return false;
+            uno::Reference<text::XTextViewCursor> cursor = viewCursor();
+            const bool atStart = !cursor->goLeft(1, false);
+            const uno::Reference<text::XTextRange> before = cursor->getStart();
+            if (!atStart)
+                cursor->goRight(1, false);
+            uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
+                ->insertTransferable(m_copied);
+            const uno::Reference<text::XTextRange> after = cursor->getEnd();
+            cursor->gotoRange(before, false);
+            if (!atStart)
+                cursor->goRight(1, false);
+            cursor->gotoRange(after, true);
+            for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
+                unoFindReplace(it.key(), it.value(), false, true);
+            if (m_startsWithBreak) {
+                cursor->gotoRange(before, false);
+                if (!atStart)
+                    cursor->goRight(1, false);
+                UnoDocument::dispatch(".uno:Delete", {});
+                UnoDocument::dispatch(".uno:MergeTable", {});
+            }
+            cursor->gotoRange(after, false);
+            return true;
+        });
+    }
+    void insertImage(const QString &marker, const QString &file, int width, int height) override
+    {
+        guarded<bool>("WriterAutomation::insertImage", false, [&] {
+            uno::Reference<util::XSearchable> searchable(m_model, uno::UNO_QUERY_THROW);
+            uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
+            literal(descriptor);
+            descriptor->setSearchString(toOU(marker));
+            uno::Reference<container::XIndexAccess> found = searchable->findAll(descriptor);
+            const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
+            if (!picture.is())
+                return false;
+            uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
+            for (sal_Int32 i = 0; i < found->getCount(); ++i) {
+                uno::Reference<text::XTextRange> range(found->getByIndex(i), uno::UNO_QUERY_THROW);
+                uno::Reference<text::XTextContent> shape(factory->createInstance("com.sun.star.text.GraphicObject"),
+                                                         uno::UNO_QUERY_THROW);
+                uno::Reference<beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
+                properties->setPropertyValue("Graphic", uno::Any(picture));
+                properties->setPropertyValue("AnchorType", uno::Any(text::TextContentAnchorType_AS_CHARACTER));
+                properties->setPropertyValue("Width", uno::Any(sal_Int32(width * 15)));
+                properties->setPropertyValue("Height", uno::Any(sal_Int32(height * 15)));
+                range->getText()->insertTextContent(range, shape, true);
+            }
+            return true;
+        });
+    }
+    void unoInsertImage(const QString &, const QString &file) override
+    {
+        guarded<bool>("WriterAutomation::unoInsertImage", false, [&] {
+            const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
+            if (!picture.is())
+                return false;
+            uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
+            uno::Reference<text::XTextContent> shape(factory->createInstance("com.sun.star.text.GraphicObject"),
+                                                     uno::UNO_QUERY_THROW);
+            uno::Reference<beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
+            properties->setPropertyValue("Graphic", uno::Any(picture));
+            properties->setPropertyValue("AnchorType", uno::Any(text::TextContentAnchorType_AS_CHARACTER));
+            uno::Reference<text::XTextRange> at = viewCursor()->getStart();
+            at->getText()->insertTextContent(at, shape, false);
+            return true;
+        });
+    }
+    void quit() override
+    {
+        if (!m_shown)
+            closeDocument();
+    }
+
+private:
+    uno::Reference<text::XTextDocument> textDocument() const
+    {
+        return uno::Reference<text::XTextDocument>(m_model, uno::UNO_QUERY_THROW);
+    }
+    uno::Reference<text::XTextViewCursor> viewCursor() const
+    {
+        uno::Reference<text::XTextViewCursorSupplier> supplier(controller(), uno::UNO_QUERY_THROW);
+        return supplier->getViewCursor();
+    }
+    static void literal(const uno::Reference<uno::XInterface> &descriptor)
+    {
+        uno::Reference<beans::XPropertySet> properties(descriptor, uno::UNO_QUERY_THROW);
+        properties->setPropertyValue("SearchCaseSensitive", uno::Any(true));
+        properties->setPropertyValue("SearchRegularExpression", uno::Any(false));
+    }
+    uno::Reference<graphic::XGraphic> loadGraphic(const QString &file) const
+    {
+        uno::Reference<graphic::XGraphicProvider> provider = graphic::GraphicProvider::create(m_context);
+        const OfficeProperties properties = {{"URL", QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded())}};
+        return provider->queryGraphic(unoText::toProperties(properties));
+    }
+
+    uno::Reference<text::XTextTable> m_table;
+    uno::Reference<text::XTextRange> m_insertion;
+    uno::Reference<datatransfer::XTransferable> m_copied;
+    bool m_startsWithBreak = false;
+};
+
+} // namespace
+
+std::unique_ptr<WriterBackend> makeUnoWriter()
+{
+    return std::make_unique<UnoWriter>();
+}
