@@ -31,6 +31,9 @@ unzip
 zbar-tools
 libxml2-utils
 python3
+libreoffice-writer-nogui
+libreoffice-calc-nogui
+libreoffice-dev
 "
 
 missing=""
