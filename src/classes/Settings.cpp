@@ -9,6 +9,7 @@
 #include "usefulFunctions.h"
 
 #include <QDebug>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QNetworkProxy>
 #include <QtConcurrent>
@@ -236,6 +237,16 @@ void Settings::SetAppProxy() const
         proxy.setPassword(proxyPassword);
     }
     QNetworkProxy::setApplicationProxy(proxy);
+}
+
+QFont Settings::interfaceFont() const
+{
+    return QFont(fontFamily, int(fontSize));
+}
+
+int Settings::interfaceTextWidth(const QString &text) const
+{
+    return QFontMetrics(interfaceFont()).horizontalAdvance(text);
 }
 
 QString Settings::styleSheet() const

@@ -3,6 +3,7 @@
 #include "storageInfo.h"
 
 #include <QByteArray>
+#include <QFont>
 #include <QFuture>
 #include <QList>
 #include <QObject>
@@ -54,6 +55,10 @@ public:
 
     // The application style sheet for this object's font.
     QString styleSheet() const;
+    // The interface font (family and point size) that the style sheet gives every widget, and
+    // the width of a text in it, by which controls are sized to their contents.
+    QFont interfaceFont() const;
+    int interfaceTextWidth(const QString &text) const;
 
     // Office suites: the major version of Word and Excel automation (-1: none), and
     // whether LibreOffice opens OpenDocument text templates.

@@ -3,28 +3,15 @@
 #include "ctrlColorPicker.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 
 ctrlColor::ctrlColor(QWidget *parent, bool asBackground)
-    : QWidget(parent)
-    , m_edit(new QLineEdit(this))
-    , m_button(new QPushButton(this))
+    : ctrlLineButton(parent, QStringLiteral("lineEdit"), QStringLiteral("obj_Color"))
     , m_asBackground(asBackground)
 {
-    auto *layout = new QHBoxLayout(this);
-    layout->setObjectName(QStringLiteral("horizontalLayout"));
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    m_edit->setObjectName(QStringLiteral("lineEdit"));
-    m_button->setObjectName(QStringLiteral("obj_Color"));
-    m_button->setMinimumWidth(51);
-    layout->addWidget(m_edit);
-    layout->addWidget(m_button);
-
     m_edit->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^#{0,1}[A-Fa-f0-9]{0,6}$")), m_edit));
     connect(m_edit, &QLineEdit::textEdited, this, &ctrlColor::colorEdited);

@@ -1,16 +1,14 @@
 #pragma once
 
-#include <QColor>
-#include <QWidget>
+#include "ctrlLineButton.h"
 
-class QLineEdit;
-class QPushButton;
+#include <QColor>
 
 // One colour, edited as its name ("#" and six hexadecimal digits) in a line that shows the
 // colour as its background or as its text colour, with a button that opens the colour picker.
 // The colour lives only in the line's text; Color(QString) tells every change, with the null
 // string when the colour was removed.
-class ctrlColor : public QWidget
+class ctrlColor : public ctrlLineButton
 {
     Q_OBJECT
 public:
@@ -32,7 +30,5 @@ private slots:
 private:
     void removeColor();
 
-    QLineEdit *m_edit;
-    QPushButton *m_button;
     bool m_asBackground;
 };

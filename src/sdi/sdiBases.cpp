@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -260,8 +259,7 @@ void sdiBases::buildForm()
 
 void sdiBases::createMenus()
 {
-    const QFont font(m_window->settings.fontFamily, int(m_window->settings.fontSize));
-    const int width = QFontMetrics(font).horizontalAdvance(QStringLiteral("09.09.2009----")) + 10;
+    const int width = m_window->settings.interfaceTextWidth(QStringLiteral("09.09.2009----")) + 10;
     m_ownType->setFixedWidth(width);
     m_ownPaging->setFixedWidth(width);
 

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "ctrlLineButton.h"
+
+#include <QString>
+
+// The editor of a File field in the record dialog: the name under which the record's file is
+// stored, which the user may type over, and a button that asks the dialog for a new file to
+// attach. The dialog chooses, copies and uploads files itself; the control only keeps the names
+// and the chosen local path. A read-only control shows the name and never tells anything.
+class ctrlFile : public ctrlLineButton
+{
+    Q_OBJECT
+public:
+    ctrlFile(QWidget *parent, int fieldId, bool readOnly);
+
+    int fieldId() const { return m_fieldId; }
+    // The field's value: the name shown and typed.
+    QString currentName() const { return m_currentName; }
+    // The name as read from the stored record.
+    QString loadedName() const { return m_loadedName; }
+    // The local file the user chose to attach; written and read by the dialog.
+    QString sourcePath;
+
+    // Shows a name without telling anything; loaded marks it as the stored record's name.
+    void setFileName(const QString &name, bool loaded);
+
+signals:
+    void Add();
+    void NameEdited();
+
+private slots:
+    void nameEdited(const QString &text);
+
+private:
+    int m_fieldId;
+    QString m_currentName;
+    QString m_loadedName;
+};
