@@ -91,7 +91,8 @@ void TestProgressOverlay::fadeOutRightAfterFadeInReversesAndHides()
     QVERIFY(overlay->isAnimating());
     QCOMPARE(animation->direction(), QAbstractAnimation::Forward);
     QCOMPARE(animation->duration(), 1500);
-    QTest::qWait(100);
+    // Stand the fade-in part way, as a timer tick would, so the check does not depend on the load.
+    animation->setCurrentTime(600);
     const int reachedTime = animation->currentTime();
     overlay->hideAnimated();
     QCOMPARE(animation->direction(), QAbstractAnimation::Backward);
@@ -111,12 +112,15 @@ void TestProgressOverlay::fadeInDuringFadeOutKeepsTheLayer()
     owner.show();
     overlay->show();
     overlay->showAnimated();
-    QTRY_VERIFY_WITH_TIMEOUT(!overlay->isAnimating(), 3000);
+    QPropertyAnimation *animation = animationOf(overlay);
+    animation->setCurrentTime(animation->duration());
+    QVERIFY(!overlay->isAnimating());
     overlay->hideAnimated();
-    QTest::qWait(100);
+    animation->setCurrentTime(animation->duration() / 2);
     overlay->showAnimated();
-    QCOMPARE(animationOf(overlay)->direction(), QAbstractAnimation::Forward);
-    QTRY_VERIFY_WITH_TIMEOUT(!overlay->isAnimating(), 3000);
+    QCOMPARE(animation->direction(), QAbstractAnimation::Forward);
+    animation->setCurrentTime(animation->duration());
+    QVERIFY(!overlay->isAnimating());
     QVERIFY(overlay->isVisible());
 }
 
