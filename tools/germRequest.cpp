@@ -104,6 +104,8 @@ int main(int argc, char *argv[])
 
     FolderHost folderHost(folder.absolutePath());
     const QString structure = DB::LoadStructureText(&folderHost, folder.fileName());
+    if (!structure.isEmpty() && !DB::StructureTextSafe(structure))
+        return fail(QStringLiteral("the structure of ") + folder.absoluteFilePath() + QStringLiteral(" is refused"));
     const QList<omObject *> objects = DB::StructureObjects(structure);
     const QList<omForm *> forms = DB::StructureForms(structure);
     QTextStream out(stdout);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QLatin1String>
+#include <QSet>
 #include <QStringList>
 
 #include <cmath>
@@ -158,12 +159,20 @@ int toInt(const QString &text)
 QList<int> intList(const QString &text, bool unique)
 {
     QList<int> values;
-    const QStringList parts = text.split(QLatin1Char(','), Qt::SkipEmptyParts);
-    for (const QString &part : parts) {
+    QSet<int> seen;
+    const QVector<QStringRef> parts = text.splitRef(QLatin1Char(','), Qt::SkipEmptyParts);
+    values.reserve(parts.size());
+    for (const QStringRef &part : parts) {
         bool ok = false;
         const int value = part.toInt(&ok, 10);
-        if (ok && !(unique && values.contains(value)))
-            values << value;
+        if (!ok)
+            continue;
+        if (unique) {
+            if (seen.contains(value))
+                continue;
+            seen.insert(value);
+        }
+        values << value;
     }
     return values;
 }

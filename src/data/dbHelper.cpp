@@ -15,6 +15,7 @@
 #include "classes/zizip/zizip.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QDebug>
 #include <QDomDocument>
@@ -25,6 +26,8 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextCodec>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -143,10 +146,14 @@ bool storedInOwnColumn(const omObject *object, const omField *field)
         && !(object->type == Enums::OT_EqualLink && omField::isInLink(field));
 }
 
-QString utf8UpToZero(const QByteArray &bytes)
+QString utf8UpToZero(const QByteArray &bytes, bool *invalidBytes)
 {
     const int end = bytes.indexOf('\0');
-    return QString::fromUtf8(bytes.constData(), end < 0 ? bytes.size() : end);
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), end < 0 ? bytes.size() : end, &state);
+    if (invalidBytes)
+        *invalidBytes = state.invalidChars > 0;
+    return text;
 }
 
 // A column definition as it stands in a rebuilt table.
@@ -534,6 +541,26 @@ QString ModifyColumnType(QSqlDatabase *base, const QString &table, const QString
     return QString();
 }
 
+QList<int> ObjectTableIds(QSqlDatabase *base)
+{
+    QList<int> ids;
+    QSqlQuery query(*base);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name GLOB 't[0-9]*'"))) {
+        qWarning().noquote() << "ObjectTableIds:" << ErrorText(query.lastError());
+        return ids;
+    }
+    while (query.next()) {
+        bool ok = false;
+        const int id = query.value(0).toString().mid(1).toInt(&ok, 10);
+        // The largest id leaves room for the next one.
+        if (ok && id > 0 && id < std::numeric_limits<int>::max())
+            ids << id;
+    }
+    std::sort(ids.begin(), ids.end());
+    return ids;
+}
+
 int RowCount(QSqlDatabase *base, const QString &table)
 {
     if (!IsTableName(table)) {
@@ -565,12 +592,14 @@ QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fie
     return values;
 }
 
-QString LoadStructureText(DataHost *host, const QString &project)
+QString LoadStructureText(DataHost *host, const QString &project, bool *invalidBytes)
 {
+    if (invalidBytes)
+        *invalidBytes = false;
     const QString path = host->projectFolder(project) + QStringLiteral("/Vexa4_5.vst");
     if (!QFileInfo::exists(path))
         return QString();
-    QString text = ReadStructureContainer(path);
+    QString text = ReadStructureContainer(path, invalidBytes);
     if (text.isEmpty()) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -578,14 +607,53 @@ QString LoadStructureText(DataHost *host, const QString &project)
             host->showMessage(trc(QStringLiteral("Cannot open file %1")).arg(path), 0);
             return QString();
         }
-        text = utf8UpToZero(file.readAll());
+        // A longer file is read only far enough to be refused as too large.
+        text = utf8UpToZero(file.read(qint64(MaxStructureTextSize) + 1), invalidBytes);
     }
     return RewriteStructureText(text);
 }
 
-QString ReadStructureContainer(const QString &path)
+QString ReadStructureContainer(const QString &path, bool *invalidBytes)
 {
-    return utf8UpToZero(zizip::read(QFile::encodeName(path).constData()));
+    return utf8UpToZero(zizip::read(QFile::encodeName(path).constData()), invalidBytes);
+}
+
+bool StructureTextSafe(const QString &text, int maxSize)
+{
+    if (text.size() > maxSize) {
+        qWarning() << "structure text refused: longer than" << maxSize << "characters";
+        return false;
+    }
+    QXmlStreamReader reader(text);
+    int depth = 0;
+    bool root = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::DTD:
+            qWarning() << "structure text refused: it has a document type";
+            return false;
+        case QXmlStreamReader::StartElement:
+            root = true;
+            if (++depth > MaxStructureDepth) {
+                qWarning() << "structure text refused: elements nested deeper than" << MaxStructureDepth;
+                return false;
+            }
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    if (reader.hasError())
+        qWarning().noquote() << "structure text refused:" << reader.errorString() << "at line" << reader.lineNumber();
+    return root && !reader.hasError();
+}
+
+bool ParseStructureText(const QString &text, QDomDocument *document)
+{
+    return StructureTextSafe(text) && document->setContent(text);
 }
 
 QString RewriteStructureText(QString text)
@@ -599,7 +667,7 @@ QList<omObject *> StructureObjects(const QString &structureText)
 {
     QList<omObject *> objects;
     QDomDocument document;
-    if (!document.setContent(structureText))
+    if (!ParseStructureText(structureText, &document))
         return objects;
     const QDomElement list = document.documentElement().firstChildElement(QStringLiteral("OO"));
     for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
@@ -616,7 +684,7 @@ QList<omObject *> StructureObjects(const QString &structureText)
 QList<omForm *> StructureForms(const QString &structureText)
 {
     QDomDocument document;
-    if (!document.setContent(structureText))
+    if (!ParseStructureText(structureText, &document))
         return {};
     return StructureForms(document.documentElement());
 }

@@ -11,6 +11,7 @@
 #include <QVariant>
 
 class DataHost;
+class QDomDocument;
 class QDomElement;
 class omForm;
 class omObject;
@@ -87,18 +88,36 @@ bool DeleteTable(QSqlDatabase *base, const QString &table);
 QString ModifyColumnType(QSqlDatabase *base, int objectId, const QString &column, const QString &type);
 QString ModifyColumnType(QSqlDatabase *base, const QString &table, const QString &column, const QString &type);
 
+// The ids of the base's record tables "t<id>" (link tables "t<a>_<b>" are not counted), in
+// ascending order; empty when the base cannot be read.
+QList<int> ObjectTableIds(QSqlDatabase *base);
+
 // "SELECT COUNT(*) FROM <table>"; 0 when it fails.
 int RowCount(QSqlDatabase *base, const QString &table);
 // Record id to the value text of f<fid>, for every record of the table.
 QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fieldId);
+
+// The largest structure text read, in characters, far beyond any real project; and the deepest
+// nesting of its elements (a structure is a few levels deep).
+const int MaxStructureTextSize = 64 * 1024 * 1024;
+const int MaxStructureDepth = 64;
+
+// Whether a structure text may be built into a document: well-formed with a root element, no
+// document type (so no entity declarations), elements nested at most MaxStructureDepth deep, at
+// most MaxStructureTextSize characters. Checked with a stream reader, so a hostile text costs
+// neither stack nor memory; a refused text is named in a diagnostic line. maxSize stands for
+// MaxStructureTextSize where a test needs a smaller limit.
+bool StructureTextSafe(const QString &text, int maxSize = MaxStructureTextSize);
+// The document of a structure text that passes StructureTextSafe; false otherwise.
+bool ParseStructureText(const QString &text, QDomDocument *document);
 
 // The structure text of a project: the structure container "Vexa4_5.vst" of its folder, else the
 // same file read as plain text, as UTF-8 up to the first zero byte. Never creates the file; a
 // missing one gives the empty text silently, one that cannot be read is reported through the
 // host ("Cannot open file %1"). Every "&#" reference of two or three letters or digits becomes a
 // blank, then named entities are decoded; the four-digit references of the structure writers
-// pass unchanged.
-QString LoadStructureText(DataHost *host, const QString &project);
+// pass unchanged. Bytes that are no UTF-8 become U+FFFD and set *invalidBytes.
+QString LoadStructureText(DataHost *host, const QString &project, bool *invalidBytes = nullptr);
 // The objects of a structure text (the elements of its "OO"), new instances the caller owns;
 // an object without id is left out. Empty when the text is no XML.
 QList<omObject *> StructureObjects(const QString &structureText);
@@ -107,8 +126,8 @@ QList<omObject *> StructureObjects(const QString &structureText);
 QList<omForm *> StructureForms(const QString &structureText);
 QList<omForm *> StructureForms(const QDomElement &root);
 // The text of a structure container at a path, up to its first zero byte; empty when it cannot
-// be read.
-QString ReadStructureContainer(const QString &path);
+// be read. Bytes that are no UTF-8 become U+FFFD and set *invalidBytes.
+QString ReadStructureContainer(const QString &path, bool *invalidBytes = nullptr);
 // The two rewrites every stored structure text goes through, when it is stored and when it is
 // read: "&#" references of two or three letters or digits become a blank, then named entities
 // are decoded.

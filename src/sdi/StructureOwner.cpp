@@ -52,24 +52,24 @@ QList<QDomElement> childElements(const QDomElement &parent)
     return children;
 }
 
-// Whether a structure text is well-formed XML with a root element.
+// Whether a structure text is well-formed XML with a root element, safe to build a document of.
 bool wellFormed(const QString &text)
 {
-    QXmlStreamReader reader(text);
-    bool root = false;
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement)
-            root = true;
-    }
-    return root && !reader.hasError();
+    return !text.isEmpty() && DB::StructureTextSafe(text);
 }
 
-// The root element of a structure text; null when the text is no XML.
+// The root element "DB" of a structure text; null when the text is refused, no XML, or of
+// another kind.
 QDomElement rootOf(const QString &text, QDomDocument *document)
 {
-    if (text.isEmpty() || !document->setContent(text))
+    if (text.isEmpty() || !DB::ParseStructureText(text, document))
         return QDomElement();
-    return document->documentElement();
+    const QDomElement root = document->documentElement();
+    if (root.tagName() != QLatin1String("DB")) {
+        qWarning().noquote() << "structure text refused: its root element is" << root.tagName();
+        return QDomElement();
+    }
+    return root;
 }
 
 bool replaceFile(const QString &from, const QString &to)
@@ -188,6 +188,7 @@ void StructureOwner::clearStructure()
     m_order.clear();
     m_prefixes.clear();
     m_loadProblems.clear();
+    m_saveNeedsConsent = false;
     m_project.clear();
 }
 
@@ -259,23 +260,59 @@ void StructureOwner::convertColorConditions()
 void StructureOwner::completeOrder()
 {
     QList<int> known;
+    known.reserve(m_objects.size() + m_forms.size());
     for (const omObject *object : qAsConst(m_objects)) {
         if (object->id != 0)
             known << object->id;
     }
     for (const omForm *form : qAsConst(m_forms))
         known << form->id;
+    QSet<int> unplaced(known.cbegin(), known.cend());
 
     QList<int> completed;
+    completed.reserve(known.size());
     for (int id : qAsConst(m_order)) {
-        if (id != 0 && known.contains(id) && !completed.contains(id))
+        if (unplaced.remove(id))
             completed << id;
     }
     for (int id : qAsConst(known)) {
-        if (!completed.contains(id))
+        if (unplaced.remove(id))
             completed << id;
     }
     m_order = completed;
+}
+
+void StructureOwner::passLeftoverTables(QSqlDatabase *base)
+{
+    QSet<int> known;
+    known.reserve(m_objects.size());
+    for (const omObject *object : qAsConst(m_objects))
+        known.insert(object->id);
+    QStringList leftovers;
+    for (int id : DB::ObjectTableIds(base)) {
+        m_nextId = std::max(m_nextId, id + 1);
+        if (!known.contains(id))
+            leftovers << QLatin1Char('t') + QString::number(id);
+    }
+    if (!leftovers.isEmpty())
+        qWarning().noquote() << "tables of no object in the structure, left untouched:" << leftovers.join(QLatin1String(", "));
+}
+
+void StructureOwner::recordRepeatedIds()
+{
+    // Objects and forms share one id space; a repeated id makes lookups find only the first.
+    QSet<int> seen;
+    seen.reserve(m_objects.size() + m_forms.size());
+    const auto check = [&](const char *kind, int id, const QString &name) {
+        if (seen.contains(id))
+            m_loadProblems << QStringLiteral("%1 %2 \"%3\": the id is taken by an earlier object or form")
+                                  .arg(QLatin1String(kind), QString::number(id), name);
+        seen.insert(id);
+    };
+    for (const omObject *object : qAsConst(m_objects))
+        check("Object", object->id, object->name);
+    for (const omForm *form : qAsConst(m_forms))
+        check("Form", form->id, form->name);
 }
 
 void StructureOwner::collectPrefixes()
@@ -344,7 +381,8 @@ bool StructureOwner::LoadStructure(const QString &project, bool *loaded, bool re
     if (!DB::EnsureStructTable(base))
         return false;
 
-    const QString text = DB::LoadStructureText(m_host, project);
+    bool invalidBytes = false;
+    const QString text = DB::LoadStructureText(m_host, project, &invalidBytes);
     if (text.isEmpty()) {
         if (QFileInfo::exists(m_host->projectFolder(project) + QLatin1Char('/') + ContainerName + QLatin1String(".bak"))) {
             m_host->showMessage(trc(QStringLiteral("The structure is broken. A copy is in the file Vexa.vst.bak")), 0);
@@ -374,13 +412,25 @@ bool StructureOwner::LoadStructure(const QString &project, bool *loaded, bool re
     readConstants(root);
     readForms(root);
     completeOrder();
-    // Counters only grow: a new object or form never takes an id that is in use.
+    // Counters only grow: a new object or form never takes an id that is in use, nor the table
+    // of an object whose structure was never saved.
     for (const omObject *object : qAsConst(m_objects))
         m_nextId = std::max(m_nextId, object->id + 1);
     for (const omForm *form : qAsConst(m_forms))
         m_nextId = std::max(m_nextId, form->id + 1);
-    if (!m_loadProblems.isEmpty())
+    passLeftoverTables(base);
+    if (invalidBytes)
+        m_loadProblems << QStringLiteral("the structure file holds bytes that are no UTF-8; each was read as U+FFFD");
+    recordRepeatedIds();
+    if (!m_loadProblems.isEmpty()) {
         qWarning().noquote() << "structure of" << project << "read with problems:" << m_loadProblems;
+        // Shown once; the file is saved over only with the user's consent.
+        m_host->showLongMessage(trc(QStringLiteral("Structure contains errors")),
+                                trc(QStringLiteral("These parts of the structure could not be read. The structure "
+                                                   "file is not saved over them without your consent."))
+                                    + QLatin1String("\n\n") + m_loadProblems.join(QLatin1Char('\n')));
+        m_saveNeedsConsent = true;
+    }
 
     m_project = project;
     autoBackup_RecalcAll_ForToday(project);
@@ -407,16 +457,16 @@ bool StructureOwner::LoadStructure(const QString &xml, const QString &ids)
     }
     QDomDocument document;
     const QDomElement root = rootOf(xml, &document);
+    if (root.isNull())
+        return false;
     description = DB::ReadProjectProperties(root);
     readConstants(root);
 
     const QDomElement objectList = firstChildNamed(root, QStringLiteral("OO"));
     if (objectList.isNull() || !readNextId(objectList))
         return false;
-    for (const QString &part : objectList.attribute(QStringLiteral("seq")).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        bool ok = false;
-        const int id = part.toInt(&ok);
-        if (ok && allowed.contains(id) && !m_order.contains(id))
+    for (int id : omXml::intList(objectList.attribute(QStringLiteral("seq")), true)) {
+        if (allowed.contains(id))
             m_order << id;
     }
     m_objects = readObjects(objectList);
@@ -493,6 +543,15 @@ bool StructureOwner::saveStructure()
     if (isRecalculating()) {
         qWarning() << "the structure is not saved while a recalculation runs";
         return false;
+    }
+    if (m_saveNeedsConsent) {
+        if (!m_host->askYesNo(trc(QStringLiteral("Structure contains errors")),
+                              trc(QStringLiteral("Parts of the structure could not be read when it was loaded. Saving "
+                                                 "replaces the structure file, and those parts are lost. Save the "
+                                                 "structure?")),
+                              false))
+            return false;
+        m_saveNeedsConsent = false;
     }
     const QString text = structureText();
     if (text.isEmpty()) {

@@ -17,6 +17,7 @@
 #include <functional>
 
 class QDomElement;
+class QSqlDatabase;
 class omForm;
 class omObject;
 class StructureHost;
@@ -62,7 +63,9 @@ public:
     // The project whose structure file the owner holds and saves to; empty for a structure
     // received from a server and after a failed load.
     QString projectName() const { return m_project; }
-    // What the model found damaged and passed over while reading the structure.
+    // What was found damaged and passed over while reading the structure: elements the model
+    // skipped, repeated ids, bytes that are no UTF-8. A load with problems shows them once, and
+    // the next save asks before it replaces the file.
     QStringList loadProblems() const { return m_loadProblems; }
 
     // Lookups: linear scans in list order; null or an empty list when nothing matches.
@@ -182,8 +185,13 @@ private:
     QList<omObject *> readObjects(const QDomElement &objectList);
     void readForms(const QDomElement &root);
     // Drops unknown ids, 0 and repeats from the display order and appends the objects and forms
-    // it misses.
+    // it misses; linear in their number.
     void completeOrder();
+    // Objects and forms whose id an earlier one has, as load problems.
+    void recordRepeatedIds();
+    // The next id above every table "t<id>" of the base; tables of no object (left by work that
+    // ended before its structure was saved) stay untouched and are named in a diagnostic line.
+    void passLeftoverTables(QSqlDatabase *base);
     // The prefix list anew from the objects and forms; prefixesChanged when it differs.
     void collectPrefixes();
     bool versionAccepted(const QDomElement &root, const QString &project);
@@ -208,6 +216,8 @@ private:
     QHash<QString, QString> m_constants;
     int m_nextId = 1;
     QStringList m_loadProblems;
+    // The structure was read with problems: the next save asks first.
+    bool m_saveNeedsConsent = false;
     QList<omObject *> m_retiredObjects;
     QList<omForm *> m_retiredForms;
 

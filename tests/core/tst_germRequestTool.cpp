@@ -3,6 +3,7 @@
 #include "ProjectFixture.h"
 #include "testMain.h"
 
+#include <QFile>
 #include <QProcess>
 
 class TestGermRequestTool : public QObject
@@ -111,6 +112,21 @@ private slots:
     {
         int exitCode = -1;
         QVERIFY(run({m_fixture.projectsRoot(), QStringLiteral("4")}, QByteArray(), &exitCode).isEmpty());
+        QCOMPARE(exitCode, 2);
+    }
+
+    // Elements nested 30 000 deep once overflowed the stack of the document builder.
+    void refusesAHostileStructure()
+    {
+        ProjectFixture hostile(QStringLiteral("Hostile"));
+        QVERIFY(hostile.base()->isOpen());
+        hostile.closeBase();
+        QFile file(hostile.folder() + QStringLiteral("/Vexa4_5.vst"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<DB ver=\"4.5\">" + QByteArray("<x>").repeated(30000) + QByteArray("</x>").repeated(30000) + "</DB>");
+        file.close();
+        int exitCode = -1;
+        QVERIFY(run({hostile.folder(), QStringLiteral("4")}, QByteArray("1||;D||;1||;1||.1"), &exitCode).isEmpty());
         QCOMPARE(exitCode, 2);
     }
 };

@@ -44,6 +44,12 @@ private slots:
     void failedSaveKeepsTheProject_data();
     void failedSaveKeepsTheProject();
     void baseChangesWaitForTheSave();
+    void hostileTextIsRefused_data();
+    void hostileTextIsRefused();
+    void oversizedTextIsRefused();
+    void damagedStructureIsSavedOnlyWithConsent_data();
+    void damagedStructureIsSavedOnlyWithConsent();
+    void nextIdPassesLeftoverTables();
 
 private:
     usefulFunctions *m_useful = nullptr;
@@ -56,6 +62,12 @@ const QString Container = QStringLiteral("Vexa4_5.vst");
 bool writeContainer(const QString &path, const QString &text)
 {
     return zizip::write(QFile::encodeName(path).constData(), text.toUtf8());
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QString readContainer(const QString &path)
@@ -530,6 +542,155 @@ void TestStructureOwner::baseChangesWaitForTheSave()
     QVERIFY(ProjectFixture::firstColumn(host.fixture.base(), "SELECT name FROM sqlite_master WHERE name='t1'")
                 .isEmpty());
     QVERIFY(owner.order().isEmpty());
+}
+
+void TestStructureOwner::hostileTextIsRefused_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("refused");
+
+    const auto nested = [](int levels) -> QString {
+        return QStringLiteral("<DB ver=\"4.5\">") + QString("<x>").repeated(levels - 1)
+               + QString("</x>").repeated(levels - 1) + QStringLiteral("</DB>");
+    };
+    QTest::newRow("30 000 nested elements") << nested(30000) << true;
+    QTest::newRow("65 nested elements") << nested(65) << true;
+    QTest::newRow("64 nested elements load") << nested(64) << false;
+    QTest::newRow("an internal entity repeated 50 000 times")
+        << "<?xml version=\"1.0\"?><!DOCTYPE DB [<!ENTITY a \"" + QString(40000, 'a') + "\">]><DB ver=\"4.5\">"
+               + QString("&a;").repeated(50000) + "</DB>"
+        << true;
+    QTest::newRow("a document type without entities") << "<!DOCTYPE DB><DB ver=\"4.5\"></DB>" << true;
+    QTest::newRow("an external entity") << "<!DOCTYPE DB [<!ENTITY e SYSTEM \"/etc/passwd\">]><DB ver=\"4.5\">&e;</DB>"
+                                        << true;
+    QTest::newRow("a root element of another name")
+        << "<html ver=\"4.5\">\n<OO nid=\"2\" seq=\"1\"><O id=\"1\" n=\"A\"><FF nid=\"1\"></FF></O></OO></html>" << true;
+}
+
+// Every reader of a structure text refuses a hostile one before it builds a document, and the
+// file that held it is never saved over.
+void TestStructureOwner::hostileTextIsRefused()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, refused);
+
+    StructureHostStub host;
+    const QString path = host.fixture.folder() + '/' + Container;
+    for (const bool plainFile : {false, true}) {
+        if (plainFile) {
+            QFile::remove(path);
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text.toUtf8());
+        } else {
+            QVERIFY(writeContainer(path, text));
+        }
+        const QByteArray stored = fileBytes(path);
+        StructureOwner owner(&host);
+        bool loaded = false;
+        host.shown.clear();
+        QCOMPARE(owner.LoadStructure("Demo", &loaded, true), !refused);
+        QCOMPARE(loaded, !refused);
+        if (!refused)
+            continue;
+        QCOMPARE(host.messages(), QStringList{"message0:Structure contains errors"});
+        QVERIFY(!owner.saveStructure());
+        QCOMPARE(fileBytes(path), stored);
+    }
+    if (!refused)
+        return;
+    StructureOwner server(&host);
+    QVERIFY(!server.LoadStructure(text, "1"));
+    if (!text.startsWith("<html")) {
+        QVERIFY(!DB::StructureTextSafe(text));
+        QVERIFY(DB::StructureObjects(text).isEmpty());
+        QVERIFY(DB::StructureForms(text).isEmpty());
+    }
+}
+
+// Well-formed, but longer than the limit: refused before it is read.
+void TestStructureOwner::oversizedTextIsRefused()
+{
+    const QString text = "<DB ver=\"4.5\">" + QString(1000, ' ') + "</DB>";
+    MessageCatcher catcher;
+    QVERIFY(DB::StructureTextSafe(text, text.size()));
+    QVERIFY(!DB::StructureTextSafe(text, text.size() - 1));
+    QVERIFY(catcher.contains("longer than"));
+}
+
+void TestStructureOwner::damagedStructureIsSavedOnlyWithConsent_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("problem");
+
+    const QString a = object(1, "A", {field(1, 1, "N")});
+    QTest::newRow("two objects with one id")
+        << structure({a, object(1, "Twin", {field(1, 1, "N")})}, "1").toUtf8()
+        << "Object 1 \"Twin\": the id is taken by an earlier object or form";
+    QTest::newRow("an object and a form with one id")
+        << structure({a}, "1", {form(1, 1, "Book", 1)}).toUtf8()
+        << "Form 1 \"Book\": the id is taken by an earlier object or form";
+    QTest::newRow("bytes that are no UTF-8")
+        << structure({a}, "1").toUtf8().replace("n=\"N\"", "n=\"N\xff\xfe\"")
+        << "the structure file holds bytes that are no UTF-8; each was read as U+FFFD";
+    QTest::newRow("a field without id")
+        << structure({object(1, "A", {field(1, 1, "N"), "<F t=\"1\" n=\"Lost\"/>"})}, "1").toUtf8()
+        << "Object 1 \"A\": a field without id was passed over";
+}
+
+// A structure read with problems says so once, and its file is replaced only on the user's yes.
+void TestStructureOwner::damagedStructureIsSavedOnlyWithConsent()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, problem);
+
+    StructureHostStub host;
+    const QString path = host.fixture.folder() + '/' + Container;
+    QVERIFY(zizip::write(QFile::encodeName(path).constData(), bytes));
+    const QByteArray stored = fileBytes(path);
+    StructureOwner owner(&host);
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    QVERIFY(loaded);
+    QVERIFY2(owner.loadProblems().join('\n').contains(problem), qPrintable(owner.loadProblems().join('\n')));
+    QCOMPARE(host.messages().size(), 1);
+    QVERIFY(host.messages().at(0).startsWith("long:Structure contains errors:"));
+    QVERIFY(host.messages().at(0).contains(problem));
+
+    host.shown.clear();
+    host.answers = {false};
+    QVERIFY(!owner.saveStructure());
+    QCOMPARE(host.messages().size(), 1);
+    QVERIFY(host.messages().at(0).startsWith("ask:"));
+    QCOMPARE(fileBytes(path), stored);
+
+    host.answers = {true};
+    QVERIFY(owner.saveStructure());
+    QVERIFY(fileBytes(path) != stored);
+    host.shown.clear();
+    QVERIFY(owner.saveStructure());
+    QVERIFY(host.messages().isEmpty());
+}
+
+// A table "t<id>" left by a save that never finished is not inherited by the next new object.
+void TestStructureOwner::nextIdPassesLeftoverTables()
+{
+    StructureHostStub host;
+    QVERIFY(host.fixture.createProject(structure({object(1, "A", {field(1, 1, "N")})}, "1")));
+    QVERIFY(host.fixture.runScript("CREATE TABLE t31 (f0 INTEGER PRIMARY KEY, f1 TEXT);\n"
+                                   "INSERT INTO t31 (f1) VALUES ('kept');\n"
+                                   "CREATE TABLE t1_31 (f0 INTEGER PRIMARY KEY, f1 INTEGER, f2 INTEGER);\n"
+                                   "CREATE TABLE t99999999999 (f0 INTEGER);"));
+    StructureOwner owner(&host);
+    MessageCatcher catcher;
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    QCOMPARE(owner.nextId(), 32);
+    QVERIFY2(catcher.contains("tables of no object in the structure, left untouched: t31"),
+             qPrintable(catcher.messages().join('\n')));
+    QVERIFY(owner.storeNewObject(omObject(owner.takeNextId(), "New", -1)));
+    QCOMPARE(owner.getObjectByName("New")->id, 32);
+    QCOMPARE(ProjectFixture::firstColumn(host.fixture.base(), "SELECT f1 FROM t31"), QStringList{"kept"});
 }
 
 VEXA_TEST_MAIN(TestStructureOwner)
