@@ -22,6 +22,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+#include <memory>
+
 namespace {
 
 const int Records = 100000;
@@ -214,6 +217,72 @@ void BM_xmllintOfTheSavedText(benchmark::State &state)
     }
 }
 BENCHMARK(BM_xmllintOfTheSavedText)->Unit(benchmark::kMillisecond);
+
+// Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
+long statusKilobytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return line.mid(int(qstrlen(key)) + 1).trimmed().split(' ').value(0).toLong();
+    }
+    return 0;
+}
+
+// Resets the peak resident size, so VmHWM tells the peak of what follows.
+void resetPeak()
+{
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+// Loading a structure of n small objects whose display order lists them backwards: the time
+// should grow linearly with n. peak_x gives the load's peak resident memory, held_x the memory
+// the loaded model keeps allocated, as multiples of the structure text's size.
+void BM_loadDisplayOrder(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB ver=\"4.5\">\n<OO nid=\"%1\" seq=\"")
+                       .arg(count + 1);
+    QStringList order;
+    order.reserve(count);
+    for (int id = count; id >= 1; --id)
+        order << QString::number(id);
+    text += order.join(QLatin1Char(',')) + QStringLiteral("\">");
+    for (int id = 1; id <= count; ++id)
+        text += QStringLiteral("<O id=\"%1\" t=\"1\" n=\"Object %1\" sf=\"-1\" sf2=\"-1\" ><FF nid=\"2\">").arg(id)
+                + element(1, 1, QStringLiteral("Name")) + QStringLiteral("</FF></O>");
+    text += QStringLiteral("</OO>\n<VF></VF></DB>");
+    const double bytes = text.toUtf8().size();
+
+    BenchHost host;
+    long peak = 0;
+    long held = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto owner = std::make_unique<StructureOwner>(&host);
+        const long before = statusKilobytes("VmRSS:");
+        const size_t used = mallinfo2().uordblks;
+        resetPeak();
+        state.ResumeTiming();
+        loadStructure(&host, owner.get(), text);
+        state.PauseTiming();
+        if (owner->order().size() != count || owner->order().first() != count)
+            state.SkipWithError("the display order was not read");
+        peak = std::max(peak, statusKilobytes("VmHWM:") - before);
+        held = std::max(held, long((mallinfo2().uordblks - used) / 1024));
+        owner.reset();
+        state.ResumeTiming();
+    }
+    state.counters["text_MB"] = bytes / 1e6;
+    state.counters["peak_x"] = peak * 1024.0 / bytes;
+    state.counters["held_x"] = held * 1024.0 / bytes;
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_loadDisplayOrder)->Arg(50000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond)->Complexity();
 
 } // namespace
 

@@ -163,14 +163,14 @@ QStringList StructureOwner::takenNames() const
 
 void StructureOwner::retire(omObject *object)
 {
-    if (object && !m_retiredObjects.contains(object))
-        m_retiredObjects << object;
+    if (object)
+        m_retiredObjects.insert(object);
 }
 
 void StructureOwner::retire(omForm *form)
 {
-    if (form && !m_retiredForms.contains(form))
-        m_retiredForms << form;
+    if (form)
+        m_retiredForms.insert(form);
 }
 
 void StructureOwner::clearStructure()

@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -218,8 +219,8 @@ private:
     QStringList m_loadProblems;
     // The structure was read with problems: the next save asks first.
     bool m_saveNeedsConsent = false;
-    QList<omObject *> m_retiredObjects;
-    QList<omForm *> m_retiredForms;
+    QSet<omObject *> m_retiredObjects;
+    QSet<omForm *> m_retiredForms;
 
     Recalculator m_recalc;
     QStringList m_errorList;
