@@ -8,6 +8,7 @@
 #include "OM/omXml.h"
 #include "OM/structureLookups.h"
 #include "classes/Enums.h"
+#include "classes/FileSync.h"
 #include "classes/Translator.h"
 #include "classes/folderArchive.h"
 #include "classes/iniFile.h"
@@ -22,11 +23,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
-#include <cstdio>
 
 using namespace Enums;
 
@@ -72,9 +73,16 @@ QDomElement rootOf(const QString &text, QDomDocument *document)
     return root;
 }
 
-bool replaceFile(const QString &from, const QString &to)
+// Removes the unfinished archives a killed backup of the project left in the backup folder.
+void removeUnfinishedBackups(const QDir &backup, const QString &project)
 {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    static const QRegularExpression stamp(QStringLiteral("^_\\d{4}-\\d{2}-\\d{2}_\\d{2}-\\d{2}\\.vpr\\.part$"));
+    for (const QString &name : backup.entryList({QStringLiteral("*.vpr.part")}, QDir::Files | QDir::Hidden)) {
+        if (!name.startsWith(project) || !stamp.match(name.mid(project.size())).hasMatch())
+            continue;
+        if (!QFile::remove(backup.filePath(name)))
+            qWarning().noquote() << "Cannot remove the unfinished backup" << backup.filePath(name);
+    }
 }
 
 // Whether the container at path holds a structure text with a root element.
@@ -586,7 +594,7 @@ bool StructureOwner::saveStructure()
         if (!QFile::copy(container, safety))
             qWarning().noquote() << "no safety copy of" << container;
     }
-    if (!replaceFile(fresh, container)) {
+    if (!FileSync::replace(fresh, container)) {
         qWarning().noquote() << "the new structure container could not replace" << container;
         QFile::remove(fresh);
         return false;
@@ -804,6 +812,7 @@ QString StructureOwner::autoArchive(const QString &project, const QDateTime &now
         qWarning().noquote() << "no backup folder beside" << QFileInfo(folder).absolutePath();
         return QString();
     }
+    removeUnfinishedBackups(backup, project);
     const QString archive = backup.absoluteFilePath(
         QStringLiteral("%1_%2.vpr").arg(project, now.toString(QStringLiteral("yyyy-MM-dd_HH-mm"))));
     if (QFileInfo::exists(archive))
@@ -812,7 +821,7 @@ QString StructureOwner::autoArchive(const QString &project, const QDateTime &now
     const QString partial = archive + QLatin1String(".part");
     const QStringList leftOut{QStringLiteral("_cache"), QStringLiteral("_files"), IniName,
                               QStringLiteral("Vexa4_5.log"), QStringLiteral("Vexa4_5.vdb-journal")};
-    if (!zipDir(folder, partial, false, leftOut) || !QFile::rename(partial, archive)) {
+    if (!zipDir(folder, partial, false, leftOut) || !FileSync::replace(partial, archive)) {
         qWarning().noquote() << "the daily backup of" << project << "could not be written to" << archive;
         QFile::remove(partial);
         return QString();

@@ -1,5 +1,6 @@
 #include "MessageCatcher.h"
 #include "StructureHostStub.h"
+#include "classes/FileSync.h"
 #include "classes/iniFile.h"
 #include "classes/usefulFunctions.h"
 #include "classes/zizip/zizip.h"
@@ -27,6 +28,7 @@ private slots:
     void backupArchive();
     void backupThatCannotBeWritten();
     void noBackupWithoutTheSwitch();
+    void unfinishedBackupsAreRemoved();
     void recalculationGivesTheGoldenValues();
     void cancelledFieldKeepsItsValues();
     void interactiveQuestion_data();
@@ -195,6 +197,36 @@ void TestDailyStep::backupThatCannotBeWritten()
     QCOMPARE(owner.autoArchive("Demo", moment), QString());
     QVERIFY(catcher.contains("the daily backup of Demo could not be written"));
     QVERIFY(!QFile::exists(backup + "/Demo_2015-03-03_09-05.vpr"));
+}
+
+// A killed backup leaves its ".part" file; the project's next backup removes it, and flushes the
+// new archive before the archive takes its name.
+void TestDailyStep::unfinishedBackupsAreRemoved()
+{
+    StructureHostStub host;
+    makeOrdersProject(&host, false);
+    setIni(&host, "AutoArchive", true);
+    host.fixture.closeBase();
+    const QString backup = QDir::cleanPath(host.fixture.projectsRoot() + "/../Backup");
+    const QStringList kept{"Demo_notes.vpr.part", "Demo2_2015-03-01_08-00.vpr.part", "Demo_2015-03-01_08-00.vpr",
+                           "Other_2015-03-01_08-00.vpr.part"};
+    for (const QString &name : kept + QStringList{"Demo_2015-03-01_08-00.vpr.part", "Demo_2015-03-02_23-59.vpr.part"})
+        writeFile(backup + '/' + name, "partial");
+
+    QStringList seen;
+    FileSync::setObserver([&seen](const QString &line) { seen << line; });
+    StructureOwner owner(&host);
+    const QString archive = owner.autoArchive("Demo", QDateTime(QDate(2015, 3, 3), QTime(9, 5)));
+    FileSync::setObserver(nullptr);
+    QCOMPARE(archive, backup + "/Demo_2015-03-03_09-05.vpr");
+    QStringList left = QDir(backup).entryList(QDir::Files);
+    left.sort();
+    QStringList expected = kept + QStringList{"Demo_2015-03-03_09-05.vpr"};
+    expected.sort();
+    QCOMPARE(left, expected);
+    const QStringList flushed{"sync " + archive + ".part", "sync " + backup, "rename " + archive + ".part " + archive,
+                              "sync " + backup};
+    QCOMPARE(seen, flushed);
 }
 
 void TestDailyStep::noBackupWithoutTheSwitch()

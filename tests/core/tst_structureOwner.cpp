@@ -4,6 +4,7 @@
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "StructureHostStub.h"
+#include "classes/FileSync.h"
 #include "classes/iniFile.h"
 #include "classes/usefulFunctions.h"
 #include "classes/zizip/zizip.h"
@@ -50,6 +51,7 @@ private slots:
     void damagedStructureIsSavedOnlyWithConsent_data();
     void damagedStructureIsSavedOnlyWithConsent();
     void nextIdPassesLeftoverTables();
+    void savedContainerIsFlushedBeforeItTakesItsName();
 
 private:
     usefulFunctions *m_useful = nullptr;
@@ -691,6 +693,28 @@ void TestStructureOwner::nextIdPassesLeftoverTables()
     QVERIFY(owner.storeNewObject(omObject(owner.takeNextId(), "New", -1)));
     QCOMPARE(owner.getObjectByName("New")->id, 32);
     QCOMPARE(ProjectFixture::firstColumn(host.fixture.base(), "SELECT f1 FROM t31"), QStringList{"kept"});
+}
+
+// The new container's data and folder entry reach the disk before it replaces the old one, so a
+// power loss leaves one of the two whole.
+void TestStructureOwner::savedContainerIsFlushedBeforeItTakesItsName()
+{
+    StructureHostStub host;
+    const QString folder = host.fixture.folder();
+    const QString path = folder + '/' + Container;
+    QVERIFY(writeContainer(path, structure({object(1, "A", {field(1, 1, "N")})}, "1")));
+    StructureOwner owner(&host);
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    QStringList seen;
+    FileSync::setObserver([&seen](const QString &line) { seen << line; });
+    const bool saved = owner.saveStructure();
+    FileSync::setObserver(nullptr);
+    QVERIFY(saved);
+    const QString fresh = path + ".new";
+    QCOMPARE(seen, (QStringList{"sync " + fresh + ".part", "sync " + folder, "rename " + fresh + ".part " + fresh,
+                                "sync " + folder, "sync " + fresh, "sync " + folder, "rename " + fresh + " " + path,
+                                "sync " + folder}));
 }
 
 VEXA_TEST_MAIN(TestStructureOwner)

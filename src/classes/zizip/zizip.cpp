@@ -2,8 +2,11 @@
 
 #include "pkwareCipher.h"
 
+#include "classes/FileSync.h"
+
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -161,7 +164,7 @@ bool zizip::write(const char *path, const QByteArray &text, Result *result)
     ok = ok && zipWriteInFileInZip(archive, stored.constData(), unsigned(stored.size())) == ZIP_OK;
     ok = zipCloseFileInZipRaw(archive, uLong(data.size()), crc) == ZIP_OK && ok;
     ok = zipClose(archive, nullptr) == ZIP_OK && ok;
-    if (!ok || std::rename(partial.constData(), path) != 0) {
+    if (!ok || !FileSync::replace(QFile::decodeName(partial), QFile::decodeName(path))) {
         std::remove(partial.constData());
         return false;
     }

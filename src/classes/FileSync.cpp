@@ -1,0 +1,81 @@
+#include "FileSync.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+std::function<void(const QString &)> &observer()
+{
+    static std::function<void(const QString &)> seen;
+    return seen;
+}
+
+void observe(const QString &line)
+{
+    if (observer())
+        observer()(line);
+}
+
+bool syncPath(const QString &path, int flags)
+{
+    observe(QLatin1String("sync ") + path);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
+    if (descriptor < 0) {
+        qWarning().noquote() << "Cannot open" << path << "to flush it:" << std::strerror(errno);
+        return false;
+    }
+    const bool flushed = ::fsync(descriptor) == 0;
+    if (!flushed)
+        qWarning().noquote() << "Cannot flush" << path << std::strerror(errno);
+    ::close(descriptor);
+    return flushed;
+}
+
+QString folderOf(const QString &path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+} // namespace
+
+bool FileSync::syncFile(const QString &path)
+{
+    return syncPath(path, O_RDONLY);
+}
+
+bool FileSync::syncFolder(const QString &path)
+{
+    return syncPath(path, O_RDONLY | O_DIRECTORY);
+}
+
+bool FileSync::replace(const QString &from, const QString &to, bool noReplace)
+{
+    const bool folder = QFileInfo(from).isDir();
+    if (!(folder ? syncFolder(from) : syncFile(from)) || !syncFolder(folderOf(from)))
+        return false;
+    observe(QLatin1String("rename ") + from + QLatin1Char(' ') + to);
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    const int renamed = noReplace ? ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
+                                  : std::rename(source.constData(), target.constData());
+    if (renamed != 0) {
+        qWarning().noquote() << "Cannot rename" << from << "to" << to << std::strerror(errno);
+        return false;
+    }
+    // The new file has its name now, whatever the flush says.
+    syncFolder(folderOf(to));
+    return true;
+}
+
+void FileSync::setObserver(const std::function<void(const QString &)> &seen)
+{
+    observer() = seen;
+}
