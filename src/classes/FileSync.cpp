@@ -59,8 +59,11 @@ bool FileSync::syncFolder(const QString &path)
 bool FileSync::replace(const QString &from, const QString &to, bool noReplace)
 {
     const bool folder = QFileInfo(from).isDir();
-    if (!(folder ? syncFolder(from) : syncFile(from)) || !syncFolder(folderOf(from)))
-        return false;
+    return (folder ? syncFolder(from) : syncFile(from)) && rename(from, to, noReplace);
+}
+
+bool FileSync::rename(const QString &from, const QString &to, bool noReplace)
+{
     observe(QLatin1String("rename ") + from + QLatin1Char(' ') + to);
     const QByteArray source = QFile::encodeName(from);
     const QByteArray target = QFile::encodeName(to);

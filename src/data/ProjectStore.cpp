@@ -1,6 +1,7 @@
 #include "ProjectStore.h"
 
 #include "OM/omObject.h"
+#include "classes/FileSync.h"
 #include "classes/ProjectNameRule.h"
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
@@ -14,12 +15,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QSet>
 #include <QSqlDatabase>
+#include <QUuid>
 
 namespace {
 
 const QString Group = QStringLiteral("Properties");
 const QString ImportFolder = QStringLiteral("_import");
+// A new project is made in a hidden folder of the root, locked by a file beside it.
+const QString WorkFolderPrefix = QStringLiteral(".vexa-new-");
+const QString LockSuffix = QStringLiteral(".lock");
 
 int intValue(const QSettings &ini, const QString &key, int fallback)
 {
@@ -161,6 +168,7 @@ QList<ProjectStore::Entry> ProjectStore::projects() const
 QList<ProjectStore::Entry> ProjectStore::listProjects(QHash<QString, dbOwn> *own,
                                                        QHash<QString, dbRemote> *remote) const
 {
+    removeStaleWorkFolders();
     const QList<Entry> entries = scan(true);
     for (const Entry &entry : entries) {
         const QString iniPath = QDir(folderPath(entry.name)).filePath(projectIni::fileName());
@@ -285,26 +293,15 @@ bool ProjectStore::writeRemoteSettings(const QString &name, const dbRemote &sett
 
 ProjectStore::Result ProjectStore::createLocalProject(const dbOwn &settings) const
 {
-    const Result made = makeFolder(settings.name);
-    if (made != Result::Done)
-        return made;
-    if (!writeOwnSettings(settings.name, settings) || !createBaseAndStructure(settings.name)) {
-        discardFolder(settings.name);
-        return Result::Failed;
-    }
-    return Result::Done;
+    return makeProject(settings.name, [&](const QString &work) {
+        return writeOwnSettings(work, settings) && createBaseAndStructure(work, settings.name);
+    });
 }
 
 ProjectStore::Result ProjectStore::createConnection(const dbRemote &settings) const
 {
-    const Result made = makeFolder(settings.name);
-    if (made != Result::Done)
-        return made;
-    if (!writeRemoteSettings(settings.name, settings, true)) {
-        discardFolder(settings.name);
-        return Result::Failed;
-    }
-    return Result::Done;
+    return makeProject(settings.name,
+                       [&](const QString &work) { return writeRemoteSettings(work, settings, true); });
 }
 
 ProjectStore::Result ProjectStore::renameProject(const QString &oldName, const QString &newName) const
@@ -350,18 +347,55 @@ QString ProjectStore::existingEntryPath(const QString &name) const
     return folderPath(name);
 }
 
-ProjectStore::Result ProjectStore::makeFolder(const QString &name) const
+ProjectStore::Result ProjectStore::makeProject(const QString &name,
+                                               const std::function<bool(const QString &)> &make) const
 {
     if (ProjectNameRule::checkForm(name) != ProjectNameRule::Valid)
         return Result::BadName;
     const QFileInfo target(folderPath(name));
     if (target.exists() || target.isSymLink())
         return Result::Exists;
-    if (!QDir(m_root).mkdir(name)) {
-        qWarning().noquote() << "Cannot create the folder" << target.filePath();
+    // The lock beside the work folder tells a listing in another program that it is in use.
+    const QString work = WorkFolderPrefix + QUuid::createUuid().toString(QUuid::Id128).left(12);
+    QLockFile lock(folderPath(work) + LockSuffix);
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0) || !QDir(m_root).mkdir(work)) {
+        qWarning().noquote() << "Cannot create the work folder" << folderPath(work);
         return Result::Failed;
     }
-    return Result::Done;
+    bool complete = make(work);
+    // What the project holds reaches the disk before the folder takes its name.
+    const QDir folder(folderPath(work));
+    for (const QString &file : folder.entryList(QDir::Files | QDir::Hidden))
+        complete = complete && FileSync::syncFile(folder.filePath(file));
+    if (complete && FileSync::replace(folder.path(), target.filePath(), true))
+        return Result::Done;
+    discardFolder(work);
+    if (complete && (target.exists() || target.isSymLink()))
+        return Result::Exists;
+    return Result::Failed;
+}
+
+void ProjectStore::removeStaleWorkFolders() const
+{
+    const QDir root(m_root);
+    QSet<QString> works;
+    for (QString name : root.entryList({WorkFolderPrefix + QLatin1Char('*')},
+                                       QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (name.endsWith(LockSuffix))
+            name.chop(LockSuffix.size());
+        works.insert(name);
+    }
+    for (const QString &work : qAsConst(works)) {
+        QLockFile lock(folderPath(work) + LockSuffix);
+        lock.setStaleLockTime(0);
+        // A work folder whose program still runs stays; one whose program ended is debris.
+        if (!lock.tryLock(0))
+            continue;
+        qWarning().noquote() << "Removing the unfinished new project" << folderPath(work);
+        if (QFileInfo(folderPath(work)).isDir())
+            discardFolder(work);
+    }
 }
 
 void ProjectStore::discardFolder(const QString &name) const
@@ -371,13 +405,13 @@ void ProjectStore::discardFolder(const QString &name) const
         qWarning().noquote() << "Cannot remove the incomplete project" << path;
 }
 
-bool ProjectStore::createBaseAndStructure(const QString &name) const
+bool ProjectStore::createBaseAndStructure(const QString &work, const QString &name) const
 {
-    NewProjectHost host(*this, name);
+    NewProjectHost host(*this, work);
     StructureOwner owner(&host);
     bool loaded = false;
     // The base is created on opening, and the owner gives it the table "struct".
-    if (!owner.LoadStructure(name, &loaded, false) || loaded)
+    if (!owner.LoadStructure(work, &loaded, false) || loaded)
         return false;
     owner.description.name = name;
     return owner.saveStructure();

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The projects root as the project manager works on it: every folder directly under it is a
 // local or shared project (its ini "Vexa4_5.ini" and base "Vexa4_5.vdb"), a remote connection
 // (the ini alone) or no project at all. The store lists them with their settings, writes the
@@ -62,9 +64,10 @@ public:
     bool writeRemoteSettings(const QString &name, const dbRemote &settings, bool isNew) const;
 
     // A new local or shared project named by settings.name: its folder, its ini with the
-    // settings, its base with the table "struct", and its first structure container.
+    // settings, its base with the table "struct", and its first structure container. The folder
+    // is made in a hidden work folder of the root and takes its name only when complete.
     Result createLocalProject(const dbOwn &settings) const;
-    // A new remote connection: its folder and its ini.
+    // A new remote connection: its folder and its ini, made the same way.
     Result createConnection(const dbRemote &settings) const;
     // Gives a folder a new name; equal names are Done at once.
     Result renameProject(const QString &oldName, const QString &newName) const;
@@ -77,9 +80,13 @@ private:
     QList<Entry> scan(bool completeInis) const;
     // A folder of the root by a single-component name; empty for any other name.
     QString existingEntryPath(const QString &name) const;
-    Result makeFolder(const QString &name) const;
+    // Makes the project folder name through a work folder: make fills the work folder (named by
+    // its own folder name under the root), which then takes the project's name.
+    Result makeProject(const QString &name, const std::function<bool(const QString &work)> &make) const;
+    // Removes the work folders that creations killed before they finished left behind.
+    void removeStaleWorkFolders() const;
     void discardFolder(const QString &name) const;
-    bool createBaseAndStructure(const QString &name) const;
+    bool createBaseAndStructure(const QString &work, const QString &name) const;
 
     QString m_root;
 };

@@ -594,7 +594,8 @@ bool StructureOwner::saveStructure()
         if (!QFile::copy(container, safety))
             qWarning().noquote() << "no safety copy of" << container;
     }
-    if (!FileSync::replace(fresh, container)) {
+    // The new container was flushed when it was written.
+    if (!FileSync::rename(fresh, container)) {
         qWarning().noquote() << "the new structure container could not replace" << container;
         QFile::remove(fresh);
         return false;

@@ -224,8 +224,7 @@ void TestDailyStep::unfinishedBackupsAreRemoved()
     QStringList expected = kept + QStringList{"Demo_2015-03-03_09-05.vpr"};
     expected.sort();
     QCOMPARE(left, expected);
-    const QStringList flushed{"sync " + archive + ".part", "sync " + backup, "rename " + archive + ".part " + archive,
-                              "sync " + backup};
+    const QStringList flushed{"sync " + archive + ".part", "rename " + archive + ".part " + archive, "sync " + backup};
     QCOMPARE(seen, flushed);
 }
 

@@ -1,3 +1,4 @@
+#include "KilledChild.h"
 #include "MessageCatcher.h"
 #include "externalTool.h"
 #include "testMain.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -39,6 +41,7 @@ private slots:
     void creatingNeverTouchesAnExistingFolder_data();
     void creatingNeverTouchesAnExistingFolder();
     void creatingInAMissingRootFails();
+    void killedCreationLeavesNoHalfProject();
     void renaming_data();
     void renaming();
     void removingMovesToTheTrash();
@@ -397,6 +400,43 @@ void TestProjectStore::creatingInAMissingRootFails()
     settings.name = "Shop";
     QCOMPARE(ProjectStore(path("missing")).createLocalProject(settings), ProjectStore::Result::Failed);
     QVERIFY(!QFileInfo::exists(path("missing")));
+}
+
+// A creation killed at any of its steps leaves either nothing under the project's name or the
+// complete project; the next listing removes the work folder it left, but not one in use.
+void TestProjectStore::killedCreationLeavesNoHalfProject()
+{
+    const ProjectStore store(root());
+    dbOwn settings;
+    settings.name = "Shop";
+    const QDir rootFolder(root());
+    const auto everything = [&] { return rootFolder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot); };
+    int step = 1;
+    for (; KilledChild::stopsAt(step, [&] { store.createLocalProject(settings); }); ++step) {
+        const bool placed = QFileInfo::exists(path("Shop"));
+        if (placed)
+            QCOMPARE(QDir(path("Shop")).entryList(QDir::Files, QDir::Name),
+                     (QStringList{"Vexa4_5.ini", "Vexa4_5.vdb", "Vexa4_5.vst"}));
+        QHash<QString, dbOwn> own;
+        QHash<QString, dbRemote> remote;
+        QCOMPARE(store.listProjects(&own, &remote).size(), placed ? 1 : 0);
+        QCOMPARE(everything(), placed ? QStringList{"Shop"} : QStringList());
+        QVERIFY(!placed || QDir(path("Shop")).removeRecursively());
+    }
+    // Every flush of the ini, the base and the container, and the steps of both renames.
+    QVERIFY2(step >= 12, qPrintable(QString::number(step)));
+    // The child that was not stopped made the whole project, and left nothing else.
+    QCOMPARE(everything(), QStringList{"Shop"});
+    QCOMPARE(QDir(path("Shop")).entryList(QDir::Files, QDir::Name),
+             (QStringList{"Vexa4_5.ini", "Vexa4_5.vdb", "Vexa4_5.vst"}));
+
+    QLockFile inUse(path(".vexa-new-0123456789ab.lock"));
+    QVERIFY(inUse.tryLock(0));
+    QVERIFY(rootFolder.mkdir(".vexa-new-0123456789ab"));
+    QHash<QString, dbOwn> own;
+    QHash<QString, dbRemote> remote;
+    QCOMPARE(store.listProjects(&own, &remote).size(), 1);
+    QCOMPARE(everything(), (QStringList{".vexa-new-0123456789ab", ".vexa-new-0123456789ab.lock", "Shop"}));
 }
 
 void TestProjectStore::renaming_data()

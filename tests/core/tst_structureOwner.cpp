@@ -1,3 +1,4 @@
+#include "KilledChild.h"
 #include "MessageCatcher.h"
 #include "OM/field/omColorField.h"
 #include "OM/field/omField.h"
@@ -52,6 +53,7 @@ private slots:
     void damagedStructureIsSavedOnlyWithConsent();
     void nextIdPassesLeftoverTables();
     void savedContainerIsFlushedBeforeItTakesItsName();
+    void killedSaveLosesNothing();
 
 private:
     usefulFunctions *m_useful = nullptr;
@@ -712,9 +714,43 @@ void TestStructureOwner::savedContainerIsFlushedBeforeItTakesItsName()
     FileSync::setObserver(nullptr);
     QVERIFY(saved);
     const QString fresh = path + ".new";
-    QCOMPARE(seen, (QStringList{"sync " + fresh + ".part", "sync " + folder, "rename " + fresh + ".part " + fresh,
-                                "sync " + folder, "sync " + fresh, "sync " + folder, "rename " + fresh + " " + path,
-                                "sync " + folder}));
+    QCOMPARE(seen, (QStringList{"sync " + fresh + ".part", "rename " + fresh + ".part " + fresh, "sync " + folder,
+                                "rename " + fresh + " " + path, "sync " + folder}));
+}
+
+// A new object whose save is killed at any step: the project loads with every committed record,
+// with the object or without it, and a later object never inherits the table the killed save
+// made.
+void TestStructureOwner::killedSaveLosesNothing()
+{
+    StructureHostStub host;
+    QVERIFY(host.fixture.createProject(structure({object(1, "A", {field(1, 1, "N")})}, "1")));
+    QCOMPARE(host.fixture.insertRow("t1", {{"f1", "kept"}}), 1);
+    host.fixture.closeBase();
+    const auto addObject = [&host] {
+        StructureOwner owner(&host);
+        bool loaded = false;
+        if (!owner.LoadStructure("Demo", &loaded, true))
+            return;
+        omObject added(owner.takeNextId(), "New", 2);
+        added.fields << omField::createField(1, 1, "Name");
+        owner.storeNewObject(added);
+    };
+    int step = 1;
+    for (bool killed = true; killed; ++step) {
+        killed = KilledChild::stopsAt(step, addObject);
+        StructureOwner owner(&host);
+        bool loaded = false;
+        QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+        QVERIFY(loaded);
+        QCOMPARE(ProjectFixture::firstColumn(host.fixture.base(), "SELECT f1 FROM t1"), QStringList{"kept"});
+        const QList<int> tables = DB::ObjectTableIds(host.fixture.base());
+        QVERIFY(owner.nextId() > tables.last());
+        // The save takes effect at its last rename, the fourth step.
+        QCOMPARE(owner.getObjectByName("New") != nullptr, !killed || step > 4);
+        host.fixture.closeBase();
+    }
+    QVERIFY2(step > 4, qPrintable(QString::number(step)));
 }
 
 VEXA_TEST_MAIN(TestStructureOwner)
