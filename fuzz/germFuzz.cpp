@@ -1,6 +1,6 @@
 // libFuzzer target of the request engine: each input is one request, its first byte the code
 // (a signed byte, as the network carries it) and the rest the payload, served by Germ::Serve over
-// the golden corpus's fixture project. Besides crashes, sanitizer reports and hangs it stops on a
+// the golden corpus's fixture project with its objects and forms. Besides crashes, sanitizer reports and hangs it stops on a
 // broken promise of the protocol: a request of a code with a local handler gets exactly one
 // answer, any other none; an error answer carries a text.
 //
@@ -46,7 +46,7 @@ void restoreBase()
     QFile::remove(world.fixture->basePath());
     if (!QFile::copy(world.pristine, world.fixture->basePath()))
         die("cannot restore the base");
-    world.host = new GermTestHost(world.fixture->objects(), world.fixture->basePath());
+    world.host = new GermTestHost(world.fixture->objects(), world.fixture->basePath(), world.fixture->forms());
 }
 
 bool answeredLocally(int code)

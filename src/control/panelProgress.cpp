@@ -39,6 +39,10 @@ panelProgress::panelProgress(QWidget *parent)
 
 panelProgress::~panelProgress()
 {
+    // The animation and the effect outlive this part of the destruction: nothing they report
+    // may reach the panel any more.
+    m_animation->disconnect(this);
+    m_effect->disconnect(this);
     delete ui;
     delete m_movie;
 }
