@@ -261,6 +261,10 @@ private:
     Opening openByType(const QString &name, int type);
     void connectToDb(const QString &project, int type);
     void closeBaseConnection();
+    // Opens the project base connection and takes the exclusive lock; what stood in the way
+    // otherwise (the connection is then closed).
+    enum class BaseAccess { Held, CannotOpen, Locked, Damaged };
+    BaseAccess holdBase();
     void createResourcePictures(const QDir &projectFolder);
 
     // The record dialog of a window's request, wired back to the window that asked.
@@ -294,6 +298,8 @@ private:
     StructureOwner *m_structure = nullptr;
 
     QSqlDatabase m_db;
+    // What the last attempt to hold the base found.
+    BaseAccess m_baseAccess = BaseAccess::CannotOpen;
     bool m_hostsBase = false;
     int m_projectType = -1;
     int m_netState = 0;

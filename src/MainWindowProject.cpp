@@ -2,6 +2,7 @@
 // with its exclusive lock, the Projects menu, the project ini and the main window's shut-down.
 #include "MainWindow.h"
 
+#include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
@@ -83,11 +84,15 @@ MainWindow::Opening MainWindow::openByType(const QString &name, int type)
             setStatusIcon(false, 1);
             return Opening::Opened;
         }
-        // The base of a shared project is held by the program that serves it.
+        // The base of a shared project is held by the program that serves it; a damaged one is
+        // said to be, since no server serves it either.
         if (type == 2 && flag) {
-            qDebug() << "DB NOT LOADED, TRYING TO CONNECT...";
-            connectToDb(name, 2);
-            return Opening::ThroughServer;
+            if (m_baseAccess != BaseAccess::Damaged) {
+                qDebug() << "DB NOT LOADED, TRYING TO CONNECT...";
+                connectToDb(name, 2);
+                return Opening::ThroughServer;
+            }
+            showMessage(Str::msgBaseDamaged(name), 0);
         }
         closeProject();
         return Opening::Failed;
@@ -235,33 +240,48 @@ void MainWindow::closeBaseConnection()
         QSqlDatabase::removeDatabase(connectionName);
 }
 
-QSqlDatabase *MainWindow::getDB(bool report)
+MainWindow::BaseAccess MainWindow::holdBase()
 {
     if (m_db.isOpen())
-        return &m_db;
-    if (!m_db.isValid()) {
-        if (report)
-            showMessage(trc(QStringLiteral("Cannot open database")), 0);
-        return nullptr;
-    }
+        return m_baseAccess = BaseAccess::Held;
+    if (!m_db.isValid())
+        return m_baseAccess = BaseAccess::CannotOpen;
     // Opening never creates a base: a missing file is an error, not a new empty project.
     m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000;SQLITEX_NO_CREATE"));
     if (!m_db.open()) {
         m_db.setConnectOptions();
-        if (report)
-            showMessage(trc(QStringLiteral("Cannot open database")) + QStringLiteral(": ")
-                            + DB::ErrorText(m_db.lastError()),
-                        0);
-        return nullptr;
+        return m_baseAccess = BaseAccess::CannotOpen;
     }
-    if (DB::LockExclusive(&m_db))
-        return &m_db;
+    const DB::Probe probe = DB::ProbeExclusive(&m_db);
+    if (probe == DB::Probe::Held)
+        return m_baseAccess = BaseAccess::Held;
     // An open project base connection always holds the lock.
     m_db.close();
-    if (report)
-        showMessage(trc(QStringLiteral("Database is used by another application.")) + QLatin1Char(' ')
-                        + trc(QStringLiteral("Connection impossible")),
-                    0);
+    return m_baseAccess = probe == DB::Probe::Damaged ? BaseAccess::Damaged : BaseAccess::Locked;
+}
+
+QSqlDatabase *MainWindow::getDB(bool report)
+{
+    switch (holdBase()) {
+    case BaseAccess::Held:
+        return &m_db;
+    case BaseAccess::CannotOpen:
+        if (report) {
+            const QString reason = m_db.isValid() ? QStringLiteral(": ") + DB::ErrorText(m_db.lastError()) : QString();
+            showMessage(trc(QStringLiteral("Cannot open database")) + reason, 0);
+        }
+        return nullptr;
+    case BaseAccess::Locked:
+        if (report)
+            showMessage(trc(QStringLiteral("Database is used by another application.")) + QLatin1Char(' ')
+                            + trc(QStringLiteral("Connection impossible")),
+                        0);
+        return nullptr;
+    case BaseAccess::Damaged:
+        if (report)
+            showMessage(Str::msgBaseDamaged(QFileInfo(m_db.databaseName()).absoluteDir().dirName()), 0);
+        return nullptr;
+    }
     return nullptr;
 }
 
@@ -273,9 +293,10 @@ bool MainWindow::isBaseBusy(const QString &project)
     closeBaseConnection();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("SQLITEX"), connectionName);
     m_db.setDatabaseName(basePath);
-    const bool busy = getDB(false) == nullptr;
+    // A damaged base is held by nobody: the project can still be renamed and deleted.
+    const BaseAccess access = holdBase();
     closeBaseConnection();
-    return busy;
+    return access == BaseAccess::Locked || access == BaseAccess::CannotOpen;
 }
 
 void MainWindow::closeProject()

@@ -43,6 +43,11 @@ QString Str::msgCannotOpenDatabase()
     return trc(QStringLiteral("Cannot open database"));
 }
 
+QString Str::msgBaseDamaged(const QString &project)
+{
+    return trc(QStringLiteral("The base of project %1 is damaged")).arg(project);
+}
+
 QString Str::msgObjectsAndForms()
 {
     return trc(QStringLiteral("~Objects and forms"));

@@ -15,6 +15,8 @@ public:
     static QString msgDataReadError();
     static QString msgDataWriteError();
     static QString msgCannotOpenDatabase();
+    // The base of the project is no intact SQLite file (not a database, cut short, damaged).
+    static QString msgBaseDamaged(const QString &project);
     // The leading "~" belongs to the text in every language.
     static QString msgObjectsAndForms();
 

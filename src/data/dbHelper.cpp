@@ -29,6 +29,8 @@
 #include <QTextCodec>
 #include <QXmlStreamReader>
 
+#include <sqlite3.h>
+
 namespace {
 
 struct IndexInfo
@@ -233,17 +235,38 @@ QString ValueText(const QVariant &value)
     }
 }
 
-bool LockExclusive(QSqlDatabase *base)
+Probe ProbeExclusive(QSqlDatabase *base)
 {
     QSqlQuery query(*base);
     query.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE"));
+    const auto failed = [&query] { return IsDamage(query.lastError()) ? Probe::Damaged : Probe::Locked; };
     if (!query.exec(QStringLiteral("BEGIN EXCLUSIVE")))
-        return false;
-    if (!query.exec(QStringLiteral("COMMIT"))) {
+        return failed();
+    // A file cut short may still begin a transaction; reading the schema finds it out.
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        const Probe result = failed();
         query.exec(QStringLiteral("ROLLBACK"));
-        return false;
+        return result;
     }
-    return true;
+    query.finish();
+    if (!query.exec(QStringLiteral("COMMIT"))) {
+        const Probe result = failed();
+        query.exec(QStringLiteral("ROLLBACK"));
+        return result;
+    }
+    return Probe::Held;
+}
+
+bool LockExclusive(QSqlDatabase *base)
+{
+    return ProbeExclusive(base) == Probe::Held;
+}
+
+bool IsDamage(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xFF;
+    return ok && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
 }
 
 bool CreateTableWithPK(QSqlDatabase *base, int objectId)
@@ -373,11 +396,13 @@ void AddColumns(QSqlDatabase *base, const omObject *object)
     }
 }
 
-bool EnsureStructTable(QSqlDatabase *base)
+bool EnsureStructTable(QSqlDatabase *base, QSqlError *createError)
 {
     QSqlError error;
     if (!run(base, QStringLiteral("CREATE TABLE IF NOT EXISTS struct (guid TEXT, version TEXT)"), &error)) {
         qWarning().noquote() << QStringLiteral("Create table error: %1.").arg(ErrorText(error));
+        if (createError)
+            *createError = error;
         return false;
     }
     if (columnNames(base, QStringLiteral("struct")).contains(QLatin1String("guid")))

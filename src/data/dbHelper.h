@@ -42,10 +42,16 @@ QString IndexName(const QString &table, const QString &column);
 // the fewest digits that read back the same (no exponent, no trailing ".0"), NULL as "".
 QString ValueText(const QVariant &value);
 
-// The exclusive-lock probe: "PRAGMA locking_mode = EXCLUSIVE", "BEGIN EXCLUSIVE", "COMMIT".
-// True when the last two succeed; the connection then holds the file against every other
-// program until it is closed.
+// The exclusive-lock probe: "PRAGMA locking_mode = EXCLUSIVE", "BEGIN EXCLUSIVE", a read of the
+// schema, "COMMIT". Held when all but the first succeed; the connection then holds the file
+// against every other program until it is closed. A failure is Locked when another program holds
+// the file, Damaged when the file is no intact base.
+enum class Probe { Held, Locked, Damaged };
+Probe ProbeExclusive(QSqlDatabase *base);
+// ProbeExclusive gives Held.
 bool LockExclusive(QSqlDatabase *base);
+// The error says the file is no intact SQLite base: not a database, or damaged.
+bool IsDamage(const QSqlError &error);
 
 // The table of an object: "t<oid>" for a list object, "t<a>_<b>" (a the smaller id) for an
 // equal-link object with exactly two in-link fields; empty for the objects-and-forms object (id 0)
@@ -59,8 +65,9 @@ QStringList IndexedColumns(const omObject *object);
 // order, then the missing indexes; failures are diagnostic lines ("Edit table error: %1.").
 void AddColumns(QSqlDatabase *base, const omObject *object);
 
-// "struct (guid TEXT, version TEXT)", and "guid" added to a "struct" made without it.
-bool EnsureStructTable(QSqlDatabase *base);
+// "struct (guid TEXT, version TEXT)", and "guid" added to a "struct" made without it. A failure
+// of the first statement is given in *error when asked.
+bool EnsureStructTable(QSqlDatabase *base, QSqlError *error = nullptr);
 
 // "CREATE TABLE IF NOT EXISTS t<oid> (f0 INTEGER PRIMARY KEY AUTOINCREMENT)".
 bool CreateTableWithPK(QSqlDatabase *base, int objectId);

@@ -9,6 +9,7 @@
 #include "OM/structureLookups.h"
 #include "classes/Enums.h"
 #include "classes/FileSync.h"
+#include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/folderArchive.h"
 #include "classes/iniFile.h"
@@ -386,8 +387,12 @@ bool StructureOwner::LoadStructure(const QString &project, bool *loaded, bool re
     if (!base)
         return false;
     *loaded = false;
-    if (!DB::EnsureStructTable(base))
+    QSqlError failure;
+    if (!DB::EnsureStructTable(base, &failure)) {
+        if (DB::IsDamage(failure))
+            m_host->showMessage(Str::msgBaseDamaged(project), 0);
         return false;
+    }
 
     bool invalidBytes = false;
     const QString text = DB::LoadStructureText(m_host, project, &invalidBytes);

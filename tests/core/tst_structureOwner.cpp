@@ -34,6 +34,8 @@ private slots:
     void clearingKeepsTheConstantsHash();
     void localLoad_data();
     void localLoad();
+    void damagedBaseIsSaidToBe_data();
+    void damagedBaseIsSaidToBe();
     void loadReadsConstantsFormsAndOrder();
     void colourConditions_data();
     void colourConditions();
@@ -267,6 +269,27 @@ void TestStructureOwner::localLoad()
     if (!diagnostic.isEmpty())
         QVERIFY2(catcher.contains(diagnostic), qPrintable(catcher.messages().join('\n')));
     QCOMPARE(owner.projectName(), result ? QStringLiteral("Demo") : QString());
+}
+
+void TestStructureOwner::damagedBaseIsSaidToBe_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::newRow("not a database") << int(ProjectFixture::Damage::NotADatabase);
+    QTest::newRow("cut in the header") << int(ProjectFixture::Damage::CutInHeader);
+    QTest::newRow("cut in half") << int(ProjectFixture::Damage::CutInHalf);
+}
+
+void TestStructureOwner::damagedBaseIsSaidToBe()
+{
+    QFETCH(int, damage);
+    StructureHostStub host;
+    QVERIFY(host.fixture.createProject(ProjectFixture::workedExample()));
+    QVERIFY(host.fixture.damageBase(ProjectFixture::Damage(damage)));
+    StructureOwner owner(&host);
+    bool flag = true;
+    QVERIFY(!owner.LoadStructure("Demo", &flag, true));
+    QVERIFY(!flag);
+    QCOMPARE(host.messages(), QStringList{"message0:The base of project Demo is damaged"});
 }
 
 void TestStructureOwner::loadReadsConstantsFormsAndOrder()

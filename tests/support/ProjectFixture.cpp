@@ -71,6 +71,23 @@ void ProjectFixture::closeBase()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
+bool ProjectFixture::damageBase(Damage damage)
+{
+    closeBase();
+    QFile file(basePath());
+    switch (damage) {
+    case Damage::NotADatabase:
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        return file.write("These are the notes of a meeting, not a database of any kind.\n") > 0;
+    case Damage::CutInHeader:
+        return file.resize(50);
+    case Damage::CutInHalf:
+        return file.size() >= 8192 && file.resize(file.size() / 2);
+    }
+    return false;
+}
+
 QString ProjectFixture::workedExample()
 {
     QFile file(qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/workedExample.xml"));

@@ -36,6 +36,11 @@ public:
     QSqlDatabase *base();
     void closeBase();
 
+    // Damages the base file as a crash or another program may: a text in its place, the file cut
+    // inside the header, or cut in half. The fixture's connection is closed first.
+    enum class Damage { NotADatabase, CutInHeader, CutInHalf };
+    bool damageBase(Damage damage);
+
     // The structure of the worked example: the objects Clients (1), Orders (2), Items (3) with
     // all fifteen field kinds and one form of each type.
     static QString workedExample();

@@ -65,6 +65,7 @@ private slots:
     void editingWithoutRenaming();
     void renamingOntoAnotherFolderIsRefused();
     void editingABaseHeldElsewhere();
+    void aDamagedProjectCanBeRenamed();
     void optimising();
     void deleting();
     void connectionIsCreatedButNotOpened();
@@ -345,6 +346,26 @@ void TestProjectManager::editingABaseHeldElsewhere()
         QCOMPARE(answerer.seenTexts(), QStringList{"Database is used by another application."});
         QCOMPARE(answerer.seenTitles().size(), 1);
     }
+}
+
+void TestProjectManager::aDamagedProjectCanBeRenamed()
+{
+    ProjectFixture fixture;
+    QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
+    QVERIFY(fixture.damageBase(ProjectFixture::Damage::NotADatabase));
+    makeWindow();
+    m_window->projectsRoot = fixture.projectsRoot();
+    m_window->projectManager()->LoadBases("Demo");
+    DialogAnswerer answerer;
+    answerer.answerWith([](QWidget *dialog) {
+        dialog->findChild<QLineEdit *>("editName")->setText("Mended");
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Save"), &QPushButton::click);
+    });
+    find<QPushButton>("btn_OwnEdit")->click();
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(answerer.seenTitles(), QStringList{"Local project"});
+    QCOMPARE(listed(), QStringList{"Mended"});
+    QVERIFY(QFileInfo::exists(fixture.projectsRoot() + "/Mended/Vexa4_5.vdb"));
 }
 
 void TestProjectManager::optimising()

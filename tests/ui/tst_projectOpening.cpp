@@ -26,6 +26,8 @@ private slots:
     void startWithAFolderThatIsGone();
     void startOpensTheLastLocalProjectAndLocksItsBase();
     void startWithABaseHeldElsewhere();
+    void startWithADamagedBase_data();
+    void startWithADamagedBase();
     void sharedProjectHeldElsewhereIsReachedThroughTheServer();
     void remoteProjectCannotBeConnectedYet();
     void startWithAFileImportsIt();
@@ -150,8 +152,38 @@ void TestProjectOpening::startWithABaseHeldElsewhere()
     QCOMPARE(window->projectType(), -1);
     QVERIFY(!window->hostsBase());
     QVERIFY(window->toolBarWidgets().isEmpty());
+    QVERIFY(window->isBaseBusy(m_fixture->projectName()));
     // The next start opens no project.
     QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), QString());
+}
+
+void TestProjectOpening::startWithADamagedBase_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("ini");
+    QTest::newRow("not a database") << int(ProjectFixture::Damage::NotADatabase) << QString();
+    QTest::newRow("cut in the header") << int(ProjectFixture::Damage::CutInHeader) << QString();
+    QTest::newRow("cut in half") << int(ProjectFixture::Damage::CutInHalf) << QString();
+    QTest::newRow("a shared project cut in half")
+        << int(ProjectFixture::Damage::CutInHalf) << QStringLiteral("[Properties]\nType=2\n");
+}
+
+void TestProjectOpening::startWithADamagedBase()
+{
+    QFETCH(int, damage);
+    QFETCH(QString, ini);
+    if (!ini.isEmpty())
+        writeProjectIni(ini);
+    QVERIFY(m_fixture->damageBase(ProjectFixture::Damage(damage)));
+    MainWindow *window = makeWindow(m_fixture->projectName());
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    window->Init(QString());
+    QCOMPARE(answerer.seenTexts(), QStringList{"The base of project " + m_fixture->projectName() + " is damaged"});
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(window->promoPage()->isVisible());
+    // Nobody holds a damaged base: the manager may rename and delete the project.
+    QVERIFY(!window->isBaseBusy(m_fixture->projectName()));
 }
 
 void TestProjectOpening::sharedProjectHeldElsewhereIsReachedThroughTheServer()
