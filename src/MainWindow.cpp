@@ -144,6 +144,11 @@ MainWindow::MainWindow(QWidget *parent)
     m_structureHost = std::make_unique<StructureHostAdapter>(this);
     m_structure = new StructureOwner(m_structureHost.get(), this);
     connect(m_structure, &StructureOwner::StructChanged, this, &MainWindow::createUi);
+    // The overlay's Cancel stops a recalculation at once; the field in work keeps its values.
+    connect(m_progress, &panelProgress::Cancel, m_structure, &StructureOwner::cancelRecalculation);
+    // A close or a hand-over that waited for the recalculation follows it, once its signal is done.
+    connect(m_structure, &StructureOwner::recalculationFinished, this, &MainWindow::workEnded,
+            Qt::QueuedConnection);
 
     m_groupMenu = new QMenu(this);
 

@@ -143,8 +143,12 @@ public:
     eventEater *inputBlocker() const { return m_eventEater; }
 
     // --- Project opening and closing
+    // The start-up opening and the switch to another project. Closing the window and a file
+    // handed over by a second start wait while a project opens (its daily step runs) or a
+    // recalculation runs, and are done when the work ends.
     void Init(const QString &file);
     void LoadProject(const QString &name);
+    bool isWorking() const;
     bool loadDB(const QString &name, bool *found);
     QSqlDatabase *getDB(bool report) override;
     bool isBaseBusy(const QString &project);
@@ -259,6 +263,10 @@ private:
     // a remote one, or a shared one whose base is held elsewhere, through the server.
     enum class Opening { Opened, Failed, ThroughServer, NoProject };
     Opening openByType(const QString &name, int type);
+    void openAtStartUp(const QString &file);
+    void switchToProject(const QString &name);
+    // Does what waited for the work to end: closing the window, else importing a handed-over file.
+    void workEnded();
     void connectToDb(const QString &project, int type);
     void closeBaseConnection();
     // Opens the project base connection and takes the exclusive lock; what stood in the way
@@ -302,6 +310,9 @@ private:
     BaseAccess m_baseAccess = BaseAccess::CannotOpen;
     bool m_hostsBase = false;
     int m_projectType = -1;
+    bool m_opening = false;
+    bool m_closeRequested = false;
+    QString m_pendingImport;
     int m_netState = 0;
     bool m_officeCheckFinished = false;
 

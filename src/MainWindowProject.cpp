@@ -18,8 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QScopedValueRollback>
 #include <QMenu>
 #include <QSqlError>
+
+#include <utility>
 
 namespace {
 
@@ -29,6 +32,15 @@ const char projectProperty[] = "project";
 } // namespace
 
 void MainWindow::Init(const QString &file)
+{
+    {
+        const QScopedValueRollback<bool> opening(m_opening, true);
+        openAtStartUp(file);
+    }
+    workEnded();
+}
+
+void MainWindow::openAtStartUp(const QString &file)
 {
     officeSuiteFound = false;
     connect(&settings, &Settings::OpenOfficeCheckFinished, this, &MainWindow::ooCheckFinished,
@@ -43,8 +55,11 @@ void MainWindow::Init(const QString &file)
     excelVersion = Settings::excelVersion();
 
     if (!file.isEmpty()) {
+        // The file waits for the start-up to end; the last project stays closed, and "DB" as it is.
         hideProgress();
         importFile(file);
+        setPromoContent(false, QByteArray());
+        openPromo();
         return;
     }
     const QString name = projectName;
@@ -105,6 +120,15 @@ MainWindow::Opening MainWindow::openByType(const QString &name, int type)
 }
 
 void MainWindow::LoadProject(const QString &name)
+{
+    {
+        const QScopedValueRollback<bool> opening(m_opening, true);
+        switchToProject(name);
+    }
+    workEnded();
+}
+
+void MainWindow::switchToProject(const QString &name)
 {
     showProgress(false, false);
     QDir folder = projectSubDir(name, false);
@@ -358,8 +382,35 @@ void MainWindow::ooCheckFinished(bool installed)
     officeSuiteFound = installed;
 }
 
+bool MainWindow::isWorking() const
+{
+    return m_opening || m_structure->isRecalculating();
+}
+
+void MainWindow::workEnded()
+{
+    if (isWorking())
+        return;
+    if (m_closeRequested) {
+        m_closeRequested = false;
+        m_pendingImport.clear();
+        close();
+        return;
+    }
+    if (!m_pendingImport.isEmpty())
+        importFile(std::exchange(m_pendingImport, QString()));
+}
+
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    // Not in the middle of opening a project (its daily step) or of a recalculation: the window
+    // closes when the work ends.
+    if (isWorking()) {
+        qDebug() << "the window closes when the work in progress ends";
+        m_closeRequested = true;
+        event->ignore();
+        return;
+    }
     closeProject();
     const QString iniPath = appIniPath();
     Settings::writeIniValue(iniPath, QStringLiteral("Si"), saveGeometry());
@@ -391,6 +442,12 @@ void MainWindow::openBaseManager()
 
 void MainWindow::importFile(const QString &path)
 {
-    openBaseManager();
+    // A file handed over while a project opens waits for the opening to end.
+    if (isWorking()) {
+        m_pendingImport = path;
+        return;
+    }
     qDebug() << "Project archive to import:" << path;
+    // Project archives are not imported yet: the open project stays open and "DB" as it is.
+    showMessage(trc(QStringLiteral("Cannot import file %1")).arg(QDir::toNativeSeparators(path)), 0);
 }

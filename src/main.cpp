@@ -29,6 +29,11 @@ int main(int argc, char *argv[])
     MainWindow window;
     window.show();
     MainWindow::processUiEvents();
-    window.Init(file);
+    if (!window.isHidden())
+        window.Init(file);
+    // Closed already (a close asked for while the project opened is done at the opening's end):
+    // the event loop would run on without a window.
+    if (window.isHidden())
+        return 0;
     return app.exec();
 }

@@ -4,11 +4,26 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QWidget>
 
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
+
+// The signal handler only writes a byte here; the event loop reads it and closes the windows.
+int terminationPipe[2] = {-1, -1};
+
+void terminationRequested(int)
+{
+    const char byte = 1;
+    const ssize_t written = ::write(terminationPipe[1], &byte, 1);
+    static_cast<void>(written);
+}
 
 const char bufferProperty[] = "handOverBytes";
 const int connectTimeoutMs = 3000;
@@ -20,6 +35,7 @@ const int readTimeoutMs = 5000;
 SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
     : QApplication(argc, argv)
 {
+    closeOnTermination();
     m_name = serverName(key);
     QLocalSocket probe;
     probe.connectToServer(m_name);
@@ -42,6 +58,26 @@ SingleApplication::SingleApplication(int &argc, char **argv, const QString &key)
 }
 
 SingleApplication::~SingleApplication() = default;
+
+void SingleApplication::closeOnTermination()
+{
+    if (terminationPipe[0] >= 0 || ::pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto notifier = new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [] {
+        char bytes[16];
+        while (::read(terminationPipe[0], bytes, sizeof(bytes)) > 0) {
+        }
+        qDebug() << "asked to end: the windows close";
+        closeAllWindows();
+    });
+    struct sigaction action = {};
+    action.sa_handler = terminationRequested;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP})
+        sigaction(signal, &action, nullptr);
+}
 
 QString SingleApplication::serverName(const QString &key)
 {

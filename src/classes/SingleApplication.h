@@ -12,6 +12,10 @@ class QLocalServer;
 //
 // A socket left behind by an instance that crashed is found by a failed connection, removed and
 // taken over, so a crash never sends later starts to a dead instance.
+//
+// Asked to end (SIGTERM, SIGINT, SIGHUP: the session ends, or kill), the program closes its
+// windows as the user would, so that the project is closed and the settings kept; the main window
+// may put that off until the work in progress ends.
 class SingleApplication : public QApplication
 {
     Q_OBJECT
@@ -41,6 +45,7 @@ public slots:
 
 private:
     void handleMessage(const QString &message);
+    void closeOnTermination();
 
     QString m_name;
     QLocalServer *m_server = nullptr;

@@ -784,6 +784,7 @@ void StructureOwner::autoBackup_RecalcAll_ForToday(const QString &project)
     if (QDate::fromString(ini->value(QStringLiteral("td")).toString(), QStringLiteral("yyyyMMdd")) == today)
         return;
 
+    qDebug().noquote() << "daily step of" << project;
     m_host->showProgress(true, false);
     m_host->setProgressText(trc(QStringLiteral("Creating daily backup")));
     autoArchive(project);

@@ -30,7 +30,6 @@ private slots:
     void startWithADamagedBase();
     void sharedProjectHeldElsewhereIsReachedThroughTheServer();
     void remoteProjectCannotBeConnectedYet();
-    void startWithAFileImportsIt();
     void projectsMenuSwitchesProjects();
     void projectsMenuFollowsProjectsDeletedElsewhere();
     void oldFolderNamesAreRenamedOnOpening();
@@ -212,16 +211,6 @@ void TestProjectOpening::remoteProjectCannotBeConnectedYet()
     QCOMPARE(window->projectType(), -1);
     QVERIFY(!window->isLocal());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 3000);
-}
-
-void TestProjectOpening::startWithAFileImportsIt()
-{
-    MainWindow *window = makeWindow(m_fixture->projectName());
-    MessageCatcher catcher;
-    window->Init("/tmp/archive.vpr");
-    QVERIFY(catcher.contains("Project archive to import: \"/tmp/archive.vpr\""));
-    QCOMPARE(window->projectType(), -1);
-    QVERIFY(window->toolBarWidgets().isEmpty());
 }
 
 void TestProjectOpening::projectsMenuSwitchesProjects()

@@ -1,6 +1,9 @@
+#include "itemsProject.h"
 #include "testMain.h"
 
+#include "classes/Settings.h"
 #include "classes/SingleApplication.h"
+#include "classes/iniFile.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +15,8 @@
 
 // Real instances of the program: the first owns the guard, a second start with a file hands the
 // file over and ends, and a crash of the first leaves nothing that sends later starts astray.
+// Asked to end while its project opens, an instance ends when the opening is done; a file handed
+// over meanwhile waits for the opening too.
 class TestSingleApplication : public QObject
 {
     Q_OBJECT
@@ -21,9 +26,16 @@ private slots:
     void secondStartHandsTheFileOverAndEnds();
     void secondStartWithoutFileRunsOnItsOwn();
     void startAfterACrashedInstanceTakesOver();
+    void askedToEndWhileTheDailyStepRuns();
+    void fileHandedOverWhileTheDailyStepRuns();
 
 private:
-    QProcess *start(const QStringList &arguments, const QString &workingFolder = QString());
+    QProcess *start(const QStringList &arguments, const QString &workingFolder = QString(),
+                    const QString &baseFolder = QString());
+    // A start of the program on the Items project, once it is inside the daily step of the
+    // opening; null on failure.
+    QProcess *startInTheDailyStep(ProjectFixture *items, QByteArray *seen);
+    static QString todayMark(const ProjectFixture &items);
     bool waitForGuard(int timeoutMs);
     static bool waitForOutput(QProcess *process, QByteArray *seen, const QByteArray &part, int timeoutMs);
 
@@ -50,11 +62,12 @@ void TestSingleApplication::cleanup()
     QLocalServer::removeServer(SingleApplication::serverName(QStringLiteral("Vexa4_5")));
 }
 
-QProcess *TestSingleApplication::start(const QStringList &arguments, const QString &workingFolder)
+QProcess *TestSingleApplication::start(const QStringList &arguments, const QString &workingFolder,
+                                       const QString &baseFolder)
 {
     auto process = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VEXA_BASE_DIR"), m_base.path());
+    environment.insert(QStringLiteral("VEXA_BASE_DIR"), baseFolder.isEmpty() ? m_base.path() : baseFolder);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::MergedChannels);
@@ -159,6 +172,62 @@ void TestSingleApplication::startAfterACrashedInstanceTakesOver()
     QVERIFY(later->waitForFinished(10000));
     QCOMPARE(later->exitCode(), 0);
     QVERIFY(waitForOutput(next, &seen, ("Message from another instance: \"1." + archive + "\"").toUtf8(), 10000));
+}
+
+QProcess *TestSingleApplication::startInTheDailyStep(ProjectFixture *items, QByteArray *seen)
+{
+    // Enough records that the step outlasts a second start of the program.
+    if (!createItemsProject(items, 20000, true))
+        return nullptr;
+    const QString base = QFileInfo(items->projectsRoot()).absolutePath();
+    Settings::writeIniValue(base + "/Vexa4_5.ini", "Lg", "en");
+    Settings::writeIniValue(base + "/Vexa4_5.ini", "DB", items->projectName());
+    QProcess *process = start({}, QString(), base);
+    if (!process->waitForStarted() || !waitForOutput(process, seen, "daily step of Items", 30000))
+        return nullptr;
+    return process;
+}
+
+QString TestSingleApplication::todayMark(const ProjectFixture &items)
+{
+    return openIniFile(items.folder() + "/Vexa4_5.ini")->value("Properties/td").toString();
+}
+
+void TestSingleApplication::askedToEndWhileTheDailyStepRuns()
+{
+    ProjectFixture items("Items");
+    QByteArray seen;
+    QProcess *first = startInTheDailyStep(&items, &seen);
+    QVERIFY2(first, seen.constData());
+    first->terminate();
+    QVERIFY(first->waitForFinished(120000));
+    seen.append(first->readAll());
+    QVERIFY2(first->exitStatus() == QProcess::NormalExit && first->exitCode() == 0, seen.constData());
+    // The step was done whole, and the guard went with the program.
+    QCOMPARE(todayMark(items), QDate::currentDate().toString("yyyyMMdd"));
+    QLocalSocket probe;
+    probe.connectToServer(SingleApplication::serverName(QStringLiteral("Vexa4_5")));
+    QVERIFY(!probe.waitForConnected(1000));
+}
+
+void TestSingleApplication::fileHandedOverWhileTheDailyStepRuns()
+{
+    ProjectFixture items("Items");
+    QByteArray seen;
+    QProcess *first = startInTheDailyStep(&items, &seen);
+    QVERIFY2(first, seen.constData());
+    const QString archive = QDir(m_base.path()).filePath(QStringLiteral("during the step.vpr"));
+    QFile file(archive);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QProcess *second = start({archive});
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitCode(), 0);
+    // The file is taken up only once the step is done.
+    QVERIFY2(waitForOutput(first, &seen, ("Project archive to import: \"" + archive + "\"").toUtf8(), 120000),
+             seen.constData());
+    QCOMPARE(todayMark(items), QDate::currentDate().toString("yyyyMMdd"));
+    QCOMPARE(first->state(), QProcess::Running);
 }
 
 VEXA_TEST_MAIN(TestSingleApplication)
