@@ -1,12 +1,11 @@
 // The request engine on a base of 1M records of an object with two Object fields: a list page
 // ("L" with a text filter, LOCALE sort, two link columns, totals, then "D") and the page of a
-// record selected deep in the sorted list. Each is compared with the statements the engine ran,
-// captured from the connection and run by the sqlite3 shell with BINARY in place of LOCALE (the
-// shell has no LOCALE collation), timed by the shell itself (".timer on", second run of two).
-// The engine is also timed with a BINARY sort, which leaves only its own work on top of the
-// same statements.
+// record selected deep in the sorted list. Each is held against the very statements the engine
+// ran, captured from its connection and run through the bare SQLite C API on the same file with
+// the base's collations and functions (LOCALE among them); the counter "vs_reference" is the
+// engine's time over the reference's.
 #include "germWorld.h"
-#include "shellStatements.h"
+#include "referenceStatements.h"
 
 #include "data/Germ.h"
 
@@ -33,11 +32,12 @@ const QStringList Records = {
     "i % 1000 + 1, (i * 31) % 1000 + 1, (i % 10000) / 100.0 FROM n",
 };
 
-QString listRequest(const QString &collation, const QString &select)
+// The list page sorted by name (LOCALE), with select naming a record to select.
+QString listRequest(const QString &select)
 {
     return QStringLiteral("3||;L||;t3||;3||.0||:3||.1||:3||.2||,1||.1||:3||.3||,2||.1||:3||.4||;1||,1||.ANNA%1||;"
-                          "1000||,0||;%2:1:ASC||;4:2|||3||;D||;||;3||.1||:3||.2||,1||.1||:3||.3||,2||.1||:3||.4")
-        .arg(select, collation);
+                          "1000||,0||;0:1:ASC||;4:2|||3||;D||;||;3||.1||:3||.2||,1||.1||:3||.3||,2||.1||:3||.4")
+        .arg(select);
 }
 
 GermWorld &world()
@@ -53,50 +53,30 @@ QByteArray serve(const QString &payload)
     return host->answers.isEmpty() ? QByteArray() : host->answers.first().payload;
 }
 
-// The statements the engine runs for the request, as the shell can run them.
-QStringList capturedStatements(const QString &payload)
-{
-    QStringList statements = shellStatements::captured(world().host->getDB(false), [&payload] { serve(payload); });
-    statements.replaceInStrings(QStringLiteral("COLLATE LOCALE"), QStringLiteral("COLLATE BINARY"));
-    return statements;
-}
-
 void runEngine(benchmark::State &state, const QString &payload)
 {
-    QByteArray answer;
-    for (auto _ : state)
-        answer = serve(payload);
-    if (!answer.startsWith("L||;1000000||;"))
+    const QByteArray answer = serve(payload);
+    if (!answer.startsWith("L||;1000000||;")) {
         state.SkipWithError(answer.left(200).constData());
-    state.counters["statements"] = capturedStatements(payload).size();
-}
-
-void runShell(benchmark::State &state, const QString &payload)
-{
-    const QStringList statements = capturedStatements(payload);
-    for (auto _ : state)
-        state.SetIterationTime(shellStatements::shellSeconds(world().fixture.basePath(), statements));
-    state.counters["statements"] = statements.size();
+        return;
+    }
+    const QStringList statements =
+        referenceStatements::captured(world().host->getDB(false), [&payload] { serve(payload); });
+    referenceStatements::measure(
+        state, [&payload] { benchmark::DoNotOptimize(serve(payload)); }, world().fixture.basePath(), statements,
+        Translator::instance->currentLanguage());
 }
 
 // A record deep in the list: an Anna whose name sorts about two thirds down.
 const QString Deep = QStringLiteral("||:100||,600000||.-1");
 
-void BM_EngineListPage(benchmark::State &state) { runEngine(state, listRequest(QStringLiteral("0"), QString())); }
-void BM_EngineListPageBinary(benchmark::State &state) { runEngine(state, listRequest(QStringLiteral("1"), QString())); }
-void BM_ShellListPage(benchmark::State &state) { runShell(state, listRequest(QStringLiteral("0"), QString())); }
-void BM_EngineSelectedPage(benchmark::State &state) { runEngine(state, listRequest(QStringLiteral("0"), Deep)); }
-void BM_EngineSelectedPageBinary(benchmark::State &state) { runEngine(state, listRequest(QStringLiteral("1"), Deep)); }
-void BM_ShellSelectedPage(benchmark::State &state) { runShell(state, listRequest(QStringLiteral("0"), Deep)); }
+void BM_EngineListPage(benchmark::State &state) { runEngine(state, listRequest(QString())); }
+void BM_EngineSelectedPage(benchmark::State &state) { runEngine(state, listRequest(Deep)); }
 
 } // namespace
 
 BENCHMARK(BM_EngineListPage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EngineListPageBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ShellListPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 BENCHMARK(BM_EngineSelectedPage)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EngineSelectedPageBinary)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_ShellSelectedPage)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 int main(int argc, char **argv)
 {

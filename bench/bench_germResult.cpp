@@ -1,12 +1,12 @@
 // Result-form rows (code 27) on 100k main records and 1M source records: a page of 1000 rows with
-// a linked column and three result fields of two sources each, through the request engine and
-// as the very statements the engine ran, replayed by the sqlite3 shell on the same file and timed
-// by the shell itself. The counter "statements" is the number of statements the engine ran for
-// one page; "indexed" is 1 when both source link columns carry their index.
-// Run by hand: build/bench/bench_germResult (needs the sqlite3 shell).
-
+// a linked column and three result fields of two sources each (two of the six sources give the
+// same statement, which runs once), through the request engine and as the very statements the
+// engine ran, run through the bare SQLite C API on the same file with the base's collations and
+// functions. The counter "statements" is the number of statements the engine ran for one page,
+// "vs_reference" the engine's time over the reference's; "indexed" is 1 when both source link
+// columns carry their index. Run by hand: build/bench/bench_germResult.
 #include "germWorld.h"
-#include "shellStatements.h"
+#include "referenceStatements.h"
 
 #include "data/Germ.h"
 #include "data/requestText.h"
@@ -64,18 +64,14 @@ int servePage()
     return answer.isEmpty() ? 0 : Req::splitDrop(Req::splitKeep(QString::fromUtf8(answer), Req::Part).value(3), Req::Item).size();
 }
 
-QStringList capturedStatements()
-{
-    return shellStatements::captured(world().host->getDB(false), [] { servePage(); });
-}
-
 void BM_ResultPageEngine(benchmark::State &state)
 {
+    const QStringList statements = referenceStatements::captured(world().host->getDB(false), [] { servePage(); });
     int rows = 0;
-    for (auto _ : state)
-        rows = servePage();
+    referenceStatements::measure(
+        state, [&rows] { rows = servePage(); }, world().fixture.basePath(), statements,
+        Translator::instance->currentLanguage());
     state.counters["rows"] = rows;
-    state.counters["statements"] = capturedStatements().size();
     state.counters["indexed"] =
         ProjectFixture::firstColumn(world().host->getDB(false),
                                     QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN "
@@ -84,18 +80,9 @@ void BM_ResultPageEngine(benchmark::State &state)
         == QLatin1String("2");
 }
 
-void BM_ResultPageShell(benchmark::State &state)
-{
-    const QStringList statements = capturedStatements();
-    for (auto _ : state)
-        state.SetIterationTime(shellStatements::shellSeconds(world().fixture.basePath(), statements));
-    state.counters["statements"] = statements.size();
-}
-
 } // namespace
 
 BENCHMARK(BM_ResultPageEngine)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ResultPageShell)->Unit(benchmark::kMillisecond)->Iterations(5)->UseManualTime();
 
 int main(int argc, char **argv)
 {

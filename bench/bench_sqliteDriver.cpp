@@ -1,13 +1,16 @@
-// The project base driver against the sqlite3 shell on the same file: a list page of 1000 rows
-// out of a million with an UPPER(...) LIKE filter, sorted BINARY and LOCALE, and 100k inserts in
-// one transaction. Run by hand: build/bench/bench_sqliteDriver (needs the sqlite3 shell).
+// The project base driver against the bare SQLite C API on the same file with the same collations
+// and functions registered: a list page of 1000 rows out of a million with an UPPER(...) LIKE
+// filter, sorted BINARY and LOCALE, and 100k inserts in one transaction through one prepared
+// statement. The counter "vs_reference" is the driver's time over the C API's for the same work.
+// Run by hand: build/bench/bench_sqliteDriver.
+
+#include "referenceStatements.h"
 
 #include "sqldriver/SQLiteDriver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -78,29 +81,17 @@ void fillTable()
     filled = true;
 }
 
-// Wall time of the sqlite3 shell running the script on the base, output discarded.
-double shellSeconds(const QString &script)
+QString pageStatement(const QString &collation)
 {
-    QProcess shell;
-    QElapsedTimer timer;
-    timer.start();
-    shell.start(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), basePath()});
-    shell.waitForStarted();
-    shell.write(script.toUtf8());
-    shell.closeWriteChannel();
-    shell.waitForFinished(-1);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    if (shell.exitCode() != 0 || !shell.readAllStandardError().isEmpty())
-        return -1;
-    return seconds;
+    return QLatin1String("SELECT f0, f1, f2 FROM t1 ") + PageFilter + QLatin1String(" ORDER BY f1 COLLATE ") + collation
+           + PageTail;
 }
 
 int readPage(const QString &collation)
 {
     QSqlQuery query(connection());
     query.setForwardOnly(true);
-    query.exec(QLatin1String("SELECT f0, f1, f2 FROM t1 ") + PageFilter + QLatin1String(" ORDER BY f1 COLLATE ")
-               + collation + PageTail);
+    query.exec(pageStatement(collation));
     int rows = 0;
     while (query.next()) {
         benchmark::DoNotOptimize(query.value(1).toString());
@@ -109,35 +100,24 @@ int readPage(const QString &collation)
     return rows;
 }
 
-void BM_PageBinaryDriver(benchmark::State &state)
+void pageThroughTheDriver(benchmark::State &state, const QString &collation)
 {
     fillTable();
-    for (auto _ : state)
-        state.counters["rows"] = readPage(QStringLiteral("BINARY"));
+    int rows = 0;
+    referenceStatements::measure(
+        state, [&rows, &collation] { rows = readPage(collation); }, basePath(), {pageStatement(collation)},
+        QStringLiteral("en"));
+    state.counters["rows"] = rows;
+}
+
+void BM_PageBinaryDriver(benchmark::State &state)
+{
+    pageThroughTheDriver(state, QStringLiteral("BINARY"));
 }
 
 void BM_PageLocaleDriver(benchmark::State &state)
 {
-    fillTable();
-    for (auto _ : state)
-        state.counters["rows"] = readPage(QStringLiteral("LOCALE"));
-}
-
-void BM_PageBinaryShell(benchmark::State &state)
-{
-    fillTable();
-    connection().close(); // the shell reads the file alone, as the driver did
-    const QString script = QLatin1String(".output /dev/null\nSELECT f0, f1, f2 FROM t1 ") + PageFilter
-                           + QLatin1String(" ORDER BY f1 COLLATE BINARY") + PageTail + QLatin1String(";\n");
-    for (auto _ : state) {
-        const double seconds = shellSeconds(script);
-        if (seconds < 0) {
-            state.SkipWithError("the sqlite3 shell failed");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
-    connection().open();
+    pageThroughTheDriver(state, QStringLiteral("LOCALE"));
 }
 
 void prepareInsertTable()
@@ -148,53 +128,81 @@ void prepareInsertTable()
                               "f3 INTEGER default 0)"));
 }
 
+const QString InsertStatement = QStringLiteral("INSERT INTO t2 (f1, f2, f3) VALUES (?, ?, ?)");
+
+void insertThroughTheDriver()
+{
+    QSqlDatabase db = connection();
+    db.transaction();
+    QSqlQuery query(db);
+    query.prepare(InsertStatement);
+    for (int i = 0; i < InsertRows; ++i) {
+        query.addBindValue(name(quint32(i)));
+        query.addBindValue(i * 0.5);
+        query.addBindValue(2451545 + i);
+        query.exec();
+    }
+    db.commit();
+}
+
+// The same rows through one prepared statement of the C API; false when SQLite refuses one.
+bool insertThroughTheCApi(sqlite3 *db)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = InsertStatement.toUtf8();
+    if (sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db, sql.constData(), sql.size(), &statement, nullptr) != SQLITE_OK)
+        return false;
+    bool ok = true;
+    for (int i = 0; i < InsertRows && ok; ++i) {
+        const QByteArray text = name(quint32(i)).toUtf8();
+        sqlite3_bind_text(statement, 1, text.constData(), text.size(), SQLITE_TRANSIENT);
+        sqlite3_bind_double(statement, 2, i * 0.5);
+        sqlite3_bind_int64(statement, 3, 2451545 + i);
+        ok = sqlite3_step(statement) == SQLITE_DONE;
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    return sqlite3_exec(db, ok ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr) == SQLITE_OK && ok;
+}
+
 void BM_InsertDriver(benchmark::State &state)
 {
+    double driver = 0;
+    double reference = 0;
+    int iterations = 0;
+    const referenceStatements::Connection api(basePath(), QStringLiteral("en"), false);
     for (auto _ : state) {
         state.PauseTiming();
         prepareInsertTable();
         state.ResumeTiming();
-        QSqlDatabase db = connection();
-        db.transaction();
-        QSqlQuery query(db);
-        query.prepare(QStringLiteral("INSERT INTO t2 (f1, f2, f3) VALUES (?, ?, ?)"));
-        for (int i = 0; i < InsertRows; ++i) {
-            query.addBindValue(name(quint32(i)));
-            query.addBindValue(i * 0.5);
-            query.addBindValue(2451545 + i);
-            query.exec();
-        }
-        db.commit();
-    }
-}
+        QElapsedTimer timer;
+        timer.start();
+        insertThroughTheDriver();
+        driver += timer.nsecsElapsed() / 1e9;
 
-void BM_InsertShell(benchmark::State &state)
-{
-    QString script = QStringLiteral("BEGIN;\n");
-    for (int i = 0; i < InsertRows; ++i)
-        script += QStringLiteral("INSERT INTO t2 (f1, f2, f3) VALUES ('%1', %2, %3);\n")
-                      .arg(name(quint32(i)), QString::number(i * 0.5), QString::number(2451545 + i));
-    script += QStringLiteral("COMMIT;\n");
-    for (auto _ : state) {
+        state.PauseTiming();
         prepareInsertTable();
-        connection().close();
-        const double seconds = shellSeconds(script);
-        connection().open();
-        if (seconds < 0) {
-            state.SkipWithError("the sqlite3 shell failed");
+        timer.restart();
+        if (!api.handle() || !insertThroughTheCApi(api.handle())) {
+            state.SkipWithError("the C API refused the inserts");
             break;
         }
-        state.SetIterationTime(seconds);
+        reference += timer.nsecsElapsed() / 1e9;
+        ++iterations;
+        state.ResumeTiming();
+    }
+    if (iterations > 0 && reference > 0) {
+        state.counters["reference_ms"] = reference / iterations * 1000;
+        state.counters["vs_reference"] = driver / reference;
     }
 }
 
 } // namespace
 
 BENCHMARK(BM_PageBinaryDriver)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PageBinaryShell)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_PageLocaleDriver)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InsertDriver)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_InsertShell)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 int main(int argc, char **argv)
 {
