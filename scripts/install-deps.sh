@@ -34,6 +34,8 @@ python3
 libreoffice-writer-nogui
 libreoffice-calc-nogui
 libreoffice-dev
+shared-mime-info
+xdg-utils
 "
 
 missing=""

@@ -180,7 +180,8 @@ void drawFolder(QPainter &p, const Palette &c, const QColor &face)
     p.drawPath(path);
 }
 
-void drawFile(QPainter &p, const Palette &c)
+// A white page with a folded corner.
+void drawPage(QPainter &p, const Palette &c, qreal penWidth)
 {
     QPainterPath page;
     page.moveTo(3.5, 1.5);
@@ -189,10 +190,15 @@ void drawFile(QPainter &p, const Palette &c)
     page.lineTo(12.5, 14.5);
     page.lineTo(3.5, 14.5);
     page.closeSubpath();
-    p.setPen(QPen(c.ink, 0.9));
+    p.setPen(QPen(c.ink, penWidth));
     p.setBrush(Qt::white);
     p.drawPath(page);
     p.drawPolyline(QPolygonF({{9.5, 1.5}, {9.5, 4.5}, {12.5, 4.5}}));
+}
+
+void drawFile(QPainter &p, const Palette &c)
+{
+    drawPage(p, c, 0.9);
     p.setPen(QPen(c.fill, 1));
     for (int i = 0; i < 3; ++i)
         p.drawLine(QPointF(5.5, 7.5 + i * 2), QPointF(10.5, 7.5 + i * 2));
@@ -444,6 +450,63 @@ void drawSearch(QPainter &p, const Palette &c)
     p.drawLine(QPointF(9.8, 9.8), QPointF(13.8, 13.8));
 }
 
+void drawUnknownFile(QPainter &p, const Palette &c)
+{
+    drawPage(p, c, 0.6);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(8);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(c.fill.darker(130));
+    p.drawText(QRectF(3.5, 5, 9, 9), Qt::AlignCenter, QStringLiteral("?"));
+}
+
+// The grey frame of a picture that is not shown.
+void drawEmptyFrame(QPainter &p)
+{
+    p.setPen(QPen(disabled.ink, 0.6));
+    p.setBrush(QColor(0xf2, 0xf2, 0xf2));
+    p.drawRect(QRectF(2.5, 3.5, 11, 9));
+}
+
+// A picture that is not there: a grey frame crossed out.
+void drawNoPicture(QPainter &p, const Palette &)
+{
+    drawEmptyFrame(p);
+    p.setPen(QPen(disabled.ink, 0.8, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(4.5, 5.5), QPointF(11.5, 10.5));
+    p.drawLine(QPointF(11.5, 5.5), QPointF(4.5, 10.5));
+}
+
+// A picture on its way: a grey frame with an arrow pointing down into it.
+void drawLoading(QPainter &p, const Palette &c)
+{
+    drawEmptyFrame(p);
+    p.setPen(QPen(c.fill, 1.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(8, 5), QPointF(8, 10.5));
+    triangle(p, QPolygonF({{5.5, 8.5}, {10.5, 8.5}, {8, 11.5}}), c.fill);
+}
+
+// A table with an arrow leaving it (out) or entering it.
+void drawTableArrow(QPainter &p, const Palette &c, bool out)
+{
+    p.setPen(QPen(c.ink, 0.8));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(1.5, 2.5, 9, 11));
+    p.setPen(QPen(c.fill, 1));
+    for (int i = 0; i < 3; ++i)
+        p.drawLine(QPointF(3, 5.5 + i * 3), QPointF(9, 5.5 + i * 3));
+    const QColor arrow = out ? QColor(0x3a, 0x9a, 0x4a) : c.accent;
+    p.setPen(QPen(arrow, 1.4, Qt::SolidLine, Qt::RoundCap));
+    if (out) {
+        p.drawLine(QPointF(8, 8), QPointF(12, 8));
+        triangle(p, QPolygonF({{11.5, 5.5}, {15, 8}, {11.5, 10.5}}), arrow);
+    } else {
+        p.drawLine(QPointF(15, 8), QPointF(10, 8));
+        triangle(p, QPolygonF({{10.5, 5.5}, {7, 8}, {10.5, 10.5}}), arrow);
+    }
+}
+
 // One frame of the waiting animation: twelve dots on a circle, darker towards the head.
 QImage spinnerFrame(int size, int frame, int frames)
 {
@@ -588,6 +651,12 @@ int main(int argc, char *argv[])
     const auto drawLinkFolder = [folderFace](QPainter &p, const Palette &c) {
         drawFolder(p, c, c.ink == disabled.ink ? c.fill : folderFace);
     };
+    const auto mapSign = [](const QColor &face, const QString &mark) {
+        return [face, mark](QPainter &p, const Palette &) { drawRoundSign(p, face, mark); };
+    };
+    const auto drawExportRecords = [](QPainter &p, const Palette &c) { drawTableArrow(p, c, true); };
+    const auto drawImportRecords = [](QPainter &p, const Palette &c) { drawTableArrow(p, c, false); };
+    const auto drawNothing = [](QPainter &, const Palette &) {};
     const std::vector<Icon> icons = {
         {QStringLiteral("alert.png"), QString(), drawAlert, 32},
         {QStringLiteral("clock.png"), QString(), drawClock, 16},
@@ -630,6 +699,17 @@ int main(int argc, char *argv[])
         {QStringLiteral("db/db_import.png"), QString(), drawImportBase, 16},
         {QStringLiteral("mavo.png"), QString(), drawMavo, 16},
         {QStringLiteral("torel_doc.png"), QString(), drawTorelDoc, 16},
+        {QStringLiteral("map/bing.png"), QString(), mapSign(QColor(0x00, 0x80, 0x80), QStringLiteral("B")), 16},
+        {QStringLiteral("map/google.png"), QString(), mapSign(QColor(0x42, 0x85, 0xf4), QStringLiteral("G")), 16},
+        {QStringLiteral("map/mapquest.png"), QString(), mapSign(QColor(0x3a, 0x9a, 0x4a), QStringLiteral("M")), 16},
+        {QStringLiteral("map/yahoo.png"), QString(), mapSign(QColor(0x72, 0x3a, 0xb0), QStringLiteral("Y")), 16},
+        {QStringLiteral("map/yandex.png"), QString(), mapSign(QColor(0xe0, 0x3a, 0x2a), QStringLiteral("Y")), 16},
+        {QStringLiteral("nofile.png"), QString(), drawNoPicture, 48},
+        {QStringLiteral("load.png"), QString(), drawLoading, 48},
+        {QStringLiteral("unknown_file.png"), QString(), drawUnknownFile, 48},
+        {QStringLiteral("empty16.png"), QString(), drawNothing, 16},
+        {QStringLiteral("rec_export.png"), QString(), drawExportRecords, 16},
+        {QStringLiteral("rec_import.png"), QString(), drawImportRecords, 16},
     };
 
     int failed = 0;

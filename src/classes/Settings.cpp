@@ -134,6 +134,12 @@ void Settings::load(const QString &iniPath)
             mapServices = mapServicesFromText(iniText(*ini, keyMapServices));
         else
             mapServices = {Google};
+        mapHosts.clear();
+        for (const int code : {Google, Bing, Yahoo, MapQuest, Yandex}) {
+            const QString host = iniText(*ini, QStringLiteral("MapHost%1").arg(code)).trimmed();
+            if (!host.isEmpty())
+                mapHosts.insert(code, host);
+        }
 
         proxyType = ini->contains(keyProxyType) ? iniText(*ini, keyProxyType).toInt() : noProxy;
         proxyHost = iniText(*ini, keyProxyHost);
@@ -207,6 +213,7 @@ Settings &Settings::copyFrom(const Settings &other)
     lpText = other.lpText;
     csvSeparator = other.csvSeparator;
     mapServices = other.mapServices;
+    mapHosts = other.mapHosts;
     storages = other.storages;
     cloudStorageUrl = other.cloudStorageUrl;
     return *this;

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QFont>
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -39,6 +40,7 @@ public:
     QString lpText;           // "LP": carried for the main window
     QString csvSeparator;     // "Se"
     QList<int> mapServices;   // "MT": MapService codes in menu order, no repeats
+    QHash<int, QString> mapHosts; // "MapHost<code>": the host of a map service, when not the built-in one
     QList<storageInfo> storages; // "SF"
     QString cloudStorageUrl;  // "StorageUrl": WebDAV address of the cloud storage service
 

@@ -123,6 +123,17 @@ QString cleanTyped(const QString &typed)
     return text;
 }
 
+bool isPlainName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.isNull())
+            return false;
+    }
+    return true;
+}
+
 QString unDouble(const QString &value)
 {
     QString text = value;

@@ -50,6 +50,11 @@ QString column(int fieldId);
 // it) and a "|" left at the end is dropped, so the text cannot run into the separator after it.
 QString cleanTyped(const QString &typed);
 
+// A file, template or sub-folder name that came in an answer or a record is used as a path only
+// when it is one plain path component: not empty, not "." or "..", and without "/", "\\", ":"
+// or a NUL character, so that it can neither leave the folder it is meant for nor name a drive.
+bool isPlainName(const QString &name);
+
 // Values that travel quote-doubled: every "" becomes ".
 QString unDouble(const QString &value);
 // A text as an SQL string literal: single quotes, every single quote doubled.

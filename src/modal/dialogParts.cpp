@@ -11,6 +11,50 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+QBoxLayout *makeBox(QBoxLayout::Direction direction, QWidget *on, const QString &name, int spacing,
+                    const QMargins &margins)
+{
+    auto layout = new QBoxLayout(direction, on);
+    layout->setObjectName(name);
+    if (spacing >= 0)
+        layout->setSpacing(spacing);
+    layout->setContentsMargins(margins);
+    return layout;
+}
+
+QVBoxLayout *makeDialogFrame(QDialog *dialog, const QSize &size)
+{
+    dialog->resize(size);
+    dialog->setMinimumSize(size);
+    auto layout = new QVBoxLayout(dialog);
+    layout->setObjectName(QStringLiteral("verticalLayout_2"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return layout;
+}
+
+QWidget *makeCentredBottom(QDialog *dialog, const QString &layoutName, int topMargin, const QString &confirmName,
+                           const QString &confirmText, QPushButton **confirm)
+{
+    auto bottom = new QWidget(dialog);
+    bottom->setObjectName(QStringLiteral("modalBottom"));
+    auto layout = new QHBoxLayout(bottom);
+    layout->setObjectName(layoutName);
+    layout->setSpacing(0);
+    const QMargins style = layout->contentsMargins();
+    layout->setContentsMargins(style.left(), topMargin, style.right(), 4);
+    *confirm = new QPushButton(trc(confirmText), bottom);
+    (*confirm)->setObjectName(confirmName);
+    auto cancel = new QPushButton(trc(QStringLiteral("Cancel")), bottom);
+    cancel->setObjectName(QStringLiteral("ctrl_Cancel"));
+    layout->addStretch(1);
+    layout->addWidget(*confirm);
+    layout->addWidget(cancel);
+    layout->addStretch(1);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return bottom;
+}
+
 QWidget *makeDialogBottom(QDialog *dialog, const QString &confirmName, const QString &confirmText,
                           QPushButton **confirm)
 {

@@ -2,6 +2,8 @@
 
 #include "classes/ProjectNameRule.h"
 
+#include <QBoxLayout>
+#include <QMargins>
 #include <QString>
 
 class QDialog;
@@ -10,6 +12,21 @@ class QPushButton;
 class QWidget;
 
 // Parts the program's small dialogs share.
+
+// A box layout with the object name, spacing and margins a form gives it, on the widget (or a
+// free one, to be added to another layout, for a null widget).
+QBoxLayout *makeBox(QBoxLayout::Direction direction, QWidget *on, const QString &name, int spacing,
+                    const QMargins &margins);
+
+// The frame of a dialog built from parts: the vertical layout "verticalLayout_2" without spacing
+// or margins; the dialog starts at the given size, which is also its least.
+QVBoxLayout *makeDialogFrame(QDialog *dialog, const QSize &size);
+
+// The bottom strip "modalBottom" whose two buttons stand centred, the confirming one and "Cancel"
+// (ctrl_Cancel), which rejects the dialog; the strip's layout has the given name, no spacing, the
+// style's side margins and the given top margin and 4 below.
+QWidget *makeCentredBottom(QDialog *dialog, const QString &layoutName, int topMargin, const QString &confirmName,
+                           const QString &confirmText, QPushButton **confirm);
 
 // The bottom strip "modalBottom": the confirming button (the default one, with the platform's
 // Save key sequence) and "Cancel" (ctrl_Cancel), which rejects the dialog.
