@@ -62,6 +62,7 @@ private slots:
     void selectedSettingsAreShown();
     void contextMenuOnlyOnAnEntry();
     void creatingOpensTheNewProject();
+    void aNameBeyondTheBasicPlaneOpensAgain();
     void editingWithoutRenaming();
     void renamingOntoAnotherFolderIsRefused();
     void editingABaseHeldElsewhere();
@@ -287,6 +288,29 @@ void TestProjectManager::creatingOpensTheNewProject()
     QVERIFY(m_window->hostsBase());
     QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), QString("Demo"));
     QCOMPARE(projectIni::readProperties(root() + "/Demo").value("Type"), QString("1"));
+}
+
+void TestProjectManager::aNameBeyondTheBasicPlaneOpensAgain()
+{
+    const QString name = QString::fromUtf8("Café ☕");
+    makeWindow();
+    m_window->openBaseManager();
+    DialogAnswerer answerer;
+    answerer.answerWith([name](QWidget *dialog) {
+        // Typed as a paste would put it: key clicks carry no character beyond Latin-1.
+        dialog->findChild<QLineEdit *>("editName")->setText(name);
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Save"), &QPushButton::click);
+    });
+    find<QPushButton>("btn_Create")->click();
+    QCOMPARE(m_window->projectName, name);
+    // The next start opens it: "DB" kept every character.
+    delete m_window;
+    m_window = nullptr;
+    makeWindow();
+    m_window->Init(QString());
+    QCOMPARE(m_window->projectName, name);
+    QCOMPARE(m_window->projectType(), 1);
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 void TestProjectManager::editingWithoutRenaming()
