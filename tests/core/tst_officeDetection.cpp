@@ -212,11 +212,12 @@ void TestOfficeDetection::processProbe()
     QCOMPARE(findProcessId(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
              quint32(QCoreApplication::applicationPid()));
 
-    NamedSleeper office(m_bin, "soffice.bin");
+    // A name of this test's own: a real office may run beside the suite.
+    NamedSleeper office(m_bin, "vexa-probe.bin");
     QVERIFY(office.pid() > 0);
-    QCOMPARE(findProcessId("soffice.bin"), quint32(office.pid()));
-    QCOMPARE(findProcessId("soffice"), quint32(0));   // exact names only
-    QCOMPARE(findProcessId("SOFFICE.BIN"), quint32(0)); // and exact case
+    QCOMPARE(findProcessId("vexa-probe.bin"), quint32(office.pid()));
+    QCOMPARE(findProcessId("vexa-probe"), quint32(0));     // exact names only
+    QCOMPARE(findProcessId("VEXA-PROBE.BIN"), quint32(0)); // and exact case
 
     NamedSleeper longName(m_bin, "a-rather-long-process-name");
     QCOMPARE(findProcessId("a-rather-long-process-name"), quint32(longName.pid()));
