@@ -643,7 +643,25 @@ QString ReadStructureContainer(const QString &path, bool *invalidBytes)
     return utf8UpToZero(zizip::read(QFile::encodeName(path).constData()), invalidBytes);
 }
 
-bool StructureTextSafe(const QString &text, int maxSize)
+namespace {
+
+// Where the parts of a structure text stand, found while it is checked.
+struct PartOffsets
+{
+    QString rootName;
+    int rootStart = -1;
+    int rootEnd = -1;      // after the root's start tag
+    bool rootClosed = false; // the root's start tag ends in "/>"
+    int constantsStart = -1;
+    int constantsEnd = -1;
+    int objectListStart = -1;
+    int objectListEnd = -1; // after the start tag of "OO"
+    bool objectListClosed = false;
+};
+
+// One pass of a stream reader over a structure text: the checks of StructureTextSafe and, when
+// parts is given, the offsets of the parts.
+bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, StructureParts *parts)
 {
     if (text.size() > maxSize) {
         qWarning() << "structure text refused: longer than" << maxSize << "characters";
@@ -652,19 +670,65 @@ bool StructureTextSafe(const QString &text, int maxSize)
     QXmlStreamReader reader(text);
     int depth = 0;
     bool root = false;
+    // 1: inside the first "OO", 2: inside the first "VF", 3: inside the first "CC"; 0 elsewhere.
+    int inList = 0;
+    bool seenObjects = false;
+    bool seenForms = false;
+    bool seenConstants = false;
+    int partStart = -1;
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        const int tokenEnd = int(reader.characterOffset());
+        switch (token) {
         case QXmlStreamReader::DTD:
             qWarning() << "structure text refused: it has a document type";
             return false;
-        case QXmlStreamReader::StartElement:
+        case QXmlStreamReader::StartElement: {
             root = true;
             if (++depth > MaxStructureDepth) {
                 qWarning() << "structure text refused: elements nested deeper than" << MaxStructureDepth;
                 return false;
             }
+            if (!parts)
+                break;
+            // The reader may have taken the "<" with the text before it; values hold no "<".
+            const int tokenStart = text.lastIndexOf(QLatin1Char('<'), tokenEnd - 1);
+            const bool closed = text.midRef(tokenEnd - 2, 2) == QLatin1String("/>");
+            if (depth == 1) {
+                offsets->rootName = reader.name().toString();
+                offsets->rootStart = tokenStart;
+                offsets->rootEnd = tokenEnd;
+                offsets->rootClosed = closed;
+            } else if (depth == 2) {
+                const QStringRef name = reader.name();
+                if (name == QLatin1String("OO") && !seenObjects) {
+                    seenObjects = true;
+                    inList = 1;
+                    offsets->objectListStart = tokenStart;
+                    offsets->objectListEnd = tokenEnd;
+                    offsets->objectListClosed = closed;
+                } else if (name == QLatin1String("VF") && !seenForms) {
+                    seenForms = true;
+                    inList = 2;
+                } else if (name == QLatin1String("CC") && !seenConstants) {
+                    seenConstants = true;
+                    inList = 3;
+                    offsets->constantsStart = tokenStart;
+                }
+            } else if (depth == 3 && (inList == 1 || inList == 2)) {
+                partStart = tokenStart;
+            }
             break;
+        }
         case QXmlStreamReader::EndElement:
+            if (parts && depth == 3 && partStart >= 0) {
+                (inList == 1 ? parts->objects : parts->forms) << text.midRef(partStart, tokenEnd - partStart);
+                partStart = -1;
+            } else if (parts && depth == 2) {
+                if (inList == 3)
+                    offsets->constantsEnd = tokenEnd;
+                inList = 0;
+            }
             --depth;
             break;
         default:
@@ -676,9 +740,69 @@ bool StructureTextSafe(const QString &text, int maxSize)
     return root && !reader.hasError();
 }
 
+} // namespace
+
+bool StructureTextSafe(const QString &text, int maxSize)
+{
+    return walkStructureText(text, maxSize, nullptr, nullptr);
+}
+
 bool ParseStructureText(const QString &text, QDomDocument *document)
 {
     return StructureTextSafe(text) && document->setContent(text);
+}
+
+bool SplitStructureText(const QString &text, StructureParts *parts)
+{
+    PartOffsets offsets;
+    if (!walkStructureText(text, MaxStructureTextSize, &offsets, parts))
+        return false;
+    // The root's start tag, the constants and the start tag of "OO", closed again.
+    QString skeleton = text.mid(offsets.rootStart, offsets.rootEnd - offsets.rootStart);
+    if (!offsets.rootClosed) {
+        if (offsets.constantsStart >= 0)
+            skeleton += text.midRef(offsets.constantsStart, offsets.constantsEnd - offsets.constantsStart);
+        if (offsets.objectListStart >= 0) {
+            skeleton += text.midRef(offsets.objectListStart, offsets.objectListEnd - offsets.objectListStart);
+            if (!offsets.objectListClosed)
+                skeleton += QLatin1String("</OO>");
+        }
+        skeleton += QLatin1String("</") + offsets.rootName + QLatin1Char('>');
+    }
+    return parts->skeleton.setContent(skeleton);
+}
+
+QDomElement PartElement(const QStringRef &part, QDomDocument *document)
+{
+    return document->setContent(part.toString()) ? document->documentElement() : QDomElement();
+}
+
+omObject *ReadObject(const QStringRef &part)
+{
+    QDomDocument document;
+    QDomElement element = PartElement(part, &document);
+    auto *object = new omObject(-1, QString(), -1);
+    object->Load(&element);
+    if (object->isValid())
+        return object;
+    delete object;
+    return nullptr;
+}
+
+omForm *ReadForm(const QStringRef &part)
+{
+    QDomDocument document;
+    QDomElement element = PartElement(part, &document);
+    const int type = omXml::intOr(element, "t", -1);
+    const int id = omXml::intOr(element, "id", -1);
+    const int objectId = omXml::intOr(element, "oid", -1);
+    const QString name = omXml::text(element, "n");
+    if (type == -1 || id == -1 || objectId == -1 || name.isEmpty())
+        return nullptr;
+    omForm *form = omForm::createForm(type, id, name, objectId);
+    if (form)
+        form->Load(&element);
+    return form;
 }
 
 QString RewriteStructureText(QString text)
@@ -691,45 +815,25 @@ QString RewriteStructureText(QString text)
 QList<omObject *> StructureObjects(const QString &structureText)
 {
     QList<omObject *> objects;
-    QDomDocument document;
-    if (!ParseStructureText(structureText, &document))
+    StructureParts parts;
+    if (!SplitStructureText(structureText, &parts))
         return objects;
-    const QDomElement list = document.documentElement().firstChildElement(QStringLiteral("OO"));
-    for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
-        auto *object = new omObject(-1, QString(), -1);
-        object->Load(&element);
-        if (object->isValid())
+    for (const QStringRef &part : qAsConst(parts.objects)) {
+        if (omObject *object = ReadObject(part))
             objects.append(object);
-        else
-            delete object;
     }
     return objects;
 }
 
 QList<omForm *> StructureForms(const QString &structureText)
 {
-    QDomDocument document;
-    if (!ParseStructureText(structureText, &document))
-        return {};
-    return StructureForms(document.documentElement());
-}
-
-QList<omForm *> StructureForms(const QDomElement &root)
-{
     QList<omForm *> forms;
-    const QDomElement list = root.firstChildElement(QStringLiteral("VF"));
-    for (QDomElement element = list.firstChildElement(); !element.isNull(); element = element.nextSiblingElement()) {
-        const int type = omXml::intOr(element, "t", -1);
-        const int id = omXml::intOr(element, "id", -1);
-        const int objectId = omXml::intOr(element, "oid", -1);
-        const QString name = omXml::text(element, "n");
-        if (type == -1 || id == -1 || objectId == -1 || name.isEmpty())
-            continue;
-        omForm *form = omForm::createForm(type, id, name, objectId);
-        if (!form)
-            continue;
-        form->Load(&element);
-        forms.append(form);
+    StructureParts parts;
+    if (!SplitStructureText(structureText, &parts))
+        return forms;
+    for (const QStringRef &part : qAsConst(parts.forms)) {
+        if (omForm *form = ReadForm(part))
+            forms.append(form);
     }
     return forms;
 }

@@ -7,12 +7,12 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
+#include <QDomDocument>
 #include <QStringList>
 #include <QVariant>
+#include <QVector>
 
 class DataHost;
-class QDomDocument;
-class QDomElement;
 class omForm;
 class omObject;
 
@@ -118,6 +118,28 @@ bool StructureTextSafe(const QString &text, int maxSize = MaxStructureTextSize);
 // The document of a structure text that passes StructureTextSafe; false otherwise.
 bool ParseStructureText(const QString &text, QDomDocument *document);
 
+// A structure text cut into its parts, so that a load builds a document of one object or form at
+// a time and never of the whole text: its memory stays a small multiple of the text.
+struct StructureParts
+{
+    // The root element with its attributes, its first "CC" whole, and its first "OO" with its
+    // attributes but without children.
+    QDomDocument skeleton;
+    // The texts of the element children of the first "OO" and of the first "VF", in order; they
+    // point into the text that was split.
+    QVector<QStringRef> objects;
+    QVector<QStringRef> forms;
+};
+// Splits a structure text in the same pass that checks it as StructureTextSafe does; false, with
+// the same diagnostic line, when the text is refused.
+bool SplitStructureText(const QString &text, StructureParts *parts);
+// The element of one part's text, in a document of its own; null when it is no element.
+QDomElement PartElement(const QStringRef &part, QDomDocument *document);
+// The object or the form of one part's element; null when the element has no id (objects), or
+// no type, id, object id or name, or a type that is no form (forms).
+omObject *ReadObject(const QStringRef &part);
+omForm *ReadForm(const QStringRef &part);
+
 // The structure text of a project: the structure container "Vexa4_5.vst" of its folder, else the
 // same file read as plain text, as UTF-8 up to the first zero byte. Never creates the file; a
 // missing one gives the empty text silently, one that cannot be read is reported through the
@@ -131,7 +153,6 @@ QList<omObject *> StructureObjects(const QString &structureText);
 // The forms of a structure text (the elements of its "VF"), new instances the caller owns; an
 // element without type, id, object id or name, or of a type that is no form, is left out.
 QList<omForm *> StructureForms(const QString &structureText);
-QList<omForm *> StructureForms(const QDomElement &root);
 // The text of a structure container at a path, up to its first zero byte; empty when it cannot
 // be read. Bytes that are no UTF-8 become U+FFFD and set *invalidBytes.
 QString ReadStructureContainer(const QString &path, bool *invalidBytes = nullptr);

@@ -60,13 +60,13 @@ bool wellFormed(const QString &text)
     return !text.isEmpty() && DB::StructureTextSafe(text);
 }
 
-// The root element "DB" of a structure text; null when the text is refused, no XML, or of
-// another kind.
-QDomElement rootOf(const QString &text, QDomDocument *document)
+// The root element "DB" of a structure text, split into its parts; null when the text is
+// refused, no XML, or of another kind.
+QDomElement rootOf(const QString &text, DB::StructureParts *parts)
 {
-    if (text.isEmpty() || !DB::ParseStructureText(text, document))
+    if (text.isEmpty() || !DB::SplitStructureText(text, parts))
         return QDomElement();
-    const QDomElement root = document->documentElement();
+    const QDomElement root = parts->skeleton.documentElement();
     if (root.tagName() != QLatin1String("DB")) {
         qWarning().noquote() << "structure text refused: its root element is" << root.tagName();
         return QDomElement();
@@ -211,16 +211,15 @@ void StructureOwner::releaseRetired()
 
 // ----- loading
 
-QList<omObject *> StructureOwner::readObjects(const QDomElement &objectList)
+QList<omObject *> StructureOwner::readObjects(const QVector<QStringRef> &elements)
 {
     QList<omObject *> read;
-    for (QDomElement element : childElements(objectList)) {
-        auto object = new omObject(-1, QString(), -1);
-        object->Load(&element);
-        if (!object->isValid()) {
+    read.reserve(elements.size());
+    for (const QStringRef &element : elements) {
+        omObject *object = DB::ReadObject(element);
+        if (!object) {
             qWarning().noquote() << "object element without id dropped";
             m_loadProblems << QStringLiteral("object without id");
-            delete object;
             continue;
         }
         for (const QString &problem : qAsConst(object->loadProblems))
@@ -239,9 +238,12 @@ void StructureOwner::readConstants(const QDomElement &root)
     }
 }
 
-void StructureOwner::readForms(const QDomElement &root)
+void StructureOwner::readForms(const QVector<QStringRef> &elements)
 {
-    for (omForm *form : DB::StructureForms(root)) {
+    for (const QStringRef &element : elements) {
+        omForm *form = DB::ReadForm(element);
+        if (!form)
+            continue;
         for (const QString &problem : qAsConst(form->loadProblems))
             m_loadProblems << form->fullName() + QLatin1String(": ") + problem;
         m_forms << form;
@@ -404,8 +406,8 @@ bool StructureOwner::LoadStructure(const QString &project, bool *loaded, bool re
         m_project = project;
         return true;
     }
-    QDomDocument document;
-    const QDomElement root = rootOf(text, &document);
+    DB::StructureParts parts;
+    const QDomElement root = rootOf(text, &parts);
     if (root.isNull()) {
         m_host->showMessage(trc(QStringLiteral("Structure contains errors")), 0);
         return false;
@@ -419,11 +421,11 @@ bool StructureOwner::LoadStructure(const QString &project, bool *loaded, bool re
         if (!readNextId(objectList))
             return false;
         m_order = omXml::intList(objectList.attribute(QStringLiteral("seq")), true);
-        m_objects = readObjects(objectList);
+        m_objects = readObjects(parts.objects);
     }
     convertColorConditions();
     readConstants(root);
-    readForms(root);
+    readForms(parts.forms);
     completeOrder();
     // Counters only grow: a new object or form never takes an id that is in use, nor the table
     // of an object whose structure was never saved.
@@ -468,8 +470,8 @@ bool StructureOwner::LoadStructure(const QString &xml, const QString &ids)
         if (ok)
             allowed.insert(id);
     }
-    QDomDocument document;
-    const QDomElement root = rootOf(xml, &document);
+    DB::StructureParts parts;
+    const QDomElement root = rootOf(xml, &parts);
     if (root.isNull())
         return false;
     description = DB::ReadProjectProperties(root);
@@ -482,9 +484,9 @@ bool StructureOwner::LoadStructure(const QString &xml, const QString &ids)
         if (allowed.contains(id))
             m_order << id;
     }
-    m_objects = readObjects(objectList);
+    m_objects = readObjects(parts.objects);
     convertColorConditions();
-    readForms(root);
+    readForms(parts.forms);
     collectPrefixes();
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 #include <functional>
 
@@ -182,9 +183,11 @@ private:
     void readConstants(const QDomElement &root);
     // The next id of OO; false, with a diagnostic line, when OO lacks "nid" or "seq".
     bool readNextId(const QDomElement &objectList);
-    // Every element child of OO as an object; invalid ones are dropped.
-    QList<omObject *> readObjects(const QDomElement &objectList);
-    void readForms(const QDomElement &root);
+    // The element children of OO as objects, each read from a document of its own; invalid
+    // ones are dropped.
+    QList<omObject *> readObjects(const QVector<QStringRef> &elements);
+    // The element children of VF as forms; elements that make no form are passed over.
+    void readForms(const QVector<QStringRef> &elements);
     // Drops unknown ids, 0 and repeats from the display order and appends the objects and forms
     // it misses; linear in their number.
     void completeOrder();
