@@ -56,6 +56,8 @@ private slots:
     void nextIdPassesLeftoverTables();
     void savedContainerIsFlushedBeforeItTakesItsName();
     void killedSaveLosesNothing();
+    void textShapesReadPartByPart_data();
+    void textShapesReadPartByPart();
 
 private:
     usefulFunctions *m_useful = nullptr;
@@ -774,6 +776,60 @@ void TestStructureOwner::killedSaveLosesNothing()
         host.fixture.closeBase();
     }
     QVERIFY2(step > 4, qPrintable(QString::number(step)));
+}
+
+void TestStructureOwner::textShapesReadPartByPart_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("objects");
+    QTest::addColumn<QList<int>>("forms");
+    QTest::addColumn<QString>("constant");
+
+    const QString a = object(1, "A", {field(1, 1, "N")});
+    const QString b = object(2, "B <&#0060;>", {field(1, 1, "N")});
+    QTest::newRow("constants after the objects, blanks and comments between the parts")
+        << "<?xml version=\"1.0\"?>\n<DB ver=\"4.5\">\n <!-- a -->\n<OO nid=\"5\" seq=\"\">\n  " + a + " \n " + b
+               + "</OO>\n<VF>\n" + form(1, 3, "Book", 1) + "<!-- <O id=\"9\"/> -->\n</VF><CC><C n=\"k\" v=\"v &#0060;\" /></CC></DB>"
+        << QList<int>{1, 2} << QList<int>{3} << "v <";
+    QTest::newRow("a second OO and VF are not read")
+        << "<DB ver=\"4.5\"><OO nid=\"5\" seq=\"\">" + a + "</OO><VF>" + form(1, 3, "Book", 1) + "</VF><OO nid=\"9\" seq=\"\">"
+               + b + "</OO><VF>" + form(1, 4, "Other", 1) + "</VF></DB>"
+        << QList<int>{1} << QList<int>{3} << "";
+    QTest::newRow("empty elements written short")
+        << "<DB ver=\"4.5\"><CC/><OO nid=\"5\" seq=\"\"/><VF/></DB>" << QList<int>() << QList<int>() << "";
+    QTest::newRow("an object with text and character data in it")
+        << "<DB ver=\"4.5\"><OO nid=\"5\" seq=\"\"><O id=\"1\" n=\"A\">x<![CDATA[<O id=\"8\">]]><FF nid=\"2\">"
+               + field(1, 1, "N") + "</FF></O></OO></DB>"
+        << QList<int>{1} << QList<int>() << "";
+}
+
+// Each object and form is read from its own piece of the text; what surrounds the pieces does
+// not change what is read.
+void TestStructureOwner::textShapesReadPartByPart()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, objects);
+    QFETCH(QList<int>, forms);
+    QFETCH(QString, constant);
+
+    StructureHostStub host;
+    StructureOwner owner(&host);
+    QVERIFY(owner.LoadStructure(text, "1,2,3"));
+    QCOMPARE(idsOf(owner.objects()), objects);
+    QList<int> formIds;
+    for (const omForm *read : owner.forms())
+        formIds << read->id;
+    QCOMPARE(formIds, forms);
+    QCOMPARE(owner.getConstants()->value("k"), constant);
+    QCOMPARE(owner.nextId(), 5);
+    if (objects.size() == 2)
+        QCOMPARE(owner.getObject(2)->name, "B <&#0060;>");
+    const QList<omObject *> alone = DB::StructureObjects(text);
+    const QList<omForm *> aloneForms = DB::StructureForms(text);
+    QCOMPARE(idsOf(alone), objects);
+    QCOMPARE(aloneForms.size(), forms.size());
+    qDeleteAll(alone);
+    qDeleteAll(aloneForms);
 }
 
 VEXA_TEST_MAIN(TestStructureOwner)
