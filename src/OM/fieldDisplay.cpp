@@ -64,18 +64,6 @@ QString numberText(const QString &raw, int decimals, bool blankZero, bool noGrou
     return text;
 }
 
-QString dateText(const QString &raw)
-{
-    if (raw == QLatin1String("0"))
-        return QString();
-    bool ok = false;
-    const qint64 day = raw.toLongLong(&ok);
-    if (!ok)
-        return raw;
-    const QString format = usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
-                                                     : QStringLiteral("dd.MM.yyyy");
-    return QLocale().toString(QDate::fromJulianDay(day), format);
-}
 
 QString formatValueAt(const omStructureLookup *structure, const QString &raw, const omObject *object,
                       const omField *field, bool blankZero, bool noGroupSeparator, int depth)
@@ -235,6 +223,19 @@ QString columnPathAt(const omStructureLookup *structure, const omObject *object,
 }
 
 } // namespace
+
+QString dateText(const QString &raw)
+{
+    if (raw == QLatin1String("0"))
+        return QString();
+    bool ok = false;
+    const qint64 day = raw.toLongLong(&ok);
+    if (!ok)
+        return raw;
+    const QString format = usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
+                                                     : QStringLiteral("dd.MM.yyyy");
+    return QLocale().toString(QDate::fromJulianDay(day), format);
+}
 
 QString formatValue(const omStructureLookup *structure, const QString &raw, const omObject *object,
                     const omField *field, bool blankZero, bool noGroupSeparator)

@@ -19,6 +19,10 @@ namespace fieldDisplay {
 QString formatValue(const omStructureLookup *structure, const QString &raw, const omObject *object,
                     const omField *field, bool blankZero, bool noGroupSeparator);
 
+// A date stored as its day number in the configured date format; "0" and an empty text give an
+// empty text, a text that is no number comes back unchanged.
+QString dateText(const QString &raw);
+
 // The Qt alignment of the field's list column; 129 (left, vertically centred) when a link
 // cannot be followed.
 int columnAlignment(const omStructureLookup *structure, const omObject *object, const omField *field);

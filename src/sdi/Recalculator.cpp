@@ -32,14 +32,6 @@ QString dateFormat()
     return usefulFunctions::instance ? usefulFunctions::instance->dateFormat() : QStringLiteral("dd.MM.yyyy");
 }
 
-bool isDateValued(const omField *field)
-{
-    if (field->kind == FFT_Date)
-        return true;
-    const auto calc = dynamic_cast<const omCalcField *>(field);
-    return calc && calc->resultKind == 2;
-}
-
 } // namespace
 
 // One field's pass over all records, in one transaction.
@@ -246,7 +238,7 @@ QString Recalculator::periodFieldValue(const omPeriodField *field, bool *error, 
 
 QString Recalculator::operandValue(const omField *field, const QString &stored, bool calculation) const
 {
-    if (isDateValued(field)) {
+    if (omField::isDateValued(field)) {
         bool ok = false;
         const qint64 day = stored.toLongLong(&ok);
         if (stored.isEmpty() || (ok && day == 0))
@@ -267,7 +259,7 @@ QString Recalculator::operandValue(const omField *field, const QString &stored, 
 QString Recalculator::storedCalcValue(const omField *field, const QString &value, const QString &format)
 {
     // A date result is stored as its day number, as the record dialog stores it.
-    if (isDateValued(field)) {
+    if (omField::isDateValued(field)) {
         const QDate date = QDate::fromString(value, format);
         if (date.isValid())
             return QString::number(date.toJulianDay());
@@ -362,7 +354,7 @@ bool Recalculator::computeRecord(int recordId)
         const QString path = tree.displayPaths.value(item.first);
         values.insert(path, operandValue(field, item.second, isCalc));
         if (isCalc)
-            kinds.insert(path, isDateValued(field) ? int(FFT_Date) : field->kind);
+            kinds.insert(path, omField::isDateValued(field) ? int(FFT_Date) : field->kind);
     }
 
     bool error = false;

@@ -183,20 +183,24 @@ bool RecordValueReader::read(int recordId, QList<QPair<int, QString>> *values, Q
     return true;
 }
 
-QString getRecordValues(QSqlDatabase &base, int objectId, int recordId, const QStringList &requests)
+QString RecordValueReader::answer(int recordId)
 {
-    RecordValueReader reader(base, objectId, requests);
     const QString separator = QStringLiteral("||m;");
-    if (!reader.isWellFormed())
+    if (!m_wellFormed)
         return trc(QStringLiteral("Wrong request format")) + separator;
     QList<QPair<int, QString>> values;
     QString error;
-    if (!reader.read(recordId, &values, &error)) {
-        qWarning().noquote() << "getRecordValues: object" << objectId << "record" << recordId << error;
+    if (!read(recordId, &values, &error)) {
+        qWarning().noquote() << "getRecordValues: object" << m_objectId << "record" << recordId << error;
         return trc(QStringLiteral("Database operation failed")) + separator;
     }
     QStringList items;
     for (const auto &value : qAsConst(values))
         items << QString::number(value.first) + QLatin1String("||,") + value.second;
     return separator + items.join(QLatin1String("||:"));
+}
+
+QString getRecordValues(QSqlDatabase &base, int objectId, int recordId, const QStringList &requests)
+{
+    return RecordValueReader(base, objectId, requests).answer(recordId);
 }

@@ -38,6 +38,8 @@ public:
     // value as stored ("" for a missing row or a null). A broken link gives an empty value.
     // False, with the base's error text, when a statement fails.
     bool read(int recordId, QList<QPair<int, QString>> *values, QString *error);
+    // The values of the record as answer text, as getRecordValues gives it.
+    QString answer(int recordId);
 
 private:
     struct Step

@@ -177,6 +177,16 @@ bool omField::isCalcOperand(const omField *field)
     return field && isCalcOperand(field->kind);
 }
 
+bool omField::isDateValued(const omField *field)
+{
+    if (!field)
+        return false;
+    if (field->kind == FFT_Date)
+        return true;
+    const auto calculation = dynamic_cast<const omCalcField *>(field);
+    return calculation && calculation->resultKind == Enums2::CRT_Date;
+}
+
 bool omField::isLinkTarget(const omField *field)
 {
     if (!field)

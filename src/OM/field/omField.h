@@ -58,6 +58,8 @@ public:
     static bool isCalcOperand(int kind);
     static bool isCalcOperand(const omField *field);
     static bool isLinkTarget(const omField *field);
+    // A Date field, or a Calculation field whose result is a date: stored as a day number.
+    static bool isDateValued(const omField *field);
     static bool isColorConditionOperand(const omField *field);
     static bool isTextLike(const omField *field, bool switchOnlyInListView);
     static bool isTextString(const omField *field);
