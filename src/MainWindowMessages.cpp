@@ -60,17 +60,8 @@ void MainWindow::showLongMessage(const QString &title, const QString &text, QWid
 void MainWindow::showProgress(bool opaqueEdges, bool showCancel)
 {
     // The window keeps its size while the overlay covers it.
-    setMinimumSize(geometry().size());
-    setMaximumSize(geometry().size());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_progress->setBackgroundAlpha(opaqueEdges ? 1 : 0);
-    m_progress->ShowCancel(showCancel);
-    m_progress->SetLabelText(QString());
-    m_progress->resize(size());
-    m_progress->move(0, 0);
-    m_progress->raise();
-    m_progress->show();
-    m_progress->showAnimated();
+    m_progress->coverParent(showCancel);
     processUiEvents();
 }
 
@@ -82,11 +73,7 @@ void MainWindow::setProgressText(const QString &text)
 
 void MainWindow::hideProgress()
 {
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    if (m_progress->isVisible())
-        m_progress->hideAnimated();
+    m_progress->uncoverParent();
 }
 
 bool MainWindow::isProgressShown() const

@@ -18,8 +18,8 @@ bool isQuoted(const QString &text)
         return false;
     const QChar first = text.front();
     const QChar last = text.back();
-    return (first == QLatin1Char('"') && last == QLatin1Char('"'))
-        || (first == QChar(0x00AB) && last == QChar(0x00BB)) || (first == QChar(0x201C) && last == QChar(0x201D));
+    return (first == QLatin1Char('"') && last == QLatin1Char('"')) || (first == QChar(0x00AB) && last == QChar(0x00BB))
+           || (first == QChar(0x201C) && last == QChar(0x201D));
 }
 
 void missingValue(const QString &path, const QHash<QString, QString> &values, bool listValues)

@@ -71,8 +71,8 @@ int FormulaResultType::formulaResultType(QString formula) const
         const int type = processCalcType(formula.mid(open + 1, close - open - 1), &error);
         if (error)
             return 0;
-        const QString sample = type == Enums2::CRT_Date ? QDate::currentDate().toString(m_dateFormat)
-                                                         : QStringLiteral("1");
+        const QString sample =
+            type == Enums2::CRT_Date ? QDate::currentDate().toString(m_dateFormat) : QStringLiteral("1");
         formula.replace(open, close - open + 1, sample);
         formula.replace(QLatin1String("+-"), QLatin1String("-"));
         formula.replace(QLatin1String("--"), QLatin1String("+"));
@@ -137,19 +137,14 @@ FormulaResultType::Class FormulaResultType::referenceClass(const QString &path) 
     if (!field)
         return Class::Other;
     switch (field->kind) {
-    case FFT_Number:
-        return Class::Number;
-    case FFT_Date:
-        return Class::Date;
-    case FFT_Time:
-        return Class::Time;
+    case FFT_Number: return Class::Number;
+    case FFT_Date: return Class::Date;
+    case FFT_Time: return Class::Time;
     case FFT_Calculation: {
         const int result = static_cast<const omCalcField *>(field)->resultKind;
-        return result == Enums2::CRT_Number ? Class::Number
-                                            : result == Enums2::CRT_Date ? Class::Date : Class::Other;
+        return result == Enums2::CRT_Number ? Class::Number : result == Enums2::CRT_Date ? Class::Date : Class::Other;
     }
-    default:
-        return Class::Other;
+    default: return Class::Other;
     }
 }
 
@@ -195,7 +190,8 @@ int FormulaResultType::processCalcType(QString formula, bool *error) const
         const int close = formula.indexOf(QLatin1Char(']'), p);
         const int open = formula.indexOf(QLatin1Char('['), p);
         if (close >= 0 && (open < 0 || open > close)) {
-            qDebug().noquote() << "*/ within brackets" << "(OM/FormulaResultType, FormulaResultType::processCalcType)";
+            qDebug().noquote() << "*/ within brackets"
+                               << "(OM/FormulaResultType, FormulaResultType::processCalcType)";
             start = p + 1;
             continue;
         }
@@ -285,7 +281,7 @@ int FormulaResultType::finalType(const QString &formula) const
             return Enums2::CRT_Date;
         if (kind == FFT_Calculation)
             return static_cast<const omCalcField *>(field)->resultKind == Enums2::CRT_Date ? Enums2::CRT_Date
-                                                                                             : Enums2::CRT_Number;
+                                                                                           : Enums2::CRT_Number;
         // A field of another kind: its path is read as the text that remains.
         if (readNumber(path, &number))
             return Enums2::CRT_Number;

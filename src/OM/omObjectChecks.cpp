@@ -46,16 +46,6 @@ const omObject *objectById(const QList<const omObject *> &objects, int id)
     return nullptr;
 }
 
-QString filled(const char *key, const QString &first)
-{
-    return trc(QString::fromLatin1(key)).arg(first);
-}
-
-QString filled(const char *key, const QString &first, const QString &second)
-{
-    return trc(QString::fromLatin1(key)).arg(first, second);
-}
-
 // A Link to field field of object that shows the deleted field or goes through it.
 bool linkToFieldUses(const omFLinkField *link, const omObject *object, const QList<const omObject *> &objects,
                      const omObject &working, int fieldId)
@@ -75,16 +65,16 @@ QString objectUsesRefusal(const QList<const omObject *> &objects, const omObject
     for (const omObject *object : objects) {
         for (const omField *each : object->fieldsOfType(FFT_LinkToField)) {
             if (linkToFieldUses(static_cast<const omFLinkField *>(each), object, objects, working, field->id)) {
-                linkNote = filled("Object <b>%1</b> contains link to field (<b>%2</b>)", object->fullName(),
-                                  each->fullName());
+                linkNote = trc(QStringLiteral("Object <b>%1</b> contains link to field (<b>%2</b>)"))
+                               .arg(object->fullName(), each->fullName());
                 break;
             }
         }
         for (const omField *each : object->fieldsOfType(FFT_Object)) {
             const auto link = static_cast<const omObjField *>(each);
             if (link->linkedObjectId == working.id && link->backLinkFieldId == field->id)
-                backLinkNote = filled("Object <b>%1</b> uses this field as back link (<b>%2</b>)",
-                                      object->fullName(), each->fullName());
+                backLinkNote = trc(QStringLiteral("Object <b>%1</b> uses this field as back link (<b>%2</b>)"))
+                                   .arg(object->fullName(), each->fullName());
         }
     }
     return linkNote.isEmpty() ? backLinkNote : linkNote;
@@ -96,12 +86,12 @@ QString ownFieldsRefusal(const omObject &working, const omField *field)
     for (const omField *each : working.fieldsOfType(FFT_Period)) {
         const auto period = static_cast<const omPeriodField *>(each);
         if (period->date1 == id || period->date2 == id)
-            return filled("Field <b>%1</b> takes its dates from this field", each->fullName());
+            return trc(QStringLiteral("Field <b>%1</b> takes its dates from this field")).arg(each->fullName());
     }
     for (const omField *each : working.fieldsOfType(FFT_Number)) {
         const auto number = static_cast<const omNumberField *>(each);
         if (number->initialMode == NIM_MaxPlusOne && number->dependsField == field->id)
-            return filled("Field <b>%1</b> counts its values by this field", each->fullName());
+            return trc(QStringLiteral("Field <b>%1</b> counts its values by this field")).arg(each->fullName());
     }
     return QString();
 }
@@ -127,8 +117,7 @@ bool resultFormUses(const omFormRes *form, const omObject &working, const omFiel
         return true;
     for (const omFormResResField *result : form->resultFields) {
         for (const omFormResResFieldCalc *source : result->sources) {
-            if (source->objectId == working.id
-                && (source->linkFieldId == field->id || source->sumFieldId == field->id))
+            if (source->objectId == working.id && (source->linkFieldId == field->id || source->sumFieldId == field->id))
                 return true;
         }
     }
@@ -155,15 +144,9 @@ QString formsRefusal(const QList<omForm *> &forms, const omObject &working, cons
     for (const omForm *form : forms) {
         bool uses = false;
         switch (form->formType) {
-        case FT_Link:
-            uses = linkFormUses(static_cast<const omFormLink *>(form), working, field);
-            break;
-        case FT_Result:
-            uses = resultFormUses(static_cast<const omFormRes *>(form), working, field);
-            break;
-        case FT_Balance:
-            uses = balanceFormUses(static_cast<const omFormBal *>(form), working, field);
-            break;
+        case FT_Link: uses = linkFormUses(static_cast<const omFormLink *>(form), working, field); break;
+        case FT_Result: uses = resultFormUses(static_cast<const omFormRes *>(form), working, field); break;
+        case FT_Balance: uses = balanceFormUses(static_cast<const omFormBal *>(form), working, field); break;
         default:
             qDebug().noquote() << "unhandled form type in validation" << form->formType
                                << "(OM/omObjectChecks, omObjectChecks::deletionRefusal)";
@@ -174,7 +157,7 @@ QString formsRefusal(const QList<omForm *> &forms, const omObject &working, cons
             noted = form->fullName();
         }
     }
-    return used ? filled("Field is used in forms (%1)", noted) : QString();
+    return used ? trc(QStringLiteral("Field is used in forms (%1)")).arg(noted) : QString();
 }
 
 } // namespace
@@ -199,27 +182,28 @@ omObjectChecks::Refusal omObjectChecks::fieldRefusal(const omObject &working)
     const QString error = trc(QStringLiteral("Error"));
     for (const omField *field : working.fields) {
         if (field->name.isEmpty())
-            return {trc(QStringLiteral("Empty fields")), trc(QStringLiteral("The object contains an empty field names."))};
+            return {trc(QStringLiteral("Empty fields")),
+                    trc(QStringLiteral("The object contains an empty field names."))};
         bool sourceMissing = false;
         if (const auto link = dynamic_cast<const omObjField *>(field))
             sourceMissing = link->linkedObjectId == -1;
         if (const auto link = dynamic_cast<const omFLinkField *>(field))
             sourceMissing = link->linkFieldId == -1 || link->linkedFieldId == -1;
         if (sourceMissing)
-            return {error, filled("Field <b>%1</b>: source not specified", field->fullName())};
+            return {error, trc(QStringLiteral("Field <b>%1</b>: source not specified")).arg(field->fullName())};
         if (const auto radio = dynamic_cast<const omRadioField *>(field)) {
             // Empty values are dropped when the structure is read again: they do not count.
             int values = 0;
             for (const QString &variant : radio->variants)
                 values += variant.trimmed().isEmpty() ? 0 : 1;
             if (values < 2)
-                return {error, filled("Field <b>%1</b>: specify at least two values separated by comma.",
-                                      field->fullName())};
+                return {error, trc(QStringLiteral("Field <b>%1</b>: specify at least two values separated by comma."))
+                                   .arg(field->fullName())};
         }
         if (const auto period = dynamic_cast<const omPeriodField *>(field)) {
             const auto unset = [](const QString &date) { return date.isEmpty() || date == QLatin1String("-1"); };
             if (unset(period->date1) || unset(period->date2) || period->date1 == period->date2)
-                return {error, filled("Field <b>%1</b>: specify dates", field->fullName())};
+                return {error, trc(QStringLiteral("Field <b>%1</b>: specify dates")).arg(field->fullName())};
         }
     }
     return Refusal();
@@ -236,5 +220,5 @@ bool omObjectChecks::tabTitlesRepeat(const QString &titles)
 bool omObjectChecks::fullNameRefused(const QString &fullName, const QStringList &taken)
 {
     return fullName.isEmpty() || fullName == QLatin1String(".") || fullName == QLatin1String("..")
-        || taken.contains(fullName);
+           || taken.contains(fullName);
 }

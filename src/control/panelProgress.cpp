@@ -92,6 +92,40 @@ bool panelProgress::isAnimating() const
     return m_animation->state() == QAbstractAnimation::Running;
 }
 
+void panelProgress::coverParent(bool showCancel)
+{
+    QWidget *owner = parentWidget();
+    if (!m_covering) {
+        m_parentMinimum = owner->minimumSize();
+        m_parentMaximum = owner->maximumSize();
+        m_parentPolicy = owner->sizePolicy();
+        m_covering = true;
+    }
+    owner->setMinimumSize(owner->size());
+    owner->setMaximumSize(owner->size());
+    owner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    ShowCancel(showCancel);
+    SetLabelText(QString());
+    resize(owner->size());
+    move(0, 0);
+    raise();
+    show();
+    showAnimated();
+}
+
+void panelProgress::uncoverParent()
+{
+    if (m_covering) {
+        QWidget *owner = parentWidget();
+        owner->setMinimumSize(m_parentMinimum);
+        owner->setMaximumSize(m_parentMaximum);
+        owner->setSizePolicy(m_parentPolicy);
+        m_covering = false;
+    }
+    if (isVisible())
+        hideAnimated();
+}
+
 QString panelProgress::labelText() const
 {
     return ui->labelTitle->text();

@@ -27,6 +27,10 @@ public:
     // Fade-out; the layer hides itself when it ends.
     void hideAnimated();
     bool isAnimating() const;
+    // Lays the layer over its whole parent with an empty text and fades it in; the parent keeps
+    // its size until uncoverParent gives it back the size limits it had.
+    void coverParent(bool showCancel);
+    void uncoverParent();
 
     QString labelText() const;
     bool isCancelShown() const;
@@ -54,4 +58,8 @@ private:
     QGraphicsOpacityEffect *m_effect;
     QPropertyAnimation *m_animation;
     bool m_hiding = false;
+    bool m_covering = false;
+    QSize m_parentMinimum;
+    QSize m_parentMaximum;
+    QSizePolicy m_parentPolicy;
 };

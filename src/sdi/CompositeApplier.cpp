@@ -77,9 +77,9 @@ bool CompositeApplier::prepare(QSqlDatabase *base, const omObject &object, int f
     }
     m_reader = std::make_unique<RecordValueReader>(m_base, m_object.id, requests);
     const usefulFunctions *useful = usefulFunctions::instance;
-    m_evaluator = std::make_unique<CompositeEvaluator>(
-        field->formula, &m_tree, useful ? useful->dateFormat() : QStringLiteral("dd.MM.yyyy"),
-        useful ? useful->dateSeparator() : QStringLiteral("."));
+    m_evaluator = std::make_unique<CompositeEvaluator>(field->formula, &m_tree,
+                                                       useful ? useful->dateFormat() : QStringLiteral("dd.MM.yyyy"),
+                                                       useful ? useful->dateSeparator() : QStringLiteral("."));
     return true;
 }
 
