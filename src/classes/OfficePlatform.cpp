@@ -1,4 +1,5 @@
 #include "OfficePlatform.h"
+#include "processes.h"
 
 #include <QAtomicPointer>
 #include <QFile>
@@ -161,6 +162,18 @@ QString officeProgramFolder()
     if (soffice.isEmpty())
         return QString();
     return QFileInfo(QFileInfo(soffice).canonicalFilePath()).absolutePath();
+}
+
+bool installedOfficeRuns()
+{
+    const QString folder = officeProgramFolder();
+    if (folder.isEmpty())
+        return false;
+    for (const quint32 id : findProcessIds(QStringLiteral("soffice.bin"))) {
+        if (processProgramFolder(id) == folder)
+            return true;
+    }
+    return false;
 }
 
 int officeMajorVersion(const QString &curVer)

@@ -42,6 +42,10 @@ private:
 // The folder of the "soffice" on the PATH with symbolic links resolved; empty without one.
 QString officeProgramFolder();
 
+// Whether an office of that installation runs ("soffice.bin" started from its folder); an office
+// of another installation, or a process that merely has the name, does not count.
+bool installedOfficeRuns();
+
 // The major version in a CurVer text: the third of its dot-separated parts
 // ("Word.Application.16" gives 16, a part that is no number 0), -1 unless there are
 // exactly three parts. A null text stands for "0".

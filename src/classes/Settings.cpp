@@ -4,7 +4,6 @@
 #include "SecretProtector.h"
 #include "Str.h"
 #include "iniFile.h"
-#include "processes.h"
 #include "textUtils.h"
 #include "usefulFunctions.h"
 
@@ -296,8 +295,7 @@ void Settings::checkOpenOffice()
 
 void Settings::officeCheckTask()
 {
-    const bool officeRunning = findProcessId(QStringLiteral("soffice.bin")) != 0;
-    emit OpenOfficeCheckFinished(OfficePlatform::current()->officeSuiteAnswers(officeRunning));
+    emit OpenOfficeCheckFinished(OfficePlatform::current()->officeSuiteAnswers(installedOfficeRuns()));
 }
 
 void Settings::loadStorages(const QString &iniPath)

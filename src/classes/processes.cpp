@@ -36,22 +36,37 @@ bool processHasName(const QString &procDir, const QString &name)
 
 } // namespace
 
-quint32 findProcessId(const QString &name)
+std::vector<quint32> findProcessIds(const QString &name)
 {
+    std::vector<quint32> found;
     if (name.isEmpty())
-        return 0;
+        return found;
     const QDir proc(QStringLiteral("/proc"));
-    std::vector<quint32> ids;
     for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         bool isNumber = false;
         const quint32 id = entry.toUInt(&isNumber);
-        if (isNumber && id != 0)
-            ids.push_back(id);
+        if (isNumber && id != 0 && processHasName(proc.filePath(entry), name))
+            found.push_back(id);
     }
-    std::sort(ids.begin(), ids.end());
-    for (const quint32 id : ids) {
-        if (processHasName(proc.filePath(QString::number(id)), name))
-            return id;
-    }
-    return 0;
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+quint32 findProcessId(const QString &name)
+{
+    const std::vector<quint32> ids = findProcessIds(name);
+    return ids.empty() ? 0 : ids.front();
+}
+
+QString processProgramFolder(quint32 id)
+{
+    const QString procDir = QStringLiteral("/proc/%1").arg(id);
+    const QByteArray cmdline = readProcFile(procDir + QStringLiteral("/cmdline"));
+    const QString program = QString::fromLocal8Bit(cmdline.left(cmdline.indexOf('\0')));
+    if (program.isEmpty())
+        return QString();
+    QFileInfo info(program);
+    if (info.isRelative())
+        info = QFileInfo(QDir(QFile::symLinkTarget(procDir + QStringLiteral("/cwd"))), program);
+    return QDir(info.absolutePath()).canonicalPath();
 }

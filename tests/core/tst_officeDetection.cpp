@@ -58,6 +58,16 @@ bool processAlive(qint64 pid)
     return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
+// Puts a platform in place for one scope, so a failed check cannot leave a dead one installed.
+class PlatformInPlace
+{
+public:
+    explicit PlatformInPlace(OfficePlatform *platform) { OfficePlatform::setCurrent(platform); }
+    ~PlatformInPlace() { OfficePlatform::setCurrent(nullptr); }
+    PlatformInPlace(const PlatformInPlace &) = delete;
+    PlatformInPlace &operator=(const PlatformInPlace &) = delete;
+};
+
 // Runs /bin/sleep under another name, as a running office would show in the process list.
 class NamedSleeper
 {
@@ -101,6 +111,7 @@ private slots:
     void settingsAskThePlatform();
     void asynchronousCheckReports_data();
     void asynchronousCheckReports();
+    void officeOfAnotherInstallationDoesNotCount();
     void thisPlatformHasNoWordOrExcel();
 
 private:
@@ -295,11 +306,10 @@ void TestOfficeDetection::settingsAskThePlatform()
         fake.curVer.insert("Word.Application", wordCurVer);
     fake.curVer.insert("Excel.Application", "Excel.Application.11");
     fake.ottHandler = ott;
-    OfficePlatform::setCurrent(&fake);
+    PlatformInPlace inPlace(&fake);
     const int wordVersion = Settings::wordVersion();
     const int excelVersion = Settings::excelVersion();
     const bool ottIsLibre = Settings::ottIsLibreOffice();
-    OfficePlatform::setCurrent(nullptr);
     QCOMPARE(wordVersion, word);
     QCOMPARE(excelVersion, 11);
     QCOMPARE(ottIsLibre, libre);
@@ -317,6 +327,16 @@ void TestOfficeDetection::asynchronousCheckReports_data()
     QTest::newRow("hangs") << QByteArray("exec sleep 30") << false << false;
 }
 
+void TestOfficeDetection::officeOfAnotherInstallationDoesNotCount()
+{
+    writeFile(m_bin + "/soffice", "#!/bin/sh\nexit 1\n", true);
+    QTemporaryDir elsewhere;
+    NamedSleeper other(elsewhere.path(), "soffice.bin");
+    QVERIFY(!installedOfficeRuns());
+    NamedSleeper ours(m_bin, "soffice.bin");
+    QVERIFY(installedOfficeRuns());
+}
+
 void TestOfficeDetection::asynchronousCheckReports()
 {
     QFETCH(QByteArray, script);
@@ -328,7 +348,7 @@ void TestOfficeDetection::asynchronousCheckReports()
     if (officeRunning)
         office = std::make_unique<NamedSleeper>(m_bin, "soffice.bin");
     OfficePlatform quick(500);
-    OfficePlatform::setCurrent(&quick);
+    PlatformInPlace inPlace(&quick);
     QElapsedTimer timer;
     timer.start();
     {
@@ -344,7 +364,6 @@ void TestOfficeDetection::asynchronousCheckReports()
         QTRY_COMPARE_WITH_TIMEOUT(reports.size(), 1, 5000);
         QCOMPARE(reports.first(), expected);
     }
-    OfficePlatform::setCurrent(nullptr);
     if (office)
         QVERIFY(processAlive(office->pid()));
 }
