@@ -13,12 +13,15 @@
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMutexLocker>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTime>
 
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 usefulFunctions *usefulFunctions::instance = nullptr;
 
@@ -646,28 +649,107 @@ void usefulFunctions::sortCaseInsensitive(QStringList &list)
     list = byLowerCase.values();
 }
 
+namespace {
+
+// Lets the owner take entries out of a folder: the owner's write bit is added when it is
+// missing, and nothing else changes.
+void allowRemovingEntries(const QString &folder)
+{
+    const QByteArray path = QFile::encodeName(folder);
+    struct stat status;
+    if (::lstat(path.constData(), &status) == 0 && S_ISDIR(status.st_mode) && !(status.st_mode & S_IWUSR))
+        ::chmod(path.constData(), (status.st_mode & 07777) | S_IWUSR);
+}
+
+QString canonicalFolder(const QString &path)
+{
+    return QFileInfo(path).canonicalFilePath();
+}
+
+// The folders where a trashed entry of this user may land: the home trash and, on the volume
+// the entry lay on, the per-user trash folders of that volume's top folder.
+bool liesInUserTrash(const QString &original, const QString &inTrash)
+{
+    const QFileInfo trashed(inTrash);
+    const QString files = canonicalFolder(trashed.absolutePath());
+    if (files.isEmpty() || !QFileInfo::exists(files + QLatin1String("/../info/") + trashed.fileName()
+                                               + QLatin1String(".trashinfo")))
+        return false;
+    const QString uid = QString::number(::getuid());
+    const QString top = QStorageInfo(QFileInfo(original).absolutePath()).rootPath();
+    const QStringList trashes{
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1String("/Trash/files"),
+        top + QLatin1String("/.Trash/") + uid + QLatin1String("/files"),
+        top + QLatin1String("/.Trash-") + uid + QLatin1String("/files")};
+    for (const QString &trash : trashes) {
+        if (canonicalFolder(trash) == files)
+            return true;
+    }
+    return false;
+}
+
+// The folders of the home trash ("Trash" with "files" and "info" in the user's data folder),
+// made the user's alone where they are missing. False when one of them cannot be a folder.
+bool makeHomeTrash()
+{
+    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (dataHome.isEmpty() || !QDir().mkpath(dataHome))
+        return false;
+    const QString trash = dataHome + QLatin1String("/Trash");
+    for (const QString &folder : QStringList{trash, trash + QLatin1String("/files"), trash + QLatin1String("/info")}) {
+        const QByteArray path = QFile::encodeName(folder);
+        if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+        if (!QFileInfo(folder).isDir())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 bool usefulFunctions::removeDirRecursive(const QDir &folder)
 {
+    const QString path = folder.absolutePath();
+    const QFileInfo info(path);
+    // A link given as the folder goes as a link; what it points at is not touched.
+    if (info.isSymLink())
+        return QFile::remove(path);
+    if (!info.isDir())
+        return false;
     const QFileInfoList entries = folder.entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+    if (!entries.isEmpty())
+        allowRemovingEntries(path);
     for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
+        // Links, to folders too, are removed as links and never followed.
+        if (entry.isDir() && !entry.isSymLink())
             removeDirRecursive(QDir(entry.absoluteFilePath()));
-            continue;
-        }
-        // A link is removed as a link; making it writable would change what it points to.
-        if (!entry.isSymLink())
-            QFile::setPermissions(entry.absoluteFilePath(),
-                                  entry.permissions() | QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser
-                                      | QFile::WriteUser | QFile::ReadOther | QFile::WriteOther);
-        QFile::remove(entry.absoluteFilePath());
+        else
+            QFile::remove(entry.absoluteFilePath());
     }
-    return QDir().rmdir(folder.absolutePath());
+    return QDir().rmdir(path);
 }
 
 bool usefulFunctions::moveToRecycleBin(const QDir &folder)
 {
-    return QFile::moveToTrash(folder.absolutePath());
+    const QString path = folder.absolutePath();
+    const QFileInfo info(path);
+    if ((!info.exists() && !info.isSymLink()) || !makeHomeTrash())
+        return false;
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash))
+        return false;
+    if (liesInUserTrash(path, inTrash))
+        return true;
+    // Reported as trashed but put somewhere else: it goes back where it was.
+    qWarning().noquote() << "The trash put" << path << "at" << inTrash << "; it is moved back";
+    if (QDir().rename(inTrash, path)) {
+        const QFileInfo trashed(inTrash);
+        QFile::remove(trashed.absolutePath() + QLatin1String("/../info/") + trashed.fileName()
+                      + QLatin1String(".trashinfo"));
+    }
+    return false;
 }
 
 namespace {

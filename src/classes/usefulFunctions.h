@@ -80,9 +80,13 @@ public:
     // By the lower-case form; of entries equal but for case the later one comes first.
     static void sortCaseInsensitive(QStringList &list);
     // Removes the folder with everything in it; symbolic links are removed as links, never
-    // followed. True when the folder itself is gone.
+    // followed, also when the folder itself is one. Modes change only where an entry must go:
+    // a folder lacking its owner's write bit gets that bit. True when the folder itself is gone.
     static bool removeDirRecursive(const QDir &folder);
-    // Moves the folder to the desktop's trash.
+    // Moves the folder (or the link standing in its place) to the user's trash, the desktop's
+    // trash layout in the user's data folder, whose folders are made, the user's alone, where
+    // they are missing. True only when it lies in the user's trash afterwards; false, with the
+    // folder where it was, when it cannot be moved there.
     static bool moveToRecycleBin(const QDir &folder);
 
     // The project description held in attributes of the structure's root element.

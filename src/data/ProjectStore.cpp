@@ -322,7 +322,17 @@ ProjectStore::Result ProjectStore::renameProject(const QString &oldName, const Q
     return Result::Done;
 }
 
-bool ProjectStore::removeProject(const QString &name) const
+bool ProjectStore::trashProject(const QString &name) const
+{
+    return takeAway(name, usefulFunctions::moveToRecycleBin);
+}
+
+bool ProjectStore::deleteProject(const QString &name) const
+{
+    return takeAway(name, usefulFunctions::removeDirRecursive);
+}
+
+bool ProjectStore::takeAway(const QString &name, bool (*remove)(const QDir &)) const
 {
     const QString path = existingEntryPath(name);
     if (path.isEmpty())
@@ -330,13 +340,7 @@ bool ProjectStore::removeProject(const QString &name) const
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return true;
-    if (info.isSymLink())
-        return QFile::moveToTrash(path) || QFile::remove(path);
-    const QDir folder(path);
-    if (usefulFunctions::moveToRecycleBin(folder))
-        return true;
-    qWarning().noquote() << "Cannot move" << path << "to the trash; removing it";
-    return usefulFunctions::removeDirRecursive(folder);
+    return remove(QDir(path));
 }
 
 QString ProjectStore::existingEntryPath(const QString &name) const

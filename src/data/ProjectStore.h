@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class QDir;
+
 // The projects root as the project manager works on it: every folder directly under it is a
 // local or shared project (its ini "Vexa4_5.ini" and base "Vexa4_5.vdb"), a remote connection
 // (the ini alone) or no project at all. The store lists them with their settings, writes the
@@ -71,9 +73,12 @@ public:
     Result createConnection(const dbRemote &settings) const;
     // Gives a folder a new name; equal names are Done at once.
     Result renameProject(const QString &oldName, const QString &newName) const;
-    // Moves the folder to the trash, or else removes it; a link is taken away as a link, never
-    // followed. True when the folder is gone (also when it was gone already).
-    bool removeProject(const QString &name) const;
+    // Moves the folder, or a link standing in its place, to the user's trash. True when it lies
+    // there now or was gone already; false when it cannot go to the trash (it then stays).
+    bool trashProject(const QString &name) const;
+    // Removes the folder for good, with everything in it; a link is taken away as a link,
+    // never followed. True when the folder is gone (also when it was gone already).
+    bool deleteProject(const QString &name) const;
 
 private:
     // The listing; completeInis: with the ini completions of listProjects.
@@ -85,6 +90,9 @@ private:
     Result makeProject(const QString &name, const std::function<bool(const QString &work)> &make) const;
     // Removes the work folders that creations killed before they finished left behind.
     void removeStaleWorkFolders() const;
+    // Takes the folder of name (or a link standing in its place) away with remove; true when
+    // it is gone, also when it was gone already.
+    bool takeAway(const QString &name, bool (*remove)(const QDir &)) const;
     void discardFolder(const QString &name) const;
     bool createBaseAndStructure(const QString &work, const QString &name) const;
 

@@ -517,6 +517,11 @@ void sdiBases::deleteBase()
     // A shared project is served to others; it is not deleted from here.
     if (type == PT_Shared)
         return;
+    // A project another program holds open is not pulled away from under it.
+    if (m_window->isBaseBusy(name)) {
+        m_window->showMessage(trc(QStringLiteral("Database is used by another application.")), 0);
+        return;
+    }
     const QString question = trc(type == PT_Remote ? QStringLiteral("Delete connection <b>%1</b>?")
                                                    : QStringLiteral("Delete project <b>%1</b>?"))
                                  .arg(name.toHtmlEscaped());
@@ -524,11 +529,21 @@ void sdiBases::deleteBase()
                               trc(QStringLiteral("Cancel")), true)
         != QMessageBox::Yes)
         return;
-    if (store().removeProject(name)) {
-        LoadBases(QString());
-        return;
+    const ProjectStore projects = store();
+    if (!projects.trashProject(name)) {
+        // Nothing is deleted for good without being asked.
+        const QString forGood = trc(QStringLiteral("Cannot move project %1 to the trash. Delete it permanently?"))
+                                    .arg(QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()));
+        if (m_window->askQuestion(trc(QStringLiteral("Confirmation")), forGood, trc(QStringLiteral("Delete")),
+                                  trc(QStringLiteral("Cancel")), false)
+            != QMessageBox::Yes)
+            return;
+        if (!projects.deleteProject(name)) {
+            m_window->showMessage(trc(QStringLiteral("The project is deleted incompletely. Probably some files are "
+                                                     "open. Close them and retry to delete.")),
+                                  1);
+            return;
+        }
     }
-    m_window->showMessage(trc(QStringLiteral("The project is deleted incompletely. Probably some files are open. "
-                                             "Close them and retry to delete.")),
-                          1);
+    LoadBases(QString());
 }

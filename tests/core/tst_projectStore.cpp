@@ -46,7 +46,7 @@ private slots:
     void renaming();
     void removingMovesToTheTrash();
     void removingNeverFollowsLinks();
-    void removingWithoutATrashDeletesWithoutFollowingLinks();
+    void deletingForGoodNeverFollowsLinks();
 
 private:
     // A folder of the root: "+db" gives it a base, "+ini:<text>" (last) an ini with that text.
@@ -475,13 +475,15 @@ void TestProjectStore::removingMovesToTheTrash()
     makeFolder("Demo+db+ini:[Properties]\nType=1\n");
     makeFolder("Other+db");
     const ProjectStore store(root());
-    QVERIFY(store.removeProject("Demo"));
+    QVERIFY(store.trashProject("Demo"));
     QCOMPARE(store.folderNames(), QStringList{"Other"});
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash";
     QVERIFY(QFileInfo::exists(trash + "/files/Demo/Vexa4_5.vdb"));
-    QVERIFY(store.removeProject("Gone"));
-    QVERIFY(!store.removeProject(".."));
-    QVERIFY(!store.removeProject(""));
+    QVERIFY(QFileInfo::exists(trash + "/info/Demo.trashinfo"));
+    for (const char *name : {"Gone", "..", "", "a/b"}) {
+        QCOMPARE(store.trashProject(name), QByteArray(name) == "Gone");
+        QCOMPARE(store.deleteProject(name), QByteArray(name) == "Gone");
+    }
     QVERIFY(QFileInfo::exists(path("Other/Vexa4_5.vdb")));
 }
 
@@ -497,13 +499,13 @@ void TestProjectStore::removingNeverFollowsLinks()
     QVERIFY(QFile::link(outside, path("Demo/files")));
 
     const ProjectStore store(root());
-    QVERIFY(store.removeProject("Linked"));
-    QVERIFY(store.removeProject("Demo"));
+    QVERIFY(store.trashProject("Linked"));
+    QVERIFY(store.trashProject("Demo"));
     QVERIFY(store.folderNames().isEmpty());
     QVERIFY(QFileInfo::exists(outside + "/keep.txt"));
 }
 
-void TestProjectStore::removingWithoutATrashDeletesWithoutFollowingLinks()
+void TestProjectStore::deletingForGoodNeverFollowsLinks()
 {
     const QString outside = m_dir->filePath("Outside");
     QVERIFY(QDir().mkpath(outside + "/inner"));
@@ -522,11 +524,14 @@ void TestProjectStore::removingWithoutATrashDeletesWithoutFollowingLinks()
     blocker.close();
     qputenv("XDG_DATA_HOME", blocker.fileName().toUtf8());
     const ProjectStore store(root());
-    const bool demoRemoved = store.removeProject("Demo");
-    const bool linkRemoved = store.removeProject("Linked");
+    const bool demoTrashed = store.trashProject("Demo");
+    const bool linkTrashed = store.trashProject("Linked");
     qputenv("XDG_DATA_HOME", savedDataHome);
+    QVERIFY(!demoTrashed && !linkTrashed);
+    QCOMPARE(store.folderNames(), (QStringList{"Demo", "Linked"}));
 
-    QVERIFY(demoRemoved && linkRemoved);
+    QVERIFY(store.deleteProject("Demo"));
+    QVERIFY(store.deleteProject("Linked"));
     QVERIFY(store.folderNames().isEmpty());
     QVERIFY(QFileInfo::exists(outside + "/inner/keep.txt"));
 }

@@ -44,8 +44,10 @@ private slots:
     void hashToXml();
     void sortCaseInsensitive_data();
     void sortCaseInsensitive();
+    void removeDirRecursive_data();
     void removeDirRecursive();
     void removeDirRecursiveStopsAtWhatItCannotRemove();
+    void moveToRecycleBin_data();
     void moveToRecycleBin();
     void projectInfoRoundTrip();
     void projectInfoFromBareNodes();
@@ -204,51 +206,157 @@ void TestUsefulFiles::sortCaseInsensitive()
     QCOMPARE(list, sorted);
 }
 
+void TestUsefulFiles::removeDirRecursive_data()
+{
+    QTest::addColumn<QString>("layout");
+    // "outside" holds keep.txt (mode 600) and inner/deep.txt; "target" is what is removed.
+    QTest::newRow("read-only file and read-only folder") << "readonly";
+    QTest::newRow("file hard-linked from outside") << "hardlink";
+    QTest::newRow("links to a folder, a file and nowhere") << "links";
+    QTest::newRow("the folder given is a link") << "folderlink";
+}
+
 void TestUsefulFiles::removeDirRecursive()
 {
-    const QString folder = m_dir.filePath("project");
-    writeFile(folder + "/readonly.txt", "r");
-    QFile::setPermissions(folder + "/readonly.txt", QFile::ReadOwner);
-    writeFile(folder + "/.hidden/deep/file.bin", "d");
-    writeFile(m_dir.filePath("outside/keep.txt"), "kept");
-    QFile::setPermissions(m_dir.filePath("outside/keep.txt"), QFile::ReadOwner);
-    const QFile::Permissions kept = QFile::permissions(m_dir.filePath("outside/keep.txt"));
-    QVERIFY(QFile::link(m_dir.filePath("outside"), folder + "/linkToFolder"));
-    QVERIFY(QFile::link(m_dir.filePath("outside/keep.txt"), folder + "/linkToFile"));
-    QVERIFY(QFile::link(m_dir.filePath("nowhere"), folder + "/dangling"));
+    QFETCH(QString, layout);
+    QTemporaryDir dir;
+    const QString outside = dir.filePath("outside");
+    writeFile(outside + "/keep.txt", "kept");
+    writeFile(outside + "/inner/deep.txt", "deep");
+    QVERIFY(QFile::setPermissions(outside + "/keep.txt", QFile::ReadOwner | QFile::WriteOwner));
+    const QString target = dir.filePath("target");
+    if (layout == "folderlink") {
+        QVERIFY(QFile::link(outside, target));
+    } else {
+        writeFile(target + "/.hidden/deep/file.bin", "d");
+        if (layout == "readonly") {
+            writeFile(target + "/sub/readonly.txt", "r");
+            QVERIFY(QFile::setPermissions(target + "/sub/readonly.txt", QFile::ReadOwner));
+            QVERIFY(QFile::setPermissions(target + "/sub", QFile::ReadOwner | QFile::ExeOwner));
+        } else if (layout == "hardlink") {
+            QCOMPARE(::link(QFile::encodeName(outside + "/keep.txt").constData(),
+                            QFile::encodeName(target + "/keep.txt").constData()),
+                     0);
+        } else {
+            QVERIFY(QFile::link(outside, target + "/linkToFolder"));
+            QVERIFY(QFile::link(outside + "/keep.txt", target + "/linkToFile"));
+            QVERIFY(QFile::link(dir.filePath("nowhere"), target + "/dangling"));
+        }
+    }
+    const QStringList watched{outside, outside + "/keep.txt", outside + "/inner", outside + "/inner/deep.txt"};
+    QStringList modes;
+    for (const QString &path : watched)
+        modes << statMode(path);
 
-    QVERIFY(usefulFunctions::removeDirRecursive(QDir(folder)));
-    QVERIFY(!QFileInfo::exists(folder));
-    QCOMPARE(readFile(m_dir.filePath("outside/keep.txt")), QByteArray("kept"));
-    QCOMPARE(QFile::permissions(m_dir.filePath("outside/keep.txt")), kept);
-    QVERIFY(!usefulFunctions::removeDirRecursive(QDir(m_dir.filePath("never existed"))));
+    QVERIFY(usefulFunctions::removeDirRecursive(QDir(target)));
+    QVERIFY(!QFileInfo(target).exists() && !QFileInfo(target).isSymLink());
+    QCOMPARE(readFile(outside + "/keep.txt"), QByteArray("kept"));
+    QCOMPARE(readFile(outside + "/inner/deep.txt"), QByteArray("deep"));
+    QStringList after;
+    for (const QString &path : watched)
+        after << statMode(path);
+    QCOMPARE(after, modes);
+    QCOMPARE(modes.at(1), QString("600"));
+    QVERIFY(!usefulFunctions::removeDirRecursive(QDir(dir.filePath("never existed"))));
 }
 
 void TestUsefulFiles::removeDirRecursiveStopsAtWhatItCannotRemove()
 {
-    if (geteuid() == 0)
-        QSKIP("running as root: every file can be removed");
     const QString folder = m_dir.filePath("locked");
     writeFile(folder + "/inner/held.txt", "h");
     writeFile(folder + "/free.txt", "f");
-    QFile::setPermissions(folder + "/inner", QFile::ReadOwner | QFile::ExeOwner);
-    QVERIFY(!usefulFunctions::removeDirRecursive(QDir(folder)));
+    // What its owner cannot take away: for root an immutable file, for others a folder that
+    // cannot be listed.
+    const bool asRoot = geteuid() == 0;
+    if (asRoot) {
+        if (runTool("chattr", {"+i", folder + "/inner/held.txt"}).exitCode != 0)
+            QSKIP("running as root where files cannot be made immutable");
+    } else {
+        QVERIFY(QFile::setPermissions(folder + "/inner", QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QString innerMode = statMode(folder + "/inner");
+    const QString heldMode = statMode(folder + "/inner/held.txt");
+
+    const bool removed = usefulFunctions::removeDirRecursive(QDir(folder));
+    const QString innerAfter = statMode(folder + "/inner");
+    const QString heldAfter = statMode(folder + "/inner/held.txt");
+    if (asRoot)
+        runTool("chattr", {"-i", folder + "/inner/held.txt"});
+    else
+        QFile::setPermissions(folder + "/inner", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    QVERIFY(!removed);
     QVERIFY(QFileInfo::exists(folder + "/inner/held.txt"));
     QVERIFY(!QFileInfo::exists(folder + "/free.txt"));
-    QFile::setPermissions(folder + "/inner", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(innerAfter, innerMode);
+    QCOMPARE(heldAfter, heldMode);
+}
+
+void TestUsefulFiles::moveToRecycleBin_data()
+{
+    QTest::addColumn<QString>("dataHome"); // relative to a fresh home; "-" leaves XDG_DATA_HOME unset
+    QTest::addColumn<QString>("blocker");  // a file made in the fresh home before trashing
+    QTest::addColumn<bool>("trashed");
+    QTest::newRow("data folder exists") << ".local/share" << "" << true;
+    QTest::newRow("no data folder, no .local") << "-" << "" << true;
+    QTest::newRow("a data folder of its own, not made yet") << "data" << "" << true;
+    QTest::newRow("the trash folder is a file") << "-" << ".local/share/Trash" << false;
+    QTest::newRow("the data folder is a file") << "data" << "data" << false;
 }
 
 void TestUsefulFiles::moveToRecycleBin()
 {
-    // The trash of the test's private home, on the same volume as the folder.
-    const QString folder = QDir::home().filePath("Old project");
+    QFETCH(QString, dataHome);
+    QFETCH(QString, blocker);
+    QFETCH(bool, trashed);
+    // A fresh home on the volume of the test's own, the current folder elsewhere.
+    QTemporaryDir home(QDir::home().filePath("fresh-XXXXXX"));
+    QTemporaryDir elsewhere(QDir::home().filePath("cwd-XXXXXX"));
+    if (dataHome == ".local/share")
+        QVERIFY(QDir().mkpath(home.filePath(dataHome)));
+    if (!blocker.isEmpty())
+        writeFile(home.filePath(blocker), "not a folder");
+    const QString folder = home.filePath("Old project");
     writeFile(folder + "/Vexa4_5.vdb", "base");
-    QVERIFY(usefulFunctions::moveToRecycleBin(QDir(folder)));
+    const QString link = home.filePath("Linked project");
+    QVERIFY(QFile::link(folder, link));
+
+    const QByteArray savedHome = qgetenv("HOME");
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    const QString savedCurrent = QDir::currentPath();
+    qputenv("HOME", home.path().toUtf8());
+    if (dataHome == "-")
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", home.filePath(dataHome).toUtf8());
+    QDir::setCurrent(elsewhere.path());
+    const bool linkMoved = usefulFunctions::moveToRecycleBin(QDir(link));
+    const bool folderMoved = usefulFunctions::moveToRecycleBin(QDir(folder));
+    const bool goneMoved = usefulFunctions::moveToRecycleBin(QDir(folder));
+    QDir::setCurrent(savedCurrent);
+    qputenv("HOME", savedHome);
+    qputenv("XDG_DATA_HOME", savedDataHome);
+
+    QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(folderMoved, trashed);
+    QCOMPARE(linkMoved, trashed);
+    QVERIFY(!goneMoved);
+    const QString trash = home.filePath((dataHome == "-" ? QString(".local/share") : dataHome) + "/Trash");
+    if (!trashed) {
+        QCOMPARE(readFile(folder + "/Vexa4_5.vdb"), QByteArray("base"));
+        QVERIFY(QFileInfo(link).isSymLink());
+        return;
+    }
     QVERIFY(!QFileInfo::exists(folder));
-    const QString trashed = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-                            + "/Trash/files/Old project/Vexa4_5.vdb";
-    QCOMPARE(readFile(trashed), QByteArray("base"));
-    QVERIFY(!usefulFunctions::moveToRecycleBin(QDir(folder)));
+    QCOMPARE(readFile(trash + "/files/Old project/Vexa4_5.vdb"), QByteArray("base"));
+    QVERIFY(QFileInfo(trash + "/files/Linked project").isSymLink());
+    const QByteArray info = readFile(trash + "/info/Old project.trashinfo");
+    QVERIFY2(info.contains("[Trash Info]") && info.contains("Path="), info.constData());
+    if (dataHome != ".local/share") {
+        for (const QString &made : QStringList{trash, trash + "/files", trash + "/info"})
+            QCOMPARE(statMode(made), QString("700"));
+    }
 }
 
 void TestUsefulFiles::projectInfoRoundTrip()

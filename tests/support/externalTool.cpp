@@ -30,3 +30,9 @@ ToolResult runTool(const QString &program, const QStringList &arguments, const Q
     result.err = process.readAllStandardError();
     return result;
 }
+
+QString statMode(const QString &path)
+{
+    const ToolResult result = runTool(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), path});
+    return result.exitCode == 0 ? QString::fromUtf8(result.out).trimmed() : QString();
+}

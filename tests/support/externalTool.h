@@ -18,6 +18,10 @@ bool findTool(const QString &program, QString *skipReason);
 ToolResult runTool(const QString &program, const QStringList &arguments,
                    const QString &workingDirectory = QString(), const QByteArray &input = QByteArray());
 
+// The permission bits of a file as `stat` prints them in octal ("600"); a link's own, never
+// its target's. Empty when stat fails.
+QString statMode(const QString &path);
+
 // QSKIP when the tool is missing.
 #define VEXA_REQUIRE_TOOL(program)                                                                 \
     do {                                                                                           \

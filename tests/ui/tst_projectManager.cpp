@@ -69,6 +69,8 @@ private slots:
     void aDamagedProjectCanBeRenamed();
     void optimising();
     void deleting();
+    void deletingChecksUseAndAsksBeforeDeletingForGood_data();
+    void deletingChecksUseAndAsksBeforeDeletingForGood();
     void connectionIsCreatedButNotOpened();
     void splitterStateIsKept();
     void endToEnd();
@@ -104,6 +106,8 @@ void TestProjectManager::init()
     qputenv("VEXA_BASE_DIR", m_dir->path().toUtf8());
     Settings::writeIniValue(MainWindow::appIniPath(), QStringLiteral("Lg"), QStringLiteral("en"));
     QVERIFY(QDir().mkpath(root()));
+    // The trash of the test's private home starts empty, so trashed names are not numbered.
+    QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash").removeRecursively();
 }
 
 void TestProjectManager::cleanup()
@@ -457,6 +461,59 @@ void TestProjectManager::deleting()
     const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files";
     QVERIFY(QFileInfo::exists(trash + "/Demo/Vexa4_5.vdb"));
     QCOMPARE(answerer.unexpected(), 0);
+}
+
+void TestProjectManager::deletingChecksUseAndAsksBeforeDeletingForGood_data()
+{
+    QTest::addColumn<bool>("held");
+    QTest::addColumn<bool>("trashUsable");
+    QTest::addColumn<QString>("forGoodAnswer"); // empty: no second question
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<bool>("kept");
+    const QString ask = "Delete project <b>Demo</b>?";
+    const QString forGood = "Cannot move project <b>Demo</b> to the trash. Delete it permanently?";
+    QTest::newRow("held by another program")
+        << true << true << "" << QStringList{"Database is used by another application."} << true;
+    QTest::newRow("into the trash") << false << true << "" << QStringList{ask} << false;
+    QTest::newRow("no trash, kept") << false << false << "Cancel" << QStringList{ask, forGood} << true;
+    QTest::newRow("no trash, deleted for good") << false << false << "Delete" << QStringList{ask, forGood} << false;
+}
+
+void TestProjectManager::deletingChecksUseAndAsksBeforeDeletingForGood()
+{
+    QFETCH(bool, held);
+    QFETCH(bool, trashUsable);
+    QFETCH(QString, forGoodAnswer);
+    QFETCH(QStringList, texts);
+    QFETCH(bool, kept);
+    const QString trashed =
+        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/Demo";
+    ProjectFixture fixture;
+    QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
+    if (held)
+        QVERIFY(DB::LockExclusive(fixture.base()));
+    else
+        fixture.closeBase();
+    // A data folder that is a file: no trash can be made in it.
+    const QByteArray savedDataHome = qgetenv("XDG_DATA_HOME");
+    if (!trashUsable)
+        qputenv("XDG_DATA_HOME", fixture.basePath().toUtf8());
+    makeWindow();
+    m_window->projectsRoot = fixture.projectsRoot();
+    m_window->projectManager()->LoadBases("Demo");
+
+    DialogAnswerer answerer;
+    answerer.clickButton(held ? "OK" : "Delete");
+    if (!forGoodAnswer.isEmpty())
+        answerer.clickButton(forGoodAnswer);
+    action("actDelete")->trigger();
+    qputenv("XDG_DATA_HOME", savedDataHome);
+
+    QCOMPARE(answerer.seenTexts(), texts);
+    QCOMPARE(answerer.unexpected(), 0);
+    QCOMPARE(QFileInfo::exists(fixture.basePath()), kept);
+    QCOMPARE(listed(), kept ? QStringList{"Demo"} : QStringList());
+    QCOMPARE(QFileInfo::exists(trashed), !kept && trashUsable);
 }
 
 void TestProjectManager::connectionIsCreatedButNotOpened()
