@@ -2,13 +2,12 @@
 
 #include "zip/ZipReader.h"
 #include "zip/ZipWriter.h"
+#include "zip/archivePaths.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QTextCodec>
-
-#include <unistd.h>
 
 namespace {
 
@@ -28,28 +27,25 @@ private:
     Q_DISABLE_COPY(Utf8LocaleCodec)
 };
 
-// The target of a symbolic link as it is written in the link, not resolved.
-QString rawLinkTarget(const QString &path)
-{
-    const QByteArray encoded = QFile::encodeName(path);
-    QByteArray target(4096, '\0');
-    const ssize_t size = ::readlink(encoded.constData(), target.data(), size_t(target.size()));
-    return size < 0 ? QString() : QFile::decodeName(target.left(int(size)));
-}
-
 class FolderPacker
 {
 public:
-    FolderPacker(MyZip::ZipWriter &writer, const QString &base)
+    FolderPacker(MyZip::ZipWriter &writer, const QString &folder, const QString &base, MyZip::ArchiveSkips *skipped)
         : m_writer(writer)
+        , m_root(MyZip::resolvedPath(folder))
         , m_base(base)
+        , m_skipped(skipped)
     {
     }
 
-    bool addEntry(const QFileInfo &info, bool below);
+    // Adds the entry (a folder with everything below it); below: it is not a direct entry.
+    // contentFrom: the file whose bytes are packed, when not the entry's own.
+    bool addEntry(const QFileInfo &info, bool below, const QString &contentFrom = QString());
 
 private:
     bool addTree(const QString &folder);
+    bool addLink(const QFileInfo &info, bool below);
+    bool addFile(const QFileInfo &info, const QString &name, const QString &contentFrom);
     QString entryName(const QFileInfo &info) const
     {
         return info.absoluteFilePath().mid(m_base.size()).replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -61,34 +57,83 @@ private:
         qWarning() << "zipDir: could not add" << info.absoluteFilePath();
         return false;
     }
+    void skip(const QFileInfo &info, MyZip::ArchiveSkip::Reason reason) const
+    {
+        const MyZip::ArchiveSkip left{entryName(info), reason};
+        qWarning().noquote() << "zipDir: left out" << left.name << "-" << left.reasonText();
+        if (m_skipped)
+            m_skipped->append(left);
+    }
 
     MyZip::ZipWriter &m_writer;
+    QString m_root;
     QString m_base;
+    MyZip::ArchiveSkips *m_skipped;
 };
 
-bool FolderPacker::addEntry(const QFileInfo &info, bool below)
+bool FolderPacker::addEntry(const QFileInfo &info, bool below, const QString &contentFrom)
 {
-    if (info.isSymLink()) {
-        m_writer.setCreationPermissions(info.permissions());
-        m_writer.addSymLink(entryName(info), rawLinkTarget(info.absoluteFilePath()));
-        return writerOk(info);
+    // "\" separates folders in entry names: such a name would come back as another path.
+    if (info.fileName().contains(QLatin1Char('\\'))) {
+        skip(info, MyZip::ArchiveSkip::UnsafeName);
+        return true;
     }
+    if (info.isSymLink() && contentFrom.isEmpty())
+        return addLink(info, below);
     if (info.isDir()) {
         m_writer.setCreationPermissions(info.permissions());
         m_writer.addDirectory(entryName(info));
         return writerOk(info) && addTree(info.absoluteFilePath());
     }
-    if (!info.isFile())
+    if (!info.isFile()) {
+        skip(info, MyZip::ArchiveSkip::NotAFile);
         return true;
+    }
     if (below && (info.fileName().startsWith(QLatin1String("~$")) || info.suffix() == QLatin1String("tmp")))
         return true;
-    QFile file(info.absoluteFilePath());
+    return addFile(info, entryName(info), contentFrom.isEmpty() ? info.absoluteFilePath() : contentFrom);
+}
+
+bool FolderPacker::addLink(const QFileInfo &info, bool below)
+{
+    const QString raw = MyZip::rawLinkTarget(info.absoluteFilePath());
+    const QString from = MyZip::resolvedPath(info.absolutePath());
+    const QString target = MyZip::resolvedPath(raw.startsWith(QLatin1Char('/')) ? raw : from + QLatin1Char('/') + raw);
+    if (!target.isEmpty() && MyZip::liesWithin(target, m_root)) {
+        // Stored as written when that stays inside on its own, else as the way from the link's
+        // folder to what it leads to.
+        const QString written = QDir::cleanPath(from + QLatin1Char('/') + raw);
+        const bool asWritten = !raw.startsWith(QLatin1Char('/'))
+                               && (written == m_root || written.startsWith(m_root + QLatin1Char('/')));
+        m_writer.setCreationPermissions(info.permissions());
+        m_writer.addSymLink(entryName(info), asWritten ? raw : QDir::cleanPath(QDir(from).relativeFilePath(target)));
+        return writerOk(info);
+    }
+    const QFileInfo outside(target);
+    if (target.isEmpty() || !outside.exists() || outside.isDir()) {
+        skip(info, MyZip::ArchiveSkip::LinkOutside);
+        return true;
+    }
+    if (!outside.isFile()) {
+        skip(info, MyZip::ArchiveSkip::NotAFile);
+        return true;
+    }
+    if (below && (info.fileName().startsWith(QLatin1String("~$")) || info.suffix() == QLatin1String("tmp")))
+        return true;
+    return addFile(outside, entryName(info), target);
+}
+
+bool FolderPacker::addFile(const QFileInfo &info, const QString &name, const QString &contentFrom)
+{
+    QFile file(contentFrom);
     if (!file.open(QIODevice::ReadOnly)) {
         qWarning() << "zipDir: cannot read" << file.fileName() << file.errorString();
+        if (m_skipped)
+            m_skipped->append({name, MyZip::ArchiveSkip::Unreadable});
         return false;
     }
     m_writer.setCreationPermissions(info.permissions());
-    m_writer.addFile(entryName(info), &file);
+    m_writer.addFile(name, &file);
     return writerOk(info);
 }
 
@@ -105,7 +150,8 @@ bool FolderPacker::addTree(const QString &folder)
 
 } // namespace
 
-bool zipDir(const QString &folder, const QString &archive, bool withFolderName, const QStringList &skipNames)
+bool zipDir(const QString &folder, const QString &archive, bool withFolderName, const QStringList &skipNames,
+            MyZip::ArchiveSkips *skipped, const QHash<QString, QString> &standIns)
 {
     const QFileInfo folderInfo(QDir::cleanPath(folder));
     if (!folderInfo.isDir()) {
@@ -131,14 +177,14 @@ bool zipDir(const QString &folder, const QString &archive, bool withFolderName, 
             ok = writer.status() == 0;
         }
 
-        FolderPacker packer(writer, base);
+        FolderPacker packer(writer, folderPath, base, skipped);
         const QFileInfoList entries = QDir(folderPath).entryInfoList(
             QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
         for (const QFileInfo &info : entries) {
             if (!ok)
                 break;
             if (!skipNames.contains(info.fileName()))
-                ok = packer.addEntry(info, false);
+                ok = packer.addEntry(info, false, standIns.value(info.fileName()));
         }
         writer.close();
         ok = ok && writer.status() == 0;
@@ -148,7 +194,7 @@ bool zipDir(const QString &folder, const QString &archive, bool withFolderName, 
     return ok;
 }
 
-bool unzipToDir(const QString &archive, const QString &folder)
+bool unzipToDir(const QString &archive, const QString &folder, MyZip::ArchiveSkips *skipped)
 {
     const Utf8LocaleCodec utf8;
     MyZip::ZipReader reader(archive);
@@ -158,5 +204,5 @@ bool unzipToDir(const QString &archive, const QString &folder)
         qWarning() << "unzipToDir: not a zip archive, or a damaged one:" << archive;
         return false;
     }
-    return reader.extractAll(folder);
+    return reader.extractAll(folder, skipped);
 }

@@ -53,6 +53,12 @@ QByteArray randomBytes(int size)
     return data;
 }
 
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
 QByteArray archiveOf(const std::function<void(ZipWriter &)> &fill)
 {
     QBuffer buffer;
@@ -111,7 +117,8 @@ private slots:
     void largeEntryIsStreamed();
     void extractAllWritesTree();
     void extractAllSkipsEscapingNames();
-    void extractAllFailsWithoutFolder();
+    void extractAllMakesMissingFolders();
+    void declaredSizesBeyondTheRoomWriteNothing();
     void failedExtractionRemovesWhatItMade();
     void pythonAndUnzipReadOurArchives();
     void readsArchivesOfOtherTools();
@@ -277,26 +284,36 @@ void TestZip::notAZipFileHasEmptyIndex()
 
 void TestZip::entryKindsFromMode_data()
 {
+    QTest::addColumn<QString>("name");
     QTest::addColumn<quint32>("mode");
+    QTest::addColumn<quint32>("dos"); // DOS attributes, the low byte of the external attributes
     QTest::addColumn<bool>("isDir");
     QTest::addColumn<bool>("isFile");
     QTest::addColumn<bool>("isSymLink");
-    QTest::newRow("folder") << quint32(040755) << true << false << false;
-    QTest::newRow("file") << quint32(0100640) << false << true << false;
-    QTest::newRow("our link") << quint32(020777) << false << false << true;
-    QTest::newRow("link as other tools write it") << quint32(0120777) << false << false << true;
-    QTest::newRow("no type bits") << quint32(0644) << false << false << false;
+    QTest::newRow("folder") << "entry" << quint32(040755) << 0u << true << false << false;
+    QTest::newRow("file") << "entry" << quint32(0100640) << 0u << false << true << false;
+    QTest::newRow("our link") << "entry" << quint32(020777) << 0u << false << false << true;
+    QTest::newRow("link as other tools write it") << "entry" << quint32(0120777) << 0u << false << false << true;
+    QTest::newRow("a device is none of them") << "entry" << quint32(060644) << 0u << false << false << false;
+    QTest::newRow("no type bits: a file") << "entry" << quint32(0600) << 0u << false << true << false;
+    QTest::newRow("no type bits, a name ending with a slash") << "entry/" << 0u << 0u << true << false << false;
+    QTest::newRow("no type bits, a name ending with a backslash") << "entry\\" << 0u << 0u << true << false << false;
+    QTest::newRow("no type bits, the DOS folder attribute")
+        << "entry" << 0u << 0x10u << true << false << false;
+    QTest::newRow("no type bits, DOS archive and read-only attributes")
+        << "entry" << 0u << 0x21u << false << true << false;
 }
 
 void TestZip::entryKindsFromMode()
 {
+    QFETCH(QString, name);
     QFETCH(quint32, mode);
+    QFETCH(quint32, dos);
     QFETCH(bool, isDir);
     QFETCH(bool, isFile);
     QFETCH(bool, isSymLink);
-
-    QByteArray zip = archiveOf([](ZipWriter &w) { w.addFile("entry", "data"); });
-    patchUInt(zip, centralRecords(zip).at(0) + 38, mode << 16);
+    QByteArray zip = archiveOf([&](ZipWriter &w) { w.addFile(name, "data"); });
+    patchUInt(zip, centralRecords(zip).at(0) + 38, (mode << 16) | dos);
     QTemporaryDir dir;
     QFile file(dir.filePath("a.zip"));
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -309,19 +326,35 @@ void TestZip::entryKindsFromMode()
     QCOMPARE(info.isFile, isFile);
     QCOMPARE(info.isSymLink, isSymLink);
     QCOMPARE(info.isValid(), isDir || isFile || isSymLink);
-    QCOMPARE(info.permissions, MyZip::modeToPermissions(mode));
+    const bool recordsMode = (mode & 0xf000) != 0;
+    QCOMPARE(info.recordsMode, recordsMode);
+    QCOMPARE(info.permissions, recordsMode ? MyZip::modeToPermissions(mode) : QFile::Permissions());
     QCOMPARE(info.size, qint64(4));
     QVERIFY(!reader.entryInfoAt(1).isValid());
 
     const QString out = dir.filePath("out");
     QDir().mkpath(out);
     MessageCatcher catcher;
-    QVERIFY(reader.extractAll(out));
+    MyZip::ArchiveSkips skipped;
+    QVERIFY(reader.extractAll(out, &skipped));
     const QFileInfo written(out + "/entry");
     QCOMPARE(written.exists(), isDir || isFile);
+    QCOMPARE(written.isDir(), isDir);
     QCOMPARE(written.isSymLink(), isSymLink);
     if (isSymLink)
         QCOMPARE(written.symLinkTarget(), QFileInfo(out + "/data").absoluteFilePath());
+    QCOMPARE(skipped.size(), info.isValid() ? 0 : 1);
+    if (!info.isValid())
+        QCOMPARE(skipped.first().reason, MyZip::ArchiveSkip::NotAFile);
+    if (isFile) {
+        QCOMPARE(readAll(written.filePath()), QByteArray("data"));
+        // Without a recorded mode the file gets the modes any new file of the user gets.
+        const QString reference = dir.filePath("reference");
+        QFile made(reference);
+        QVERIFY(made.open(QIODevice::WriteOnly));
+        made.close();
+        QCOMPARE(statMode(written.filePath()), recordsMode ? QString("640") : statMode(reference));
+    }
 }
 
 void TestZip::fileDataTakesFirstOfTwoNames()
@@ -497,33 +530,84 @@ void TestZip::extractAllSkipsEscapingNames()
         writer.addFile("a/../../escape.txt", "mixed separators");
         writer.addSymLink("outlink", "../outside");
         writer.addSymLink("rootlink", "/etc");
+        writer.addSymLink("root", "/");
+        writer.addSymLink("self", "self");
+        // "here" is the destination itself; "up" through it leads above it, though it reads
+        // as inside; it is made first, before the link it goes through.
+        writer.addSymLink("up", "here/..");
+        writer.addSymLink("here", ".");
+        writer.addFile("here\\through.txt", "through a link that stays inside");
         writer.addFile("good.txt", "kept");
     }
     const QString out = dir.filePath("a/b");
     QDir().mkpath(out);
     MessageCatcher catcher;
     ZipReader reader(archive);
-    QVERIFY(reader.extractAll(out));
+    MyZip::ArchiveSkips skipped;
+    QVERIFY(reader.extractAll(out, &skipped));
     QStringList written;
     QDirIterator it(dir.path(), QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         written << QDir(dir.path()).relativeFilePath(it.next());
     written.sort();
-    QCOMPARE(written, (QStringList{"a", "a/b", "a/b/good.txt", "evil.zip"}));
+    QCOMPARE(written, (QStringList{"a", "a/b", "a/b/good.txt", "a/b/here", "a/b/through.txt", "evil.zip"}));
+    QCOMPARE(QFileInfo(out + "/here").symLinkTarget(), QFileInfo(out).absoluteFilePath());
+
+    QStringList reported;
+    for (const MyZip::ArchiveSkip &skip : qAsConst(skipped))
+        reported << QString("%1 %2").arg(skip.name).arg(int(skip.reason));
+    reported.sort();
+    const int name = MyZip::ArchiveSkip::UnsafeName;
+    const int link = MyZip::ArchiveSkip::LinkOutside;
+    QCOMPARE(reported, (QStringList{QString("..\\report.txt %1").arg(name), QString("/tmp/absolute.txt %1").arg(name),
+                                    QString("D:\\report.txt %1").arg(name), QString("\\rooted.txt %1").arg(name),
+                                    QString("a/../../escape.txt %1").arg(name), QString("outlink %1").arg(link),
+                                    QString("root %1").arg(link), QString("rootlink %1").arg(link),
+                                    QString("self %1").arg(link), QString("up %1").arg(link)}));
 }
 
-void TestZip::extractAllFailsWithoutFolder()
+void TestZip::extractAllMakesMissingFolders()
 {
     QTemporaryDir dir;
     const QString archive = dir.filePath("a.zip");
     {
         ZipWriter writer(archive);
         writer.addFile("missing\\file.txt", "text");
+        writer.addFile("other/deeper/file.txt", "deeper");
     }
     MessageCatcher catcher;
     ZipReader reader(archive);
+    QVERIFY(reader.extractAll(dir.filePath("out")));
+    QCOMPARE(readAll(dir.filePath("out/missing/file.txt")), QByteArray("text"));
+    QCOMPARE(readAll(dir.filePath("out/other/deeper/file.txt")), QByteArray("deeper"));
+}
+
+void TestZip::declaredSizesBeyondTheRoomWriteNothing()
+{
+    // Thousands of entries that each declare almost 4 GiB: more than any disk holds.
+    QByteArray zip = archiveOf([](ZipWriter &w) {
+        for (int i = 0; i < 5000; ++i)
+            w.addFile(QString("f%1").arg(i), "x");
+    });
+    for (const int record : centralRecords(zip))
+        patchUInt(zip, record + 24, 0xffffffff);
+    QTemporaryDir dir;
+    QBuffer buffer(&zip);
+    ZipReader reader(&buffer);
+    QCOMPARE(reader.entryInfoAt(0).size, qint64(0xffffffff));
+    MessageCatcher catcher;
     QVERIFY(!reader.extractAll(dir.filePath("out")));
+    QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+    QVERIFY(catcher.contains("the destination has room for"));
+
+    // One such entry fits the room, and is refused as its data ends long before 4 GiB.
+    QByteArray one = archiveOf([](ZipWriter &w) { w.addFile("big", QByteArray(1000, 'b')); });
+    patchUInt(one, centralRecords(one).at(0) + 24, 0xffffffff);
+    QBuffer oneBuffer(&one);
+    ZipReader oneReader(&oneBuffer);
+    QVERIFY(!oneReader.extractAll(dir.filePath("out")));
+    QVERIFY(!QFileInfo::exists(dir.filePath("out")));
 }
 
 void TestZip::failedExtractionRemovesWhatItMade()

@@ -1,11 +1,13 @@
 #include "ZipReader.h"
 
+#include "archivePaths.h"
 #include "zipFormat.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTextCodec>
 
 #include <zlib.h>
@@ -29,17 +31,19 @@ QString decodeName(const QByteArray &name)
     return QTextCodec::codecForLocale()->toUnicode(zero < 0 ? name : name.left(zero));
 }
 
-// An entry name or link target that stays below the folder it is written into: not
-// absolute, no drive letter, no ".." between its separators.
+// A path that begins at a root of its own: a separator or a drive letter.
+bool isRooted(const QString &path)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    return path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')) || drive.match(path).hasMatch();
+}
+
+// An entry name that stays below the folder it is written into: not rooted, no ".." between
+// its separators.
 bool staysInside(const QString &path)
 {
-    if (path.startsWith(QLatin1Char('/')) || path.startsWith(QLatin1Char('\\')))
-        return false;
-    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
-    if (drive.match(path).hasMatch())
-        return false;
     static const QRegularExpression separators(QStringLiteral("[\\\\/]"));
-    return !path.split(separators).contains(QLatin1String(".."));
+    return !isRooted(path) && !path.split(separators).contains(QLatin1String(".."));
 }
 
 QString localPath(const QString &destination, const QString &entryName)
@@ -164,11 +168,19 @@ void ZipReaderPrivate::fillFileInfo(int index, ZipReader::FileInfo &info) const
 {
     const CentralFileHeader &header = fileHeaders.at(index);
     const quint32 mode = header.mode();
+    const quint32 kind = mode & kModeKindMask;
     info.filePath = decodeName(header.fileName);
-    info.isDir = (mode & 0xf000) == kModeDirectory;
-    info.isFile = (mode & 0xf000) == kModeFile;
-    info.isSymLink = (mode & kModeSymLink) != 0;
-    info.permissions = modeToPermissions(mode);
+    info.recordsMode = kind != 0;
+    if (info.recordsMode) {
+        info.isDir = kind == kModeDirectory;
+        info.isFile = kind == kModeFile;
+        info.isSymLink = kind == kModeSymLink || kind == kModeOtherSymLink;
+        info.permissions = modeToPermissions(mode);
+    } else {
+        info.isDir = info.filePath.endsWith(QLatin1Char('/')) || info.filePath.endsWith(QLatin1Char('\\'))
+                     || (header.externalAttributes() & kDosDirectory);
+        info.isFile = !info.isDir;
+    }
     info.crc32 = header.crc32();
     info.size = header.uncompressedSize();
     info.lastModified = fromDosTime(header.dosTime(), header.dosDate());
@@ -374,9 +386,10 @@ QByteArray ZipReader::fileData(const QString &fileName) const
     return QByteArray();
 }
 
-bool ZipReader::extractAll(const QString &destinationDir) const
+bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped) const
 {
     const QVector<FileInfo> entries = fileInfoList();
+    const QString root = QDir::cleanPath(QFileInfo(destinationDir).absoluteFilePath());
     // Folders, links and files this call made, removed again when it fails.
     QStringList createdFolders;
     QStringList createdFiles;
@@ -398,46 +411,121 @@ bool ZipReader::extractAll(const QString &destinationDir) const
             QDir().rmdir(createdFolders.at(i));
         return false;
     };
+    const auto skip = [&](const QString &name, ArchiveSkip::Reason reason) {
+        const ArchiveSkip passed{name, reason};
+        qWarning().noquote() << "QZip: passed over" << passed.name << "-" << passed.reasonText();
+        if (skipped)
+            skipped->append(passed);
+    };
 
+    if (!makePath(root))
+        return fail();
+    const QString physicalRoot = resolvedPath(root);
+    // Every entry of the archive must fit, or nothing is written.
+    qint64 declared = 0;
     for (const FileInfo &info : entries) {
-        if (!info.isDir || !staysInside(info.filePath))
+        if (info.isFile)
+            declared += info.size;
+    }
+    const qint64 room = QStorageInfo(root).bytesAvailable();
+    if (room >= 0 && declared > room) {
+        qWarning() << "QZip: the archive declares" << declared << "bytes, the destination has room for" << room;
+        return fail();
+    }
+
+    // The path of an entry below the destination, when it and the folder it goes into stay
+    // inside the destination, links resolved (a folder's own path included). A folder entry of
+    // the destination itself ("./") has nothing to make.
+    const auto placeFor = [&](const FileInfo &info, QString *path) {
+        *path = localPath(root, info.filePath);
+        const bool isRoot = QDir::cleanPath(*path) == root;
+        if (isRoot && info.isDir)
+            return false;
+        const QString within = info.isDir ? *path : QFileInfo(*path).absolutePath();
+        if (staysInside(info.filePath) && !isRoot && liesWithin(within, physicalRoot))
+            return true;
+        skip(info.filePath, ArchiveSkip::UnsafeName);
+        return false;
+    };
+
+    QString path;
+    for (const FileInfo &info : entries) {
+        if (!info.isValid())
+            skip(info.filePath, ArchiveSkip::NotAFile);
+        if (!info.isDir || !placeFor(info, &path))
             continue;
+        if (!makePath(path))
+            return fail();
         // Whatever mode an archive recorded (one made on Windows may have no execute bits),
         // its owner must be able to enter and fill a folder that is unpacked.
-        const QString path = localPath(destinationDir, info.filePath);
         const QFile::Permissions usable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                           | QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;
-        if (!makePath(path) || !QFile::setPermissions(path, info.permissions | usable))
+        if (info.recordsMode && !QFile::setPermissions(path, info.permissions | usable))
             return fail();
     }
 
+    // Each link made: its entry, its path and the path it leads to as the archive wrote it.
+    struct MadeLink
+    {
+        QString name;
+        QString path;
+        QString target;
+    };
+    QVector<MadeLink> links;
+    // A link target may climb with "..", as long as where it leads, links resolved, is inside.
+    const auto leadsInside = [&](const QString &link, const QString &target) {
+        return !isRooted(target) && liesWithin(QFileInfo(link).absolutePath() + QLatin1Char('/') + target, physicalRoot);
+    };
     for (const FileInfo &info : entries) {
-        if (!info.isSymLink || !staysInside(info.filePath))
+        if (!info.isSymLink || !placeFor(info, &path))
             continue;
         const QString target = QTextCodec::codecForLocale()->toUnicode(fileData(info.filePath));
         qDebug() << "fi.isSymLink, destination: " << target;
         if (target.isEmpty())
             return fail();
-        if (!staysInside(target))
+        const QString native = QString(target).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        if (!leadsInside(path, native)) {
+            skip(info.filePath, ArchiveSkip::LinkOutside);
             continue;
-        const QString path = localPath(destinationDir, info.filePath);
+        }
         const QFileInfo link(path);
         if (!makePath(link.absolutePath()))
             return fail();
         if (link.isSymLink())
             QFile::remove(path);
-        if (!QFile::link(QString(target).replace(QLatin1Char('\\'), QLatin1Char('/')), path))
+        if (!QFile::link(native, path))
             return fail();
         createdFiles.append(path);
+        links.append({info.filePath, path, native});
+    }
+    // A link checked before the links it leads through were made may lead out after all
+    // ("b" to "a/.." before "a" to "."); those go again, until every link that is left leads
+    // inside.
+    for (bool removed = true; removed;) {
+        removed = false;
+        for (int i = links.size() - 1; i >= 0; --i) {
+            const MadeLink &link = links.at(i);
+            if (leadsInside(link.path, link.target))
+                continue;
+            QFile::remove(link.path);
+            createdFiles.removeOne(link.path);
+            skip(link.name, ArchiveSkip::LinkOutside);
+            links.remove(i);
+            removed = true;
+        }
     }
 
     for (int i = 0; i < entries.size(); ++i) {
         const FileInfo &info = entries.at(i);
-        if (!info.isFile || !staysInside(info.filePath))
+        if (!info.isFile || !placeFor(info, &path))
             continue;
-        QFile file(localPath(destinationDir, info.filePath));
+        if (QFileInfo(path).isSymLink()) {
+            skip(info.filePath, ArchiveSkip::PlaceTaken);
+            continue;
+        }
+        QFile file(path);
         const bool existed = file.exists();
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        if (!makePath(QFileInfo(path).absolutePath()) || !file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             qWarning() << "QZip: cannot write" << file.fileName() << file.errorString();
             return fail();
         }
@@ -450,7 +538,8 @@ bool ZipReader::extractAll(const QString &destinationDir) const
             file.remove();
             return fail();
         }
-        file.setPermissions(info.permissions);
+        if (info.recordsMode)
+            file.setPermissions(info.permissions);
         file.close();
     }
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ArchiveSkip.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QIODevice>
@@ -33,6 +35,10 @@ public:
         bool isFile = false;
         bool isSymLink = false;
         QFile::Permissions permissions;
+        // False when the archive records no Unix kind for the entry (archives made on Windows,
+        // Python's writestr): its kind then comes from the name and the DOS attributes, and it
+        // is written with the user's default modes (permissions stays empty).
+        bool recordsMode = true;
         uint crc32 = 0;
         qint64 size = 0;
         QDateTime lastModified;
@@ -65,11 +71,14 @@ public:
     // is damaged or too large to hold in memory.
     QByteArray fileData(const QString &fileName) const;
 
-    // Writes the archive below the destination folder: folders first, then symbolic links,
-    // then files. Entries that would land outside it (absolute names, ".." parts, links to
-    // such targets) are passed over. False at the first entry that cannot be written whole;
-    // what this call created is then removed again.
-    bool extractAll(const QString &destinationDir) const;
+    // Writes the archive below the destination folder (made when missing): folders first,
+    // then symbolic links, then files, each with the folders above it. Nothing is written
+    // outside the destination: entries whose names lead out of it (absolute names, ".." parts,
+    // paths through links) and links that lead out of it or in a circle are passed over and
+    // put into *skipped, as are entries that are neither files, folders nor links. False when
+    // the destination lacks the room the archive declares, or at the first entry that cannot
+    // be written whole; what this call created is then removed again.
+    bool extractAll(const QString &destinationDir, ArchiveSkips *skipped = nullptr) const;
 
 private:
     std::unique_ptr<ZipReaderPrivate> d;

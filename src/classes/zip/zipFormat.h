@@ -28,6 +28,11 @@ const quint16 kMethodDeflated = 8;
 const quint32 kModeDirectory = 0x4000;
 const quint32 kModeFile = 0x8000;
 const quint32 kModeSymLink = 0x2000;
+// The kind bits of a mode, and the link kind as other tools write it.
+const quint32 kModeKindMask = 0xf000;
+const quint32 kModeOtherSymLink = 0xa000;
+// The folder bit of the DOS attributes, the low byte of the external attributes.
+const quint32 kDosDirectory = 0x10;
 
 // The folder separator of entry names in the program's archives, on every platform.
 const QChar kEntrySeparator = QLatin1Char('\\');
