@@ -11,10 +11,10 @@
 #include "classes/FileSync.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "classes/folderArchive.h"
 #include "classes/iniFile.h"
 #include "classes/usefulFunctions.h"
 #include "classes/zizip/zizip.h"
+#include "data/ProjectArchive.h"
 #include "data/dbHelper.h"
 #include "sdi/StructureHost.h"
 
@@ -828,12 +828,19 @@ QString StructureOwner::autoArchive(const QString &project, const QDateTime &now
         return QString();
     // The archive takes its name only when it is complete.
     const QString partial = archive + QLatin1String(".part");
-    const QStringList leftOut{QStringLiteral("_cache"), QStringLiteral("_files"), IniName,
-                              QStringLiteral("Vexa4_5.log"), QStringLiteral("Vexa4_5.vdb-journal")};
-    if (!zipDir(folder, partial, false, leftOut) || !FileSync::replace(partial, archive)) {
-        qWarning().noquote() << "the daily backup of" << project << "could not be written to" << archive;
+    MyZip::ArchiveSkips skipped;
+    QString error;
+    // The open base is copied through its own connection, which keeps its lock.
+    if (!ProjectArchive::pack(m_host->getDB(false), folder, partial, &skipped, &error)
+        || !FileSync::replace(partial, archive)) {
+        qWarning().noquote() << "the daily backup of" << project << "could not be written to" << archive << error;
         QFile::remove(partial);
         return QString();
+    }
+    if (!skipped.isEmpty()) {
+        qWarning().noquote() << "the daily backup of" << project << "left out" << skipped.size() << "entries";
+        for (const MyZip::ArchiveSkip &skip : qAsConst(skipped))
+            qWarning().noquote() << "  " << skip.name << "-" << skip.reasonText();
     }
     return archive;
 }

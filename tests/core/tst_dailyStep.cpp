@@ -4,6 +4,7 @@
 #include "classes/iniFile.h"
 #include "classes/usefulFunctions.h"
 #include "classes/zizip/zizip.h"
+#include "data/dbHelper.h"
 #include "externalTool.h"
 #include "sdi/StructureOwner.h"
 #include "structureText.h"
@@ -26,6 +27,8 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void backupArchive();
+    void backupKeepsTheOpenBaseLocked();
+    void backupThatCannotBeWritten_data();
     void backupThatCannotBeWritten();
     void noBackupWithoutTheSwitch();
     void unfinishedBackupsAreRemoved();
@@ -184,19 +187,62 @@ void TestDailyStep::backupArchive()
     QCOMPARE(QString::fromUtf8(check.out).trimmed(), "ok");
 }
 
+void TestDailyStep::backupKeepsTheOpenBaseLocked()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("sqlite3");
+    StructureHostStub host;
+    makeOrdersProject(&host, false);
+    setIni(&host, "AutoArchive", true);
+    // The project is open as the main window opens it: its connection holds the base alone.
+    QVERIFY(DB::LockExclusive(host.fixture.base()));
+    StructureOwner owner(&host);
+    const QString archive = owner.autoArchive("Demo", QDateTime(QDate(2015, 3, 3), QTime(9, 5)));
+    QVERIFY(!archive.isEmpty());
+
+    const ProjectFixture::ShellResult held = host.fixture.shell("INSERT INTO t2 (f1) VALUES (3);");
+    QVERIFY2(held.error.contains("database is locked"), qPrintable(held.error));
+    const ToolResult check = archivedBaseQuery(archive, "PRAGMA integrity_check; SELECT group_concat(f1) FROM t2;");
+    QCOMPARE(QString::fromUtf8(check.out).split('\n', Qt::SkipEmptyParts), (QStringList{"ok", "1.0,2.0"}));
+}
+
+void TestDailyStep::backupThatCannotBeWritten_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a folder stands where the archive is written") << "part" << "cannot be written";
+    QTest::newRow("the base is no SQLite base") << "garbage" << "file is not a database";
+}
+
 void TestDailyStep::backupThatCannotBeWritten()
 {
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
     StructureHostStub host;
     makeOrdersProject(&host, false);
     setIni(&host, "AutoArchive", true);
     StructureOwner owner(&host);
     const QDateTime moment(QDate(2015, 3, 3), QTime(9, 5));
     const QString backup = QDir::cleanPath(host.fixture.projectsRoot() + "/../Backup");
-    QVERIFY(QDir().mkpath(backup + "/Demo_2015-03-03_09-05.vpr.part/blocked"));
+    const QByteArray garbage = QByteArray("not a base ").repeated(100);
+    if (fault == "part") {
+        QVERIFY(QDir().mkpath(backup + "/Demo_2015-03-03_09-05.vpr.part/blocked"));
+    } else {
+        host.fixture.closeBase();
+        writeFile(host.fixture.basePath(), garbage);
+    }
     MessageCatcher catcher;
     QCOMPARE(owner.autoArchive("Demo", moment), QString());
     QVERIFY(catcher.contains("the daily backup of Demo could not be written"));
+    QVERIFY(catcher.contains(reason));
     QVERIFY(!QFile::exists(backup + "/Demo_2015-03-03_09-05.vpr"));
+    if (fault == "garbage") {
+        QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
+        host.fixture.closeBase();
+        QFile base(host.fixture.basePath());
+        QVERIFY(base.open(QIODevice::ReadOnly));
+        QCOMPARE(base.readAll(), garbage);
+    }
 }
 
 // A killed backup leaves its ".part" file; the project's next backup removes it, and flushes the

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 bool findTool(const QString &program, QString *skipReason)
 {
@@ -35,4 +36,18 @@ QString statMode(const QString &path)
 {
     const ToolResult result = runTool(QStringLiteral("stat"), {QStringLiteral("-c"), QStringLiteral("%a"), path});
     return result.exitCode == 0 ? QString::fromUtf8(result.out).trimmed() : QString();
+}
+
+ToolResult archivedBaseQuery(const QString &archive, const QString &sql)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("base.vdb"));
+    const ToolResult taken = runTool(QStringLiteral("python3"),
+                                     {QStringLiteral("-c"),
+                                      QStringLiteral("import sys, zipfile\n"
+                                                     "open(sys.argv[2], 'wb').write(zipfile.ZipFile(sys.argv[1]).read('Vexa4_5.vdb'))"),
+                                      archive, base});
+    if (taken.exitCode != 0)
+        return taken;
+    return runTool(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), base, sql});
 }

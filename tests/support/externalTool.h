@@ -22,6 +22,10 @@ ToolResult runTool(const QString &program, const QStringList &arguments,
 // its target's. Empty when stat fails.
 QString statMode(const QString &path);
 
+// The sqlite3 shell's answer to sql on the project base "Vexa4_5.vdb" that a project archive
+// holds, taken out of the archive by Python's zipfile. Needs python3 and sqlite3.
+ToolResult archivedBaseQuery(const QString &archive, const QString &sql);
+
 // QSKIP when the tool is missing.
 #define VEXA_REQUIRE_TOOL(program)                                                                 \
     do {                                                                                           \

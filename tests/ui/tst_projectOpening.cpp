@@ -1,14 +1,18 @@
 #include "DialogAnswerer.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "MainWindow.h"
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
+#include "sdi/StructureOwner.h"
+#include "sdi/sdiBases.h"
 #include "sdi/sdiPromo.h"
 
 #include <QMenu>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -25,6 +29,8 @@ private slots:
     void startWithoutLastProject();
     void startWithAFolderThatIsGone();
     void startOpensTheLastLocalProjectAndLocksItsBase();
+    void baseStaysLockedAfterEveryPath_data();
+    void baseStaysLockedAfterEveryPath();
     void startWithABaseHeldElsewhere();
     void startWithADamagedBase_data();
     void startWithADamagedBase();
@@ -138,6 +144,57 @@ void TestProjectOpening::startOpensTheLastLocalProjectAndLocksItsBase()
     window->closeProject();
     const ProjectFixture::ShellResult free = m_fixture->shell("SELECT count(*) FROM t1;");
     QCOMPARE(free.exitCode, 0);
+}
+
+void TestProjectOpening::baseStaysLockedAfterEveryPath_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::newRow("start-up") << "start";
+    QTest::newRow("the Projects menu") << "menu";
+    QTest::newRow("optimised in the manager, then opened") << "optimise";
+    QTest::newRow("open while the menu is rebuilt and the structure saved") << "reread";
+}
+
+void TestProjectOpening::baseStaysLockedAfterEveryPath()
+{
+    QFETCH(QString, path);
+    VEXA_REQUIRE_TOOL("sqlite3");
+    VEXA_REQUIRE_TOOL("python3");
+    // Every road opens the project with its daily backup.
+    writeProjectIni("[Properties]\nType=1\nAutoArchive=true\n");
+    QVERIFY(m_fixture->runScript("INSERT INTO t1 (f1) VALUES ('Ann');\nINSERT INTO t1 (f1) VALUES ('Bob');\n"));
+    m_fixture->closeBase();
+    const QString name = m_fixture->projectName();
+    MainWindow *window = makeWindow(path == "start" ? name : QString());
+    DialogAnswerer answerer;
+    window->Init(QString());
+    if (path == "optimise") {
+        window->openBaseManager();
+        window->projectManager()->LoadBases(name);
+        answerer.clickButton("OK");
+        window->projectManager()->findChild<QPushButton *>("btn_OwnOptimize")->click();
+        QCOMPARE(answerer.seenTexts(), QStringList{"Optimization completed."});
+    }
+    if (path != "start") {
+        window->buildProjectsMenu();
+        projectEntry(window, name)->trigger();
+    }
+    if (path == "reread") {
+        window->buildProjectsMenu();
+        QVERIFY(window->structure()->saveStructure());
+    }
+    QCOMPARE(window->projectType(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 5000);
+
+    const ProjectFixture::ShellResult held = m_fixture->shell("INSERT INTO t1 (f1) VALUES ('Eve');");
+    QVERIFY2(held.error.contains("database is locked"), qPrintable(held.error));
+    const QStringList backups =
+        QDir(m_fixture->projectsRoot() + "/../Backup").entryList({"*.vpr"}, QDir::Files | QDir::Hidden);
+    QCOMPARE(backups.size(), 1);
+    const ToolResult check = archivedBaseQuery(m_fixture->projectsRoot() + "/../Backup/" + backups.first(),
+                                               "PRAGMA integrity_check; SELECT group_concat(f1) FROM t1;");
+    QCOMPARE(QString::fromUtf8(check.out).split('\n', Qt::SkipEmptyParts), (QStringList{"ok", "Ann,Bob"}));
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 void TestProjectOpening::startWithABaseHeldElsewhere()

@@ -1,0 +1,119 @@
+#include "ProjectArchive.h"
+
+#include "classes/folderArchive.h"
+#include "classes/projectIni.h"
+#include "data/dbHelper.h"
+#include "sqldriver/SQLiteDriver.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+const QString ConnectionName = QStringLiteral("db_archive");
+
+bool vacuumInto(QSqlDatabase &base, const QString &copy, QString *error)
+{
+    QSqlQuery query(base);
+    if (query.prepare(QStringLiteral("VACUUM INTO ?"))) {
+        query.addBindValue(copy);
+        if (query.exec())
+            return true;
+    }
+    *error = DB::ErrorText(query.lastError());
+    return false;
+}
+
+// A consistent copy of the base at basePath, written to copy through openBase or, without
+// one, through a read-only connection that never creates a file.
+bool copyBase(QSqlDatabase *openBase, const QString &basePath, const QString &copy, QString *error)
+{
+    if (openBase) {
+        if (QFileInfo(openBase->databaseName()).canonicalFilePath() != QFileInfo(basePath).canonicalFilePath()) {
+            *error = QStringLiteral("the connection given is not on %1").arg(basePath);
+            return false;
+        }
+        return vacuumInto(*openBase, copy, error);
+    }
+    bool ok = false;
+    {
+        QSqlDatabase base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, ConnectionName);
+        base.setDatabaseName(basePath);
+        // A short write of another program is waited for; a program that holds the base open
+        // holds it for long, and the copy fails at once rather than after a long wait.
+        base.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;SQLITEX_NO_CREATE;QSQLITE_BUSY_TIMEOUT=500"));
+        if (base.open())
+            ok = vacuumInto(base, copy, error);
+        else
+            *error = DB::ErrorText(base.lastError());
+        base.close();
+    }
+    QSqlDatabase::removeDatabase(ConnectionName);
+    return ok;
+}
+
+// A folder of this user's alone beside the archive, or in the system's temporary folder when
+// the archive lies inside the project folder or nothing can be made beside it.
+std::unique_ptr<QTemporaryDir> workFolder(const QString &projectFolder, const QString &archive)
+{
+    const QString project = QFileInfo(projectFolder).canonicalFilePath();
+    const QString beside = QFileInfo(QFileInfo(archive).absolutePath()).canonicalFilePath();
+    if (!beside.isEmpty() && beside != project && !beside.startsWith(project + QLatin1Char('/'))) {
+        std::unique_ptr<QTemporaryDir> folder(new QTemporaryDir(beside + QStringLiteral("/.vexa-base-XXXXXX")));
+        if (folder->isValid())
+            return folder;
+    }
+    return std::unique_ptr<QTemporaryDir>(new QTemporaryDir);
+}
+
+} // namespace
+
+QStringList ProjectArchive::leftOutNames()
+{
+    return {QStringLiteral("_cache"), QStringLiteral("_files"), projectIni::fileName(), QStringLiteral("Vexa4_5.log"),
+            projectIni::baseFileName() + QStringLiteral("-journal")};
+}
+
+bool ProjectArchive::pack(QSqlDatabase *openBase, const QString &projectFolder, const QString &archive,
+                          MyZip::ArchiveSkips *skipped, QString *error)
+{
+    QString reason;
+    QHash<QString, QString> standIns;
+    const QString baseName = projectIni::baseFileName();
+    const QString basePath = QDir(projectFolder).filePath(baseName);
+    std::unique_ptr<QTemporaryDir> work;
+    bool ok = true;
+    if (QFileInfo(basePath).isFile()) {
+        work = workFolder(projectFolder, archive);
+        if (!work->isValid()) {
+            reason = QStringLiteral("no temporary folder for the copy of the base: %1").arg(work->errorString());
+            ok = false;
+        } else {
+            const QString copy = work->filePath(baseName);
+            ok = copyBase(openBase, basePath, copy, &reason);
+            standIns.insert(baseName, copy);
+        }
+    }
+    if (ok) {
+        MyZip::ArchiveSkips left;
+        ok = zipDir(projectFolder, archive, false, leftOutNames(), &left, standIns);
+        if (!ok) {
+            reason = QStringLiteral("the archive %1 cannot be written").arg(archive);
+            for (const MyZip::ArchiveSkip &skip : qAsConst(left)) {
+                if (skip.reason == MyZip::ArchiveSkip::Unreadable)
+                    reason = QStringLiteral("%1 of the project cannot be read").arg(skip.name);
+            }
+        }
+        if (skipped)
+            *skipped += left;
+    }
+    if (!ok && error)
+        *error = reason;
+    return ok;
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "classes/zip/ArchiveSkip.h"
+
+#include <QString>
+#include <QStringList>
+
+class QSqlDatabase;
+
+// The archive of a whole project folder, as the daily backup and the project archive export
+// make it: the folder's content without what belongs to the machine it lies on ("_cache",
+// "_files", the project ini, the log and the base's journal), entries named relative to the
+// folder.
+//
+// The base is never opened or read as a file: a program holds its base locked through SQLite,
+// and closing any other handle on the file would drop that lock. The archive holds a consistent
+// copy made through SQLite ("VACUUM INTO") instead, under the base's own name and mode.
+class ProjectArchive
+{
+public:
+    // The direct entries of a project folder that no archive of it holds.
+    static QStringList leftOutNames();
+
+    // Packs the project folder into the archive, which is replaced when it exists.
+    //
+    // openBase is the connection that holds the project's base open (the open project's "db",
+    // which keeps its lock), or null when the project is not open: the base is then copied on
+    // a read-only connection of this call. The copy is made in a private temporary folder
+    // beside the archive (outside the project folder) and removed afterwards.
+    //
+    // False, with the reason in *error and no archive left behind, when the base cannot be
+    // copied (no SQLite base, damaged, held by another program, a connection on another file)
+    // or the archive cannot be written. Entries left out are appended to *skipped.
+    static bool pack(QSqlDatabase *openBase, const QString &projectFolder, const QString &archive,
+                     MyZip::ArchiveSkips *skipped = nullptr, QString *error = nullptr);
+};
