@@ -31,6 +31,7 @@ unzip
 zbar-tools
 libxml2-utils
 python3
+e2fsprogs
 libreoffice-writer-nogui
 libreoffice-calc-nogui
 libreoffice-dev
