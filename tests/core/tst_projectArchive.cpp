@@ -53,6 +53,7 @@ void TestProjectArchive::packing_data()
     QTest::newRow("the open base, locked by its connection") << "open" << "";
     QTest::newRow("the project is not open") << "closed" << "";
     QTest::newRow("a project without a base") << "no base" << "";
+    QTest::newRow("the project folder is a link") << "linked" << "";
     QTest::newRow("another connection holds the base") << "held" << "database is locked";
     QTest::newRow("a connection on another base") << "other" << "the connection given is not on";
     QTest::newRow("the base is no SQLite base") << "garbage" << "file is not a database";
@@ -67,7 +68,7 @@ void TestProjectArchive::packing()
     ProjectFixture fixture;
     QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
     QVERIFY(fixture.runScript("INSERT INTO t1 (f1) VALUES ('Ann');\nINSERT INTO t1 (f1) VALUES ('Bob');\n"));
-    const QString folder = fixture.folder();
+    QString folder = fixture.folder();
     for (const char *name : {"_files/a.pdf", "_cache/b.png", "Vexa4_5.ini", "Vexa4_5.log", "_resource/logo.png",
                              "Shop form/report.ott"})
         writeFile(folder + "/" + name, "content");
@@ -88,6 +89,10 @@ void TestProjectArchive::packing()
             QVERIFY(QFile::remove(fixture.basePath()));
         if (situation == "garbage")
             writeFile(fixture.basePath(), QByteArray("not a base ").repeated(100));
+        if (situation == "linked") {
+            QVERIFY(QFile::link(folder, fixture.projectsRoot() + "/Linked"));
+            folder = fixture.projectsRoot() + "/Linked";
+        }
     }
 
     QTemporaryDir backup;
