@@ -4,6 +4,8 @@
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
 #include "classes/vexaResources.h"
+#include "office/OfficeSession.h"
+#include "office/OfficeStarter.h"
 #include "sqldriver/SQLiteDriver.h"
 
 #include <QLocale>
@@ -25,6 +27,7 @@ int main(int argc, char *argv[])
     translator.loadAll();
     usefulFunctions useful;
     SQLiteDriver::registerDriver();
+    OfficeStarter::removeOldShownFiles();
 
     MainWindow window;
     window.show();
@@ -33,7 +36,8 @@ int main(int argc, char *argv[])
         window.Init(file);
     // Closed already (a close asked for while the project opened is done at the opening's end):
     // the event loop would run on without a window.
-    if (window.isHidden())
-        return 0;
-    return app.exec();
+    const int result = window.isHidden() ? 0 : app.exec();
+    // The private office ends with the program, its documents closed and its profile removed.
+    OfficeSession::instance().shutdown();
+    return result;
 }

@@ -29,12 +29,13 @@ OfficeStarter::Starter OfficeStarter::setStarter(Starter starter)
 
 bool OfficeStarter::canShow()
 {
-    const QString folder = OfficeSession::programFolder();
-    if (folder.isEmpty())
-        return false;
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return false;
-    return !QDir(folder).entryList({QStringLiteral("libvclplug_*")}, QDir::Files).isEmpty();
+    // A starter put in place stands for a desktop LibreOffice.
+    if (installed())
+        return true;
+    const QString folder = OfficeSession::programFolder();
+    return !folder.isEmpty() && !QDir(folder).entryList({QStringLiteral("libvclplug_*")}, QDir::Files).isEmpty();
 }
 
 bool OfficeStarter::showNew(const QString &path)

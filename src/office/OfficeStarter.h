@@ -14,7 +14,8 @@
 class OfficeStarter
 {
 public:
-    // Starts a program detached; true when it started. Tests record instead.
+    // Starts a program detached; true when it started. Tests record instead: an installed starter
+    // stands for a desktop LibreOffice (canShow needs only a display then).
     using Starter = std::function<bool(const QString &program, const QStringList &arguments)>;
     static Starter setStarter(Starter starter);
 

@@ -1,46 +1,257 @@
-#include "testMain.h"
+#include "FileOpenerRecorder.h"
+#include "externalTool.h"
+#include "officeTestMain.h"
 
-#include "office/OfficeSession.h"
+#include "classes/templateVocabulary.h"
+#include "office/OfficeClipboard.h"
+#include "office/OfficeStarter.h"
 #include "office/WriterAutomation.h"
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
+
+namespace {
+
+QString fixture(const QString &suffix)
+{
+    return QStringLiteral(VEXA_OFFICE_FIXTURES "/writer.") + suffix;
+}
+
+// What tests/office/data/inspect.py reports of a saved document: its lines with the prefix (the
+// prefix taken off). Pictures go into pictureFolder when one is given.
+QStringList inspected(const QString &document, const QString &prefix, const QString &pictureFolder = QString())
+{
+    QStringList arguments{qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + "/office/data/inspect.py", document};
+    if (!pictureFolder.isEmpty())
+        arguments << pictureFolder;
+    const ToolResult r = runTool("python3", arguments);
+    QStringList lines;
+    for (const QString &line : QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(prefix + ' '))
+            lines << line.mid(prefix.size() + 1);
+    }
+    return lines;
+}
+
+} // namespace
 
 class TestWriterAutomation : public QObject
 {
     Q_OBJECT
 private slots:
-    void newDocumentIsFilledAndSaved();
+    void initTestCase();
+    void templatesOpenAsUntitledCopies_data();
+    void templatesOpenAsUntitledCopies();
+    void regionIsRepeatedInPlace_data();
+    void regionIsRepeatedInPlace();
+    void missingMarkerChangesNothing();
+    void picturesAreEmbeddedAtTheirSize();
+    void tablesAreMadeAndFilled();
+    void savedTemplatesKeepTheirKind_data();
+    void savedTemplatesKeepTheirKind();
+    void showingHandsOverASavedCopy_data();
+    void showingHandsOverASavedCopy();
+    void unloadableFileOpensNothing();
 };
 
-void TestWriterAutomation::newDocumentIsFilledAndSaved()
+void TestWriterAutomation::initTestCase()
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("made.odt");
+    VEXA_REQUIRE_TOOL("python3");
+    QVERIFY2(OfficeSession::instance().start(), qPrintable(OfficeSession::instance().lastError()));
+}
+
+void TestWriterAutomation::templatesOpenAsUntitledCopies_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("ott") << "ott";
+    QTest::newRow("dotx") << "dotx";
+    QTest::newRow("dot") << "dot";
+}
+
+void TestWriterAutomation::templatesOpenAsUntitledCopies()
+{
+    QFETCH(QString, suffix);
+    WriterAutomation writer;
+    QVERIFY(writer.open(fixture(suffix), true, true));
+    const QString text = writer.documentText();
+    QVERIFY2(text.contains("Dear [Name], [name] stays."), qPrintable(text));
+    QCOMPARE(templateVocabulary::documentPlaceholders(text).mid(0, 4),
+             (QStringList{"[Name]", "[name]", "[list...]", "[N]"}));
+    writer.replaceAll("[Name]", "Smith");
+    QVERIFY(writer.documentText().contains("Dear Smith, [name] stays."));
+    QVERIFY(writer.documentText().contains("Row [N] of Smith"));
+    writer.closeDocument();
+    QVERIFY(!writer.hasDocument());
+}
+
+void TestWriterAutomation::regionIsRepeatedInPlace_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("ott") << "ott";
+    QTest::newRow("dotx") << "dotx";
+}
+
+void TestWriterAutomation::regionIsRepeatedInPlace()
+{
+    QFETCH(QString, suffix);
+    WriterAutomation writer;
+    QVERIFY(writer.open(fixture(suffix), true, true));
+    const QString region = writer.copyBetween("[list...]", "[...list]");
+    QVERIFY2(region.contains("Row [N] of [Name]"), qPrintable(region));
+    QCOMPARE(OfficeClipboard::text(), region);
+    QVERIFY(!writer.documentText().contains("list]"));
+    for (const QString n : {"1", "2", "3"})
+        writer.pasteCopied({{"[N]", n}, {"[Name]", "Smith"}});
+    const QString text = writer.documentText();
+    const int first = text.indexOf("Row 1 of Smith");
+    QVERIFY2(first > text.indexOf("stays."), qPrintable(text));
+    QVERIFY2(text.indexOf("Row 2 of Smith") > first, qPrintable(text));
+    QVERIFY2(text.indexOf("Row 3 of Smith") > text.indexOf("Row 2 of Smith"), qPrintable(text));
+    QVERIFY2(text.indexOf("Pictures:") > text.indexOf("Row 3 of Smith"), qPrintable(text));
+    // Outside the copies the placeholder stays as typed.
+    QVERIFY(text.contains("Dear [Name], [name] stays."));
+    QCOMPARE(text.count("[N]"), 0);
+    writer.closeDocument();
+}
+
+void TestWriterAutomation::missingMarkerChangesNothing()
+{
+    WriterAutomation writer;
+    QVERIFY(writer.open(fixture("ott"), true, true));
+    const QString before = writer.documentText();
+    QVERIFY(writer.copyBetween("[list...]", "[...nothing]").isNull());
+    QVERIFY(writer.copyBetween("[nothing...]", "[...list]").isNull());
+    QCOMPARE(writer.documentText(), before);
+    writer.closeDocument();
+}
+
+void TestWriterAutomation::picturesAreEmbeddedAtTheirSize()
+{
+    VEXA_REQUIRE_TOOL("zbarimg");
+    QTemporaryDir out;
+    const QString saved = out.filePath("pictures.odt");
     {
+        QTemporaryDir job;
+        QImage picture(100, 40, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        const QString pic = job.filePath("pic.png");
+        QVERIFY(picture.save(pic));
+        const QString code = templateVocabulary::drawBarcode("Code128(", "Hello", 0, job.path());
+        QVERIFY(!code.isEmpty());
         WriterAutomation writer;
-        QVERIFY2(writer.hasDesktop(), qPrintable(OfficeSession::instance().lastError()));
-        QVERIFY(writer.open("private:factory/swriter", true, false));
-        QVERIFY(writer.insertText("Dear [Name], [name] stays.", true));
-        writer.replaceAll("[Name]", "Smith");
-        QCOMPARE(writer.documentText(), QString("Dear Smith, [name] stays."));
-        QVERIFY(writer.saveAs(path));
+        QVERIFY(writer.open(fixture("ott"), true, true));
+        writer.insertImage("[pic]", pic, 100, 40);
+        writer.insertImage("[code]", code, 250, 80);
+        writer.insertImage("[none]", pic, 100, 40);
+        QVERIFY(!writer.documentText().contains("[pic]"));
+        QVERIFY(writer.saveAs(saved));
         writer.closeDocument();
+    } // the job's pictures are gone now
+    QTemporaryDir pictures;
+    QStringList sizes = inspected(saved, "frame", pictures.path());
+    sizes.sort();
+    // 100 x 40 pixels as 1500 x 600, whatever the picture's resolution.
+    QCOMPARE(sizes, (QStringList{"1500 x 600", "1500 x 600", "1500 x 600", "3750 x 1200"}));
+    const QStringList files = QDir(pictures.path()).entryList(QDir::Files);
+    QCOMPARE(files.size(), 2);
+    for (const QString &file : files) {
+        const QImage image(pictures.filePath(file));
+        if (image.size() != QSize(250, 80))
+            continue;
+        QImage framed(330, 120, QImage::Format_RGB32);
+        framed.fill(Qt::white);
+        QPainter(&framed).drawImage(40, 20, image);
+        framed.save(pictures.filePath("framed.png"));
+        QCOMPARE(runTool("zbarimg", {"--raw", "-q", pictures.filePath("framed.png")}).out.trimmed(), QByteArray("Hello"));
+        return;
     }
+    QFAIL("the barcode is not in the document");
+}
+
+void TestWriterAutomation::tablesAreMadeAndFilled()
+{
+    QTemporaryDir out;
+    const QString saved = out.filePath("table.odt");
+    WriterAutomation writer;
+    QVERIFY(writer.open("private:factory/swriter", true, false));
+    QVERIFY(writer.insertTable("Made", 3));
+    QVERIFY(writer.selectTable("Made"));
+    QVERIFY(writer.insertText("first", false));
+    QVERIFY(writer.selectCell(2, 0));
+    QVERIFY(writer.insertText("last", false));
+    QVERIFY(writer.insertText("after the table", true));
+    QVERIFY(writer.saveAs(saved));
+    writer.closeDocument();
+    QCOMPARE(inspected(saved, "cell"), (QStringList{"first", "-", "last"}));
     WriterAutomation again;
-    QVERIFY(again.open(path, true, false));
-    QCOMPARE(again.documentText(), QString("Dear Smith, [name] stays."));
+    QVERIFY(again.open(saved, true, false));
+    QVERIFY(again.documentText().endsWith("after the table"));
     again.closeDocument();
 }
 
-int main(int argc, char *argv[])
+void TestWriterAutomation::savedTemplatesKeepTheirKind_data()
 {
-    QGuiApplication app(argc, argv);
-    initVexaResources();
-    Translator translator(QStringLiteral("en"));
-    translator.loadAll();
-    TestWriterAutomation tc;
-    const int result = QTest::qExec(&tc, argc, argv);
-    OfficeSession::instance().shutdown();
-    return result;
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("type");
+    QTest::newRow("ott") << "ott" << "application/vnd.oasis.opendocument.text-template";
+    QTest::newRow("dotx") << "dotx" << "application/vnd.openxmlformats-officedocument.wordprocessingml.template.main+xml";
 }
+
+void TestWriterAutomation::savedTemplatesKeepTheirKind()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, type);
+    QTemporaryDir out;
+    const QString saved = out.filePath("kind." + suffix);
+    WriterAutomation writer;
+    QVERIFY(writer.open("private:factory/swriter", true, false));
+    QVERIFY(writer.insertText("[Name]", true));
+    QVERIFY(writer.saveAs(saved));
+    writer.closeDocument();
+    QCOMPARE(inspected(saved, "type"), QStringList{type});
+}
+
+void TestWriterAutomation::showingHandsOverASavedCopy_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("shownSuffix");
+    QTest::newRow("Writer template") << "ott" << "odt";
+    QTest::newRow("Word template") << "dotx" << "docx";
+}
+
+void TestWriterAutomation::showingHandsOverASavedCopy()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, shownSuffix);
+    FileOpenerRecorder desktop;
+    WriterAutomation writer;
+    QVERIFY(writer.open(fixture(suffix), true, true));
+    writer.replaceAll("[Name]", "Shown");
+    QVERIFY(writer.setVisible(true));
+    QVERIFY(!writer.hasDocument());
+    QCOMPARE(desktop.opened.size(), 1);
+    const QString shown = desktop.opened.first();
+    QVERIFY2(shown.startsWith(OfficeStarter::shownFolder() + "/writer "), qPrintable(shown));
+    QVERIFY(shown.endsWith("." + shownSuffix));
+    QVERIFY(QFileInfo::exists(shown));
+    QFile::remove(shown);
+}
+
+void TestWriterAutomation::unloadableFileOpensNothing()
+{
+    QTemporaryDir dir;
+    QFile broken(dir.filePath("broken.ott"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("PK\x03\x04 not a document");
+    broken.close();
+    WriterAutomation writer;
+    QVERIFY(!writer.open(broken.fileName(), true, true));
+    QVERIFY(!writer.hasDocument());
+    QVERIFY(!writer.open(dir.filePath("missing.ott"), true, true));
+    QVERIFY(!writer.failed());
+}
+
+VEXA_OFFICE_TEST_MAIN(TestWriterAutomation)
 #include "tst_writerAutomation.moc"
