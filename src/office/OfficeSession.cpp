@@ -102,14 +102,11 @@ bool OfficeSession::start()
     if (m_process)
         connectionLost();
     const QString folder = programFolder();
-    if (folder.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/soffice.bin"))) {
-        m_lastError = QStringLiteral("no soffice.bin beside an soffice on the PATH");
+    if (folder.isEmpty() || !QFileInfo::exists(folder + QStringLiteral("/soffice.bin"))
+        || !QFileInfo::exists(folder + QStringLiteral("/fundamentalrc"))) {
+        m_lastError = QStringLiteral("no LibreOffice (soffice.bin, fundamentalrc) beside an soffice on the PATH");
         return false;
     }
-    // The UNO runtime of this process reads the office's bootstrap file; without it the first
-    // UNO call ends the process.
-    qputenv("URE_BOOTSTRAP", QFile::encodeName(QStringLiteral("vnd.sun.star.pathname:") + folder
-                                               + QStringLiteral("/fundamentalrc")));
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (!startProcess(folder))
             return false;

@@ -23,8 +23,12 @@ UnoConnection &UnoConnection::instance()
 bool UnoConnection::connect(const QString &, const QString &pipeName, QString *error)
 {
     try {
-        if (!m_local.is())
+        if (!m_local.is()) {
+            // The UNO runtime of this process is the one the program was built with; it reads that
+            // installation's bootstrap file, and without it the first UNO call ends the process.
+            qputenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:" VEXA_LO_PROGRAM "/fundamentalrc");
             m_local = cppu::defaultBootstrap_InitialComponentContext();
+        }
         uno::Reference<bridge::XUnoUrlResolver> resolver = bridge::UnoUrlResolver::create(m_local);
         const uno::Reference<uno::XInterface> remote =
             resolver->resolve(unoText::toOU(QStringLiteral("uno:pipe,name=%1;urp;StarOffice.ComponentContext").arg(pipeName)));
@@ -33,10 +37,12 @@ bool UnoConnection::connect(const QString &, const QString &pipeName, QString *e
         return true;
     } catch (const uno::Exception &e) {
         *error = unoText::toQ(e.Message);
-        m_context.clear();
-        m_desktop.clear();
-        return false;
+    } catch (const cppu::BootstrapException &e) {
+        *error = unoText::toQ(e.getMessage());
     }
+    m_context.clear();
+    m_desktop.clear();
+    return false;
 }
 
 bool UnoConnection::isConnected() const

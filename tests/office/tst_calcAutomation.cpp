@@ -1,0 +1,191 @@
+#include "FileOpenerRecorder.h"
+#include "MessageCatcher.h"
+#include "officeTestMain.h"
+
+#include "classes/templateVocabulary.h"
+#include "office/CalcAutomation.h"
+#include "office/OfficeClipboard.h"
+#include "office/OfficeStarter.h"
+
+#include <QClipboard>
+
+namespace {
+
+QString fixture(const QString &suffix)
+{
+    return QStringLiteral(VEXA_OFFICE_FIXTURES "/calc.") + suffix;
+}
+
+// The first sheet of the fixture as rows of its 27 used columns (A to AA); the second and the
+// third sheet add five cells after it.
+QList<QStringList> firstSheet(CalcAutomation &calc)
+{
+    const QStringList texts = calc.allCellTexts();
+    QList<QStringList> rows;
+    for (int i = 0; i + 27 <= texts.size() - 5; i += 27)
+        rows << texts.mid(i, 27);
+    return rows;
+}
+
+QStringList columnA(CalcAutomation &calc)
+{
+    QStringList column;
+    for (const QStringList &row : firstSheet(calc))
+        column << row.first();
+    return column;
+}
+
+} // namespace
+
+class TestCalcAutomation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cellTextsOfEverySheet_data();
+    void cellTextsOfEverySheet();
+    void replacingIsExact();
+    void cellsCountFromOne();
+    void markerRowsAreDeletedOnTheirSheet_data();
+    void markerRowsAreDeletedOnTheirSheet();
+    void blocksAreRepeatedInsideTheOffice();
+    void rowsAreFilledAlone();
+    void showingHandsOverASavedCopy_data();
+    void showingHandsOverASavedCopy();
+};
+
+void TestCalcAutomation::initTestCase()
+{
+    QVERIFY2(OfficeSession::instance().start(), qPrintable(OfficeSession::instance().lastError()));
+}
+
+void TestCalcAutomation::cellTextsOfEverySheet_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("ots") << "ots";
+    QTest::newRow("xltx") << "xltx";
+    QTest::newRow("xlt") << "xlt";
+}
+
+void TestCalcAutomation::cellTextsOfEverySheet()
+{
+    QFETCH(QString, suffix);
+    CalcAutomation calc;
+    QVERIFY(calc.open(fixture(suffix), true, true));
+    const QStringList texts = calc.allCellTexts();
+    QCOMPARE(texts.size(), 10 * 27 + 4 + 1);
+    QCOMPARE(templateVocabulary::spreadsheetPlaceholders(texts),
+             (QStringList{"[Title]", "[title]", "[N]", "[zmark]", "[aamark]", "[a~b]", "[a*b]", "[x]", "[other]"}));
+    // A sheet whose used area is A1 alone counts too.
+    QCOMPARE(texts.last(), QString("only A1"));
+    calc.closeDocument();
+}
+
+void TestCalcAutomation::replacingIsExact()
+{
+    CalcAutomation calc;
+    QVERIFY(calc.open(fixture("ots"), true, true));
+    calc.findReplace("[Title]", "Report");
+    calc.findReplace("[a*b]", "star");
+    calc.findReplace("[a?b]", "question");
+    const QList<QStringList> rows = firstSheet(calc);
+    QCOMPARE(rows.at(0).mid(0, 2), (QStringList{"Report", "[title]"}));
+    QCOMPARE(rows.at(9).mid(0, 2), (QStringList{"[a~b]", "star"}));
+    calc.closeDocument();
+}
+
+void TestCalcAutomation::cellsCountFromOne()
+{
+    CalcAutomation calc;
+    QVERIFY(calc.open(fixture("ots"), true, true));
+    QVERIFY(calc.setCellText("B3", 3, 2));
+    QVERIFY(calc.setCellText("A1", 0, 0));
+    const QList<QStringList> rows = firstSheet(calc);
+    QCOMPARE(rows.at(2).at(1), QString("B3"));
+    QCOMPARE(rows.at(0).at(0), QString("A1"));
+    calc.closeDocument();
+    QVERIFY(!calc.setCellText("closed", 1, 1));
+}
+
+void TestCalcAutomation::markerRowsAreDeletedOnTheirSheet_data()
+{
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("texts");
+    QTest::newRow("column Z") << "[zmark]" << 7 << 9 * 27 + 5;
+    QTest::newRow("column AA is too far") << "[aamark]" << -1 << 10 * 27 + 5;
+    QTest::newRow("on the second sheet, the first shown") << "[other]" << 2 << 10 * 27 + 3 + 1;
+    QTest::newRow("part of a cell only") << "[Tit" << -1 << 10 * 27 + 5;
+    QTest::newRow("missing") << "[none]" << -1 << 10 * 27 + 5;
+}
+
+void TestCalcAutomation::markerRowsAreDeletedOnTheirSheet()
+{
+    QFETCH(QString, marker);
+    QFETCH(int, row);
+    QFETCH(int, texts);
+    MessageCatcher catcher;
+    CalcAutomation calc;
+    QVERIFY(calc.open(fixture("ots"), true, true));
+    QCOMPARE(calc.deleteLine(marker), row);
+    QCOMPARE(calc.allCellTexts().size(), texts);
+    QCOMPARE(catcher.contains("col>26"), marker == "[aamark]");
+    calc.closeDocument();
+}
+
+void TestCalcAutomation::blocksAreRepeatedInsideTheOffice()
+{
+    QGuiApplication::clipboard()->setText("the user's own");
+    CalcAutomation calc;
+    QVERIFY(calc.open(fixture("xltx"), true, true));
+    QCOMPARE(calc.cloneRows(5, 6, 0), 0);
+    QCOMPARE(columnA(calc).size(), 10);
+    QCOMPARE(calc.cloneRows(5, 6, 3), 0);
+    const QList<QStringList> rows = firstSheet(calc);
+    QCOMPARE(rows.size(), 14);
+    for (int r = 4; r < 10; ++r) {
+        QCOMPARE(rows.at(r).at(0), QString("[N]"));
+        QCOMPARE(rows.at(r).at(1), QString(r % 2 == 0 ? "first" : "second"));
+    }
+    QCOMPARE(rows.at(10).at(0), QString("after"));
+    QCOMPARE(rows.at(11).at(25), QString("[zmark]"));
+    QCOMPARE(OfficeClipboard::text(), QString("[N]\tfirst" + QString(24, '\t') + "\n[N]\tsecond" + QString(24, '\t') + "\n"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QString("the user's own"));
+    calc.closeDocument();
+}
+
+void TestCalcAutomation::rowsAreFilledAlone()
+{
+    CalcAutomation calc;
+    QVERIFY(calc.open(fixture("ots"), true, true));
+    calc.replaceHashInRows(5, 5, {{"[N]", "1"}, {"[a~b]", "tilde"}});
+    calc.replaceHashInRows(10, 10, {{"[a~b]", "tilde"}, {"[N]", "never"}});
+    QCOMPARE(columnA(calc), (QStringList{"[Title]", "", "", "", "1", "[N]", "after", "", "", "tilde"}));
+    calc.closeDocument();
+}
+
+void TestCalcAutomation::showingHandsOverASavedCopy_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("shownSuffix");
+    QTest::newRow("Calc template") << "ots" << "ods";
+    QTest::newRow("Excel template") << "xltx" << "xlsx";
+}
+
+void TestCalcAutomation::showingHandsOverASavedCopy()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, shownSuffix);
+    FileOpenerRecorder desktop;
+    CalcAutomation calc;
+    QVERIFY(calc.open(fixture(suffix), true, true));
+    QVERIFY(calc.setVisible(true));
+    QCOMPARE(desktop.opened.size(), 1);
+    QVERIFY(desktop.opened.first().startsWith(OfficeStarter::shownFolder() + "/calc "));
+    QVERIFY(desktop.opened.first().endsWith("." + shownSuffix));
+    QVERIFY(QFile::remove(desktop.opened.first()));
+    QVERIFY(!calc.setVisible(true));
+}
+
+VEXA_OFFICE_TEST_MAIN(TestCalcAutomation)
+#include "tst_calcAutomation.moc"

@@ -1,0 +1,159 @@
+#include "officeTestMain.h"
+
+#include "office/CalcAutomation.h"
+#include "office/WriterAutomation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <csignal>
+
+namespace {
+
+bool alive(qint64 pid)
+{
+    return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
+}
+
+void writeScript(const QString &path, const QByteArray &body)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\n" + body + "\n");
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+}
+
+} // namespace
+
+class TestOfficeSession : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void officesThatDoNotAnswerLeaveNothing_data();
+    void officesThatDoNotAnswerLeaveNothing();
+    void aLostOfficeFailsOneJob();
+    void aCallThatHangsIsEnded();
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path;
+};
+
+void TestOfficeSession::initTestCase()
+{
+    m_path = qgetenv("PATH");
+}
+
+void TestOfficeSession::cleanup()
+{
+    qputenv("PATH", m_path);
+    OfficeSession::instance().setConnectTimeout(20000);
+    OfficeSession::instance().setCallTimeout(60000);
+}
+
+void TestOfficeSession::officesThatDoNotAnswerLeaveNothing_data()
+{
+    QTest::addColumn<QByteArray>("office"); // the fake soffice.bin; empty: no soffice at all
+    QTest::addColumn<int>("runs");          // of a Writer job, then a Calc job
+    QTest::newRow("no soffice on the PATH") << QByteArray() << 0;
+    QTest::newRow("ends with an error") << QByteArray("exit 1") << 2;
+    QTest::newRow("asks for a restart once, then fails")
+        << QByteArray("[ -e \"$0.asked\" ] && exit 1; : > \"$0.asked\"; exit 81") << 3;
+    QTest::newRow("never answers") << QByteArray("exec sleep 30") << 2;
+}
+
+void TestOfficeSession::officesThatDoNotAnswerLeaveNothing()
+{
+    QFETCH(QByteArray, office);
+    QFETCH(int, runs);
+    const QString bin = m_dir.filePath(QString::fromUtf8(QTest::currentDataTag()).replace(' ', '_'));
+    QDir().mkpath(bin);
+    if (!office.isEmpty()) {
+        writeScript(bin + "/soffice", "exit 0");
+        writeScript(bin + "/soffice.bin", "echo $$ >> \"$0.runs\"\n" + office);
+        QFile rc(bin + "/fundamentalrc");
+        QVERIFY(rc.open(QIODevice::WriteOnly));
+    }
+    const QString tools = m_dir.filePath("tools");
+    QDir().mkpath(tools);
+    QFile::link(QStandardPaths::findExecutable("sleep"), tools + "/sleep");
+    // The user's own office, which is never touched.
+    const QString userBin = m_dir.filePath("user");
+    QDir().mkpath(userBin);
+    QFile::link(QStandardPaths::findExecutable("sleep"), userBin + "/soffice.bin");
+    QProcess userOffice;
+    userOffice.start(userBin + "/soffice.bin", {"30"});
+    QVERIFY(userOffice.waitForStarted());
+
+    qputenv("PATH", QFile::encodeName(bin + ":" + tools));
+    OfficeSession::instance().setConnectTimeout(500);
+    {
+        WriterAutomation writer;
+        QVERIFY(!writer.hasDesktop());
+        QVERIFY(!writer.open("private:factory/swriter", true, false));
+        QCOMPARE(writer.documentText(), QString());
+    }
+    CalcAutomation calc;
+    QVERIFY(!calc.hasDesktop());
+    QVERIFY(!OfficeSession::instance().lastError().isEmpty());
+    QVERIFY(OfficeSession::instance().profileFolder().isEmpty());
+
+    QFile runFile(bin + "/soffice.bin.runs");
+    QStringList pids;
+    if (runFile.open(QIODevice::ReadOnly))
+        pids = QString::fromUtf8(runFile.readAll()).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(pids.size(), runs);
+    for (const QString &pid : pids)
+        QTRY_VERIFY(!alive(pid.toLongLong()));
+    QVERIFY(alive(userOffice.processId()));
+    QVERIFY(OfficeSession::instance().processId() == 0);
+    userOffice.kill();
+    userOffice.waitForFinished();
+}
+
+void TestOfficeSession::aLostOfficeFailsOneJob()
+{
+    WriterAutomation lost;
+    QVERIFY(lost.hasDesktop());
+    const qint64 first = OfficeSession::instance().processId();
+    QVERIFY(lost.open("private:factory/swriter", true, false));
+    ::kill(pid_t(first), SIGKILL);
+    QTRY_VERIFY(!alive(first));
+    QVERIFY(!lost.insertText("never", true));
+    QVERIFY(lost.failed());
+    QCOMPARE(OfficeSession::instance().processId(), qint64(0));
+
+    WriterAutomation next;
+    QVERIFY(next.open("private:factory/swriter", true, false));
+    QVERIFY(OfficeSession::instance().processId() != first);
+    QVERIFY(next.insertText("works", true));
+    QCOMPARE(next.documentText(), QString("works"));
+    next.closeDocument();
+}
+
+void TestOfficeSession::aCallThatHangsIsEnded()
+{
+    WriterAutomation hanging;
+    QVERIFY(hanging.open("private:factory/swriter", true, false));
+    const qint64 office = OfficeSession::instance().processId();
+    OfficeSession::instance().setCallTimeout(300);
+    ::kill(pid_t(office), SIGSTOP);
+    QCOMPARE(hanging.documentText(), QString());
+    QVERIFY(hanging.failed());
+    QTRY_VERIFY(!alive(office));
+    OfficeSession::instance().setCallTimeout(60000);
+
+    CalcAutomation next;
+    QVERIFY(next.open("private:factory/scalc", true, false));
+    QVERIFY(next.setCellText("works", 1, 1));
+    next.closeDocument();
+}
+
+VEXA_OFFICE_TEST_MAIN(TestOfficeSession)
+#include "tst_officeSession.moc"
