@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -110,4 +111,74 @@ bool showNameVerdict(QLineEdit *edit, ProjectNameRule::Verdict verdict)
     edit->setStyleSheet(valid ? QString() : Str::styleInvalid());
     edit->setToolTip(ProjectNameRule::explanation(verdict));
     return valid;
+}
+
+QWidget *makeListDialogTop(QDialog *dialog, const QList<QWidget *> &buttons)
+{
+    auto top = new QWidget(dialog);
+    top->setObjectName(QStringLiteral("modalTop"));
+    top->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto layout = new QHBoxLayout(top);
+    layout->setObjectName(QStringLiteral("layoutButtons_2"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(4, 4, 4, 3);
+    for (QWidget *button : buttons) {
+        button->setParent(top);
+        layout->addWidget(button);
+    }
+    auto up = new QFrame(top);
+    up->setObjectName(QStringLiteral("btn_Up"));
+    auto upLayout = new QHBoxLayout(up);
+    upLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    upLayout->setSpacing(0);
+    upLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(up, 1);
+    return top;
+}
+
+QWidget *makeCentredBottom(QDialog *dialog, const QList<QPushButton *> &buttons)
+{
+    auto bottom = new QWidget(dialog);
+    bottom->setObjectName(QStringLiteral("modalBottom"));
+    auto layout = new QHBoxLayout(bottom);
+    layout->setObjectName(QStringLiteral("horizontalLayout_6"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(-1, 0, -1, 4);
+    layout->addStretch(1);
+    for (QPushButton *button : buttons) {
+        button->setParent(bottom);
+        layout->addWidget(button);
+    }
+    layout->addStretch(1);
+    if (!buttons.isEmpty())
+        buttons.first()->setDefault(true);
+    return bottom;
+}
+
+QWidget *makeSeparator(QDialog *dialog, const QString &objectName)
+{
+    auto center = new QWidget(dialog);
+    center->setObjectName(objectName);
+    auto layout = new QVBoxLayout(center);
+    layout->setContentsMargins(0, 2, 0, 2);
+    auto line = new QFrame(center);
+    line->setObjectName(QStringLiteral("horLine_2"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    layout->addWidget(line);
+    return center;
+}
+
+QListWidget *makeListDialogCenter(QDialog *dialog, const QString &listName, int bottomMargin, QWidget **center)
+{
+    *center = new QWidget(dialog);
+    (*center)->setObjectName(QStringLiteral("modalCenter"));
+    auto layout = new QHBoxLayout(*center);
+    layout->setObjectName(QStringLiteral("horizontalLayout_2"));
+    layout->setContentsMargins(4, 0, 4, bottomMargin);
+    auto list = new QListWidget(*center);
+    list->setObjectName(listName);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    layout->addWidget(list);
+    return list;
 }

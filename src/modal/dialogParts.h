@@ -4,10 +4,12 @@
 
 #include <QBoxLayout>
 #include <QMargins>
+#include <QList>
 #include <QString>
 
 class QDialog;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QWidget;
 
@@ -38,6 +40,18 @@ QWidget *makeDialogBottom(QDialog *dialog, const QString &confirmName, const QSt
 QLineEdit *makeOneLineForm(QDialog *dialog, const QString &labelText, const QString &editName,
                            const QString &lineName, const QString &confirmName, const QString &confirmText,
                            QPushButton **confirm);
+
+// The top bar "modalTop" of the list dialogs: the buttons in the layout "layoutButtons_2", then the
+// empty frame "btn_Up" that fills the rest.
+QWidget *makeListDialogTop(QDialog *dialog, const QList<QWidget *> &buttons);
+// The middle "modalCenter" of the list dialogs (layout "horizontalLayout_2", margins 4, 0, 4 and
+// bottom): one list with the custom context-menu policy, returned.
+QListWidget *makeListDialogCenter(QDialog *dialog, const QString &listName, int bottomMargin, QWidget **center);
+// The centred bottom strip "modalBottom" (layout "horizontalLayout_6") of the list dialogs: the
+// first button is the default one.
+QWidget *makeCentredBottom(QDialog *dialog, const QList<QPushButton *> &buttons);
+// The plain separator line horLine_2 in "modalCenter_2" or "modalCenter".
+QWidget *makeSeparator(QDialog *dialog, const QString &objectName);
 
 // Shows the verdict on a typed or confirmed name on its edit: a refused name gets the invalid
 // style and the reason as its tool tip, a good one neither. True for a good name.

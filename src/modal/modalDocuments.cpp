@@ -1,0 +1,103 @@
+#include "modalDocuments.h"
+
+#include "MainWindow.h"
+#include "OM/form/omForm.h"
+#include "OM/omObject.h"
+#include "classes/TemplateFolder.h"
+#include "classes/Translator.h"
+#include "dialogParts.h"
+#include "templateIcons.h"
+
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+modalDocuments::modalDocuments(MainWindow *mainWindow, omObject *object, omForm *form, const QString &subFolder)
+    : sizeSavingDialog(mainWindow)
+    , m_mainWindow(mainWindow)
+    , m_object(object)
+    , m_form(form)
+    , m_subFolder(subFolder)
+{
+    setObjectName(QStringLiteral("modalDocuments"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(302, 281);
+
+    auto pdf = new QToolButton;
+    pdf->setObjectName(QStringLiteral("btn_MakePdf"));
+    pdf->setText(trc(QStringLiteral("Make PDF")));
+    pdf->setEnabled(false);
+    QWidget *top = makeListDialogTop(this, {pdf});
+    pdf->hide();
+
+    QWidget *center = nullptr;
+    m_list = makeListDialogCenter(this, QStringLiteral("listDocuments"), 4, &center);
+
+    auto open = new QPushButton(trc(QStringLiteral("Open")));
+    open->setObjectName(QStringLiteral("ctrl_OpenClose"));
+    auto cancel = new QPushButton(trc(QStringLiteral("Cancel")));
+    cancel->setObjectName(QStringLiteral("ctrl_Cancel"));
+    QWidget *bottom = makeCentredBottom(this, {open, cancel});
+
+    auto layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(top);
+    layout->addWidget(center, 1);
+    layout->addWidget(bottom);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    restoreSize(MainWindow::appIniPath(), false, false);
+
+    if (m_form)
+        m_object = mainWindow->getObject(m_form->objectId);
+    setWindowTitle(trc(QStringLiteral("Documents")) + (m_object ? QStringLiteral(" - ") + m_object->name : QString()));
+    if (!m_object) {
+        // A form without its object: nothing to choose from.
+        open->setEnabled(false);
+        return;
+    }
+    m_templateFolderName = m_form ? m_form->fullName() : m_object->fullName();
+    if (mainWindow->isLocal())
+        fillFromFolder();
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &modalDocuments::makeDocumentAndClose);
+    connect(open, &QPushButton::clicked, this, &modalDocuments::makeDocumentAndClose);
+}
+
+void modalDocuments::fillFromFolder()
+{
+    QString folder = TemplateFolder::path(m_mainWindow->projectsRoot, m_mainWindow->projectName,
+                                          m_templateFolderName, false);
+    if (!m_subFolder.isEmpty())
+        folder = TemplateFolder::subFolder(folder, m_subFolder);
+    const QStringList patterns = TemplateFolder::namePatterns(m_mainWindow->wordVersion, m_mainWindow->excelVersion,
+                                                              m_mainWindow->officeSuiteFound);
+    for (const QString &path : TemplateFolder::templateFiles(folder, patterns))
+        addEntry(QFileInfo(path).fileName(), path);
+}
+
+void modalDocuments::setTemplates(const QStringList &names)
+{
+    for (const QString &name : names)
+        addEntry(name, name);
+}
+
+void modalDocuments::addEntry(const QString &name, const QString &data)
+{
+    auto item = new QListWidgetItem(templateFileIcon(name, m_mainWindow->ottIsLibreOffice),
+                                    QFileInfo(name).completeBaseName(), m_list);
+    item->setData(Qt::UserRole, data);
+}
+
+void modalDocuments::makeDocumentAndClose()
+{
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QString chosen = selected.first()->data(Qt::UserRole).toString();
+    accept();
+    emit ExportToOffice(m_mainWindow->isLocal() ? QFileInfo(chosen).fileName() : chosen, m_subFolder);
+}

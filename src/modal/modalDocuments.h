@@ -1,0 +1,45 @@
+#pragma once
+
+#include "classes/sizeSavingDialog.h"
+
+#include <QString>
+#include <QStringList>
+
+class MainWindow;
+class QListWidget;
+class omForm;
+class omObject;
+
+// Picks one office template of an object or form to make a document from. For a project this
+// program serves it lists the template folder (or the given sub-folder) itself, keeping the
+// kinds the installed office programs take; for any other project the opening pane hands in the
+// names the server listed (setTemplates). The choice leaves through ExportToOffice after the
+// dialog was accepted: the template's file name and the sub-folder given. A form whose object
+// does not exist gives an empty list in which only Cancel works.
+class modalDocuments : public sizeSavingDialog
+{
+    Q_OBJECT
+public:
+    modalDocuments(MainWindow *mainWindow, omObject *object, omForm *form, const QString &subFolder = QString());
+
+    // Appends one entry per name, in order (remote projects).
+    void setTemplates(const QStringList &names);
+
+signals:
+    // One signal: receivers may connect ExportToOffice(QString) and take the name only.
+    void ExportToOffice(QString templateName, QString subFolder = QString());
+
+private slots:
+    void makeDocumentAndClose();
+
+private:
+    void fillFromFolder();
+    void addEntry(const QString &name, const QString &data);
+
+    MainWindow *m_mainWindow;
+    omObject *m_object;
+    omForm *m_form;
+    QString m_templateFolderName;
+    QString m_subFolder;
+    QListWidget *m_list = nullptr;
+};
