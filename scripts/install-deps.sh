@@ -32,17 +32,29 @@ zbar-tools
 libxml2-utils
 python3
 e2fsprogs
-libreoffice-writer-nogui
-libreoffice-calc-nogui
+libreoffice-writer-nogui|libreoffice-writer
+libreoffice-calc-nogui|libreoffice-calc
 libreoffice-dev
 shared-mime-info
 xdg-utils
 "
 
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
+
+# "a|b": either package will do (the office's GUI packages conflict with the -nogui ones); the
+# first is installed when neither is.
 missing=""
-for p in $PACKAGES; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing="$missing $p"
+for entry in $PACKAGES; do
+    found=""
+    for p in $(echo "$entry" | tr '|' ' '); do
+        if installed "$p"; then
+            found=1
+        fi
+    done
+    if [ -z "$found" ]; then
+        missing="$missing ${entry%%|*}"
     fi
 done
 

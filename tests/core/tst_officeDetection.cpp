@@ -112,7 +112,8 @@ private slots:
     void asynchronousCheckReports_data();
     void asynchronousCheckReports();
     void officeOfAnotherInstallationDoesNotCount();
-    void thisPlatformHasNoWordOrExcel();
+    void wordAndExcelFollowTheInstalledModules_data();
+    void wordAndExcelFollowTheInstalledModules();
 
 private:
     QTemporaryDir m_dir;
@@ -368,10 +369,42 @@ void TestOfficeDetection::asynchronousCheckReports()
         QVERIFY(processAlive(office->pid()));
 }
 
-void TestOfficeDetection::thisPlatformHasNoWordOrExcel()
+void TestOfficeDetection::wordAndExcelFollowTheInstalledModules_data()
 {
-    QCOMPARE(Settings::wordVersion(), -1);
-    QCOMPARE(Settings::excelVersion(), -1);
+    QTest::addColumn<QString>("soffice"); // "" none, "here" in the PATH's folder, "linked" a link to another
+    QTest::addColumn<QStringList>("modules"); // beside the soffice the link resolves to
+    QTest::addColumn<int>("word");
+    QTest::addColumn<int>("excel");
+    const QStringList both{"libswlo.so", "libsclo.so"};
+    QTest::newRow("Writer and Calc") << "here" << both << 16 << 16;
+    QTest::newRow("Writer only") << "here" << QStringList{"libswlo.so"} << 16 << -1;
+    QTest::newRow("Calc only") << "here" << QStringList{"libsclo.so"} << -1 << 16;
+    QTest::newRow("office without either") << "here" << QStringList{"libmergedlo.so"} << -1 << -1;
+    QTest::newRow("modules but no soffice") << "" << both << -1 << -1;
+    QTest::newRow("soffice linked to the office's folder") << "linked" << both << 16 << 16;
+}
+
+void TestOfficeDetection::wordAndExcelFollowTheInstalledModules()
+{
+    QFETCH(QString, soffice);
+    QFETCH(QStringList, modules);
+    QFETCH(int, word);
+    QFETCH(int, excel);
+    const QString program = caseFolder(m_dir) + (soffice == "linked" ? "/program" : "/bin");
+    QDir().mkpath(program);
+    for (const QString &module : modules)
+        writeFile(program + "/" + module, QByteArray());
+    if (soffice == "here") {
+        writeFile(program + "/soffice", "#!/bin/sh\nexit 0\n", true);
+        qputenv("PATH", QFile::encodeName(program) + ":" + QFile::encodeName(m_tools));
+    } else if (soffice == "linked") {
+        writeFile(program + "/soffice", "#!/bin/sh\nexit 0\n", true);
+        QVERIFY(QFile::link(program + "/soffice", m_bin + "/soffice"));
+    } else {
+        qputenv("PATH", QFile::encodeName(program) + ":" + QFile::encodeName(m_tools));
+    }
+    QCOMPARE(Settings::wordVersion(), word);
+    QCOMPARE(Settings::excelVersion(), excel);
 }
 
 VEXA_TEST_MAIN(TestOfficeDetection)
