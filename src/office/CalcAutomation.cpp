@@ -175,3 +175,23 @@ void CalcAutomation::dispatch(const QString &command, const OfficeProperties &ar
 {
     call(0, [&] { d->dispatch(command, arguments); return 0; });
 }
+
+int CalcAutomation::sheetCount()
+{
+    return call(0, [&] { return d->sheetCount(); });
+}
+
+QList<QStringList> CalcAutomation::sheetTexts(int sheet)
+{
+    return call(QList<QStringList>(), [&] { return d->sheetTexts(sheet); });
+}
+
+bool CalcAutomation::setSheetCellText(int sheet, int row, int column, const QString &text)
+{
+    return call(false, [&] { return d->setSheetCellText(sheet, row, column, text); });
+}
+
+bool CalcAutomation::pictureAtCell(int sheet, int row, int column, const QString &file)
+{
+    return call(false, [&] { return d->pictureAtCell(sheet, row, column, file); });
+}

@@ -62,6 +62,13 @@ public:
     void dispatchCommand(const QString &command);
     void dispatch(const QString &command, const OfficeProperties &arguments = OfficeProperties());
 
+    // Sheets, rows and columns from 0. The texts of a sheet's used area from A1, row by row.
+    int sheetCount();
+    QList<QStringList> sheetTexts(int sheet);
+    bool setSheetCellText(int sheet, int row, int column, const QString &text);
+    // The picture at the cell's top left corner, at its own size.
+    bool pictureAtCell(int sheet, int row, int column, const QString &file);
+
 private:
     template <typename R, typename F>
     R call(R otherwise, F f) const;

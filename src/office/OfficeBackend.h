@@ -47,6 +47,10 @@ public:
     virtual void insertImage(const QString &marker, const QString &file, int width, int height) = 0;
     virtual void unoInsertImage(const QString &marker, const QString &file) = 0;
     virtual void quit() = 0;
+    // Positions count documentText(), one character for each paragraph end. The range start..end
+    // becomes the text, each "\r" of it a paragraph end; or the picture, embedded at its own size.
+    virtual void replaceRange(int start, int end, const QString &text) = 0;
+    virtual bool pictureAt(int start, int end, const QString &file) = 0;
 };
 
 class CalcBackend
@@ -80,6 +84,12 @@ public:
     virtual void deleteRows() = 0;
     virtual void deleteContents(bool all) = 0;
     virtual void setBold() = 0;
+    // Sheets, rows and columns from 0. The texts of a sheet's used area from A1, row by row.
+    virtual int sheetCount() = 0;
+    virtual QList<QStringList> sheetTexts(int sheet) = 0;
+    virtual bool setSheetCellText(int sheet, int row, int column, const QString &text) = 0;
+    // The picture at the cell's top left corner, embedded at its own size.
+    virtual bool pictureAtCell(int sheet, int row, int column, const QString &file) = 0;
 };
 
 // The factory of the back end and the bridge to the office.

@@ -170,3 +170,13 @@ void WriterAutomation::quit()
     qDebug() << "WriterAutomation::quit";
     call(0, [&] { d->quit(); return 0; });
 }
+
+void WriterAutomation::replaceRange(int start, int end, const QString &text)
+{
+    call(0, [&] { d->replaceRange(start, end, text); return 0; });
+}
+
+bool WriterAutomation::pictureAt(int start, int end, const QString &file)
+{
+    return call(false, [&] { return d->pictureAt(start, end, file); });
+}

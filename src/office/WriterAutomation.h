@@ -88,6 +88,11 @@ public:
     // Closes the document unless it was shown.
     void quit();
 
+    // Positions count documentText(), one character for each paragraph end. The range becomes
+    // the text (each "\r" a paragraph end), or the picture at its own size.
+    void replaceRange(int start, int end, const QString &text);
+    bool pictureAt(int start, int end, const QString &file);
+
 private:
     template <typename R, typename F>
     R call(R otherwise, F f) const;

@@ -3,7 +3,11 @@
 #include "office/OfficeClipboard.h"
 #include "unoText.h"
 
+#include <com/sun/star/awt/Point.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/drawing/XDrawPageSupplier.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
@@ -47,31 +51,10 @@ public:
     {
         return guarded<QStringList>("CalcAutomation::allCellTexts", QStringList(), [&] {
             QStringList texts;
-            uno::Reference<container::XIndexAccess> all = sheets();
-            for (sal_Int32 s = 0; s < all->getCount(); ++s) {
-                uno::Reference<sheet::XSpreadsheet> sheet(all->getByIndex(s), uno::UNO_QUERY_THROW);
-                uno::Reference<sheet::XSheetCellCursor> cursor =
-                    sheet->createCursorByRange(uno::Reference<sheet::XSheetCellRange>(
-                        sheet->getCellRangeByPosition(0, 0, 0, 0), uno::UNO_QUERY_THROW));
-                uno::Reference<sheet::XUsedAreaCursor>(cursor, uno::UNO_QUERY_THROW)->gotoEndOfUsedArea(true);
-                const table::CellRangeAddress used =
-                    uno::Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
-                uno::Reference<table::XCellRange> range =
-                    sheet->getCellRangeByPosition(0, 0, used.EndColumn, used.EndRow);
-                const uno::Sequence<uno::Sequence<uno::Any>> data =
-                    uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
-                for (sal_Int32 r = 0; r < data.getLength(); ++r) {
-                    for (sal_Int32 c = 0; c < data[r].getLength(); ++c) {
-                        OUString text;
-                        if (data[r][c] >>= text) {
-                            texts << toQ(text);
-                        } else {
-                            // A number or a formula's value: the text the cell shows.
-                            uno::Reference<text::XText> cell(range->getCellByPosition(c, r), uno::UNO_QUERY_THROW);
-                            texts << toQ(cell->getString());
-                        }
-                    }
-                }
+            const sal_Int32 count = sheets()->getCount();
+            for (sal_Int32 s = 0; s < count; ++s) {
+                for (const QStringList &row : usedTexts(s))
+                    texts << row;
             }
             return texts;
         });
@@ -194,8 +177,72 @@ public:
         UnoDocument::dispatch(".uno:Delete", all ? OfficeProperties{{"Flags", QStringLiteral("A")}} : OfficeProperties());
     }
     void setBold() override { UnoDocument::dispatch(".uno:Bold", {{"Bold", true}}); }
+    int sheetCount() override
+    {
+        return guarded<int>("Excel::sheetCount", 0, [&] { return int(sheets()->getCount()); });
+    }
+    QList<QStringList> sheetTexts(int sheet) override
+    {
+        return guarded<QList<QStringList>>("Excel::sheetTexts", {}, [&] { return usedTexts(sheet); });
+    }
+    bool setSheetCellText(int sheet, int row, int column, const QString &text) override
+    {
+        return guarded<bool>("Excel::setSheetCellText", false, [&] {
+            uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheet), uno::UNO_QUERY_THROW);
+            uno::Reference<text::XText>(one->getCellByPosition(column, row), uno::UNO_QUERY_THROW)
+                ->setString(toOU(text));
+            return true;
+        });
+    }
+    bool pictureAtCell(int sheet, int row, int column, const QString &file) override
+    {
+        return guarded<bool>("Excel::pictureAtCell", false, [&] {
+            const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
+            if (!picture.is())
+                return false;
+            uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheet), uno::UNO_QUERY_THROW);
+            uno::Reference<beans::XPropertySet> cell(one->getCellByPosition(column, row), uno::UNO_QUERY_THROW);
+            uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
+            uno::Reference<drawing::XShape> shape(factory->createInstance("com.sun.star.drawing.GraphicObjectShape"),
+                                                  uno::UNO_QUERY_THROW);
+            uno::Reference<beans::XPropertySet>(shape, uno::UNO_QUERY_THROW)
+                ->setPropertyValue("Graphic", uno::Any(picture));
+            uno::Reference<drawing::XDrawPageSupplier>(one, uno::UNO_QUERY_THROW)->getDrawPage()->add(shape);
+            shape->setPosition(cell->getPropertyValue("Position").get<awt::Point>());
+            shape->setSize(ownSize(picture));
+            return true;
+        });
+    }
 
 private:
+    // The texts of the used area from A1 of a sheet; a number or a formula gives the text its
+    // cell shows.
+    QList<QStringList> usedTexts(int index) const
+    {
+        uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(index), uno::UNO_QUERY_THROW);
+        uno::Reference<sheet::XSheetCellCursor> cursor = sheet->createCursorByRange(
+            uno::Reference<sheet::XSheetCellRange>(sheet->getCellRangeByPosition(0, 0, 0, 0), uno::UNO_QUERY_THROW));
+        uno::Reference<sheet::XUsedAreaCursor>(cursor, uno::UNO_QUERY_THROW)->gotoEndOfUsedArea(true);
+        const table::CellRangeAddress used =
+            uno::Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
+        uno::Reference<table::XCellRange> range = sheet->getCellRangeByPosition(0, 0, used.EndColumn, used.EndRow);
+        const uno::Sequence<uno::Sequence<uno::Any>> data =
+            uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
+        QList<QStringList> rows;
+        for (sal_Int32 r = 0; r < data.getLength(); ++r) {
+            QStringList row;
+            for (sal_Int32 c = 0; c < data[r].getLength(); ++c) {
+                OUString text;
+                if (data[r][c] >>= text)
+                    row << toQ(text);
+                else
+                    row << toQ(uno::Reference<text::XText>(range->getCellByPosition(c, r), uno::UNO_QUERY_THROW)
+                                   ->getString());
+            }
+            rows << row;
+        }
+        return rows;
+    }
     uno::Reference<container::XIndexAccess> sheets() const
     {
         uno::Reference<sheet::XSpreadsheetDocument> document(m_model, uno::UNO_QUERY_THROW);

@@ -5,7 +5,9 @@
 #include "office/OfficeStarter.h"
 #include "unoText.h"
 
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
@@ -210,4 +212,25 @@ void UnoDocument::dispatch(const QString &command, const OfficeProperties &argum
         helper->executeDispatch(provider, toOU(command), "", 0, unoText::toProperties(arguments));
         return true;
     });
+}
+
+css::uno::Reference<css::graphic::XGraphic> UnoDocument::loadGraphic(const QString &file) const
+{
+    using namespace css;
+    uno::Reference<graphic::XGraphicProvider> provider = graphic::GraphicProvider::create(m_context);
+    const OfficeProperties properties = {{"URL", QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded())}};
+    return provider->queryGraphic(unoText::toProperties(properties));
+}
+
+css::awt::Size UnoDocument::ownSize(const css::uno::Reference<css::graphic::XGraphic> &graphic)
+{
+    using namespace css;
+    uno::Reference<beans::XPropertySet> properties(graphic, uno::UNO_QUERY_THROW);
+    awt::Size size = properties->getPropertyValue("Size100thMM").get<awt::Size>();
+    if (size.Width <= 0 || size.Height <= 0) {
+        const awt::Size pixels = properties->getPropertyValue("SizePixel").get<awt::Size>();
+        size.Width = pixels.Width * 2540 / 96;
+        size.Height = pixels.Height * 2540 / 96;
+    }
+    return size;
 }

@@ -6,6 +6,8 @@
 #include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
@@ -42,6 +44,10 @@ protected:
     void dispatch(const QString &command, const OfficeProperties &arguments);
     css::uno::Reference<css::frame::XController> controller() const;
     css::uno::Reference<css::frame::XFrame> frame() const;
+    // A picture file read by the office; its own size in hundredths of a millimetre (96 dpi
+    // when the file gives no resolution).
+    css::uno::Reference<css::graphic::XGraphic> loadGraphic(const QString &file) const;
+    static css::awt::Size ownSize(const css::uno::Reference<css::graphic::XGraphic> &graphic);
 
     Kind m_kind;
     css::uno::Reference<css::uno::XComponentContext> m_context;

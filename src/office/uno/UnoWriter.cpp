@@ -13,6 +13,7 @@
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
@@ -266,17 +267,9 @@ public:
             const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
             if (!picture.is())
                 return false;
-            uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
             for (sal_Int32 i = 0; i < found->getCount(); ++i) {
                 uno::Reference<text::XTextRange> range(found->getByIndex(i), uno::UNO_QUERY_THROW);
-                uno::Reference<text::XTextContent> shape(factory->createInstance("com.sun.star.text.GraphicObject"),
-                                                         uno::UNO_QUERY_THROW);
-                uno::Reference<beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
-                properties->setPropertyValue("Graphic", uno::Any(picture));
-                properties->setPropertyValue("AnchorType", uno::Any(text::TextContentAnchorType_AS_CHARACTER));
-                properties->setPropertyValue("Width", uno::Any(sal_Int32(width * 15)));
-                properties->setPropertyValue("Height", uno::Any(sal_Int32(height * 15)));
-                range->getText()->insertTextContent(range, shape, true);
+                range->getText()->insertTextContent(range, pictureShape(picture, width * 15, height * 15), true);
             }
             return true;
         });
@@ -287,14 +280,9 @@ public:
             const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
             if (!picture.is())
                 return false;
-            uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
-            uno::Reference<text::XTextContent> shape(factory->createInstance("com.sun.star.text.GraphicObject"),
-                                                     uno::UNO_QUERY_THROW);
-            uno::Reference<beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
-            properties->setPropertyValue("Graphic", uno::Any(picture));
-            properties->setPropertyValue("AnchorType", uno::Any(text::TextContentAnchorType_AS_CHARACTER));
+            const awt::Size size = ownSize(picture);
             uno::Reference<text::XTextRange> at = viewCursor()->getStart();
-            at->getText()->insertTextContent(at, shape, false);
+            at->getText()->insertTextContent(at, pictureShape(picture, size.Width, size.Height), false);
             return true;
         });
     }
@@ -302,6 +290,35 @@ public:
     {
         if (!m_shown)
             closeDocument();
+    }
+    void replaceRange(int start, int end, const QString &text) override
+    {
+        guarded<bool>("Word::replaceRange", false, [&] {
+            uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
+            cursor->setString(OUString());
+            const uno::Reference<text::XTextRange> at(cursor.get());
+            uno::Reference<text::XText> body = textDocument()->getText();
+            const QStringList paragraphs = text.split(QLatin1Char('\r'));
+            for (int i = 0; i < paragraphs.size(); ++i) {
+                if (i > 0)
+                    body->insertControlCharacter(at, text::ControlCharacter::PARAGRAPH_BREAK, false);
+                body->insertString(at, toOU(paragraphs.at(i)), false);
+                cursor->collapseToEnd();
+            }
+            return true;
+        });
+    }
+    bool pictureAt(int start, int end, const QString &file) override
+    {
+        return guarded<bool>("Word::pictureAt", false, [&] {
+            const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
+            if (!picture.is())
+                return false;
+            const awt::Size size = ownSize(picture);
+            const uno::Reference<text::XTextRange> at(cursorAt(start, end).get());
+            textDocument()->getText()->insertTextContent(at, pictureShape(picture, size.Width, size.Height), true);
+            return true;
+        });
     }
 
 private:
@@ -320,11 +337,33 @@ private:
         properties->setPropertyValue("SearchCaseSensitive", uno::Any(true));
         properties->setPropertyValue("SearchRegularExpression", uno::Any(false));
     }
-    uno::Reference<graphic::XGraphic> loadGraphic(const QString &file) const
+    // A cursor over start..end of the body text, paragraph ends counted as one character.
+    uno::Reference<text::XTextCursor> cursorAt(int start, int end) const
     {
-        uno::Reference<graphic::XGraphicProvider> provider = graphic::GraphicProvider::create(m_context);
-        const OfficeProperties properties = {{"URL", QString::fromLatin1(QUrl::fromLocalFile(file).toEncoded())}};
-        return provider->queryGraphic(unoText::toProperties(properties));
+        uno::Reference<text::XTextCursor> cursor = textDocument()->getText()->createTextCursor();
+        cursor->gotoStart(false);
+        const auto go = [&cursor](int count, bool expand) {
+            for (; count > 0; count -= SAL_MAX_INT16)
+                cursor->goRight(sal_Int16(qMin<int>(count, SAL_MAX_INT16)), expand);
+        };
+        go(start, false);
+        go(end - start, true);
+        return cursor;
+    }
+    uno::Reference<text::XTextContent> pictureShape(const uno::Reference<graphic::XGraphic> &picture, int width,
+                                                    int height) const
+    {
+        uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
+        uno::Reference<text::XTextContent> shape(factory->createInstance("com.sun.star.text.GraphicObject"),
+                                                 uno::UNO_QUERY_THROW);
+        uno::Reference<beans::XPropertySet> properties(shape, uno::UNO_QUERY_THROW);
+        properties->setPropertyValue("Graphic", uno::Any(picture));
+        properties->setPropertyValue("AnchorType", uno::Any(text::TextContentAnchorType_AS_CHARACTER));
+        if (width > 0 && height > 0) {
+            properties->setPropertyValue("Width", uno::Any(sal_Int32(width)));
+            properties->setPropertyValue("Height", uno::Any(sal_Int32(height)));
+        }
+        return shape;
     }
 
     uno::Reference<text::XTextTable> m_table;

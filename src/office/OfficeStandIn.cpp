@@ -1,0 +1,44 @@
+#include "OfficeStandIn.h"
+
+OfficeStandIn::~OfficeStandIn() = default;
+
+bool OfficeStandIn::write(const QString &, const QVariant &)
+{
+    return false;
+}
+
+OfficeStandIn::Answer OfficeStandIn::value(const QVariant &value)
+{
+    Answer answer;
+    answer.known = true;
+    answer.value = value;
+    return answer;
+}
+
+OfficeStandIn::Answer OfficeStandIn::object(const std::shared_ptr<OfficeStandIn> &object)
+{
+    Answer answer;
+    answer.known = true;
+    answer.object = object;
+    return answer;
+}
+
+OfficeStandIn::Answer OfficeStandIn::unknown()
+{
+    return Answer();
+}
+
+int OfficeStandIn::findLiteral(const QString &text, const QString &what, int from, bool matchCase, bool wholeWord)
+{
+    if (what.isEmpty())
+        return -1;
+    const auto inWord = [&text](int i) {
+        return i >= 0 && i < text.size() && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_'));
+    };
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    for (int at = text.indexOf(what, from, cs); at >= 0; at = text.indexOf(what, at + 1, cs)) {
+        if (!wholeWord || (!inWord(at - 1) && !inWord(at + what.size())))
+            return at;
+    }
+    return -1;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "OfficeStandIn.h"
+
+#include <memory>
+
+// The Word application of OfficeObject("Word.Application"), played by Writer documents of the
+// program's own LibreOffice: documents made from a template or opened, their text, searching and
+// replacing through Find (case, whole words, wrapping, replacing one or all inside a range),
+// pictures in place of the selection, showing and quitting. Positions count the text of the
+// document body, one character for each paragraph end (read as "\r"). A replacement knows "^p"
+// (a paragraph end) and "^^" ("^"); every other character is literal. Window and option
+// settings are accepted and do nothing. Quit closes the documents it opened and did not show.
+class WordStandIn : public OfficeStandIn
+{
+public:
+    WordStandIn();
+    ~WordStandIn() override;
+
+    Answer call(const QString &name, const QVariantList &arguments) override;
+    bool write(const QString &name, const QVariant &value) override;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};

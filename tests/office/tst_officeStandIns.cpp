@@ -1,0 +1,362 @@
+#include "MessageCatcher.h"
+#include "RecordingOfficeBackend.h"
+#include "officeTestMain.h"
+
+#include "office/OfficeObject.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString wordText = QStringLiteral("Dear [Name], [name] stays.\nFind ^& and [String(x=1?a:b)] here.\n"
+                                        "[x] one [x] two [x] three\nPicture [pic] and [pic]");
+
+const RecordingOfficeBackend::Sheets excelSheets = {
+    {{"[Title]", "[title]"}, {"x", "[a~b]"}, {"[a*b]", "[Title] again"}},
+    {{"plain", ""}, {"", "[x]"}},
+};
+
+// The Word or Excel application on the recording office ("fake") or on the program's office
+// with a template of that suffix; the template's path comes back.
+class Application
+{
+public:
+    Application(const QString &control, const QString &kind)
+    {
+        const bool word = control == QLatin1String("Word.Application");
+        if (kind == QLatin1String("fake")) {
+            path = word ? QStringLiteral("/templates/fake.dotx") : QStringLiteral("/templates/fake.xltx");
+            fake.texts.insert(path, wordText);
+            fake.sheets.insert(path, excelSheets);
+            OfficeBackend::setCurrent(&fake);
+        } else {
+            path = QStringLiteral(VEXA_OFFICE_FIXTURES "/%1.%2").arg(word ? "word" : "excel", kind);
+        }
+        app = std::make_unique<OfficeObject>(control);
+    }
+    ~Application()
+    {
+        if (!app->isNull())
+            app->dynamicCall("Quit()");
+        app.reset();
+        OfficeBackend::setCurrent(nullptr);
+    }
+    bool isFake() const { return fake.isConnected(); }
+    // A new document or workbook from the template.
+    OfficeObject *add() const
+    {
+        if (app->control() == QLatin1String("Word.Application"))
+            return app->querySubObject("Documents()")->querySubObject("Add(QVariant)", path);
+        return app->querySubObject("Workbooks")->querySubObject("Add(const QString&)", path);
+    }
+
+    RecordingOfficeBackend fake;
+    QString path;
+    std::unique_ptr<OfficeObject> app;
+};
+
+void addKinds(const QStringList &kinds)
+{
+    QTest::addColumn<QString>("kind");
+    for (const QString &kind : kinds)
+        QTest::newRow(qPrintable(kind)) << kind;
+}
+
+QTestData &kindRow(const QString &kind, const char *name)
+{
+    return QTest::newRow(qPrintable(kind + ": " + name)) << kind;
+}
+
+QVariantList execute(const QString &what, bool matchCase, bool wholeWord, int wrap, const QString &with, int replace)
+{
+    return {what, matchCase, wholeWord, false, false, false, true, wrap, false, with, replace};
+}
+
+const char *const execute11 = "Execute(QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, "
+                              "QVariant, QVariant, QVariant, QVariant)";
+
+} // namespace
+
+class TestOfficeStandIns : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void wordReplacesExactly_data();
+    void wordReplacesExactly();
+    void wordFindsOnAndReplacesInsideARange_data();
+    void wordFindsOnAndReplacesInsideARange();
+    void wordPicturesTakeThePlaceholdersPlace_data();
+    void wordPicturesTakeThePlaceholdersPlace();
+    void excelFindsByRowsAndComesBack_data();
+    void excelFindsByRowsAndComesBack();
+    void excelReplacesLiterally_data();
+    void excelReplacesLiterally();
+    void excelPicturesGoToTheActiveCell_data();
+    void excelPicturesGoToTheActiveCell();
+    void missingTemplatesAndMembersGiveNothing();
+    void quitClosesWhatWasNotShown();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_picture;
+};
+
+void TestOfficeStandIns::initTestCase()
+{
+    QImage image(100, 40, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    m_picture = m_dir.filePath("picture.png");
+    QVERIFY(image.save(m_picture));
+}
+
+void TestOfficeStandIns::wordReplacesExactly_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<bool>("wholeWord");
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("expected"); // a part of the text afterwards
+    for (const QString kind : {"fake", "dotx", "dot"}) {
+        const auto row = [&kind](const char *name) -> QTestData & { return kindRow(kind, name); };
+        row("case kept") << "[name]" << true << false << "Ann" << true << "Dear [Name], Ann stays.";
+        row("case ignored when asked") << "[name]" << false << false << "Ann" << true << "Dear Ann, Ann stays.";
+        row("^& is literal") << "^&" << true << false << "amp" << true << "Find amp and";
+        row("conditional placeholder") << "[String(x=1?a:b)]" << true << false << "b" << true << "Find ^& and b here.";
+        row("^p and ^^ in the replacement") << "[Name]" << true << false << "A^pB^^C^&" << true
+                                            << "Dear A\rB^C^&, [name] stays.";
+        row("whole word") << "one" << true << true << "1" << true << "[x] 1 [x] two";
+        row("part of a word is no whole word") << "tay" << true << true << "x" << false << "[name] stays.";
+    }
+}
+
+void TestOfficeStandIns::wordReplacesExactly()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, what);
+    QFETCH(bool, matchCase);
+    QFETCH(bool, wholeWord);
+    QFETCH(QString, with);
+    QFETCH(bool, found);
+    QFETCH(QString, expected);
+    Application word("Word.Application", kind);
+    QVERIFY(!word.app->isNull());
+    OfficeObject *document = word.add();
+    QVERIFY(document);
+    OfficeObject *find = word.app->querySubObject("Selection")->querySubObject("Find");
+    QVERIFY(find);
+    QVariantList arguments = execute(what, matchCase, wholeWord, 0, with, 2);
+    QCOMPARE(find->dynamicCall(execute11, arguments).toBool(), found);
+    const QString text = document->querySubObject("Content")->property("Text").toString();
+    QVERIFY2(text.contains(expected), qPrintable(text));
+}
+
+void TestOfficeStandIns::wordFindsOnAndReplacesInsideARange_data()
+{
+    addKinds({"fake", "dotx", "dot"});
+}
+
+void TestOfficeStandIns::wordFindsOnAndReplacesInsideARange()
+{
+    QFETCH(QString, kind);
+    Application word("Word.Application", kind);
+    OfficeObject *document = word.add();
+    QVERIFY(document);
+    const QString text = document->querySubObject("Content")->property("Text").toString();
+    const int firstX = text.indexOf("[x]");
+    const int three = text.indexOf("three");
+    QVERIFY(firstX > 0 && three > firstX);
+
+    // From the start the search goes on to the first [x] and selects it.
+    OfficeObject *selection = word.app->querySubObject("Selection");
+    OfficeObject *find = selection->querySubObject("Find");
+    find->setProperty("Text", "[x]");
+    QVERIFY(find->dynamicCall("Execute()").toBool());
+    QCOMPARE(selection->querySubObject("Range")->property("Start").toInt(), firstX);
+    QCOMPARE(selection->querySubObject("Range")->property("End").toInt(), firstX + 3);
+
+    // From the end it finds nothing, unless it wraps.
+    document->querySubObject("Range(QVariant,QVariant)", text.size(), text.size())->dynamicCall("Select()");
+    QVERIFY(!find->dynamicCall("Execute()").toBool());
+    find->setProperty("Wrap", 1);
+    QVERIFY(find->dynamicCall("Execute()").toBool());
+    QCOMPARE(selection->querySubObject("Range")->property("Start").toInt(), firstX);
+
+    // Inside a range: one replacement, then all of the range's, none after it.
+    OfficeObject *range = document->querySubObject("Range(QVariant,QVariant)", firstX, three);
+    QVariantList one = execute("[x]", true, false, 0, "Y", 1);
+    QVERIFY(range->querySubObject("Find")->dynamicCall(execute11, one).toBool());
+    QCOMPARE(range->property("Text").toString(), QString("Y"));
+    // The text is two characters shorter now; the range ends before the third [x].
+    range = document->querySubObject("Range(QVariant,QVariant)", firstX, three - 2 - 4);
+    QVariantList all = execute("[x]", true, false, 0, "Z", 2);
+    QVERIFY(range->querySubObject("Find")->dynamicCall(execute11, all).toBool());
+    const QString after = document->querySubObject("Content")->property("Text").toString();
+    QVERIFY2(after.contains("Y one Z two [x] three"), qPrintable(after));
+    QCOMPARE(range->property("Text").toString(), QString("Y one Z two "));
+}
+
+void TestOfficeStandIns::wordPicturesTakeThePlaceholdersPlace_data()
+{
+    addKinds({"fake", "dotx", "dot"});
+}
+
+void TestOfficeStandIns::wordPicturesTakeThePlaceholdersPlace()
+{
+    QFETCH(QString, kind);
+    Application word("Word.Application", kind);
+    OfficeObject *document = word.add();
+    QVERIFY(document);
+    OfficeObject *selection = word.app->querySubObject("Selection");
+    OfficeObject *find = selection->querySubObject("Find");
+    OfficeObject *shapes = selection->querySubObject("InlineShapes");
+    find->dynamicCall("ClearFormatting()");
+    find->setProperty("Text", "[pic]");
+    find->setProperty("Wrap", 1);
+    int pictures = 0;
+    while (find->dynamicCall("Execute()").toBool() && pictures < 5) {
+        QVERIFY(shapes->dynamicCall("AddPicture(QString,QVariant,QVariant)", m_picture, false, true).toBool());
+        ++pictures;
+    }
+    QCOMPARE(pictures, 2);
+    const QString text = document->querySubObject("Content")->property("Text").toString();
+    QVERIFY2(text.contains("[x] three\rPicture ") && !text.contains("[pic]"), qPrintable(text));
+    if (word.isFake())
+        QCOMPARE(word.fake.calls.filter("picture " + m_picture).size(), 2);
+}
+
+void TestOfficeStandIns::excelFindsByRowsAndComesBack_data()
+{
+    addKinds({"fake", "xltx", "xlt"});
+}
+
+void TestOfficeStandIns::excelFindsByRowsAndComesBack()
+{
+    QFETCH(QString, kind);
+    Application excel("Excel.Application", kind);
+    OfficeObject *book = excel.add();
+    QVERIFY(book);
+    OfficeObject *sheets = book->querySubObject("Worksheets");
+    QCOMPARE(sheets->dynamicCall("Count()").toInt(), 2);
+    QVERIFY(!sheets->querySubObject("Item( int )", 3));
+    OfficeObject *sheet = sheets->querySubObject("Item( int )", 1);
+    OfficeObject *cells = sheet->querySubObject("Cells()");
+    OfficeObject *a1 = sheet->querySubObject("Range(const QVariant&)", "A1");
+    OfficeObject *found = cells->querySubObject("Find(QVariant,QVariant,QVariant)", "[", a1->asVariant(), -4163);
+    QStringList order;
+    while (found && order.size() < 10) {
+        order << QStringLiteral("%1:%2").arg(found->property("Row").toInt()).arg(found->property("Column").toInt());
+        found = cells->querySubObject("FindNext(QVariant)", found->asVariant());
+        if (found && found->property("Row").toInt() == 1 && found->property("Column").toInt() == 2)
+            break;
+    }
+    QCOMPARE(order, QStringList({"1:2", "2:2", "3:1", "3:2", "1:1"}));
+    OfficeObject *second = sheets->querySubObject("Item( int )", 2)->querySubObject("Cells()");
+    QVERIFY(!second->querySubObject("Find(QVariant)", "nothing here"));
+}
+
+void TestOfficeStandIns::excelReplacesLiterally_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QVariantList>("arguments");
+    QTest::addColumn<QStringList>("expected"); // A1, B1, B2, A3, B3 afterwards
+    for (const QString kind : {"fake", "xltx", "xlt"}) {
+        const auto row = [&kind](const char *name) -> QTestData & { return kindRow(kind, name); };
+        row("case kept") << QVariantList{"[Title]", "T", 2, 1, true}
+                         << QStringList{"T", "[title]", "[a~b]", "[a*b]", "T again"};
+        row("case ignored without MatchCase") << QVariantList{"[Title]", "T", 2, 1}
+                                              << QStringList{"T", "T", "[a~b]", "[a*b]", "T again"};
+        row("whole cells only") << QVariantList{"[Title]", "T", 1, 1, true}
+                                << QStringList{"T", "[title]", "[a~b]", "[a*b]", "[Title] again"};
+        row("~~ is a tilde") << QVariantList{"[a~~b]", "tilde", 2, 1, true}
+                             << QStringList{"[Title]", "[title]", "tilde", "[a*b]", "[Title] again"};
+        row("~* is a star") << QVariantList{"[a~*b]", "star", 2, 1, true}
+                            << QStringList{"[Title]", "[title]", "[a~b]", "star", "[Title] again"};
+        row("a lone tilde stays a tilde") << QVariantList{"[a~b]", "x", 2, 1, true}
+                                          << QStringList{"[Title]", "[title]", "x", "[a*b]", "[Title] again"};
+        row("formats only") << QVariantList{"", "", 2, 1, false, false, true, true}
+                            << QStringList{"[Title]", "[title]", "[a~b]", "[a*b]", "[Title] again"};
+    }
+}
+
+void TestOfficeStandIns::excelReplacesLiterally()
+{
+    QFETCH(QString, kind);
+    QFETCH(QVariantList, arguments);
+    QFETCH(QStringList, expected);
+    Application excel("Excel.Application", kind);
+    OfficeObject *book = excel.add();
+    QVERIFY(book);
+    OfficeObject *sheet = book->querySubObject("Worksheets")->querySubObject("Item( int )", 1);
+    QStringList parameters;
+    for (int i = 0; i < arguments.size(); ++i)
+        parameters << "QVariant";
+    const QString member = QStringLiteral("Replace(%1)").arg(parameters.join(", "));
+    QVERIFY(sheet->querySubObject("Cells()")->dynamicCall(member.toLatin1().constData(), arguments).toBool());
+    QStringList cells;
+    for (const char *address : {"A1", "B1", "B2", "A3", "B3"})
+        cells << sheet->querySubObject("Range(const QVariant&)", address)->dynamicCall("Value()").toString();
+    QCOMPARE(cells, expected);
+}
+
+void TestOfficeStandIns::excelPicturesGoToTheActiveCell_data()
+{
+    addKinds({"fake", "xltx", "xlt"});
+}
+
+void TestOfficeStandIns::excelPicturesGoToTheActiveCell()
+{
+    QFETCH(QString, kind);
+    Application excel("Excel.Application", kind);
+    OfficeObject *book = excel.add();
+    QVERIFY(book);
+    OfficeObject *sheet = book->querySubObject("Worksheets")->querySubObject("Item( int )", 2);
+    sheet->dynamicCall("Activate()");
+    OfficeObject *cell = sheet->querySubObject("Cells()")->querySubObject("Find(QVariant)", "[x]");
+    QVERIFY(cell);
+    QVERIFY(cell->dynamicCall("Activate()").toBool());
+    cell->dynamicCall("SetValue(QVariant)", QString());
+    QVERIFY(sheet->querySubObject("Pictures()")->dynamicCall("Insert(QString)", m_picture).toBool());
+    QCOMPARE(sheet->querySubObject("Range(const QVariant&)", "B2")->dynamicCall("Value()").toString(), QString());
+    if (excel.isFake())
+        QCOMPARE(excel.fake.calls.filter("picture").join(";"), QString("picture %1 at 1:1:1").arg(m_picture));
+}
+
+void TestOfficeStandIns::missingTemplatesAndMembersGiveNothing()
+{
+    Application word("Word.Application", "fake");
+    MessageCatcher catcher;
+    QVERIFY(!word.app->querySubObject("Documents()")->querySubObject("Add(QVariant)", "/templates/none.dotx"));
+    QVERIFY(!word.app->dynamicCall("NoSuchMember(QVariant)", 1).isValid());
+    QVERIFY(!word.app->querySubObject("NoSuchObject"));
+    QVERIFY(!word.app->setProperty("NoSuchProperty", 1));
+    QCOMPARE(catcher.messages().filter("has no").size(), 3);
+    QVERIFY(word.app->setProperty("Visible", false));
+    word.app->setProperty("Caption", "-VexaWord-");
+    QCOMPARE(word.app->property("Caption").toString(), QString("-VexaWord-"));
+    word.app->querySubObject("Options()")->setProperty("CheckSpellingAsYouType", false);
+
+    OfficeObject other("Other.Application");
+    QVERIFY(other.isNull());
+    QVERIFY(!other.dynamicCall("Quit()").isValid());
+    QVERIFY(!other.querySubObject("Documents()"));
+}
+
+void TestOfficeStandIns::quitClosesWhatWasNotShown()
+{
+    Application excel("Excel.Application", "fake");
+    OfficeObject *books = excel.app->querySubObject("Workbooks");
+    QVERIFY(books->querySubObject("Add(const QString&)", excel.path));
+    excel.app->setProperty("Visible", true);
+    QVERIFY(books->querySubObject("Open(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,"
+                                  "QVariant,QVariant)",
+                                  excel.path, 1, false, 5, QString(), QString(), true, 2));
+    excel.app->dynamicCall("Quit()");
+    QCOMPARE(excel.fake.calls, QStringList({"show", "close"}));
+}
+
+VEXA_OFFICE_TEST_MAIN(TestOfficeStandIns)
+#include "tst_officeStandIns.moc"

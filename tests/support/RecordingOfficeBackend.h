@@ -1,0 +1,44 @@
+#pragma once
+
+#include "office/OfficeBackend.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// An office in memory for tests that need no LibreOffice: documents are loaded from the texts a
+// test gives for a path (a text document's paragraphs end with "\n"; a spreadsheet is sheets of
+// rows of cell texts), edited as the office would, and every call that changes or shows a
+// document is recorded as one line ("show <title>", "picture <file> at 3", ...). Put in place for
+// a scope: OfficeBackend::setCurrent(&backend) ... setCurrent(nullptr).
+class RecordingOfficeBackend : public OfficeBackend
+{
+public:
+    using Sheets = QList<QList<QStringList>>;
+
+    QHash<QString, QString> texts;  // path -> text document
+    QHash<QString, Sheets> sheets;  // path -> spreadsheet
+    QStringList calls;
+
+    // The document opened last from the path (its current content), for checks.
+    QString textOf(const QString &path) const { return m_openTexts.value(path); }
+    Sheets sheetsOf(const QString &path) const { return m_openSheets.value(path); }
+
+    bool canStart() const override { return true; }
+    bool usesProcess() const override { return false; }
+    bool connect(const QString &, const QString &, QString *) override { return m_connected = true; }
+    bool isConnected() const override { return m_connected; }
+    void disconnect() override { m_connected = false; }
+    void terminate() override { m_connected = false; }
+    std::unique_ptr<WriterBackend> createWriter() override;
+    std::unique_ptr<CalcBackend> createCalc() override;
+
+private:
+    friend class RecordedDocument;
+    friend class RecordedWriter;
+    friend class RecordedCalc;
+    bool m_connected = false;
+    QHash<QString, QString> m_openTexts;
+    QHash<QString, Sheets> m_openSheets;
+};
