@@ -10,7 +10,9 @@
 #include "control/panelProgress.h"
 #include "sdi/StructureHost.h"
 #include "sdi/StructureOwner.h"
+#include "modal/modalPassword.h"
 #include "sdi/sdiBases.h"
+#include "sdi/sdiObjects.h"
 #include "sdi/sdiPromo.h"
 
 #include <QApplication>
@@ -149,6 +151,10 @@ MainWindow::MainWindow(QWidget *parent)
     // A close or a hand-over that waited for the recalculation follows it, once its signal is done.
     connect(m_structure, &StructureOwner::recalculationFinished, this, &MainWindow::workEnded,
             Qt::QueuedConnection);
+    m_designer = new sdiObjects(this);
+    m_designer->hide();
+    m_mainLayout->addWidget(m_designer, 1);
+    connect(m_designer, &sdiObjects::OpenModal, this, &MainWindow::openModalConstructor);
 
     m_groupMenu = new QMenu(this);
 
@@ -161,14 +167,20 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
-    // The manager and the owner reach the window until they are gone.
+    // The manager, the designer and the owner reach the window until they are gone.
     delete m_bases;
+    delete m_designer;
     delete m_structure;
 }
 
 sdiBases *MainWindow::projectManager() const
 {
     return m_bases;
+}
+
+sdiObjects *MainWindow::designer() const
+{
+    return m_designer;
 }
 
 QString MainWindow::programTitle()
@@ -208,9 +220,10 @@ void MainWindow::createMenus()
     m_toolsMenu->addSeparator();
     m_feedbackAction = addMenuEntry(m_toolsMenu, QStringLiteral("Feedback"), QStringLiteral(":/btn/img/btn/email-air.png"));
     m_aboutAction = addMenuEntry(m_toolsMenu, QStringLiteral("About"), QStringLiteral(":/img/img/info.png"));
+    m_structureAction->setObjectName(QStringLiteral("actionStructure"));
+    connect(m_structureAction, &QAction::triggered, this, &MainWindow::openStruct);
     // These open dialogs of their own; each entry is enabled once its dialog is connected.
-    for (QAction *action :
-         {m_structureAction, m_resourcesAction, m_settingsAction, m_functionsAction, m_feedbackAction, m_aboutAction})
+    for (QAction *action : {m_resourcesAction, m_settingsAction, m_functionsAction, m_feedbackAction, m_aboutAction})
         action->setEnabled(false);
 
     m_chatButton = makeStripButton(this);
@@ -340,6 +353,28 @@ void MainWindow::setPromoContent(bool fromServer, const QByteArray &html)
     } else {
         m_promo->showOwnPage();
     }
+}
+
+void MainWindow::openStruct()
+{
+    const projectInfo &info = m_structure->description;
+    if (!info.code.isEmpty() && m_unlockedStructures.value(projectName) != info.password) {
+        auto dialog = new modalPassword(this, info);
+        connect(dialog, &modalPassword::SaveAndOpen, this, &MainWindow::openStructReally);
+        dialog->exec();
+        return;
+    }
+    openStructReally();
+}
+
+void MainWindow::openStructReally(const QString &password)
+{
+    if (!password.isEmpty())
+        m_unlockedStructures.insert(projectName, password);
+    uncheckToolButtons();
+    hideWorkArea();
+    m_designer->fillObjFormList(m_lastShownId);
+    m_designer->show();
 }
 
 void MainWindow::openPromo()

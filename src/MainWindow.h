@@ -33,6 +33,7 @@ class omForm;
 class omObject;
 class panelProgress;
 class sdiBases;
+class sdiObjects;
 class sdiPromo;
 
 // The program's one top-level window and the owner of the open project: its base connection,
@@ -187,6 +188,8 @@ public:
     void setPromoContent(bool fromServer, const QByteArray &html);
     sdiPromo *promoPage() const { return m_promo; }
     sdiBases *projectManager() const;
+    // The Constructor panel of the open project's structure.
+    sdiObjects *designer() const;
     QMenu *projectsMenu() const { return m_projectsMenu; }
     QMenu *constructorMenu() const { return m_constructorMenu; }
     QMenu *groupMenu() const { return m_groupMenu; }
@@ -218,6 +221,10 @@ public slots:
 
     void createUi();
     void openPromo();
+    // The Constructor: a protected structure asks for its password first, once per project and
+    // program run.
+    void openStruct();
+    void openStructReally(const QString &password = QString());
     void openBaseManager();
     void importFile(const QString &path);
 
@@ -273,6 +280,9 @@ private:
     // otherwise (the connection is then closed).
     enum class BaseAccess { Held, CannotOpen, Locked, Damaged };
     BaseAccess holdBase();
+    // The page an opened project starts on: the Constructor while its structure has no object,
+    // else the start page.
+    void showOpenedProject();
     void createResourcePictures(const QDir &projectFolder);
 
     // The record dialog of a window's request, wired back to the window that asked.
@@ -304,6 +314,9 @@ private:
 
     std::unique_ptr<StructureHostAdapter> m_structureHost;
     StructureOwner *m_structure = nullptr;
+    QPointer<sdiObjects> m_designer;
+    // The protected structures opened in this run: project name to the stored password value.
+    QHash<QString, QString> m_unlockedStructures;
 
     QSqlDatabase m_db;
     // What the last attempt to hold the base found.

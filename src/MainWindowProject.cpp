@@ -10,7 +10,9 @@
 #include "data/ProjectStore.h"
 #include "data/dbHelper.h"
 #include "sdi/StructureOwner.h"
+#include "OM/omObject.h"
 #include "sdi/sdiBases.h"
+#include "sdi/sdiObjects.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -67,7 +69,9 @@ void MainWindow::openAtStartUp(const QString &file)
     switch (openByType(name, type)) {
     case Opening::Opened:
         createUi();
-        break;
+        showOpenedProject();
+        hideProgress();
+        return;
     case Opening::Failed:
         if (type == 1) {
             // The next start opens no project rather than failing again.
@@ -150,7 +154,7 @@ void MainWindow::switchToProject(const QString &name)
         Settings::writeIniValue(appIniPath(), QStringLiteral("DB"), name);
         setPromoContent(false, QByteArray());
         createUi();
-        openPromo();
+        showOpenedProject();
         break;
     case Opening::Failed:
         openPromo();
@@ -161,6 +165,20 @@ void MainWindow::switchToProject(const QString &name)
         break;
     }
     hideProgress();
+}
+
+void MainWindow::showOpenedProject()
+{
+    m_designer->restoreSplitters(projectName);
+    m_designer->fillObjFormList(-1);
+    for (const omObject *object : m_structure->objects()) {
+        // The objects-and-forms object is no object of the user's.
+        if (object->id != 0) {
+            openPromo();
+            return;
+        }
+    }
+    openStruct();
 }
 
 void MainWindow::connectToDb(const QString &project, int type)
@@ -325,10 +343,16 @@ bool MainWindow::isBaseBusy(const QString &project)
 
 void MainWindow::closeProject()
 {
+    if (m_designer)
+        m_designer->saveSplitters();
     closeBaseConnection();
     m_hostsBase = false;
     m_projectType = -1;
     m_structure->clearStructure();
+    if (m_designer) {
+        m_designer->refreshPrefixFilter();
+        m_designer->fillObjFormList(-1);
+    }
 }
 
 void MainWindow::buildProjectsMenu()

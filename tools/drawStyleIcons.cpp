@@ -428,6 +428,32 @@ void drawForeignImport(QPainter &p, const Palette &c, const QColor &mark)
     p.drawPolyline(QPolygonF({{11.2, 10.3}, {9, 12.5}, {11.2, 14.7}}));
 }
 
+// A thick arrow pointing up or down: the Up and Down buttons beside ordered tables.
+void drawUpDownArrow(QPainter &p, const Palette &c, bool up)
+{
+    QPainterPath path;
+    const qreal tip = up ? 2 : 14;
+    const qreal base = 8;
+    const qreal tail = up ? 14 : 2;
+    path.moveTo(8, tip);
+    path.lineTo(13.5, base);
+    path.lineTo(10.5, base);
+    path.lineTo(10.5, tail);
+    path.lineTo(5.5, tail);
+    path.lineTo(5.5, base);
+    path.lineTo(2.5, base);
+    path.closeSubpath();
+    p.setPen(QPen(c.ink.darker(120), 0.8));
+    p.setBrush(c.fill);
+    p.drawPath(path);
+}
+
+void drawMinus(QPainter &p, const Palette &)
+{
+    p.setPen(QPen(QColor(0xc8, 0x30, 0x30), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 8), QPointF(13, 8));
+}
+
 void drawCheckMark(QPainter &p, const Palette &)
 {
     p.setPen(QPen(QColor(0x2e, 0x8b, 0x2e), 2.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
@@ -648,6 +674,8 @@ int main(int argc, char *argv[])
     const auto drawImportBase = [](QPainter &p, const Palette &c) { drawDatabase(p, c, 5); };
     const auto drawMavo = [](QPainter &p, const Palette &c) { drawForeignImport(p, c, QColor(0x8a, 0x4a, 0xc8)); };
     const auto drawTorelDoc = [](QPainter &p, const Palette &c) { drawForeignImport(p, c, QColor(0x2a, 0x7a, 0xb8)); };
+    const auto drawUp = [](QPainter &p, const Palette &c) { drawUpDownArrow(p, c, true); };
+    const auto drawDown = [](QPainter &p, const Palette &c) { drawUpDownArrow(p, c, false); };
     const auto drawLinkFolder = [folderFace](QPainter &p, const Palette &c) {
         drawFolder(p, c, c.ink == disabled.ink ? c.fill : folderFace);
     };
@@ -710,6 +738,10 @@ int main(int argc, char *argv[])
         {QStringLiteral("empty16.png"), QString(), drawNothing, 16},
         {QStringLiteral("rec_export.png"), QString(), drawExportRecords, 16},
         {QStringLiteral("rec_import.png"), QString(), drawImportRecords, 16},
+        {QStringLiteral("btn/up.png"), QString(), drawUp, 16},
+        {QStringLiteral("btn/down.png"), QString(), drawDown, 16},
+        {QStringLiteral("plus.png"), QString(), drawPlus, 16},
+        {QStringLiteral("minus.png"), QString(), drawMinus, 16},
     };
 
     int failed = 0;

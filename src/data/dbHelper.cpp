@@ -365,6 +365,11 @@ QStringList IndexedColumns(const omObject *object)
     return columns;
 }
 
+QStringList TableColumns(QSqlDatabase *base, const QString &table)
+{
+    return IsTableName(table) ? columnNames(base, table) : QStringList();
+}
+
 void AddColumns(QSqlDatabase *base, const omObject *object)
 {
     const QString table = TableName(object);

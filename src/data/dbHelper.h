@@ -61,6 +61,9 @@ QString TableName(const omObject *object);
 // every Object field and every unique String field, each once.
 QStringList IndexedColumns(const omObject *object);
 
+// The column names of a table in their order; empty when there is no such table.
+QStringList TableColumns(QSqlDatabase *base, const QString &table);
+
 // Creates the object's table when missing, then every missing column of its fields in field
 // order, then the missing indexes; failures are diagnostic lines ("Edit table error: %1.").
 void AddColumns(QSqlDatabase *base, const omObject *object);

@@ -642,41 +642,6 @@ bool StructureOwner::commitChange(const std::function<void()> &apply, const std:
 }
 
 template <class Item>
-bool StructureOwner::appendItem(QList<Item *> &list, Item *stored)
-{
-    const bool saved = commitChange(
-        [&] {
-            list << stored;
-            m_order << stored->id;
-        },
-        [&] {
-            list.removeOne(stored);
-            m_order.removeOne(stored->id);
-        });
-    if (!saved)
-        delete stored;
-    return saved;
-}
-
-template <class Item>
-bool StructureOwner::replaceItem(QList<Item *> &list, Item *previous, Item *stored,
-                                 const std::function<void()> &afterSave)
-{
-    int position = -1;
-    const bool saved = commitChange(
-        [&] {
-            position = list.indexOf(previous);
-            list.replace(position, stored);
-        },
-        [&] { list.replace(position, previous); }, afterSave);
-    if (saved)
-        retire(previous);
-    else
-        delete stored;
-    return saved;
-}
-
-template <class Item>
 bool StructureOwner::removeItem(QList<Item *> &list, Item *item, const std::function<void()> &afterSave)
 {
     int position = -1;
@@ -698,37 +663,148 @@ bool StructureOwner::removeItem(QList<Item *> &list, Item *item, const std::func
     return saved;
 }
 
+namespace {
+
+// What a store made in the base before its save, to be dropped again when the save fails.
+struct BaseAdditions
+{
+    QStringList tables;
+    QList<QPair<QString, QString>> columns;
+
+    void drop(QSqlDatabase *base) const
+    {
+        for (int i = columns.size() - 1; i >= 0; --i)
+            DB::DeleteColumn(base, columns.at(i).first, columns.at(i).second);
+        for (const QString &table : tables)
+            DB::DeleteTable(base, table);
+    }
+};
+
+} // namespace
+
+bool StructureOwner::storeChanges(const QList<omObject *> &objects, const QList<omForm *> &forms)
+{
+    const auto discard = [&] {
+        qDeleteAll(objects);
+        qDeleteAll(forms);
+        return false;
+    };
+    for (const omObject *object : objects) {
+        if (getForm(object->id))
+            return discard();
+    }
+    for (const omForm *form : forms) {
+        if (getObject(form->id))
+            return discard();
+    }
+    QSqlDatabase *base = objects.isEmpty() ? nullptr : m_host->getDB(true);
+    if (isRecalculating() || (!objects.isEmpty() && !base))
+        return discard();
+
+    // Tables and columns first: the old structure does not mind them.
+    BaseAdditions added;
+    QList<QPair<QString, QString>> removedColumns;
+    for (const omObject *object : objects) {
+        const QString table = DB::TableName(object);
+        if (table.isEmpty())
+            continue;
+        const QStringList before = DB::TableColumns(base, table);
+        DB::AddColumns(base, object);
+        const QStringList after = DB::TableColumns(base, table);
+        if (after.isEmpty()) {
+            // An object whose table cannot be made is not taken over.
+            added.drop(base);
+            return discard();
+        }
+        if (before.isEmpty() && !added.tables.contains(table))
+            added.tables << table;
+        else
+            for (const QString &column : after) {
+                if (!before.contains(column))
+                    added.columns << qMakePair(table, column);
+            }
+        const omObject *previous = getObject(object->id);
+        if (!previous)
+            continue;
+        for (const omField *field : previous->fields) {
+            if (!object->fieldById(field->id) && omField::hasColumn(field->kind))
+                removedColumns << qMakePair(table, QLatin1Char('f') + QString::number(field->id));
+        }
+    }
+
+    QList<omObject *> previousObjects;
+    QList<omForm *> previousForms;
+    const bool saved = commitChange(
+        [&] {
+            for (omObject *object : objects) {
+                const int position = m_objects.indexOf(getObject(object->id));
+                previousObjects << (position < 0 ? nullptr : m_objects.at(position));
+                if (position < 0) {
+                    m_objects << object;
+                    m_order << object->id;
+                } else {
+                    m_objects.replace(position, object);
+                }
+            }
+            for (omForm *form : forms) {
+                const int position = m_forms.indexOf(getForm(form->id));
+                previousForms << (position < 0 ? nullptr : m_forms.at(position));
+                if (position < 0) {
+                    m_forms << form;
+                    m_order << form->id;
+                } else {
+                    m_forms.replace(position, form);
+                }
+            }
+        },
+        [&] {
+            for (int i = forms.size() - 1; i >= 0; --i) {
+                const int position = m_forms.indexOf(forms.at(i));
+                if (previousForms.at(i)) {
+                    m_forms.replace(position, previousForms.at(i));
+                } else {
+                    m_forms.removeAt(position);
+                    m_order.removeOne(forms.at(i)->id);
+                }
+            }
+            for (int i = objects.size() - 1; i >= 0; --i) {
+                const int position = m_objects.indexOf(objects.at(i));
+                if (previousObjects.at(i)) {
+                    m_objects.replace(position, previousObjects.at(i));
+                } else {
+                    m_objects.removeAt(position);
+                    m_order.removeOne(objects.at(i)->id);
+                }
+            }
+        },
+        [&] {
+            for (const auto &column : qAsConst(removedColumns))
+                DB::DeleteColumn(base, column.first, column.second);
+        });
+    if (!saved) {
+        if (base)
+            added.drop(base);
+        return discard();
+    }
+    for (omObject *previous : qAsConst(previousObjects))
+        retire(previous);
+    for (omForm *previous : qAsConst(previousForms))
+        retire(previous);
+    return true;
+}
+
 bool StructureOwner::storeNewObject(const omObject &object)
 {
     if (getObject(object.id) || getForm(object.id))
         return false;
-    QSqlDatabase *base = m_host->getDB(true);
-    if (!base || !DB::CreateTableWithPK(base, object.id))
-        return false;
-    auto stored = new omObject(object);
-    if (!stored->fields.isEmpty())
-        DB::AddColumns(base, stored);
-    return appendItem(m_objects, stored);
+    return storeChanges({new omObject(object)}, {});
 }
 
 bool StructureOwner::storeEditedObject(const omObject &object)
 {
-    omObject *previous = getObject(object.id);
-    QSqlDatabase *base = m_host->getDB(true);
-    if (!previous || !base)
+    if (!getObject(object.id))
         return false;
-    auto stored = new omObject(object);
-    // Adding columns changes nothing the old structure relies on; dropping waits for the save.
-    DB::AddColumns(base, stored);
-    QList<int> removedFields;
-    for (const omField *field : qAsConst(previous->fields)) {
-        if (!stored->fieldById(field->id) && omField::hasColumn(field->kind))
-            removedFields << field->id;
-    }
-    return replaceItem(m_objects, previous, stored, [&] {
-        for (int fieldId : qAsConst(removedFields))
-            DB::DeleteColumn(base, stored->id, QLatin1Char('f') + QString::number(fieldId));
-    });
+    return storeChanges({new omObject(object)}, {});
 }
 
 bool StructureOwner::removeObject(int id)
@@ -748,13 +824,14 @@ bool StructureOwner::storeNewForm(const omForm &form)
 {
     if (getObject(form.id) || getForm(form.id))
         return false;
-    return appendItem(m_forms, form.clone());
+    return storeChanges({}, {form.clone()});
 }
 
 bool StructureOwner::storeEditedForm(const omForm &form)
 {
-    omForm *previous = getForm(form.id);
-    return previous && replaceItem(m_forms, previous, form.clone(), std::function<void()>());
+    if (!getForm(form.id))
+        return false;
+    return storeChanges({}, {form.clone()});
 }
 
 bool StructureOwner::removeForm(int id)

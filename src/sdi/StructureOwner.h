@@ -116,6 +116,13 @@ public:
     // a successful save: destructive base changes (dropping columns or tables) go there.
     bool commitChange(const std::function<void()> &apply, const std::function<void()> &undo,
                       const std::function<void()> &afterSave = std::function<void()>());
+    // Objects and forms changed in one step, each a copy the owner takes over (also when the
+    // step fails): it takes the place of the stored object or form with its id, or is appended,
+    // its id at the end of the display order, when there is none. The tables and columns the
+    // objects need are made before the save; when it fails, every item is put back and what was
+    // made in the base is dropped again (the next id stays advanced). The columns of removed
+    // fields go after a successful save.
+    bool storeChanges(const QList<omObject *> &objects, const QList<omForm *> &forms);
     // A new object: its table and columns, then the structure. The owner keeps a copy.
     bool storeNewObject(const omObject &object);
     // An edited object in place of the stored one with its id: new columns before the save,
@@ -171,11 +178,7 @@ signals:
     void recalculationFinished(bool succeeded);
 
 private:
-    // The steps of the store and remove operations, for objects and forms alike.
-    template <class Item>
-    bool appendItem(QList<Item *> &list, Item *stored);
-    template <class Item>
-    bool replaceItem(QList<Item *> &list, Item *previous, Item *stored, const std::function<void()> &afterSave);
+    // The step of the remove operations, for objects and forms alike.
     template <class Item>
     bool removeItem(QList<Item *> &list, Item *item, const std::function<void()> &afterSave);
     void retire(omObject *object);

@@ -10,6 +10,7 @@
 #include "control/panelProgress.h"
 #include "data/dbHelper.h"
 #include "sdi/sdiBases.h"
+#include "sdi/sdiObjects.h"
 #include "sdi/sdiPromo.h"
 
 #include <QAbstractButton>
@@ -564,7 +565,7 @@ void TestProjectManager::endToEnd()
     QVERIFY(page->isVisible());
     QVERIFY(listed().isEmpty());
 
-    // Create "Shop": it opens at once.
+    // Create "Shop": it opens at once, in the Constructor, since it has no object yet.
     DialogAnswerer answerer;
     nameAndSave(answerer, "Shop");
     QTest::mouseClick(find<QPushButton>("btn_Create"), Qt::LeftButton);
@@ -572,7 +573,8 @@ void TestProjectManager::endToEnd()
     QCOMPARE(m_window->projectName, QString("Shop"));
     QCOMPARE(m_window->windowTitle(), QString("Shop"));
     QVERIFY(m_window->hostsBase());
-    QVERIFY(m_window->promoPage()->isVisible());
+    QVERIFY(m_window->designer()->isVisible());
+    QVERIFY(!m_window->promoPage()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isProgressShown(), 5000);
 
     // It opens again after a restart.
