@@ -12,6 +12,7 @@
 #include "classes/iniFile.h"
 #include "sdi/StructureOwner.h"
 
+#include <QDataStream>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QMenu>
@@ -503,16 +504,18 @@ void sdiObjects::restoreSplitters(const QString &project)
         return;
     const auto ini = openIniFile(path);
     for (QSplitter *splitter : splitters()) {
-        const QByteArray state =
-            ini->value(QStringLiteral("Splitters/sdiObjects_") + splitter->objectName()).toByteArray();
-        if (!state.isEmpty())
-            splitter->restoreState(state);
-        // A property panel is never left closed.
-        QList<int> sizes = splitter->sizes();
-        if (splitter != ui->splitter_Main && sizes.size() == 2 && sizes.at(1) == 0) {
-            sizes[1] = sizes.at(0);
-            splitter->setSizes(sizes);
-        }
+        const QByteArray state = ini->value(QStringLiteral("Splitters/sdiObjects_") + splitter->objectName()).toByteArray();
+        if (state.isEmpty() || !splitter->restoreState(state))
+            continue;
+        // A property panel is never left closed: the sizes stored come after a marker and a
+        // version.
+        QDataStream stream(state);
+        qint32 marker = 0;
+        qint32 version = 0;
+        QList<int> sizes;
+        stream >> marker >> version >> sizes;
+        if (splitter != ui->splitter_Main && sizes.size() == 2 && sizes.at(1) == 0)
+            splitter->setSizes({sizes.at(0), sizes.at(0)});
     }
 }
 

@@ -502,12 +502,11 @@ void sdiObjects::saveFormLinkChild(omFormLinkChild *child, bool edit)
     const int newObjectId = objects.isEmpty() ? -1 : objects.first()->id;
     if (!store(objects, {copy.release()}))
         return;
-    if (newObject) {
-        const omObject *added = m_structure->getObject(newObjectId);
-        const QString filter = ui->boxFilterPrefix->currentText();
-        if (filter.isEmpty() || filter == added->prefix)
-            addObjectItem(added, false);
-    }
+    // The new prefix may have refilled the list already.
+    const QString filter = ui->boxFilterPrefix->currentText();
+    const omObject *added = newObject ? m_structure->getObject(newObjectId) : nullptr;
+    if (added && !findObjFormItem(newObjectId) && (filter.isEmpty() || filter == added->prefix))
+        addObjectItem(added, false);
     fillFormLinkChildren(selectedLinkForm(), childObjectId);
 }
 

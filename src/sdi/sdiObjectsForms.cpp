@@ -38,6 +38,8 @@
 #include "classes/textUtils.h"
 #include "sdi/StructureOwner.h"
 
+#include <QHeaderView>
+
 using namespace Enums;
 
 namespace {
@@ -96,6 +98,15 @@ void setLine(QLineEdit *line, const QString &text)
 {
     line->setText(text);
     line->setCursorPosition(0);
+}
+
+// Columns as wide as their contents, never narrower than their titles.
+void fitColumns(QTableWidget *table)
+{
+    table->resizeColumnsToContents();
+    for (int column = 0; column < table->columnCount(); ++column)
+        table->setColumnWidth(column,
+                              qMax(table->columnWidth(column), table->horizontalHeader()->sectionSizeHint(column)));
 }
 
 QTableWidgetItem *cell(const QString &text, int id)
@@ -520,7 +531,7 @@ void sdiObjects::fillFormResultFieldsRes(const omFormRes *form, const QString &s
             table->item(selectRow, column)->setSelected(true);
         m_updateGuard = false;
     }
-    table->resizeColumnsToContents();
+    fitColumns(table);
     table->setColumnWidth(2, 23);
 }
 
@@ -566,7 +577,7 @@ void sdiObjects::fillFormResultFieldsCalc(int resultKind, const omFormResResFiel
         anyCondition = anyCondition || !source->condition.isEmpty();
         anyDate = anyDate || !source->dateCondition.isEmpty();
     }
-    table->resizeColumnsToContents();
+    fitColumns(table);
     table->setColumnWidth(2, 23);
     table->setColumnHidden(3, !anyCondition);
     if (!table->isColumnHidden(4))
@@ -596,7 +607,7 @@ void sdiObjects::fillFormResultPostCalcs(const omFormRes *form, int selectRow)
                     {new QTableWidgetItem(calc->fullName()), decimals, total, new QTableWidgetItem(calc->formula)},
                     row == selectRow);
     }
-    table->resizeColumnsToContents();
+    fitColumns(table);
 }
 
 // ----- the balance-form page
