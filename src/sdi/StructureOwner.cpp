@@ -663,6 +663,37 @@ bool StructureOwner::removeItem(QList<Item *> &list, Item *item, const std::func
     return saved;
 }
 
+template <class Item>
+QList<Item *> StructureOwner::putInPlace(QList<Item *> &list, const QList<Item *> &copies)
+{
+    QList<Item *> previous;
+    for (Item *copy : copies) {
+        const int position = list.indexOf(findById(list, copy->id));
+        previous << (position < 0 ? nullptr : list.at(position));
+        if (position < 0) {
+            list << copy;
+            m_order << copy->id;
+        } else {
+            list.replace(position, copy);
+        }
+    }
+    return previous;
+}
+
+template <class Item>
+void StructureOwner::putBack(QList<Item *> &list, const QList<Item *> &copies, const QList<Item *> &previous)
+{
+    for (int i = copies.size() - 1; i >= 0; --i) {
+        const int position = list.indexOf(copies.at(i));
+        if (previous.at(i)) {
+            list.replace(position, previous.at(i));
+        } else {
+            list.removeAt(position);
+            m_order.removeOne(copies.at(i)->id);
+        }
+    }
+}
+
 namespace {
 
 // What a store made in the base before its save, to be dropped again when the save fails.
@@ -736,46 +767,12 @@ bool StructureOwner::storeChanges(const QList<omObject *> &objects, const QList<
     QList<omForm *> previousForms;
     const bool saved = commitChange(
         [&] {
-            for (omObject *object : objects) {
-                const int position = m_objects.indexOf(getObject(object->id));
-                previousObjects << (position < 0 ? nullptr : m_objects.at(position));
-                if (position < 0) {
-                    m_objects << object;
-                    m_order << object->id;
-                } else {
-                    m_objects.replace(position, object);
-                }
-            }
-            for (omForm *form : forms) {
-                const int position = m_forms.indexOf(getForm(form->id));
-                previousForms << (position < 0 ? nullptr : m_forms.at(position));
-                if (position < 0) {
-                    m_forms << form;
-                    m_order << form->id;
-                } else {
-                    m_forms.replace(position, form);
-                }
-            }
+            previousObjects = putInPlace(m_objects, objects);
+            previousForms = putInPlace(m_forms, forms);
         },
         [&] {
-            for (int i = forms.size() - 1; i >= 0; --i) {
-                const int position = m_forms.indexOf(forms.at(i));
-                if (previousForms.at(i)) {
-                    m_forms.replace(position, previousForms.at(i));
-                } else {
-                    m_forms.removeAt(position);
-                    m_order.removeOne(forms.at(i)->id);
-                }
-            }
-            for (int i = objects.size() - 1; i >= 0; --i) {
-                const int position = m_objects.indexOf(objects.at(i));
-                if (previousObjects.at(i)) {
-                    m_objects.replace(position, previousObjects.at(i));
-                } else {
-                    m_objects.removeAt(position);
-                    m_order.removeOne(objects.at(i)->id);
-                }
-            }
+            putBack(m_forms, forms, previousForms);
+            putBack(m_objects, objects, previousObjects);
         },
         [&] {
             for (const auto &column : qAsConst(removedColumns))

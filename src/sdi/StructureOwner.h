@@ -178,6 +178,12 @@ signals:
     void recalculationFinished(bool succeeded);
 
 private:
+    // Puts each copy in place of the item with its id, or appends it with its id at the end of
+    // the display order; the items replaced, null for the appended ones. putBack undoes it.
+    template <class Item>
+    QList<Item *> putInPlace(QList<Item *> &list, const QList<Item *> &copies);
+    template <class Item>
+    void putBack(QList<Item *> &list, const QList<Item *> &copies, const QList<Item *> &previous);
     // The step of the remove operations, for objects and forms alike.
     template <class Item>
     bool removeItem(QList<Item *> &list, Item *item, const std::function<void()> &afterSave);

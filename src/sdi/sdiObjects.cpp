@@ -153,6 +153,16 @@ void sdiObjects::setupTables()
     ui->tbl_FormResultPostCalcs->horizontalHeaderItem(2)->setToolTip(total);
     ui->tbl_FormBalObjRel->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
+    // The values of a property panel take its width, the labels what they need.
+    for (QGridLayout *grid : {ui->gridLayoutField, ui->gridFormLink_FieldsProp, ui->gridFormResult_FieldsProp,
+                              ui->gridFormBal_FilterProp})
+        grid->setColumnStretch(1, 1);
+    // The property panels start wider than their lists; saved positions replace this.
+    for (QSplitter *splitter : splitters()) {
+        if (splitter != ui->splitter_Main)
+            splitter->setSizes({2000, 3000});
+    }
+
     ui->btn_ObjRecalc->adjustSize();
     ui->btn_ObjRecordAdd->adjustSize();
     const int buttonHeight = ui->btn_ObjRecordAdd->height();
@@ -419,53 +429,48 @@ void sdiObjects::showRecalcObjMenu()
     m_recalcMenu->popup(ui->btn_ObjRecalc->mapToGlobal(QPoint(0, ui->btn_ObjRecalc->height())));
 }
 
-void sdiObjects::popUpMenu(QWidget *sender, const QPoint &pos, QMenu *menu, bool enabled)
+void sdiObjects::popUpMenu(QAbstractItemView *view, const QPoint &pos, QMenu *menu, bool enabled)
 {
+    if (!view->indexAt(pos).isValid())
+        return;
     menu->setEnabled(enabled);
-    menu->exec(sender->mapToGlobal(pos));
+    menu->exec(view->viewport()->mapToGlobal(pos));
 }
 
 void sdiObjects::OFContextMenu(const QPoint &pos)
 {
     const QListWidgetItem *item = ui->listObjForm->itemAt(pos);
-    if (item)
-        popUpMenu(ui->listObjForm->viewport(), pos, m_menuDeleteOF, item->data(Qt::UserRole).toInt() != 0);
+    popUpMenu(ui->listObjForm, pos, m_menuDeleteOF, item && item->data(Qt::UserRole).toInt() != 0);
 }
 
 void sdiObjects::objInitialRecordContextMenu(const QPoint &pos)
 {
-    if (ui->tbl_ObjInitialRecords->itemAt(pos))
-        popUpMenu(ui->tbl_ObjInitialRecords->viewport(), pos, m_menuDeleteInitialRecord);
+    popUpMenu(ui->tbl_ObjInitialRecords, pos, m_menuDeleteInitialRecord);
 }
 
 void sdiObjects::formLinkChildContextMenu(const QPoint &pos)
 {
-    if (ui->tbl_FormLinkChildren->itemAt(pos))
-        popUpMenu(ui->tbl_FormLinkChildren->viewport(), pos, m_menuDeleteChild);
+    popUpMenu(ui->tbl_FormLinkChildren, pos, m_menuDeleteChild);
 }
 
 void sdiObjects::formResultFieldContextMenu(const QPoint &pos)
 {
-    if (ui->tbl_FormResultFieldsRes->itemAt(pos))
-        popUpMenu(ui->tbl_FormResultFieldsRes->viewport(), pos, m_menuDeleteResultField);
+    popUpMenu(ui->tbl_FormResultFieldsRes, pos, m_menuDeleteResultField);
 }
 
 void sdiObjects::formResultCalcContextMenu(const QPoint &pos)
 {
-    if (ui->tbl_FormResultFieldsCalc->itemAt(pos))
-        popUpMenu(ui->tbl_FormResultFieldsCalc->viewport(), pos, m_menuDeleteResultCalc);
+    popUpMenu(ui->tbl_FormResultFieldsCalc, pos, m_menuDeleteResultCalc);
 }
 
 void sdiObjects::formResultPostCalcContextMenu(const QPoint &pos)
 {
-    if (ui->tbl_FormResultPostCalcs->itemAt(pos))
-        popUpMenu(ui->tbl_FormResultPostCalcs->viewport(), pos, m_menuDeletePostCalc);
+    popUpMenu(ui->tbl_FormResultPostCalcs, pos, m_menuDeletePostCalc);
 }
 
 void sdiObjects::formBalanceObjContextMenu(const QPoint &pos)
 {
-    if (ui->listFormBal_ObjList->itemAt(pos))
-        popUpMenu(ui->listFormBal_ObjList->viewport(), pos, m_menuDeleteBalanceObj);
+    popUpMenu(ui->listFormBal_ObjList, pos, m_menuDeleteBalanceObj);
 }
 
 // ----- table rows

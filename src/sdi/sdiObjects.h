@@ -19,6 +19,7 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
+class QAbstractItemView;
 class QAction;
 class QPlainTextEdit;
 class QSplitter;
@@ -259,7 +260,8 @@ private:
     void addFormItem(int id, const QString &text, bool select);
     // Refills the list selecting the entry of id; a prefix filter that hides it is reset.
     void revealInList(int id);
-    void popUpMenu(QWidget *sender, const QPoint &pos, QMenu *menu, bool enabled = true);
+    // Pops up a delete menu at a point of a list's or table's viewport when an entry lies there.
+    void popUpMenu(QAbstractItemView *view, const QPoint &pos, QMenu *menu, bool enabled = true);
 
     // Property panels.
     QLineEdit *propertyLine(const QString &text);
@@ -279,6 +281,12 @@ private:
     int addFormLinkFieldRows(int row, omFormLinkField *field);
     int addFormResultFieldRows(int row, omFormResField *field);
     int addFormBalFilterRows(int row, const omFormBalField *field);
+    // The object field of the entry selected in a form's field list; null when none is selected,
+    // and, with the remembered field name emptied, when the form's object has no such field.
+    const omField *selectedFormField(const QListWidget *list, const omForm *form);
+    // Empties the panel of a form's field and starts it with the field's name, which becomes the
+    // remembered field name; returns the row.
+    int startFieldPanel(QGridLayout *grid, const omField *field);
     // The rows link-form and result-form fields share: in-filter, total, conditions, go to.
     void addFilterRow(QGridLayout *grid, int *row, int mode);
     void addTotalRow(QGridLayout *grid, int *row, bool total);

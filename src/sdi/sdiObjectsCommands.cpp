@@ -57,6 +57,19 @@ template <class Part> int indexOfId(const QList<Part *> &parts, int id)
     return -1;
 }
 
+// A copy of the part appended (row -1) or put in place of the part at the row; the row it takes.
+template <class Part>
+int storeAt(QList<Part *> &parts, int row, const Part &part)
+{
+    if (row == -1) {
+        parts << new Part(part);
+        return parts.size() - 1;
+    }
+    delete parts.at(row);
+    parts.replace(row, new Part(part));
+    return row;
+}
+
 int indexOfChild(const QList<omFormLinkChild *> &children, int objectId)
 {
     for (int i = 0; i < children.size(); ++i) {
@@ -602,13 +615,7 @@ void sdiObjects::saveFormResultCalc(int resFieldId, omFormResResFieldCalc *calc,
     omFormResResField *field = copy->resultFieldById(resFieldId);
     if (!field || editIdx < -1 || editIdx >= field->sources.size())
         return;
-    if (editIdx == -1) {
-        field->sources << new omFormResResFieldCalc(*calc);
-    } else {
-        delete field->sources.at(editIdx);
-        field->sources.replace(editIdx, new omFormResResFieldCalc(*calc));
-    }
-    const int row = editIdx == -1 ? field->sources.size() - 1 : editIdx;
+    const int row = storeAt(field->sources, editIdx, *calc);
     if (store({}, {copy.release()})) {
         const omFormRes *stored = selectedResultForm();
         fillFormResultFieldsCalc(stored->resultKind, stored->resultFieldById(resFieldId), row);
@@ -639,13 +646,7 @@ void sdiObjects::saveFormResultPostCalc(omFormResPostCalc *calc, int editIdx)
     if (!form || !calc || editIdx < -1 || editIdx >= form->postCalcs.size())
         return;
     auto copy = static_cast<omFormRes *>(form->clone());
-    if (editIdx == -1) {
-        copy->postCalcs << new omFormResPostCalc(*calc);
-    } else {
-        delete copy->postCalcs.at(editIdx);
-        copy->postCalcs.replace(editIdx, new omFormResPostCalc(*calc));
-    }
-    const int row = editIdx == -1 ? copy->postCalcs.size() - 1 : editIdx;
+    const int row = storeAt(copy->postCalcs, editIdx, *calc);
     if (store({}, {copy}))
         fillFormResultPostCalcs(selectedResultForm(), row);
 }

@@ -183,6 +183,27 @@ void sdiObjects::fillFormFieldsList(QListWidget *list, int objectId, const QList
 
 // ----- rows shared by the form pages
 
+const omField *sdiObjects::selectedFormField(const QListWidget *list, const omForm *form)
+{
+    const QList<QListWidgetItem *> selected = list->selectedItems();
+    if (selected.isEmpty() || !form)
+        return nullptr;
+    const omObject *object = m_structure->getObject(form->objectId);
+    const omField *field = omObject::fieldById(object, selected.first()->data(Qt::UserRole).toInt());
+    if (!field)
+        m_selectedFieldName.clear();
+    return field;
+}
+
+int sdiObjects::startFieldPanel(QGridLayout *grid, const omField *field)
+{
+    m_selectedFieldName = field->fullName();
+    clearPropertyLayout(grid);
+    int row = -1;
+    addPropertyRow(grid, &row, trc(QStringLiteral("Name")), field->name);
+    return row;
+}
+
 void sdiObjects::addFilterRow(QGridLayout *grid, int *row, int mode)
 {
     addPropertyRow(grid, row, trc(QStringLiteral("In filter")), visibilityName(mode));
@@ -237,25 +258,15 @@ void sdiObjects::fillFormLinkFieldsList(int objectId, const QList<omFormLinkFiel
 
 void sdiObjects::selectedFormLinkFieldChanged()
 {
-    const QList<QListWidgetItem *> selected = ui->listFormLink_FieldsList->selectedItems();
     const omFormLink *form = selectedLinkForm();
-    if (selected.isEmpty() || !form)
+    const omField *field = selectedFormField(ui->listFormLink_FieldsList, form);
+    omFormLinkField *formField = field ? form->fieldById(field->id) : nullptr;
+    if (!formField)
         return;
-    const int id = selected.first()->data(Qt::UserRole).toInt();
-    omFormLinkField *formField = form->fieldById(id);
-    const omField *field = omObject::fieldById(m_structure->getObject(form->objectId), id);
-    if (!field || !formField) {
-        m_selectedFieldName.clear();
-        return;
-    }
-    m_selectedFieldName = field->fullName();
     QGridLayout *grid = ui->gridFormLink_FieldsProp;
-    clearPropertyLayout(grid);
-    int row = -1;
-    addPropertyRow(grid, &row, trc(QStringLiteral("Name")), field->name);
+    int row = startFieldPanel(grid, field);
     addPropertyRow(grid, &row, trc(QStringLiteral("In list")), showHideName(formField->inList()));
-    row = addFormLinkFieldRows(row, formField);
-    addPropertySpacer(grid, row + 1);
+    addPropertySpacer(grid, addFormLinkFieldRows(row, formField) + 1);
 }
 
 int sdiObjects::addFormLinkFieldRows(int row, omFormLinkField *field)
@@ -406,25 +417,15 @@ void sdiObjects::fillFormResultFieldsList(int objectId, const QList<omFormResFie
 
 void sdiObjects::selectedFormResultFieldChanged()
 {
-    const QList<QListWidgetItem *> selected = ui->listFormResult_FieldsList->selectedItems();
     const omFormRes *form = selectedResultForm();
-    if (selected.isEmpty() || !form)
+    const omField *field = selectedFormField(ui->listFormResult_FieldsList, form);
+    omFormResField *formField = field ? form->fieldById(field->id) : nullptr;
+    if (!formField)
         return;
-    const int id = selected.first()->data(Qt::UserRole).toInt();
-    omFormResField *formField = form->fieldById(id);
-    const omField *field = omObject::fieldById(m_structure->getObject(form->objectId), id);
-    if (!field || !formField) {
-        m_selectedFieldName.clear();
-        return;
-    }
-    m_selectedFieldName = field->fullName();
     QGridLayout *grid = ui->gridFormResult_FieldsProp;
-    clearPropertyLayout(grid);
-    int row = -1;
-    addPropertyRow(grid, &row, trc(QStringLiteral("Name")), field->name);
+    int row = startFieldPanel(grid, field);
     addPropertyRow(grid, &row, trc(QStringLiteral("In list")), showHideName(formField->inList()));
-    row = addFormResultFieldRows(row, formField);
-    addPropertySpacer(grid, row + 1);
+    addPropertySpacer(grid, addFormResultFieldRows(row, formField) + 1);
 }
 
 int sdiObjects::addFormResultFieldRows(int row, omFormResField *field)
@@ -699,25 +700,15 @@ void sdiObjects::selectedFormBalObjChanged()
 
 void sdiObjects::selectedFormBalFilterChanged()
 {
-    const QList<QListWidgetItem *> selected = ui->listFormBal_FiltersList->selectedItems();
     const omFormBal *form = selectedBalanceForm();
-    if (selected.isEmpty() || !form)
+    const omField *field = selectedFormField(ui->listFormBal_FiltersList, form);
+    const omFormBalField *filter = field ? form->filterFieldById(field->id) : nullptr;
+    if (!filter)
         return;
-    const int id = selected.first()->data(Qt::UserRole).toInt();
-    const omFormBalField *filter = form->filterFieldById(id);
-    const omField *field = omObject::fieldById(m_structure->getObject(form->objectId), id);
-    if (!field || !filter) {
-        m_selectedFieldName.clear();
-        return;
-    }
-    m_selectedFieldName = field->fullName();
     QGridLayout *grid = ui->gridFormBal_FilterProp;
-    clearPropertyLayout(grid);
-    int row = -1;
-    addPropertyRow(grid, &row, trc(QStringLiteral("Name")), field->name);
+    int row = startFieldPanel(grid, field);
     addPropertyRow(grid, &row, trc(QStringLiteral("In filter")), visibilityName(filter->filterMode));
-    row = addFormBalFilterRows(row, filter);
-    addPropertySpacer(grid, row + 1);
+    addPropertySpacer(grid, addFormBalFilterRows(row, filter) + 1);
 }
 
 int sdiObjects::addFormBalFilterRows(int row, const omFormBalField *field)

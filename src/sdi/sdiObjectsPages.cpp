@@ -291,6 +291,13 @@ void sdiObjects::addFieldKindRows(const omObject *object, const omField *field, 
         addPropertyTextRow(grid, row, trc(QLatin1String(label)), value);
         *spacer = false;
     };
+    // A colour shown as stored, in that colour when it names one.
+    const auto addColour = [&](const QString &text, const char *property) {
+        QLineEdit *line = add("Color", text);
+        const QString colour = colourName(text);
+        if (!colour.isEmpty())
+            line->setStyleSheet(QStringLiteral("QLineEdit{%1: %2; }").arg(QLatin1String(property), colour));
+    };
     const auto addParameters = [&](const QString &passed, const QString &received) {
         if (passed.isEmpty() && received.isEmpty())
             return;
@@ -391,14 +398,9 @@ void sdiObjects::addFieldKindRows(const omObject *object, const omField *field, 
         addParameters(link->paramOut, link->paramIn);
         break;
     }
-    case FFT_Label: {
-        const auto *label = static_cast<const omLabelField *>(field);
-        QLineEdit *line = add("Color", label->colour);
-        const QString colour = colourName(label->colour);
-        if (!colour.isEmpty())
-            line->setStyleSheet(QStringLiteral("QLineEdit{color: %1; }").arg(colour));
+    case FFT_Label:
+        addColour(static_cast<const omLabelField *>(field)->colour, "color");
         break;
-    }
     case FFT_Combination: {
         const auto *combination = static_cast<const omCombiField *>(field);
         add("Values", combination->variants.join(QLatin1String(", ")));
@@ -409,10 +411,7 @@ void sdiObjects::addFieldKindRows(const omObject *object, const omField *field, 
     }
     case FFT_Paint: {
         const auto *paint = static_cast<const omColorField *>(field);
-        QLineEdit *line = add("Color", paint->colour);
-        const QString colour = colourName(paint->colour);
-        if (!colour.isEmpty())
-            line->setStyleSheet(QStringLiteral("QLineEdit{background: %1; }").arg(colour));
+        addColour(paint->colour, "background");
         addText("Condition", paint->condition);
         break;
     }

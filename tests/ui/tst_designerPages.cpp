@@ -1,9 +1,11 @@
 #include "DesignerWindow.h"
 #include "DialogAnswerer.h"
+#include "structureText.h"
 #include "testMain.h"
 
 #include "MainWindow.h"
 #include "classes/Str.h"
+#include "sdi/StructureOwner.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -71,6 +73,9 @@ private slots:
     void resultFormPage();
     void balanceFormPage();
     void screenshots();
+    void fallbacks_data();
+    void fallbacks();
+    void storedTextsShowAsStored();
 
 private:
     template <class T>
@@ -85,10 +90,19 @@ private:
     void list(const QString &name);
     void table(const QString &name);
     void grid(const QString &name);
+    // Selects each entry of a list in turn and writes the heading with its text, then what
+    // dumpEach writes.
+    void eachEntry(const QString &name, const QString &heading, const std::function<void(QListWidgetItem *)> &dumpEach);
     void compareWithGolden(const QString &file);
+
+    // The text of a value the pages show: a line box by name, "grid:<layout>:<label>" for the
+    // value of a property row, "list:<list>" and "row:<table>:<row>" for the texts of a list or a
+    // table row, "rows:<table>" for its row count.
+    QString shown(const QString &probe) const;
 
     DesignerWindow *m_designer = nullptr;
     QStringList m_dump;
+    bool m_oddOpen = false;
 };
 
 void TestDesignerPages::initTestCase()
@@ -178,6 +192,17 @@ void TestDesignerPages::grid(const QString &name)
         m_dump << QStringLiteral("  %1 %2").arg(it.key()).arg(it.value());
 }
 
+void TestDesignerPages::eachEntry(const QString &name, const QString &heading,
+                                  const std::function<void(QListWidgetItem *)> &dumpEach)
+{
+    auto widget = find<QListWidget>(name);
+    for (int row = 0; row < widget->count(); ++row) {
+        widget->setCurrentRow(row);
+        m_dump << QStringLiteral("## ") + heading + QLatin1Char(' ') + widget->item(row)->text();
+        dumpEach(widget->item(row));
+    }
+}
+
 void TestDesignerPages::compareWithGolden(const QString &file)
 {
     const QString path = qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/ui/data/designer/") + file;
@@ -244,12 +269,7 @@ void TestDesignerPages::objectPages()
         m_dump << QStringLiteral("btn_ObjRecalc: ") + (find<QToolButton>("btn_ObjRecalc")->isVisible() ? "shown" : "hidden");
         table("tbl_ObjInitialRecords");
         list("listFields");
-        auto fields = find<QListWidget>("listFields");
-        for (int row = 0; row < fields->count(); ++row) {
-            fields->setCurrentRow(row);
-            m_dump << QStringLiteral("## field ") + fields->item(row)->text();
-            grid("gridLayoutField");
-        }
+        eachEntry("listFields", "field", [this](QListWidgetItem *) { grid("gridLayoutField"); });
     }
     compareWithGolden("object.txt");
 }
@@ -265,13 +285,10 @@ void TestDesignerPages::linkFormPage()
     table("tbl_FormLinkChildren");
     list("listFormLink_FieldsList");
     grid("gridFormLink_FieldsProp");
-    auto fields = find<QListWidget>("listFormLink_FieldsList");
-    for (int row = 0; row < fields->count(); ++row) {
-        fields->setCurrentRow(row);
-        m_dump << QStringLiteral("## field ") + fields->item(row)->text();
+    eachEntry("listFormLink_FieldsList", "field", [this](QListWidgetItem *item) {
         grid("gridFormLink_FieldsProp");
-        QCOMPARE(m_designer->designer()->selectedFieldName(), fields->item(row)->text());
-    }
+        QCOMPARE(m_designer->designer()->selectedFieldName(), item->text());
+    });
     compareWithGolden("formLink.txt");
 }
 
@@ -287,13 +304,8 @@ void TestDesignerPages::resultFormPage()
     table("tbl_FormResultFieldsRes");
     table("tbl_FormResultFieldsCalc");
     table("tbl_FormResultPostCalcs");
-    auto fields = find<QListWidget>("listFormResult_FieldsList");
     list("listFormResult_FieldsList");
-    for (int row = 0; row < fields->count(); ++row) {
-        fields->setCurrentRow(row);
-        m_dump << QStringLiteral("## field ") + fields->item(row)->text();
-        grid("gridFormResult_FieldsProp");
-    }
+    eachEntry("listFormResult_FieldsList", "field", [this](QListWidgetItem *) { grid("gridFormResult_FieldsProp"); });
     auto results = find<QTableWidget>("tbl_FormResultFieldsRes");
     auto sources = find<QTableWidget>("tbl_FormResultFieldsCalc");
     for (int row = 0; row < results->rowCount(); ++row) {
@@ -319,19 +331,9 @@ void TestDesignerPages::balanceFormPage()
         line(box);
     list("listFormBal_FieldsList");
     list("listFormBal_ObjList");
-    auto sources = find<QListWidget>("listFormBal_ObjList");
-    for (int row = 0; row < sources->count(); ++row) {
-        sources->setCurrentRow(row);
-        m_dump << QStringLiteral("## source ") + sources->item(row)->text();
-        table("tbl_FormBalObjRel");
-    }
+    eachEntry("listFormBal_ObjList", "source", [this](QListWidgetItem *) { table("tbl_FormBalObjRel"); });
     list("listFormBal_FiltersList");
-    auto filters = find<QListWidget>("listFormBal_FiltersList");
-    for (int row = 0; row < filters->count(); ++row) {
-        filters->setCurrentRow(row);
-        m_dump << QStringLiteral("## filter ") + filters->item(row)->text();
-        grid("gridFormBal_FilterProp");
-    }
+    eachEntry("listFormBal_FiltersList", "filter", [this](QListWidgetItem *) { grid("gridFormBal_FilterProp"); });
     compareWithGolden("formBalance.txt");
 }
 
@@ -356,6 +358,143 @@ void TestDesignerPages::screenshots()
         const QString path = QDir(folder).filePath(
             QStringLiteral("designer_%1_%2.png").arg(QString(std::get<0>(view)).remove(' ')).arg(std::get<2>(view)));
         QVERIFY(m_designer->window->grab().save(path));
+    }
+}
+
+QString TestDesignerPages::shown(const QString &probe) const
+{
+    const QStringList parts = probe.split(':');
+    if (parts.first() == "list") {
+        QStringList texts;
+        auto widget = find<QListWidget>(parts.at(1));
+        for (int row = 0; row < widget->count(); ++row)
+            texts << widget->item(row)->text();
+        return texts.join(" | ");
+    }
+    if (parts.first() == "rows")
+        return QString::number(find<QTableWidget>(parts.at(1))->rowCount());
+    if (parts.first() == "row") {
+        auto widget = find<QTableWidget>(parts.at(1));
+        QStringList texts;
+        for (int column = 0; column < widget->columnCount(); ++column) {
+            const QTableWidgetItem *item = widget->item(parts.at(2).toInt(), column);
+            texts << (item ? item->text() : QStringLiteral("-"));
+        }
+        return texts.join(" | ");
+    }
+    if (parts.first() == "grid") {
+        auto layout = find<QGridLayout>(parts.at(1));
+        for (int row = 0; row < layout->rowCount(); ++row) {
+            QLayoutItem *label = layout->itemAtPosition(row, 0);
+            QLayoutItem *value = layout->itemAtPosition(row, 1);
+            auto text = label ? qobject_cast<QLabel *>(label->widget()) : nullptr;
+            if (!text || text->text() != parts.at(2) || !value)
+                continue;
+            if (auto edit = qobject_cast<QLineEdit *>(value->widget()))
+                return edit->text() + (edit->styleSheet().isEmpty() ? QString() : " {" + edit->styleSheet() + "}");
+            if (auto box = qobject_cast<QPlainTextEdit *>(value->widget()))
+                return "|| " + box->toPlainText();
+        }
+        return QStringLiteral("(no row)");
+    }
+    return find<QLineEdit>(probe)->text();
+}
+
+void TestDesignerPages::fallbacks_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("probe");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("object of an unknown type") << "Odd" << "" << "lineType" << "?";
+    QTest::newRow("sort field that is gone") << "Odd" << "" << "lineSort1" << "";
+    QTest::newRow("string subtype unknown") << "Odd" << "S" << "grid:gridLayoutField:Subtype" << "Unknown string type 11";
+    QTest::newRow("number initial mode unknown") << "Odd" << "N" << "grid:gridLayoutField:Initial"
+                                                 << "Unknown number initial type";
+    QTest::newRow("no Depends row without max+1") << "Odd" << "N" << "grid:gridLayoutField:Depends" << "(no row)";
+    QTest::newRow("time list in a box of its own") << "Odd" << "T" << "grid:gridLayoutField:List" << "|| 08:00, 09:00";
+    QTest::newRow("object link to no object") << "Odd" << "L" << "grid:gridLayoutField:Source" << "(unknown)";
+    QTest::newRow("backlink to no object") << "Odd" << "L" << "grid:gridLayoutField:Backlink" << "(unknown)";
+    QTest::newRow("link to a field of no object") << "Odd" << "F" << "grid:gridLayoutField:Source" << "L";
+    QTest::newRow("period from a field that is gone") << "Odd" << "P" << "grid:gridLayoutField:Date 2" << "";
+    QTest::newRow("period format unknown") << "Odd" << "P" << "grid:gridLayoutField:Format" << "";
+    QTest::newRow("colour that names no colour") << "Odd" << "Colourless" << "grid:gridLayoutField:Color"
+                                                 << "nocolour";
+    QTest::newRow("named colour") << "Odd" << "Red" << "grid:gridLayoutField:Color"
+                                  << "red {QLineEdit{color: #ff0000; }}";
+    QTest::newRow("calculation result unknown") << "Odd" << "C" << "grid:gridLayoutField:Result" << "(unknown)";
+    QTest::newRow("form on a missing object") << "Lost" << "" << "line_FormLinkObj" << "";
+    QTest::newRow("its fields are not listed") << "Lost" << "" << "list:listFormLink_FieldsList" << "";
+    QTest::newRow("tab numbers without titles") << "Lost" << "" << "line_FormLinkTabs" << "1, 3";
+    QTest::newRow("unknown action code") << "Lost" << "" << "line_FormLinkControl" << "?, Create";
+    QTest::newRow("child of all objects and forms") << "Lost" << "" << "row:tbl_FormLinkChildren:0"
+                                                    << "All | ~Objects and forms | equal | forbidden | ";
+    QTest::newRow("child of a deleted object") << "Lost" << "" << "row:tbl_FormLinkChildren:1" << "- | - | - | - | -";
+    QTest::newRow("unknown relation, go-to naming nothing")
+        << "Lost" << "" << "row:tbl_FormLinkChildren:2" << "Odd rel | Odd | ? | forbidden | ";
+    QTest::newRow("result kind unknown") << "R" << "" << "line_FormResultResult" << "total";
+    QTest::newRow("source of a missing object") << "R" << "" << "row:tbl_FormResultFieldsCalc:0" << ". |  |  |  | ";
+    QTest::newRow("balance source of a missing object") << "B" << "" << "list:listFormBal_ObjList" << "(unknown)";
+    QTest::newRow("its mapping stays empty") << "B" << "" << "rows:tbl_FormBalObjRel" << "0";
+    QTest::newRow("filter field that is gone") << "B" << "" << "list:listFormBal_FiltersList" << "S";
+}
+
+void TestDesignerPages::fallbacks()
+{
+    using namespace structureText;
+    QFETCH(QString, entry);
+    QFETCH(QString, field);
+    QFETCH(QString, probe);
+    QFETCH(QString, expected);
+    if (!m_oddOpen) {
+        const QString odd = QStringLiteral("<O id=\"1\" t=\"3\" n=\"Odd\" sf=\"15\" s=\"1\" sf2=\"-1\" ><FF nid=\"20\">")
+                            + structureText::field(1, 1, "S", " sub=\"11\"") + structureText::field(2, 2, "N", " ni=\"3\"")
+                            + structureText::field(3, 5, "T", " v=\"3\" list=\"08:00,09:00\"")
+                            + structureText::field(4, 10, "L", " oid=\"-1\" def=\"\" bl_fid=\"5\"")
+                            + structureText::field(5, 26, "F", " olfid=\"4\" fidlo=\"3\"")
+                            + structureText::field(6, 25, "P", " df1=\"~today\" df2=\"0\" perd=\"9\"")
+                            + structureText::field(7, 20, "Colourless", " col=\"nocolour\"")
+                            + structureText::field(9, 20, "Red", " col=\"red\"")
+                            + structureText::field(8, 24, "C", " res=\"5\" fla=\"[N]\"") + "</FF></O>";
+        const QString forms =
+            "<FR t=\"1\" id=\"10\" n=\"Lost\" oid=\"99\" btn=\"2,1\" etabs=\"\" tabs=\"1,3\" ><FF><F id=\"1\" t=\"1\" "
+            "l=\"1\" /></FF><CC><C n=\"All\" c_oid=\"0\" rel=\"2\" /><C n=\"Gone\" c_oid=\"77\" rel=\"1\" /><C "
+            "n=\"Odd rel\" c_oid=\"1\" rel=\"3\" goto=\"55\" /></CC></FR>"
+            "<FR t=\"2\" id=\"11\" n=\"R\" oid=\"1\" btn=\"\" etabs=\"\" rt=\"7\" nrfid=\"2\" ><FF></FF><RF><C id=\"1\" "
+            "n=\"X\" cd=\"9\" cp=\"1\" ><CS oid=\"99\" lfid=\"1\" sfid=\"2\" /></C></RF></FR>"
+            "<FR t=\"3\" id=\"12\" n=\"B\" oid=\"1\" oh=\"\" dh=\"\" ih=\"\" eh=\"\" bh=\"\" ><FF nid=\"1\"></FF><BOO><BO "
+            "oid=\"99\" lfid=\"1\" ofid_d=\"1\" ofid_i=\"-1\" ofid_e=\"-1\" ofid_ex=\"\" /></BOO><FIF><F id=\"42\" t=\"1\" "
+            "f=\"1\" /><F id=\"1\" t=\"1\" f=\"1\" /></FIF></FR>";
+        QVERIFY(m_designer->open(structure({odd}, "1,10,11,12", {forms})));
+        m_oddOpen = true;
+    }
+    QVERIFY(DesignerWindow::select(find<QListWidget>("listObjForm"), entry));
+    if (!field.isEmpty())
+        QVERIFY(DesignerWindow::select(find<QListWidget>("listFields"), field));
+    QCOMPARE(shown(probe), expected);
+}
+
+void TestDesignerPages::storedTextsShowAsStored()
+{
+    // Names and formulas with quotes, markup, placeholders and line breaks, through every save.
+    // (A field's name keeps no double quote: the model stores two apostrophes for it.)
+    const QString name = "Q \"<b>&amp;</b>\" %1\nx";
+    const QString fieldName = "R <b>&amp;</b> %1\nx";
+    const QString formula = "[A] & \"<%2>\"\n";
+    using namespace structureText;
+    QVERIFY(m_designer->open(structure({object(1, name, {field(1, 1, "A"), calc(2, fieldName, formula)})}, "1")));
+    auto list = find<QListWidget>("listObjForm");
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(list->item(0)->text(), name);
+        QVERIFY(DesignerWindow::select(list, name));
+        QCOMPARE(find<QLineEdit>("lineName")->text(), name);
+        QVERIFY(DesignerWindow::select(find<QListWidget>("listFields"), fieldName));
+        QCOMPARE(shown("grid:gridLayoutField:Formula"), "|| " + formula);
+        QCOMPARE(shown("grid:gridLayoutField:Name"), fieldName);
+        QVERIFY(m_designer->window->structure()->saveStructure());
+        m_designer->closeProject();
+        QVERIFY(m_designer->reopen());
     }
 }
 
