@@ -10,6 +10,7 @@
 #include "control/panelProgress.h"
 #include "sdi/StructureHost.h"
 #include "sdi/StructureOwner.h"
+#include "modal/modalObjList.h"
 #include "modal/modalPassword.h"
 #include "sdi/sdiBases.h"
 #include "sdi/sdiObjects.h"
@@ -155,6 +156,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_designer->hide();
     m_mainLayout->addWidget(m_designer, 1);
     connect(m_designer, &sdiObjects::OpenModal, this, &MainWindow::openModalConstructor);
+    m_designer->setDialogMakers(designerDialogs());
 
     m_groupMenu = new QMenu(this);
 
@@ -353,6 +355,19 @@ void MainWindow::setPromoContent(bool fromServer, const QByteArray &html)
     } else {
         m_promo->showOwnPage();
     }
+}
+
+sdiObjects::DialogMakers MainWindow::designerDialogs()
+{
+    sdiObjects::DialogMakers makers;
+    makers.objectEditor = [this](sdiObjects *panel, int type, const QStringList &taken, const omObject *object,
+                                 const QString &fieldName) -> QDialog * {
+        auto editor = new modalObjList(panel, this, type, taken, object == nullptr);
+        if (object)
+            editor->SetObject(object, fieldName);
+        return editor;
+    };
+    return makers;
 }
 
 void MainWindow::openStruct()

@@ -5,6 +5,7 @@
 #include "classes/storageInfo.h"
 #include "data/DataHost.h"
 #include "data/GermHost.h"
+#include "sdi/sdiObjects.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -33,7 +34,6 @@ class omForm;
 class omObject;
 class panelProgress;
 class sdiBases;
-class sdiObjects;
 class sdiPromo;
 
 // The program's one top-level window and the owner of the open project: its base connection,
@@ -283,6 +283,8 @@ private:
     // The page an opened project starts on: the Constructor while its structure has no object,
     // else the start page.
     void showOpenedProject();
+    // The dialogs the Constructor opens, made by the program's editors.
+    sdiObjects::DialogMakers designerDialogs();
     void createResourcePictures(const QDir &projectFolder);
 
     // The record dialog of a window's request, wired back to the window that asked.

@@ -19,6 +19,7 @@
 #include "classes/iniFile.h"
 #include "OM/omXml.h"
 #include "classes/zizip/zizip.h"
+#include "modal/modalObjList.h"
 #include "data/dbHelper.h"
 #include "sdi/StructureOwner.h"
 
@@ -146,6 +147,7 @@ private slots:
     void upAndDownAtTheEnds_data();
     void upAndDownAtTheEnds();
     void dialogsGetWhatTheyEdit();
+    void theProgramsObjectEditorMakesAnObject();
     void commandsWithoutTheirDialogAreDisabled();
     void commandsWithoutASelectionDoNothing();
     void splitterPositionsLiveInTheProjectIni();
@@ -180,6 +182,8 @@ private:
     // Copies of the structure containers the commands left.
     QTemporaryDir m_containers;
     int m_containerCount = 0;
+    // The dialogs the main window gives the panel.
+    sdiObjects::DialogMakers m_programDialogs;
     // What the dialog makers were asked for, one line per opening.
     QStringList m_openings;
 };
@@ -348,6 +352,7 @@ void TestDesignerCommands::initTestCase()
 {
     QVERIFY(m_containers.isValid());
     m_designer = new DesignerWindow;
+    m_programDialogs = panel()->dialogMakers();
 }
 
 void TestDesignerCommands::cleanupTestCase()
@@ -1112,6 +1117,41 @@ void TestDesignerCommands::dialogsGetWhatTheyEdit()
     QCOMPARE(opened([&] { find<QToolButton>("btn_FormBalanceObjectAdd")->click(); }),
              QString("balance source Client balance -1"));
     QCOMPARE(m_answerer->unexpected(), 0);
+}
+
+void TestDesignerCommands::theProgramsObjectEditorMakesAnObject()
+{
+    QVERIFY(open(ProjectFixture::workedExample()));
+    panel()->setDialogMakers(m_programDialogs);
+    QVERIFY(find<QToolButton>("btn_Object")->isEnabled());
+    m_answerer->answerWith([](QWidget *window) {
+        QVERIFY(qobject_cast<modalObjList *>(window));
+        window->findChild<QLineEdit *>("editName")->setText("Goods");
+        QTimer::singleShot(0, window->findChild<QPushButton *>("ctrl_Save"), &QPushButton::click);
+    });
+    find<QToolButton>("btn_Object")->click();
+    QCOMPARE(m_answerer->unexpected(), 0);
+    QCOMPARE(listed().last(), QString("Goods"));
+    QCOMPARE(owner()->getObject(7)->name, QString("Goods"));
+    QCOMPARE(owner()->nextId(), 8);
+
+    // Edited: the editor opens on the selected object and its field.
+    QVERIFY(select("Orders"));
+    find<QListWidget>("listFields")->setCurrentRow(3);
+    m_answerer->answerWith([](QWidget *window) {
+        auto fields = window->findChild<QListWidget *>("listFields");
+        QVERIFY(fields);
+        QCOMPARE(fields->selectedItems().value(0) ? fields->selectedItems().first()->text() : QString(), QString("Sum"));
+        window->findChild<QLineEdit *>("editName")->setText("Sales");
+        QTimer::singleShot(0, window->findChild<QPushButton *>("ctrl_Save"), &QPushButton::click);
+    });
+    find<QToolButton>("btn_Edit")->click();
+    QCOMPARE(m_answerer->unexpected(), 0);
+    QVERIFY(listed().contains("Sales"));
+    QCOMPARE(find<QListWidget>("listFields")->currentItem()->text(), QString("Sum"));
+    verifyAgreement(false);
+    QVERIFY(m_stored->object(7));
+    QCOMPARE(m_stored->object(2)->name, QString("Sales"));
 }
 
 void TestDesignerCommands::commandsWithoutTheirDialogAreDisabled()
