@@ -1,3 +1,4 @@
+#include "KilledChild.h"
 #include "MessageCatcher.h"
 #include "StructureHostStub.h"
 #include "classes/FileSync.h"
@@ -32,6 +33,7 @@ private slots:
     void backupThatCannotBeWritten();
     void noBackupWithoutTheSwitch();
     void unfinishedBackupsAreRemoved();
+    void killedBackupLeavesOnlyWholeArchives();
     void recalculationGivesTheGoldenValues();
     void cancelledFieldKeepsItsValues();
     void interactiveQuestion_data();
@@ -272,6 +274,40 @@ void TestDailyStep::unfinishedBackupsAreRemoved()
     QCOMPARE(left, expected);
     const QStringList flushed{"sync " + archive + ".part", "rename " + archive + ".part " + archive, "sync " + backup};
     QCOMPARE(seen, flushed);
+}
+
+// A backup killed at each of its flushes and renames in turn: the base stays whole with its rows,
+// an archive under its final name is always a whole one, and the next backup clears the rest.
+void TestDailyStep::killedBackupLeavesOnlyWholeArchives()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("sqlite3");
+    StructureHostStub host;
+    makeOrdersProject(&host, false);
+    setIni(&host, "AutoArchive", true);
+    host.fixture.closeBase();
+    const QString backup = QDir::cleanPath(host.fixture.projectsRoot() + "/../Backup");
+    const QDateTime moment(QDate(2015, 3, 3), QTime(9, 5));
+    const QString archive = backup + "/Demo_2015-03-03_09-05.vpr";
+    const QStringList rows{"ok", "1.0,2.0"};
+    int step = 1;
+    for (; KilledChild::stopsAt(step, [&] { StructureOwner(&host).autoArchive("Demo", moment); }); ++step) {
+        const QByteArray context = "killed at step " + QByteArray::number(step);
+        if (QFile::exists(archive)) {
+            const ToolResult whole = archivedBaseQuery(archive, "PRAGMA integrity_check; SELECT group_concat(f1) FROM t2;");
+            QVERIFY2(QString::fromUtf8(whole.out).split('\n', Qt::SkipEmptyParts) == rows, context.constData());
+        }
+        const ProjectFixture::ShellResult live = host.fixture.shell("PRAGMA integrity_check; SELECT group_concat(f1) FROM t2;");
+        QVERIFY2(live.output.split('\n', Qt::SkipEmptyParts) == rows, context.constData());
+
+        const QString next = StructureOwner(&host).autoArchive("Demo", moment.addDays(step));
+        QVERIFY2(!next.isEmpty(), context.constData());
+        QVERIFY2(QDir(backup).entryList({"*.part"}, QDir::Files | QDir::Hidden).isEmpty(), context.constData());
+        QVERIFY(QDir(backup).removeRecursively());
+    }
+    // The archive's flush, its rename and the flush of the folder.
+    QVERIFY2(step > 3, qPrintable(QString::number(step)));
+    QVERIFY(QFile::exists(archive));
 }
 
 void TestDailyStep::noBackupWithoutTheSwitch()
