@@ -191,6 +191,8 @@ bool OfficeSession::seedProfile(const QString &folder)
 {
     if (!QDir().mkpath(folder + QStringLiteral("/user")))
         return false;
+    if (!m_seedProfile)
+        return true;
     QFile file(folder + QStringLiteral("/user/registrymodifications.xcu"));
     if (!file.open(QIODevice::WriteOnly))
         return false;

@@ -48,6 +48,8 @@ public:
     // Limits; tests shorten them.
     void setConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
     void setCallTimeout(int ms) { m_callTimeoutMs = ms; }
+    // Whether a new profile is seeded (the default); the speed measurement starts without.
+    void setProfileSeeded(bool seeded) { m_seedProfile = seeded; }
 
     // Marks one call into the office for the watchdog, which kills the office when it lasts
     // longer than the call limit.
@@ -82,6 +84,7 @@ private:
     int m_connectTimeoutMs = 20000;
     std::atomic<int> m_callTimeoutMs{60000};
     int m_callDepth = 0;
+    bool m_seedProfile = true;
 
     std::mutex m_watchLock;
     std::condition_variable m_watchWake;

@@ -41,7 +41,17 @@ public:
     {
     }
 
-    bool open(const QString &url, bool, bool asTemplate) override { return load(url, asTemplate); }
+    void drop() override
+    {
+        m_activeSheet.clear();
+        UnoDocument::drop();
+    }
+
+    bool open(const QString &url, bool, bool asTemplate) override
+    {
+        m_activeSheet.clear();
+        return load(url, asTemplate);
+    }
     bool hasDocument() const override { return m_model.is(); }
     bool saveAs(const QString &path) override { return store(path); }
     bool setVisible(bool visible) override { return visible ? show() : m_model.is(); }
@@ -220,23 +230,23 @@ private:
     QList<QStringList> usedTexts(int index) const
     {
         uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(index), uno::UNO_QUERY_THROW);
+        // A cursor from A1 stretched to the end of the used area is that range itself.
         uno::Reference<sheet::XSheetCellCursor> cursor = sheet->createCursorByRange(
             uno::Reference<sheet::XSheetCellRange>(sheet->getCellRangeByPosition(0, 0, 0, 0), uno::UNO_QUERY_THROW));
         uno::Reference<sheet::XUsedAreaCursor>(cursor, uno::UNO_QUERY_THROW)->gotoEndOfUsedArea(true);
-        const table::CellRangeAddress used =
-            uno::Reference<sheet::XCellRangeAddressable>(cursor, uno::UNO_QUERY_THROW)->getRangeAddress();
-        uno::Reference<table::XCellRange> range = sheet->getCellRangeByPosition(0, 0, used.EndColumn, used.EndRow);
         const uno::Sequence<uno::Sequence<uno::Any>> data =
-            uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
+            uno::Reference<sheet::XCellRangeData>(cursor, uno::UNO_QUERY_THROW)->getDataArray();
         QList<QStringList> rows;
+        rows.reserve(data.getLength());
         for (sal_Int32 r = 0; r < data.getLength(); ++r) {
+            const uno::Sequence<uno::Any> &cells = data[r];
             QStringList row;
-            for (sal_Int32 c = 0; c < data[r].getLength(); ++c) {
-                OUString text;
-                if (data[r][c] >>= text)
-                    row << toQ(text);
+            row.reserve(cells.getLength());
+            for (sal_Int32 c = 0; c < cells.getLength(); ++c) {
+                if (cells[c].getValueTypeClass() == uno::TypeClass_STRING)
+                    row << toQ(*static_cast<const OUString *>(cells[c].getValue()));
                 else
-                    row << toQ(uno::Reference<text::XText>(range->getCellByPosition(c, r), uno::UNO_QUERY_THROW)
+                    row << toQ(uno::Reference<text::XText>(cursor->getCellByPosition(c, r), uno::UNO_QUERY_THROW)
                                    ->getString());
             }
             rows << row;
@@ -248,10 +258,12 @@ private:
         uno::Reference<sheet::XSpreadsheetDocument> document(m_model, uno::UNO_QUERY_THROW);
         return uno::Reference<container::XIndexAccess>(document->getSheets(), uno::UNO_QUERY_THROW);
     }
+    // The sheet shown; only the user changes it, and only once the document is shown.
     uno::Reference<sheet::XSpreadsheet> activeSheet() const
     {
-        uno::Reference<sheet::XSpreadsheetView> view(controller(), uno::UNO_QUERY_THROW);
-        return view->getActiveSheet();
+        if (m_shown || !m_activeSheet.is())
+            m_activeSheet = uno::Reference<sheet::XSpreadsheetView>(controller(), uno::UNO_QUERY_THROW)->getActiveSheet();
+        return m_activeSheet;
     }
     static uno::Reference<table::XCellRange> rowsRange(const uno::Reference<sheet::XSpreadsheet> &sheet, int first,
                                                        int last)
@@ -299,6 +311,8 @@ private:
         descriptor->setReplaceString(toOU(replacement));
         replaceable->replaceAll(uno::Reference<util::XSearchDescriptor>(descriptor, uno::UNO_QUERY_THROW));
     }
+
+    mutable uno::Reference<sheet::XSpreadsheet> m_activeSheet;
 };
 
 } // namespace
