@@ -12,6 +12,7 @@
 #include "sdi/StructureOwner.h"
 #include "modal/modalObjList.h"
 #include "modal/modalPassword.h"
+#include "modal/modalTemplatesManager.h"
 #include "sdi/sdiBases.h"
 #include "sdi/sdiObjects.h"
 #include "sdi/sdiPromo.h"
@@ -366,6 +367,9 @@ sdiObjects::DialogMakers MainWindow::designerDialogs()
         if (object)
             editor->SetObject(object, fieldName);
         return editor;
+    };
+    makers.templates = [this](sdiObjects *panel, const omObject *object, const omForm *form) -> QDialog * {
+        return new modalTemplatesManager(panel, this, object, form);
     };
     return makers;
 }

@@ -32,7 +32,7 @@ namespace {
 const int kKindRole = Qt::UserRole + 1;
 }
 
-modalTemplatesManager::modalTemplatesManager(QWidget *parent, MainWindow *mainWindow, omObject *object, omForm *form)
+modalTemplatesManager::modalTemplatesManager(QWidget *parent, MainWindow *mainWindow, const omObject *object, const omForm *form)
     : sizeSavingDialog(parent)
     , mainWindow(mainWindow)
     , object(object)

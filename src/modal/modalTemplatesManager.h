@@ -26,7 +26,7 @@ class modalTemplatesManager : public sizeSavingDialog
     Q_OBJECT
 public:
     // One of object and form is given; a form's object is looked up by the form's object id.
-    modalTemplatesManager(QWidget *parent, MainWindow *mainWindow, omObject *object, omForm *form);
+    modalTemplatesManager(QWidget *parent, MainWindow *mainWindow, const omObject *object, const omForm *form);
 
     // The top of the template folder (empty text) or one of its sub-folders.
     void fillList(const QString &subFolder);
@@ -34,8 +34,8 @@ public:
     QStringList subDirNames() const;
 
     MainWindow *mainWindow;
-    omObject *object;
-    omForm *form;
+    const omObject *object;
+    const omForm *form;
     QString templateFolderName;
     QString currentSubFolder;
 

@@ -1,3 +1,4 @@
+#include "DesignerWindow.h"
 #include "DialogAnswerer.h"
 #include "FileOpenerRecorder.h"
 #include "ProjectFixture.h"
@@ -74,6 +75,8 @@ private slots:
     void remoteDocumentsComeFromTheServer();
 
     void lookOfTheDialogs();
+    void designerOpensTheManager_data();
+    void designerOpensTheManager();
 
 private:
     QString folder(const QString &sub = QString()) const;
@@ -498,6 +501,39 @@ void TestTemplateDialogs::lookOfTheDialogs()
     grab(&manager, "modalTemplatesManager");
     modalDocuments documents(m_window, m_object, nullptr);
     grab(&documents, "modalDocuments");
+}
+
+void TestTemplateDialogs::designerOpensTheManager_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("folder"); // the manager's template folder name
+    QTest::newRow("object") << "Orders" << "btn_Templates" << "Orders";
+    QTest::newRow("link form") << "Order book" << "btn_FormLink_Templates" << "Order book";
+    QTest::newRow("result form") << "Sales by client" << "btn_FormResult_Templates" << "Sales by client";
+    QTest::newRow("balance form") << "Client balance" << "btn_FormBalance_Templates" << "Client balance";
+}
+
+void TestTemplateDialogs::designerOpensTheManager()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, button);
+    QFETCH(QString, folder);
+    DesignerWindow designer;
+    QVERIFY(designer.open(ProjectFixture::workedExample()));
+    QVERIFY(DesignerWindow::select(designer.find<QListWidget>("listObjForm"), entry));
+    DialogAnswerer answerer;
+    QString shown;
+    answerer.answerWith([&shown](QWidget *modal) {
+        if (auto *manager = qobject_cast<modalTemplatesManager *>(modal))
+            shown = manager->objectName() + " " + manager->templateFolderName;
+        modal->close();
+    });
+    auto *templates = designer.find<QToolButton>(button);
+    QVERIFY(templates && templates->isEnabled());
+    templates->click();
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(shown, "modalTemplatesManager " + folder);
 }
 
 VEXA_TEST_MAIN(TestTemplateDialogs)
