@@ -24,6 +24,7 @@
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -169,6 +170,12 @@ void BM_CloneRows_BareUno(benchmark::State &state)
         uno::Reference<sheet::XSpreadsheet> sheet = firstSheet(document);
         uno::Reference<text::XText>(sheet->getCellByPosition(0, 0), uno::UNO_QUERY_THROW)->setString("[row]");
         uno::Reference<text::XText>(sheet->getCellByPosition(0, 1), uno::UNO_QUERY_THROW)->setString("[next]");
+        // The block is selected, as the automation selects it to copy it: the office moves the
+        // selection with every inserted row, which costs more than the copies themselves.
+        uno::Reference<frame::XController> controller =
+            uno::Reference<frame::XModel>(document, uno::UNO_QUERY_THROW)->getCurrentController();
+        uno::Reference<view::XSelectionSupplier>(controller, uno::UNO_QUERY_THROW)
+            ->select(uno::Any(sheet->getCellRangeByName("A1:Z2")));
         state.ResumeTiming();
         for (int i = 0; i < Copies; ++i) {
             uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(0, 2);
