@@ -2,13 +2,13 @@
 
 #include <zlib.h>
 
-QByteArray uncompressBounded(const QByteArray &compressed)
+QByteArray uncompressBounded(const QByteArray &compressed, int maxSize)
 {
-    if (compressed.size() <= 4)
+    if (compressed.size() <= 4 || maxSize < 0)
         return QByteArray();
     const auto *head = reinterpret_cast<const uchar *>(compressed.constData());
-    const uLong declared = (uLong(head[0]) << 24) | (uLong(head[1]) << 16) | (uLong(head[2]) << 8) | head[3];
-    if (declared > uLong(maxUncompressedSize))
+    const quint64 declared = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
+    if (declared > quint64(maxSize))
         return QByteArray();
 
     z_stream stream{};
@@ -16,25 +16,29 @@ QByteArray uncompressBounded(const QByteArray &compressed)
         return QByteArray();
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData() + 4));
     stream.avail_in = uInt(compressed.size() - 4);
-    QByteArray out;
-    char chunk[16384];
+    // The stated length is only a first guess of the room needed: the stream decides.
+    QByteArray out(int(qMax<quint64>(declared, 64)), Qt::Uninitialized);
+    int used = 0;
     int status = Z_OK;
     while (status == Z_OK) {
-        stream.next_out = reinterpret_cast<Bytef *>(chunk);
-        stream.avail_out = sizeof(chunk);
+        if (used == out.size()) {
+            // One byte beyond the limit tells a stream that ends at it from one that goes on.
+            if (used > maxSize) {
+                status = Z_MEM_ERROR;
+                break;
+            }
+            out.resize(int(qMin<qint64>(qint64(out.size()) * 2, qint64(maxSize) + 1)));
+        }
+        stream.next_out = reinterpret_cast<Bytef *>(out.data() + used);
+        stream.avail_out = uInt(out.size() - used);
         status = inflate(&stream, Z_NO_FLUSH);
-        if (status != Z_OK && status != Z_STREAM_END)
-            break;
-        out.append(chunk, int(sizeof(chunk) - stream.avail_out));
-        if (out.size() > maxUncompressedSize) {
-            status = Z_MEM_ERROR;
-            break;
-        }
-        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+        used = out.size() - int(stream.avail_out);
+        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0)
             status = Z_DATA_ERROR; // the stream ended early
-            break;
-        }
     }
     inflateEnd(&stream);
-    return status == Z_STREAM_END ? out : QByteArray();
+    if (status != Z_STREAM_END || used > maxSize)
+        return QByteArray();
+    out.truncate(used);
+    return out;
 }

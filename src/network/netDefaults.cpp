@@ -1,0 +1,7 @@
+#include "netDefaults.h"
+
+netDefaults &netDefaults::current()
+{
+    static netDefaults table;
+    return table;
+}

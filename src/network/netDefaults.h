@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QtGlobal>
+
+// Every wait and fixed number of the remote connection, the file connection and the cloud
+// storage in one table. The program uses the defaults; a test shortens the waits (and moves the
+// middlers' port off the one that other programs on the machine may hold) before it connects.
+struct netDefaults
+{
+    // The middlers' UDP port, destination of every discovery question.
+    quint16 middlerPort = 54371;
+    // The wait for a middler's answer to the discovery question.
+    int middlerAnswer = 10000;
+    // The wait for a TCP connection to one LAN address of the server, and to the middler.
+    int lanConnect = 3000;
+    int middlerConnect = 10000;
+    // The wait for the login answer to begin, over the LAN and through the middler.
+    int loginAnswerLan = 3000;
+    int loginAnswerMiddler = 10000;
+    // The wait for the answer of a request sent with the wait flag to begin.
+    int requestAnswerLan = 3000;
+    int requestAnswerMiddler = 5000;
+    // The keep-alive period, from the moment the login is sent.
+    int keepAlive = 45000;
+    // The file connection: connecting, writing one frame, and the answer to one command.
+    int fileConnect = 3000;
+    int fileWrite = 30000;
+    int fileAnswer = 20000;
+    // The cloud storage: the existence check of one file (and a thumbnail), and its download.
+    int cloudCheck = 25000;
+    int cloudDownload = 100000;
+
+    // The table in force for the whole process.
+    static netDefaults &current();
+};
