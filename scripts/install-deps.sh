@@ -37,6 +37,8 @@ libreoffice-calc-nogui|libreoffice-calc
 libreoffice-dev
 shared-mime-info
 xdg-utils
+apache2-bin
+openssl
 "
 
 installed() {
