@@ -119,6 +119,10 @@ public:
 
     int projectType() const { return m_projectType; }
     bool hostsBase() const { return m_hostsBase; }
+    // The kind of the open project as every window sees it: its type (Enums::ProjectType) and
+    // whether this program serves its base. Opening a project sets it; so does the connection
+    // to the server of a project served elsewhere.
+    void setProjectKind(int type, bool hostsBase);
     // The base is served by this program: a local project, or a shared one hosted here.
     bool isLocal() const;
     // anyFileBase false: isLocal(); true: a local or shared project wherever it is hosted.

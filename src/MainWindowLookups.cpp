@@ -65,6 +65,12 @@ QString MainWindow::findResourceImage(const QString &baseName) const
     return QString();
 }
 
+void MainWindow::setProjectKind(int type, bool hostsBase)
+{
+    m_projectType = type;
+    m_hostsBase = hostsBase;
+}
+
 bool MainWindow::isLocal() const
 {
     return m_projectType == 1 || (m_projectType == 2 && m_hostsBase);

@@ -6,10 +6,12 @@
 #include <QDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 QBoxLayout *makeBox(QBoxLayout::Direction direction, QWidget *on, const QString &name, int spacing,
@@ -181,4 +183,19 @@ QListWidget *makeListDialogCenter(QDialog *dialog, const QString &listName, int 
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     layout->addWidget(list);
     return list;
+}
+
+QTableWidget *makeRowList(QWidget *parent)
+{
+    auto table = new QTableWidget(parent);
+    table->setObjectName(QStringLiteral("tbl_List"));
+    table->setMinimumHeight(1);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setAlternatingRowColors(true);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    table->verticalHeader()->hide();
+    return table;
 }

@@ -11,6 +11,7 @@ class QDialog;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 
 // Parts the program's small dialogs share.
@@ -56,3 +57,7 @@ QWidget *makeSeparator(QDialog *dialog, const QString &objectName);
 // Shows the verdict on a typed or confirmed name on its edit: a refused name gets the invalid
 // style and the reason as its tool tip, a good one neither. True for a good name.
 bool showNameVerdict(QLineEdit *edit, ProjectNameRule::Verdict verdict);
+
+// The list of records or items "tbl_List" of a window: read only, one whole row selected at a
+// time, scrolled by pixels, without row headers.
+QTableWidget *makeRowList(QWidget *parent);

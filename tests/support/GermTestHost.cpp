@@ -11,13 +11,17 @@
 
 #include <QFile>
 
-QString buildGermFixture(ProjectFixture *fixture, const QString &dataFolder)
+QString buildGermFixture(ProjectFixture *fixture, const QString &dataFolder,
+                         const std::function<QString(const QString &)> &editStructure)
 {
     QFile structure(dataFolder + QStringLiteral("/structure.xml"));
     QFile script(dataFolder + QStringLiteral("/fixture.sql"));
     if (!structure.open(QIODevice::ReadOnly) || !script.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read the fixture files in ") + dataFolder;
-    if (!fixture->createProject(QString::fromUtf8(structure.readAll())))
+    QString text = QString::fromUtf8(structure.readAll());
+    if (editStructure)
+        text = editStructure(text);
+    if (!fixture->createProject(text))
         return QStringLiteral("cannot create the fixture project");
     if (!fixture->runScript(QString::fromUtf8(script.readAll())))
         return QStringLiteral("a statement of the fixture script failed");

@@ -8,12 +8,16 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class ProjectFixture;
 
 // Builds the request engine's fixture project in the fixture from a folder holding
 // "structure.xml" and "fixture.sql", then closes the fixture's connection. Empty text, or what
 // failed.
-QString buildGermFixture(ProjectFixture *fixture, const QString &dataFolder);
+// editStructure, when given, changes the structure text before the project is made.
+QString buildGermFixture(ProjectFixture *fixture, const QString &dataFolder,
+                         const std::function<QString(const QString &)> &editStructure = {});
 
 // The request engine's host over lists of structure objects and forms (not owned) and a base
 // file opened through "SQLITEX": it records every answer and message in order, for tests,

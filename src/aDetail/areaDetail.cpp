@@ -1,0 +1,844 @@
+#include "areaDetail.h"
+
+#include "MainWindow.h"
+#include "OM/field/omCalcField.h"
+#include "OM/field/omLabelField.h"
+#include "OM/field/omNumberField.h"
+#include "OM/field/omObjField.h"
+#include "OM/field/omStringField.h"
+#include "OM/form/omForm.h"
+#include "OM/omObject.h"
+#include "classes/Translator.h"
+#include "classes/fileOpener.h"
+#include "classes/makeWritable.h"
+#include "classes/templateCache.h"
+#include "classes/usefulFunctions.h"
+#include "control/ctrlObjGoto.h"
+#include "control/scrollPlainTextEdit.h"
+#include "data/requestText.h"
+#include "modal/modalOpenWith.h"
+
+#include <QDate>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTime>
+#include <QVBoxLayout>
+
+using namespace Enums;
+
+namespace {
+
+const char *const tabNumberProperty = "tabNumber";
+
+bool isTextString(const omField *field)
+{
+    return field && field->kind == FFT_String && static_cast<const omStringField *>(field)->subtype == SS_Text;
+}
+
+int stringSubtype(const omField *field)
+{
+    return field && field->kind == FFT_String ? static_cast<const omStringField *>(field)->subtype : -1;
+}
+
+QString suffixOf(const omField *field)
+{
+    if (field && field->kind == FFT_Number)
+        return static_cast<const omNumberField *>(field)->suffix;
+    if (field && field->kind == FFT_Calculation)
+        return static_cast<const omCalcField *>(field)->suffix;
+    return QString();
+}
+
+Qt::Alignment calculationAlignment(const omField *field)
+{
+    const auto calculation = static_cast<const omCalcField *>(field);
+    return calculation->resultKind == 1 ? Qt::AlignRight | Qt::AlignVCenter : Qt::AlignCenter;
+}
+
+} // namespace
+
+areaDetail::areaDetail(MainWindow *mainWindow, omObject *object)
+    : QWidget(mainWindow)
+    , m_mainWindow(mainWindow)
+    , m_object(object)
+    , m_objectId(object ? object->id : -1)
+{
+    buildForm();
+    setButtonsEnabled(false);
+    if (m_object) {
+        const QStringList titles = m_object->tabNames();
+        for (int i = 0; i < titles.size() && i < 8; ++i)
+            m_tabs->setTabText(i, titles.at(i));
+        for (omField *field : qAsConst(m_object->fields))
+            m_fieldsByTab[field->tab] << field;
+    }
+    m_tabs->setCurrentIndex(0);
+    if (!m_object || m_object->fields.isEmpty()) {
+        for (int i = 7; i >= 1; --i)
+            m_tabs->removeTab(i);
+        qobject_cast<QGridLayout *>(m_tab[0].fieldSide->layout())->addWidget(new QWidget(m_tab[0].fieldSide), 0, 0);
+        return;
+    }
+    buildTabs();
+
+    m_fileWatcher = new QFileSystemWatcher(this);
+    connect(m_fileWatcher, &QFileSystemWatcher::fileChanged, this, &areaDetail::watchedFileChanged);
+    m_fileMenu = new QMenu(this);
+    QAction *open = m_fileMenu->addAction(trc(QStringLiteral("Open")), this, &areaDetail::openFileClicked);
+    m_fileMenu->addAction(trc(QStringLiteral("Open with...")), this, &areaDetail::openFileWith);
+    m_fileMenu->setDefaultAction(open);
+    for (const Tab &tab : m_tab) {
+        tab.edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+        connect(tab.edit, &QPushButton::clicked, this, &areaDetail::btnEditClicked);
+    }
+    connect(m_copy, &QPushButton::clicked, this, &areaDetail::btnCopyClicked);
+}
+
+areaDetail::~areaDetail() = default;
+
+void areaDetail::buildForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("areaDetail"));
+    resize(493, 474);
+    auto layout = new QHBoxLayout(this);
+    layout->setObjectName(QStringLiteral("horizontalLayout"));
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tabs_Detail"));
+    for (int i = 0; i < 8; ++i) {
+        const QString n = QString::number(i + 1);
+        const QString suffix = i == 0 ? QString() : n;
+        Tab &tab = m_tab[i];
+        tab.page = new QWidget();
+        tab.page->setObjectName(QStringLiteral("tab_Det") + n);
+        tab.page->setProperty(tabNumberProperty, i + 1);
+        auto pageLayout = new QVBoxLayout(tab.page);
+        pageLayout->setObjectName(i == 0 ? QStringLiteral("verticalLayout") : QStringLiteral("verticalLayout_") + n);
+        pageLayout->setContentsMargins(4, 4, 4, 4);
+        pageLayout->setSpacing(4);
+        auto bar = new QWidget(tab.page);
+        bar->setObjectName(QStringLiteral("modalTop") + suffix);
+        bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        auto buttons = new QHBoxLayout(bar);
+        buttons->setObjectName(i == 0 ? QStringLiteral("layout_Buttons") : QStringLiteral("layout_Buttons_") + n);
+        buttons->setContentsMargins(0, 0, 0, 0);
+        buttons->setSpacing(0);
+        tab.edit = new QPushButton(trc(QStringLiteral("Edit")), bar);
+        tab.edit->setObjectName(QStringLiteral("btn_Edit") + suffix);
+        buttons->addWidget(tab.edit);
+        if (i == 0) {
+            m_copy = new QPushButton(trc(QStringLiteral("Copy")), bar);
+            m_copy->setObjectName(QStringLiteral("btn_Copy"));
+            buttons->addWidget(m_copy);
+        }
+        auto filler = new QFrame(bar);
+        filler->setObjectName(QStringLiteral("btn_Up_Det") + suffix);
+        filler->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        buttons->addWidget(filler);
+        if (i == 0) {
+            m_documents = new QPushButton(trc(QStringLiteral("Documents")), bar);
+            m_documents->setObjectName(QStringLiteral("btn_Documents"));
+            m_documents->hide();
+            buttons->addWidget(m_documents);
+        }
+        tab.splitter = new QSplitter(Qt::Horizontal, tab.page);
+        tab.splitter->setObjectName(QStringLiteral("splitter") + n);
+        tab.splitter->setHandleWidth(4);
+        tab.splitter->setChildrenCollapsible(false);
+        tab.fieldSide = new QWidget(tab.splitter);
+        auto grid = new QGridLayout(tab.fieldSide);
+        grid->setObjectName(QStringLiteral("gridLayout") + n);
+        grid->setHorizontalSpacing(3);
+        grid->setVerticalSpacing(1);
+        grid->setContentsMargins(0, 0, 0, 0);
+        auto fileSide = new QWidget(tab.splitter);
+        tab.filesLayout = new QVBoxLayout(fileSide);
+        tab.filesLayout->setObjectName(QStringLiteral("filesLayout") + n);
+        tab.filesLayout->setContentsMargins(0, 0, 0, 0);
+        tab.splitter->addWidget(tab.fieldSide);
+        tab.splitter->addWidget(fileSide);
+        pageLayout->addWidget(bar);
+        pageLayout->addWidget(tab.splitter, 1);
+        m_tabs->addTab(tab.page, n);
+    }
+    layout->addWidget(m_tabs);
+}
+
+void areaDetail::buildTabs()
+{
+    const bool direct = m_mainWindow->isFileAccessDirect();
+    bool objectHoldsFiles = false;
+    for (int index = 7; index >= 0; --index) {
+        Tab &tab = m_tab[index];
+        const QList<omField *> fields = m_fieldsByTab.value(index + 1);
+        if (fields.isEmpty()) {
+            m_tabs->removeTab(m_tabs->indexOf(tab.page));
+            continue;
+        }
+        auto grid = qobject_cast<QGridLayout *>(tab.fieldSide->layout());
+        int row = 0;
+        bool shown = false;
+        bool holdsFiles = false;
+        bool holdsText = false;
+        for (omField *field : fields) {
+            if (field->display == DM_Hidden)
+                continue;
+            if (stringSubtype(field) == SS_Password || field->kind == FFT_Paint) {
+                shown = true;
+                continue;
+            }
+            shown = true;
+            if (field->kind == FFT_Label) {
+                QWidget *label = nullptr;
+                if (field->name == QLatin1String("---")) {
+                    auto line = new QFrame(tab.fieldSide);
+                    line->setObjectName(QStringLiteral("horLine_"));
+                    line->setFrameShape(QFrame::HLine);
+                    line->setFrameShadow(QFrame::Sunken);
+                    label = line;
+                } else {
+                    auto text = new QLabel(field->name, tab.fieldSide);
+                    text->setObjectName(QStringLiteral("ll_"));
+                    const QColor colour(static_cast<omLabelField *>(field)->colour);
+                    if (colour.isValid())
+                        text->setStyleSheet(QStringLiteral("QLabel{color: %1; }").arg(colour.name()));
+                    label = text;
+                }
+                grid->addWidget(label, row, 0, 1, 2);
+                ++row;
+                continue;
+            }
+            const omField *target = field->kind == FFT_LinkToField ? m_mainWindow->resolveLinkedField(m_object, field)
+                                                                   : field;
+            holdsText = holdsText || isTextString(target);
+            if (field->kind == FFT_File) {
+                holdsFiles = true;
+                addFieldControl(nullptr, field, index);
+                ++row;
+                continue;
+            }
+            auto box = new QHBoxLayout();
+            box->setObjectName(QStringLiteral("hl_%1").arg(row));
+            box->setContentsMargins(0, 0, 0, 0);
+            box->setSpacing(3);
+            addFieldControl(box, field, index);
+            if (!omField::isTextLike(target ? target : field, false))
+                box->addStretch(1);
+            grid->addWidget(new QLabel(field->name, tab.fieldSide), row, 0);
+            grid->addLayout(box, row, 1);
+            ++row;
+        }
+        if (!shown) {
+            m_tabs->removeTab(m_tabs->indexOf(tab.page));
+            continue;
+        }
+        if (!holdsText)
+            grid->addItem(new QSpacerItem(20, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), row + 1, 0, 1, 2);
+        const bool handles = direct && holdsFiles;
+        tab.splitter->handle(1)->setEnabled(handles);
+        tab.splitter->setHandleWidth(handles ? 4 : 1);
+        objectHoldsFiles = objectHoldsFiles || holdsFiles;
+    }
+    if (objectHoldsFiles) {
+        QDir project = m_mainWindow->projectSubDir(m_mainWindow->projectName, true);
+        project.mkpath(QStringLiteral("_files"));
+        project.mkpath(QStringLiteral("_cache/_thumbs"));
+    }
+    for (const Tab &tab : m_tab) {
+        tab.splitter->setStretchFactor(0, 100);
+        tab.splitter->setStretchFactor(1, 1);
+    }
+}
+
+int areaDetail::textWidth(const QString &text) const
+{
+    const QFont font(m_mainWindow->settings.fontFamily, int(m_mainWindow->settings.fontSize));
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+QWidget *areaDetail::valueLine(const QString &prefix, int position)
+{
+    auto line = new QLineEdit(this);
+    line->setObjectName(prefix + QString::number(position));
+    line->setReadOnly(true);
+    line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return line;
+}
+
+QWidget *areaDetail::numberFrame(int position, const QString &suffix, Qt::Alignment alignment)
+{
+    auto frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("frameNumber_%1").arg(position));
+    auto layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto line = new QLineEdit(frame);
+    line->setObjectName(QStringLiteral("line_%1").arg(position));
+    line->setReadOnly(true);
+    line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    line->setFixedWidth(textWidth(QStringLiteral("09.09.2009----")) + 61);
+    line->setAlignment(alignment);
+    layout->addWidget(line);
+    layout->addWidget(new QLabel(suffix, frame));
+    layout->addStretch(1);
+    return frame;
+}
+
+QWidget *areaDetail::makeControl(omField *field, int position)
+{
+    const Qt::Alignment right = Qt::AlignRight | Qt::AlignVCenter;
+    switch (field->kind) {
+    case FFT_String: {
+        const int subtype = stringSubtype(field);
+        if (subtype == SS_Text) {
+            auto text = new scrollPlainTextEdit(this, false);
+            text->setObjectName(QStringLiteral("text_%1").arg(position));
+            text->setReadOnly(true);
+            text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            return text;
+        }
+        if (subtype == SS_Email || subtype == SS_WebLink || subtype == SS_FolderLink || subtype == SS_Map
+            || subtype == SS_FileLink) {
+            auto go = new ctrlObjGoto(this, position, &m_mainWindow->settings.mapServices,
+                                      &m_mainWindow->settings.mapHosts);
+            go->setObjectName(QStringLiteral("goto_%1").arg(position));
+            go->setKind(subtype);
+            go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+            return go;
+        }
+        return valueLine(QStringLiteral("line_"), position);
+    }
+    case FFT_Number:
+        return numberFrame(position, suffixOf(field), right);
+    case FFT_Date:
+    case FFT_Time: {
+        const bool date = field->kind == FFT_Date;
+        auto line = new QLineEdit(this);
+        line->setObjectName((date ? QStringLiteral("date_%1") : QStringLiteral("time_%1")).arg(position));
+        line->setReadOnly(true);
+        line->setAlignment(Qt::AlignCenter);
+        line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        line->setFixedWidth(date ? textWidth(QStringLiteral("09.09.2009----")) + 61 : textWidth(QStringLiteral("00:00")) + 12);
+        return line;
+    }
+    case FFT_Switch:
+        return valueLine(QStringLiteral("radio_"), position);
+    case FFT_Composite:
+        return valueLine(QStringLiteral("composite_"), position);
+    case FFT_Object: {
+        auto go = new ctrlObjGoto(this, position, &m_mainWindow->settings.mapServices, &m_mainWindow->settings.mapHosts);
+        go->setObjectName(QStringLiteral("goto_%1").arg(position));
+        go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        const int linked = static_cast<omObjField *>(field)->linkedObjectId;
+        if (linked != -1) {
+            go->setObjectId(linked);
+            connect(go, &ctrlObjGoto::Goto, this, &areaDetail::gotoObjForm);
+        }
+        return go;
+    }
+    case FFT_Combination:
+        return valueLine(QStringLiteral("combi_"), position);
+    case FFT_Calculation:
+        return numberFrame(position, suffixOf(field), calculationAlignment(field));
+    case FFT_Period:
+        return valueLine(QStringLiteral("period_"), position);
+    case FFT_LinkToField: {
+        const omField *target = m_mainWindow->resolveLinkedField(m_object, field);
+        if (!target)
+            return nullptr;
+        if (target->kind == FFT_Number)
+            return numberFrame(position, suffixOf(target), right);
+        if (target->kind == FFT_Calculation)
+            return numberFrame(position, suffixOf(target), calculationAlignment(target));
+        if (isTextString(target)) {
+            auto text = new scrollPlainTextEdit(this, false);
+            text->setObjectName(QStringLiteral("text_%1").arg(position));
+            text->setReadOnly(true);
+            text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            return text;
+        }
+        auto line = qobject_cast<QLineEdit *>(valueLine(QStringLiteral("flink_"), position));
+        if (!omField::isTextLike(target, false)) {
+            line->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+            line->setFixedWidth(textWidth(QStringLiteral("09.09.2009----")) + 61);
+        }
+        if (target->kind == FFT_Date)
+            line->setAlignment(Qt::AlignCenter);
+        return line;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void areaDetail::addFieldControl(QBoxLayout *box, omField *field, int tabIndex)
+{
+    const int position = columns.size();
+    fieldIds.insert(position, field->id);
+    const QString descriptor = m_mainWindow->fieldColumnPath(m_object, field, QString());
+    if (!descriptor.isEmpty())
+        columns.insert(position, descriptor);
+    if (field->kind == FFT_Object) {
+        QStringList steps = Req::splitDrop(descriptor, Req::Pair);
+        if (steps.size() > 1) {
+            steps.removeLast();
+            linkColumns.insert(position, steps.join(Req::Pair));
+        }
+    }
+    if (field->kind != FFT_File) {
+        if (QWidget *control = makeControl(field, position)) {
+            box->addWidget(control, 1);
+            m_controls.insert(position, control);
+        }
+        return;
+    }
+    if (!m_mainWindow->isFileAccessDirect())
+        return;
+    if (!m_fileLists.contains(tabIndex)) {
+        auto list = new QListWidget(this);
+        list->setObjectName(QStringLiteral("ctrlFile_%1").arg(tabIndex));
+        list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+        list->setMovement(QListView::Static);
+        list->setFlow(QListView::LeftToRight);
+        list->setWrapping(true);
+        list->setResizeMode(QListView::Adjust);
+        list->setViewMode(QListView::IconMode);
+        list->setWordWrap(true);
+        list->setSelectionRectVisible(false);
+        list->setIconSize(QSize(94, 94));
+        list->setMinimumWidth(100);
+        list->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QWidget::customContextMenuRequested, this, &areaDetail::fileContextMenu);
+        connect(list, &QListWidget::itemDoubleClicked, this, &areaDetail::fileDoubleClicked);
+        m_tab[tabIndex].filesLayout->addWidget(list);
+        m_fileLists.insert(tabIndex, list);
+    }
+    fileIndexes << position;
+    m_filePositionsByTab[tabIndex] << position;
+}
+
+QString areaDetail::columnPart() const
+{
+    QStringList parts = columns.values();
+    parts << linkColumns.values();
+    return parts.join(Req::Item);
+}
+
+int areaDetail::currentTabNumber() const
+{
+    const QWidget *page = m_tabs->currentWidget();
+    return page ? page->property(tabNumberProperty).toInt() : 1;
+}
+
+void areaDetail::setButtonsEnabled(bool enabled)
+{
+    for (const Tab &tab : m_tab)
+        tab.edit->setEnabled(enabled);
+    m_copy->setEnabled(enabled);
+    // Documents are made by the record window's document export, which is not part of this pane:
+    // the button shows whether the object has usable templates and stays disabled.
+    m_documents->setEnabled(false);
+}
+
+void areaDetail::setRecordId(int id)
+{
+    m_recordId = id;
+    setButtonsEnabled(id != -1);
+}
+
+void areaDetail::clear(bool enableButtons)
+{
+    setButtonsEnabled(enableButtons);
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+        findControlSetValue(it.key(), QString());
+    clearFileLists();
+}
+
+void areaDetail::clearFileLists()
+{
+    for (QListWidget *list : qAsConst(m_fileLists))
+        list->clear();
+}
+
+void areaDetail::FillData(const QString &answer)
+{
+    if (m_mainWindow->isLocal())
+        updateDocumentsButton();
+    clearFileLists();
+    fileValues.clear();
+    if (answer.isEmpty()) {
+        clear(true);
+        return;
+    }
+    const QStringList parts = Req::splitKeep(answer, Req::Pair);
+    if (parts.size() != columns.size() + linkColumns.size()) {
+        clear(false);
+        return;
+    }
+    setButtonsEnabled(true);
+    int i = 0;
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+        findControlSetValue(it.key(), parts.at(i++));
+    for (auto it = linkColumns.constBegin(); it != linkColumns.constEnd() && i < parts.size(); ++it) {
+        int id = -1;
+        if (!Req::readInt(parts.at(i++), &id))
+            id = -1;
+        linkRecordIds.insert(it.key(), id);
+    }
+    setFileValues();
+}
+
+QWidget *areaDetail::findControl(int position) const
+{
+    return m_controls.value(position);
+}
+
+void areaDetail::findControlSetValue(int position, const QString &value)
+{
+    if (fileIndexes.contains(position)) {
+        fileValues.insert(position, value);
+        return;
+    }
+    QWidget *control = findControl(position);
+    if (!control) {
+        qDebug() << "control not found:" << position << "\"" + value + "\"";
+        return;
+    }
+    const omField *field = omObject::fieldById(m_object, fieldIds.value(position));
+    const QString name = control->objectName();
+    if (name.startsWith(QLatin1String("frameNumber_"))) {
+        auto line = control->findChild<QLineEdit *>();
+        if (line && field) {
+            line->setText(m_mainWindow->formatFieldValue(value, m_object, field, false, false));
+            line->setCursorPosition(0);
+        }
+    } else if (name.startsWith(QLatin1String("date_"))) {
+        auto line = static_cast<QLineEdit *>(control);
+        qint64 day = 0;
+        bool ok = false;
+        day = value.toLongLong(&ok);
+        if (!value.isEmpty() && value != QLatin1String("0") && ok)
+            line->setText(QDate::fromJulianDay(day).toString(usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
+                                                                                       : QStringLiteral("dd.MM.yyyy")));
+        else
+            line->clear();
+    } else if (name.startsWith(QLatin1String("time_"))) {
+        const QTime time = QTime::fromString(value, QStringLiteral("HHmm"));
+        auto line = static_cast<QLineEdit *>(control);
+        if (time.isValid())
+            line->setText(time.toString(QStringLiteral("HH:mm")));
+        else
+            line->clear();
+    } else if (name.startsWith(QLatin1String("radio_"))) {
+        static_cast<QLineEdit *>(control)->setText(value);
+    } else if (name.startsWith(QLatin1String("combi_"))) {
+        auto line = static_cast<QLineEdit *>(control);
+        line->setText(QString(value).replace(QLatin1String("##"), QLatin1String(", ")).remove(QLatin1Char('#')));
+        line->setCursorPosition(0);
+    } else if (name.startsWith(QLatin1String("line_")) || name.startsWith(QLatin1String("period_"))
+               || name.startsWith(QLatin1String("composite_"))) {
+        auto line = static_cast<QLineEdit *>(control);
+        line->setText(value);
+        line->setCursorPosition(0);
+    } else if (name.startsWith(QLatin1String("goto_"))) {
+        QLineEdit *line = static_cast<ctrlObjGoto *>(control)->line();
+        QString text = value;
+        if (field && field->kind == FFT_Object && static_cast<const omObjField *>(field)->linkedObjectId == 0) {
+            const int id = value.toInt();
+            if (const omObject *named = m_mainWindow->getObject(id))
+                text = named->fullName();
+            else if (const omForm *form = m_mainWindow->getForm(id))
+                text = form->fullName();
+        } else if (field) {
+            text = m_mainWindow->formatFieldValue(value, m_object, field, false, false);
+        }
+        line->setText(text);
+        line->setCursorPosition(0);
+    } else if (name.startsWith(QLatin1String("text_"))) {
+        auto text = static_cast<scrollPlainTextEdit *>(control);
+        text->HideSearchPopup();
+        text->setPlainText(value);
+    } else if (name.startsWith(QLatin1String("flink_"))) {
+        auto line = static_cast<QLineEdit *>(control);
+        line->setText(field ? m_mainWindow->formatFieldValue(value, m_object, field, true, false) : value);
+        line->setCursorPosition(0);
+    } else {
+        qDebug() << "areaDetail::findControlSetValue NOT FOUND" << "\"" + name + "\"";
+    }
+}
+
+void areaDetail::gotoObjForm(int position, int objectId)
+{
+    const int record = linkRecordIds.value(position, -1);
+    if (objectId != 0)
+        emit Goto(objectId, record);
+}
+
+void areaDetail::btnEditClicked()
+{
+    if (m_recordId != -1)
+        emit OpenModal(m_objectId, m_recordId, currentTabNumber(), false);
+}
+
+void areaDetail::btnCopyClicked()
+{
+    if (m_recordId != -1)
+        emit OpenModal(m_objectId, m_recordId, currentTabNumber(), true);
+}
+
+// --- Documents
+
+void areaDetail::updateDocumentsButton()
+{
+    const QString project = m_mainWindow->projectFolder(m_mainWindow->projectName);
+    const templateCache cache(project, m_object ? m_object->fullName() : QString());
+    m_documents->setVisible(
+        cache.holdsUsableTemplate({m_mainWindow->wordVersion, m_mainWindow->excelVersion, m_mainWindow->officeSuiteFound}));
+}
+
+void areaDetail::ProcessTemplatesList(const QByteArray &answer)
+{
+    QList<templateCache::Entry> entries;
+    if (!templateCache::readList(Req::payloadText(answer), m_objectId, &entries))
+        return;
+    templateCache cache(m_mainWindow->projectFolder(m_mainWindow->projectName), m_object ? m_object->fullName() : QString());
+    const templateCache::ListResult result =
+        cache.applyList(entries, !m_mainWindow->isLocal(),
+                        {m_mainWindow->wordVersion, m_mainWindow->excelVersion, m_mainWindow->officeSuiteFound});
+    if (!result.applied)
+        return;
+    templates = result.usable;
+    m_documents->setVisible(!templates.isEmpty());
+}
+
+// --- Attached files
+
+QString areaDetail::filesFolder() const
+{
+    return m_mainWindow->projectSubDir(m_mainWindow->projectName, true).filePath(QStringLiteral("_files"));
+}
+
+QString areaDetail::thumbsFolder() const
+{
+    QDir project = m_mainWindow->projectSubDir(m_mainWindow->projectName, true);
+    project.mkpath(QStringLiteral("_cache/_thumbs"));
+    return project.filePath(QStringLiteral("_cache/_thumbs"));
+}
+
+bool areaDetail::isPicture(const QString &name) const
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix != QLatin1String("gif") && usefulFunctions::instance
+           && usefulFunctions::instance->imageFormats().contains(suffix);
+}
+
+bool areaDetail::filesAreLocal() const
+{
+    return m_mainWindow->isLocalBase(true) && m_mainWindow->storage.type == 1;
+}
+
+bool areaDetail::findFileRow(int position, QListWidget **list, int *row) const
+{
+    for (auto it = m_filePositionsByTab.constBegin(); it != m_filePositionsByTab.constEnd(); ++it) {
+        const int index = it.value().indexOf(position);
+        if (index < 0)
+            continue;
+        *list = m_fileLists.value(it.key());
+        *row = index;
+        return *list != nullptr;
+    }
+    return false;
+}
+
+void areaDetail::setFileValues()
+{
+    const QString thumbs = thumbsFolder();
+    const int storage = m_mainWindow->storage.type;
+    const bool localBase = m_mainWindow->isLocalBase(true);
+    const bool fetched = (storage == 1 && !localBase) || storage == 2;
+    QStringList toFetch;
+    for (auto it = fileValues.constBegin(); it != fileValues.constEnd(); ++it) {
+        QListWidget *list = nullptr;
+        int row = 0;
+        if (!findFileRow(it.key(), &list, &row))
+            continue;
+        const QString &name = it.value();
+        const omField *field = omObject::fieldById(m_object, fieldIds.value(it.key()));
+        const QString tooltip = field ? field->name : QString();
+        if (name.isEmpty()) {
+            list->insertItem(row, new QListWidgetItem());
+            continue;
+        }
+        // A value that is not one plain file name names nothing in the project's folders.
+        if (!Req::isPlainName(name)) {
+            auto item = new QListWidgetItem(QIcon(QStringLiteral(":/img/img/unknown_file.png")), name);
+            item->setToolTip(tooltip);
+            list->insertItem(row, item);
+            continue;
+        }
+        const QString thumb = QDir(thumbs).filePath(name);
+        const QFileInfo thumbInfo(thumb);
+        if (thumbInfo.exists() && thumbInfo.size() == 0) {
+            qDebug() << "remove 0 size thumb" << thumb;
+            makeWritable(thumb);
+            QFile::remove(thumb);
+        }
+        QIcon icon(QStringLiteral(":/img/img/nofile.png"));
+        if (!isPicture(name)) {
+            icon = usefulFunctions::instance ? usefulFunctions::instance->fileTypeIcon(QFileInfo(name).suffix()) : QIcon();
+            if (icon.isNull())
+                icon = QIcon(QStringLiteral(":/img/img/unknown_file.png"));
+        } else if (storage == 1 && localBase) {
+            const QString source = QDir(filesFolder()).filePath(name);
+            if (!QFileInfo::exists(thumb) && QFileInfo::exists(source))
+                usefulFunctions::makeThumbnail(source, thumb, QFileInfo(name).suffix().toLatin1());
+            if (QFileInfo::exists(thumb))
+                icon = QIcon(thumb);
+        } else if (fetched) {
+            if (!QFileInfo::exists(thumb)) {
+                icon = QIcon(QStringLiteral(":/img/img/load.png"));
+                toFetch << name;
+            } else {
+                icon = QIcon(thumb);
+            }
+        } else {
+            continue;
+        }
+        auto item = new QListWidgetItem(icon, name);
+        item->setToolTip(tooltip);
+        list->insertItem(row, item);
+    }
+    if (!fetched)
+        return;
+    if (toFetch.isEmpty())
+        refreshThumbnails();
+    else
+        emit DownloadFiles(toFetch, true);
+}
+
+void areaDetail::refreshThumbnails()
+{
+    const QString thumbs = thumbsFolder();
+    for (auto it = fileValues.constBegin(); it != fileValues.constEnd(); ++it) {
+        if (it.value().isEmpty() || !Req::isPlainName(it.value()) || !isPicture(it.value()))
+            continue;
+        QListWidget *list = nullptr;
+        int row = 0;
+        if (!findFileRow(it.key(), &list, &row) || !list->item(row))
+            continue;
+        const QString thumb = QDir(thumbs).filePath(it.value());
+        list->item(row)->setIcon(QFileInfo::exists(thumb) ? QIcon(thumb) : QIcon(QStringLiteral(":/img/img/nofile.png")));
+        list->resize(list->width() - 1, list->height());
+        list->resize(list->width() + 1, list->height());
+    }
+}
+
+void areaDetail::watch(const QString &path)
+{
+    if (filesAreLocal())
+        return;
+    qDebug() << "fileWatcher add path" << path;
+    if (!m_fileWatcher->files().contains(path))
+        m_fileWatcher->addPath(path);
+}
+
+void areaDetail::watchedFileChanged(const QString &path)
+{
+    // A program that saves by writing a new file and renaming it over the old one leaves the
+    // watcher without the file: it is watched again.
+    if (QFileInfo::exists(path) && !m_fileWatcher->files().contains(path))
+        m_fileWatcher->addPath(path);
+    emit FileChanged(path);
+}
+
+void areaDetail::fileDoubleClicked(QListWidgetItem *item)
+{
+    if (!item || !Req::isPlainName(item->text()))
+        return;
+    m_currentFile = item->text();
+    m_openNormally = true;
+    const QString path = QDir(filesFolder()).filePath(m_currentFile);
+    if (QFileInfo::exists(path)) {
+        if (filesAreLocal()) {
+            fileOpener::open(path);
+            return;
+        }
+        qDebug() << (m_fileWatcher->removePath(path) ? "true" : "false");
+        makeWritable(path);
+        QFile::remove(path);
+    }
+    emit DownloadFiles({m_currentFile}, false);
+}
+
+void areaDetail::openFileClicked()
+{
+    if (!m_menuList || m_menuList->selectedItems().isEmpty())
+        return;
+    fileDoubleClicked(m_menuList->selectedItems().first());
+}
+
+void areaDetail::openFileWith()
+{
+    if (!m_menuList || m_menuList->selectedItems().isEmpty())
+        return;
+    const QString name = m_menuList->selectedItems().first()->text();
+    if (!Req::isPlainName(name))
+        return;
+    const QString path = QDir(filesFolder()).filePath(name);
+    if (QFileInfo::exists(path)) {
+        m_currentFile = name;
+        modalOpenWith::openFile(this, path);
+        watch(path);
+        return;
+    }
+    m_currentFile = name;
+    m_openNormally = false;
+    emit DownloadFiles({m_currentFile}, false);
+}
+
+void areaDetail::OpenFileReady()
+{
+    if (!Req::isPlainName(m_currentFile))
+        return;
+    const QString path = QDir(filesFolder()).filePath(m_currentFile);
+    if (!QFileInfo::exists(path))
+        return;
+    if (m_openNormally)
+        fileOpener::open(path);
+    else
+        modalOpenWith::openFile(this, path);
+    watch(path);
+}
+
+void areaDetail::fileContextMenu(const QPoint &point)
+{
+    auto list = qobject_cast<QListWidget *>(sender());
+    if (!list)
+        return;
+    m_menuList = list;
+    QListWidgetItem *item = list->itemAt(point);
+    if (!item)
+        return;
+    if (m_mainWindow->isLocalBase(true)
+        && (!Req::isPlainName(item->text()) || !QFileInfo::exists(QDir(filesFolder()).filePath(item->text()))))
+        return;
+    m_fileMenu->exec(list->viewport()->mapToGlobal(point));
+}

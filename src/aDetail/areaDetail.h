@@ -1,0 +1,137 @@
+#pragma once
+
+#include "classes/Enums.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+#include <QWidget>
+
+class MainWindow;
+class QBoxLayout;
+class QFileSystemWatcher;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTabWidget;
+class omField;
+class omObject;
+
+// The read-only detail of one record of an object: its values field by field on tabs laid out
+// like the object's tabs, its attached files beside them (thumbnails of pictures, file-type icons
+// of other files), and the Edit, Copy and Documents buttons. It never asks for data itself: the
+// record window sends the detail request built from the pane's columns and hands the answer to
+// FillData. Every per-field control is named by a kind prefix and its position in the detail
+// request ("line_3", "goto_5", ...).
+class areaDetail : public QWidget
+{
+    Q_OBJECT
+public:
+    areaDetail(MainWindow *mainWindow, omObject *object);
+    ~areaDetail() override;
+
+    // The values of the detail answer, one per column then one per link column.
+    void FillData(const QString &answer);
+    // Record buttons enabled or disabled, every value and file emptied.
+    void clear(bool enableButtons);
+    void setRecordId(int id);
+    int recordId() const { return m_recordId; }
+    int objectId() const { return m_objectId; }
+    // The tab number (1 to 8, the fields' tab) of the tab on show.
+    int currentTabNumber() const;
+    void findControlSetValue(int position, const QString &value);
+    // The detail sub-request's column part: the columns, then the link columns.
+    QString columnPart() const;
+
+    // Templates of the server's list (a project served elsewhere).
+    void ProcessTemplatesList(const QByteArray &answer);
+    void updateDocumentsButton();
+    void refreshThumbnails();
+    void OpenFileReady();
+
+    // position -> field id, column path, column path of the linked record's id
+    QMap<int, int> fieldIds;
+    QMap<int, QString> columns;
+    QMap<int, QString> linkColumns;
+    QMap<int, int> linkRecordIds;
+    // The template file names of the server's list usable here.
+    QStringList templates;
+    QList<int> fileIndexes;
+    QMap<int, QString> fileValues;
+
+    QWidget *findControl(int position) const;
+    QListWidget *fileList(int tabIndex) const { return m_fileLists.value(tabIndex); }
+    QFileSystemWatcher *watcher() const { return m_fileWatcher; }
+    QString currentFile() const { return m_currentFile; }
+
+signals:
+    void OpenModal(int objId, int recId, int tabCode, bool copy);
+    void Goto(int objectId, int recordId);
+    void ExportToOffice(QString templateName);
+    void RequestData(Enums::RCode code, QByteArray data);
+    void DownloadFiles(QStringList names, bool thumbnails);
+    void FileChanged(QString path);
+
+public slots:
+    void btnEditClicked();
+    void btnCopyClicked();
+    void gotoObjForm(int position, int objectId);
+    void fileContextMenu(const QPoint &point);
+    void fileDoubleClicked(QListWidgetItem *item);
+    void openFileClicked();
+    void openFileWith();
+
+private slots:
+    void watchedFileChanged(const QString &path);
+
+private:
+    struct Tab
+    {
+        QWidget *page = nullptr;
+        QPushButton *edit = nullptr;
+        QSplitter *splitter = nullptr;
+        QWidget *fieldSide = nullptr;
+        QBoxLayout *filesLayout = nullptr;
+    };
+
+    void buildForm();
+    void buildTabs();
+    void addFieldControl(QBoxLayout *box, omField *field, int tabIndex);
+    QWidget *makeControl(omField *field, int position);
+    QWidget *numberFrame(int position, const QString &suffix, Qt::Alignment alignment);
+    QWidget *valueLine(const QString &prefix, int position);
+    void setButtonsEnabled(bool enabled);
+    void setFileValues();
+    void clearFileLists();
+    bool findFileRow(int position, QListWidget **list, int *row) const;
+    QString filesFolder() const;
+    QString thumbsFolder() const;
+    bool isPicture(const QString &name) const;
+    // The base is on this machine and its files in the project's own folder.
+    bool filesAreLocal() const;
+    void watch(const QString &path);
+    int textWidth(const QString &text) const;
+
+    MainWindow *m_mainWindow;
+    omObject *m_object;
+    int m_objectId;
+    int m_recordId = -1;
+
+    QTabWidget *m_tabs = nullptr;
+    Tab m_tab[8];
+    QPushButton *m_copy = nullptr;
+    QPushButton *m_documents = nullptr;
+    QMap<int, QList<omField *>> m_fieldsByTab;
+    QHash<int, QWidget *> m_controls;
+    QHash<int, QListWidget *> m_fileLists;
+    QHash<int, QList<int>> m_filePositionsByTab;
+    QMenu *m_fileMenu = nullptr;
+    QListWidget *m_menuList = nullptr;
+    QString m_currentFile;
+    bool m_openNormally = true;
+    QFileSystemWatcher *m_fileWatcher = nullptr;
+};

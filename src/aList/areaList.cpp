@@ -1,0 +1,726 @@
+#include "areaList.h"
+
+#include "MainWindow.h"
+#include "OM/field/omCalcField.h"
+#include "OM/field/omColorField.h"
+#include "OM/field/omNumberField.h"
+#include "OM/field/omObjField.h"
+#include "OM/field/omRadioField.h"
+#include "OM/field/omStringField.h"
+#include "OM/form/omForm.h"
+#include "OM/omLinkTree.h"
+#include "OM/omObject.h"
+#include "classes/Translator.h"
+#include "classes/eventEater.h"
+#include "data/requestText.h"
+#include "modal/dialogParts.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using namespace Enums;
+
+namespace {
+
+constexpr int pictureColumnWidth = 23;
+
+bool isNumberKind(const omField *field)
+{
+    return field && (field->kind == FFT_Number || field->kind == FFT_Calculation);
+}
+
+QString suffixOf(const omField *field)
+{
+    if (!field)
+        return QString();
+    if (field->kind == FFT_Number)
+        return static_cast<const omNumberField *>(field)->suffix;
+    if (field->kind == FFT_Calculation)
+        return static_cast<const omCalcField *>(field)->suffix;
+    return QString();
+}
+
+bool isPictureSwitch(const omField *field)
+{
+    return field && field->kind == FFT_Switch && static_cast<const omRadioField *>(field)->style == 1;
+}
+
+quint16 stringColumnWidth(const omField *field)
+{
+    if (!field || field->kind != FFT_String)
+        return 0;
+    return static_cast<const omStringField *>(field)->columnWidth;
+}
+
+// A key path ("o||+f" steps joined by "||.") as a column path ("o||.f" steps joined by "||,").
+QString columnPathOfKeyPath(const QString &keyPath)
+{
+    return QString(keyPath).replace(Req::Element, Req::Pair).replace(Req::SubValue, Req::Element);
+}
+
+// Numbers written with "." and without group separators, whatever the user's locale.
+const QLocale &plainNumbers()
+{
+    static const QLocale locale = [] {
+        QLocale c = QLocale::c();
+        c.setNumberOptions(QLocale::RejectGroupSeparator);
+        return c;
+    }();
+    return locale;
+}
+
+} // namespace
+
+areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
+    : QWidget(mainWindow)
+    , m_mainWindow(mainWindow)
+    , m_object(object)
+    , m_objectId(object ? object->id : -1)
+    , m_editable(editable)
+{
+    buildForm(editable);
+    setupColumns();
+    setupColours();
+
+    m_table->setColumnCount(m_headers.size());
+    m_table->setHorizontalHeaderLabels(m_headers);
+    m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table->horizontalHeader()->setMinimumSectionSize(pictureColumnWidth);
+
+    if (listColumnIds.isEmpty()) {
+        m_create->setEnabled(false);
+        m_more->setEnabled(false);
+        m_next->setEnabled(false);
+        return;
+    }
+    const bool local = m_mainWindow->isLocal();
+    if (editable) {
+        m_create->setShortcut(QKeySequence(Qt::Key_Insert));
+        connect(m_create, &QPushButton::clicked, this, &areaList::btnCreateClicked);
+        m_listMenu = new QMenu(this);
+        m_listMenu->addAction(QIcon(QStringLiteral(":/img/img/delete.png")), trc(QStringLiteral("Delete")), this,
+                              &areaList::deleteOne);
+        if (local) {
+            m_listMenu->addAction(trc(QStringLiteral("Delete all")), this, &areaList::deleteAll);
+            m_exportAction = new QAction(QIcon(QStringLiteral(":/img/img/rec_export.png")), trc(QStringLiteral("Export")), this);
+            connect(m_exportAction, &QAction::triggered, this, &areaList::Export);
+            auto importAction = new QAction(QIcon(QStringLiteral(":/img/img/rec_import.png")), trc(QStringLiteral("Import")), this);
+            connect(importAction, &QAction::triggered, this, &areaList::Import);
+            m_moreMenu = new QMenu(this);
+            m_moreMenu->addAction(m_exportAction);
+            m_moreMenu->addAction(importAction);
+        }
+    }
+    connect(m_more, &QPushButton::clicked, this, &areaList::btnMoreClicked);
+    connect(m_more, &QWidget::customContextMenuRequested, this, qOverload<const QPoint &>(&areaList::moreContextMenu));
+    connect(m_table, &QWidget::customContextMenuRequested, this, &areaList::listContextMenu);
+    connect(m_table, &QTableWidget::itemSelectionChanged, this, &areaList::listSelectionChanged);
+    connect(m_table, &QTableWidget::itemClicked, this, &areaList::listItemClicked);
+    connect(m_table, &QTableWidget::itemDoubleClicked, this, &areaList::listItemDoubleClicked);
+    connect(m_prev, &QPushButton::clicked, this, &areaList::gotoPreviousPage);
+    m_prev->setShortcut(QKeySequence(Qt::Key_PageUp));
+    connect(m_next, &QPushButton::clicked, this, &areaList::gotoNextPage);
+    m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
+    if (m_mainWindow->inputBlocker()) {
+        m_table->installEventFilter(m_mainWindow->inputBlocker());
+        m_table->viewport()->installEventFilter(m_mainWindow->inputBlocker());
+    }
+}
+
+areaList::~areaList() = default;
+
+void areaList::buildForm(bool editable)
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("areaList"));
+    resize(410, 254);
+    auto layout = new QVBoxLayout(this);
+    layout->setObjectName(QStringLiteral("verticalLayout"));
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("tab_List"));
+    auto page = new QWidget();
+    page->setObjectName(QStringLiteral("tabList"));
+    auto pageLayout = new QVBoxLayout(page);
+    pageLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    pageLayout->setContentsMargins(3, 3, 3, 2);
+
+    m_buttonBar = new QWidget(page);
+    m_buttonBar->setObjectName(QStringLiteral("modalTop"));
+    auto buttons = new QHBoxLayout(m_buttonBar);
+    buttons->setObjectName(QStringLiteral("layoutButtons_2"));
+    buttons->setContentsMargins(0, 0, 0, 3);
+    m_create = new QPushButton(trc(QStringLiteral("Create")), m_buttonBar);
+    m_create->setObjectName(QStringLiteral("btn_Create"));
+    m_more = new QPushButton(trc(QStringLiteral("More")), m_buttonBar);
+    m_more->setObjectName(QStringLiteral("btn_More"));
+    m_more->setContextMenuPolicy(Qt::CustomContextMenu);
+    auto filler = new QWidget(m_buttonBar);
+    filler->setObjectName(QStringLiteral("btn_Up"));
+    auto fillerLayout = new QHBoxLayout(filler);
+    fillerLayout->setObjectName(QStringLiteral("horizontalLayout"));
+    fillerLayout->setContentsMargins(0, 0, 0, 0);
+    buttons->addWidget(m_create);
+    buttons->addWidget(m_more);
+    buttons->addWidget(filler, 1);
+    m_buttonBar->setVisible(editable);
+    m_more->setVisible(m_mainWindow->isLocal());
+
+    m_table = makeRowList(page);
+    m_table->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_paging = new QWidget(page);
+    m_paging->setObjectName(QStringLiteral("framePaging"));
+    auto paging = new QHBoxLayout(m_paging);
+    paging->setObjectName(QStringLiteral("horizontalLayout_3"));
+    paging->setContentsMargins(0, 1, 0, 0);
+    m_prev = new QPushButton(m_paging);
+    m_prev->setObjectName(QStringLiteral("btn_Prev"));
+    m_prev->setEnabled(false);
+    m_next = new QPushButton(m_paging);
+    m_next->setObjectName(QStringLiteral("btn_Next"));
+    m_counter = new QLabel(m_paging);
+    m_counter->setObjectName(QStringLiteral("labelRecCount"));
+    m_counter->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_heightProbe = new QWidget(m_paging);
+    m_heightProbe->setObjectName(QStringLiteral("widget4height"));
+    m_heightProbe->setMaximumWidth(0);
+    paging->addStretch(1);
+    paging->addWidget(m_prev);
+    paging->addWidget(m_next);
+    paging->addWidget(m_counter, 1);
+    paging->addWidget(m_heightProbe);
+
+    pageLayout->addWidget(m_buttonBar);
+    pageLayout->addWidget(m_table, 1);
+    pageLayout->addWidget(m_paging);
+    m_tabs->addTab(page, m_object ? m_object->name : QString());
+    layout->addWidget(m_tabs);
+}
+
+void areaList::setupColumns()
+{
+    if (!m_object)
+        return;
+    for (omField *field : qAsConst(m_object->fields)) {
+        if (field->kind == FFT_Label || field->kind == FFT_Paint)
+            continue;
+        if (field->kind == FFT_String && static_cast<omStringField *>(field)->subtype == SS_Password)
+            continue;
+        const QString path = m_mainWindow->fieldColumnPath(m_object, field, QString());
+        if (field->display != DM_ListAndTab) {
+            otherColumnIds << field->id;
+            otherColumnPaths << path;
+            continue;
+        }
+        const omField *shown = field;
+        if (field->kind == FFT_LinkToField) {
+            shown = m_mainWindow->resolveLinkedField(m_object, field);
+            if (!shown)
+                continue;
+        }
+        listColumnIds << field->id;
+        listColumnPaths << path;
+        m_visibleFields << field;
+        const QString suffix = isNumberKind(shown) ? suffixOf(shown) : QString();
+        m_headers << (suffix.isEmpty() ? field->name : field->name + QLatin1Char('\n') + suffix);
+
+        const int column = m_visibleFields.size() - 1;
+        if (field->kind == FFT_String && stringColumnWidth(field) != 0) {
+            m_columnWidths.insert(column, stringColumnWidth(field));
+        } else if (field->kind == FFT_Object) {
+            const auto link = static_cast<const omObjField *>(field);
+            const quint16 width = stringColumnWidth(omObject::keyField(m_mainWindow->getObject(link->linkedObjectId)));
+            if (width != 0)
+                m_columnWidths.insert(column, width);
+        } else if (isPictureSwitch(shown)) {
+            m_pictureColumns.insert(column, field->name);
+        }
+    }
+}
+
+void areaList::setupColours()
+{
+    if (!m_object)
+        return;
+    m_linkTree = new omLinkTree(m_mainWindow);
+    m_linkTree->setParent(this);
+    m_linkTree->clear();
+    for (omField *field : qAsConst(m_object->fields)) {
+        if (omField::isColorConditionOperand(field))
+            m_linkTree->build(m_objectId, field, QString(), QString(), -1, true);
+    }
+    for (omField *field : m_object->fieldsOfType(FFT_Paint)) {
+        const auto paint = static_cast<omColorField *>(field);
+        if (paint->condition.isEmpty())
+            continue;
+        const QStringList terms = paint->conditionTerms();
+        if (terms.isEmpty())
+            continue;
+        ColourRule rule;
+        rule.colour = paint->colour;
+        for (const QString &term : terms) {
+            const QStringList parts = paint->splitCondition(term);
+            const int index = parts.size() == 3 ? m_linkTree->indexOfPath(parts.at(0)) : -1;
+            if (index < 0) {
+                rule.usable = false;
+                break;
+            }
+            ColourTerm colourTerm;
+            colourTerm.operand = m_linkTree->fieldIds.value(index);
+            colourTerm.op = parts.at(1);
+            colourTerm.text = parts.at(2);
+            colourTerm.numeric = isNumberKind(m_linkTree->fields.value(index));
+            if (colourTerm.numeric) {
+                // Condition values are written with "." whatever the user's locale.
+                bool ok = false;
+                colourTerm.number = plainNumbers().toDouble(colourTerm.text.trimmed(), &ok);
+                if (!ok) {
+                    rule.usable = false;
+                    break;
+                }
+            }
+            rule.terms << colourTerm;
+            if (m_colourOperands.contains(colourTerm.operand))
+                continue;
+            const omObject *owner = m_mainWindow->getObject(colourTerm.operand.first);
+            const omField *operand = m_linkTree->fields.value(index);
+            if (!owner || !operand)
+                continue;
+            QString path;
+            if (colourTerm.operand.first == m_objectId && m_linkTree->keyPaths.value(index).count(Req::Element) == 0) {
+                path = m_mainWindow->fieldColumnPath(m_object, operand, QString());
+            } else {
+                // Through the object links on the way: every step but the last as the link field's
+                // record, then the operand as its own object shows it.
+                QStringList steps = Req::splitDrop(m_linkTree->keyPaths.value(index), Req::Element);
+                steps.removeLast();
+                const QString own = m_mainWindow->fieldColumnPath(owner, operand, QString());
+                if (steps.isEmpty() || own.isEmpty())
+                    continue;
+                path = columnPathOfKeyPath(steps.join(Req::Element)) + Req::Pair + own;
+            }
+            if (path.isEmpty())
+                continue;
+            m_colourOperands << colourTerm.operand;
+            extraColumnPaths << path;
+        }
+        if (rule.usable)
+            m_colourRules << rule;
+    }
+}
+
+int areaList::pageSize() const
+{
+    return qMax(1, m_mainWindow->pageSize);
+}
+
+QString areaList::columnList() const
+{
+    QStringList columns{QString::number(m_objectId) + Req::Element + QLatin1Char('0')};
+    columns << listColumnPaths << extraColumnPaths;
+    return columns.join(Req::Item);
+}
+
+QString areaList::listRequest(const QString &table, const QString &filterPart)
+{
+    return QStringList{QString::number(m_objectId), QStringLiteral("L"), table, columnList(), filterPart,
+                       pagingValue(), sortValue()}
+        .join(Req::Part);
+}
+
+QString areaList::pagingValue()
+{
+    m_offset = m_currentPage <= 1 ? 0 : pageSize() * (m_currentPage - 1);
+    return QString::number(pageSize()) + Req::Pair + QString::number(m_offset);
+}
+
+QString areaList::sortValue() const
+{
+    if (!m_object || m_object->sortField1 == -1)
+        return QString();
+    QStringList entries;
+    const QList<QPair<int, bool>> sorts{{m_object->sortField1, m_object->sortAscending1},
+                                        {m_object->sortField2, m_object->sortAscending2}};
+    for (const auto &sort : sorts) {
+        if (sort.first == -1)
+            continue;
+        const omField *field = m_object->fieldById(sort.first);
+        const QString direction = sort.second ? QStringLiteral("ASC") : QStringLiteral("DESC");
+        if (field && field->kind == FFT_Object) {
+            const omObject *linked = m_mainWindow->getObject(static_cast<const omObjField *>(field)->linkedObjectId);
+            const omField *key = omObject::keyField(linked);
+            if (!key)
+                return QString();
+            entries << QStringLiteral("%1:%2:%3:%4:%5")
+                           .arg(key->kind == FFT_Number ? 1 : 0)
+                           .arg(sort.first)
+                           .arg(direction)
+                           .arg(linked->id)
+                           .arg(key->id);
+        } else {
+            entries << QStringLiteral("%1:%2:%3").arg(field && field->kind == FFT_Number ? 1 : 0).arg(sort.first).arg(direction);
+        }
+    }
+    return entries.join(Req::Item);
+}
+
+void areaList::resetPaging()
+{
+    m_currentPage = 1;
+    m_offset = 0;
+}
+
+QIcon areaList::pictureIcon(const QString &path)
+{
+    auto found = m_iconCache.constFind(path);
+    if (found != m_iconCache.constEnd())
+        return found.value();
+    const QIcon icon(path);
+    m_iconCache.insert(path, icon);
+    return icon;
+}
+
+void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
+{
+    m_table->clearContents();
+    m_table->setRowCount(0);
+    m_heightProbe->adjustSize();
+    m_table->verticalHeader()->setDefaultSectionSize(m_heightProbe->height());
+    m_operandValues.clear();
+
+    const QStringList parts = Req::splitKeep(answer, Req::Part);
+    if (parts.size() != 5) {
+        qDebug() << "aList/areaList" << Q_FUNC_INFO << "list.count() != 5" << parts;
+        return;
+    }
+    m_filteredCount = parts.at(2).toInt();
+    m_currentPage = parts.at(3).toInt();
+    const QStringList rows = Req::splitDrop(parts.at(4), Req::Item);
+    m_pageCount = (m_filteredCount + pageSize() - 1) / pageSize();
+    m_table->setRowCount(rows.size());
+
+    if (rows.isEmpty()) {
+        m_table->resizeColumnsToContents();
+        updateCounter();
+        emit SelRecordChanged(m_selectedId, false);
+        if (recordIdToSelect != -1 && warn)
+            m_mainWindow->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
+        return;
+    }
+
+    m_clearing = true;
+    m_table->setUpdatesEnabled(false);
+    m_table->hide();
+    updateCounter();
+    m_table->clearSelection();
+
+    QStringList pictures;
+    QDir resources = m_mainWindow->projectSubDir(m_mainWindow->projectName, false);
+    if (!m_pictureColumns.isEmpty() && resources.cd(QStringLiteral("_resource")))
+        pictures = resources.entryList({QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"), QStringLiteral("*.png")},
+                                       QDir::Files, QDir::NoSort);
+    QHash<QString, QString> pictureByName;
+    for (const QString &picture : qAsConst(pictures)) {
+        const QString key = QFileInfo(picture).completeBaseName().toLower();
+        if (!pictureByName.contains(key))
+            pictureByName.insert(key, resources.filePath(picture));
+    }
+
+    const int visible = m_visibleFields.size();
+    const int expected = 1 + visible + m_colourOperands.size();
+    const QFontMetrics metrics(m_table->font());
+    QList<const omField *> operandFields;
+    QList<const omObject *> operandObjects;
+    for (const auto &operand : qAsConst(m_colourOperands)) {
+        const omObject *owner = m_mainWindow->getObject(operand.first);
+        operandObjects << owner;
+        operandFields << omObject::fieldById(owner, operand.second);
+    }
+
+    for (int row = 0; row < rows.size(); ++row) {
+        const QStringList cells = Req::splitKeep(rows.at(row), Req::Pair);
+        if (cells.size() != expected)
+            continue;
+        const int recordId = cells.first().toInt();
+        for (int column = 0; column < visible; ++column) {
+            const omField *field = m_visibleFields.at(column);
+            QString text = m_mainWindow->formatFieldValue(cells.at(column + 1), m_object, field, true, false);
+            auto item = new QTableWidgetItem();
+            item->setData(Qt::UserRole, recordId);
+            item->setData(Qt::TextAlignmentRole, m_mainWindow->columnAlignment(m_object, field));
+            if (field->kind == FFT_Object && static_cast<const omObjField *>(field)->linkedObjectId == 0) {
+                const int id = text.toInt();
+                if (const omObject *named = m_mainWindow->getObject(id))
+                    text = named->name;
+                else if (const omForm *form = m_mainWindow->getForm(id))
+                    text = form->name;
+            }
+            if (m_pictureColumns.contains(column)) {
+                const QString picture = pictureByName.value(text.toLower());
+                if (!picture.isEmpty())
+                    item->setIcon(pictureIcon(picture));
+            } else {
+                item->setText(text);
+                const quint16 width = m_columnWidths.value(column);
+                if (width != 0 && metrics.horizontalAdvance(text) > width)
+                    item->setToolTip(text);
+            }
+            m_table->setItem(row, column, item);
+            if (recordId == recordIdToSelect) {
+                item->setSelected(true);
+                if (column == 0)
+                    m_table->setCurrentItem(item);
+            }
+        }
+        for (int i = 0; i < m_colourOperands.size(); ++i) {
+            if (!operandFields.at(i))
+                continue;
+            m_operandValues[m_colourOperands.at(i)]
+                << m_mainWindow->formatFieldValue(cells.at(1 + visible + i), operandObjects.at(i), operandFields.at(i),
+                                                  false, false);
+        }
+    }
+
+    m_table->resizeColumnsToContents();
+    for (auto it = m_columnWidths.constBegin(); it != m_columnWidths.constEnd(); ++it)
+        m_table->setColumnWidth(it.key(), it.value());
+    for (auto it = m_pictureColumns.constBegin(); it != m_pictureColumns.constEnd(); ++it) {
+        m_table->setColumnWidth(it.key(), pictureColumnWidth);
+        if (QTableWidgetItem *header = m_table->horizontalHeaderItem(it.key())) {
+            header->setToolTip(it.value());
+            if (header->text().size() > 2)
+                header->setText(header->text().left(1));
+        }
+    }
+    colourRows(rows.size());
+    m_table->setUpdatesEnabled(true);
+    m_table->show();
+
+    if (m_table->selectedItems().isEmpty()) {
+        if (QTableWidgetItem *first = m_table->item(0, 0)) {
+            m_table->setCurrentItem(first);
+            first->setSelected(true);
+        }
+        if (recordIdToSelect != -1 && warn)
+            m_mainWindow->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
+    }
+    m_clearing = false;
+    emit SelRecordChanged(m_selectedId, false);
+}
+
+void areaList::colourRows(int rows)
+{
+    if (m_colourOperands.isEmpty())
+        return;
+    for (int row = 0; row < rows; ++row) {
+        QHash<QPair<int, int>, QString> values;
+        for (auto it = m_operandValues.begin(); it != m_operandValues.end(); ++it) {
+            if (it.value().isEmpty())
+                return;
+            values.insert(it.key(), it.value().takeFirst());
+        }
+        for (const ColourRule &rule : qAsConst(m_colourRules)) {
+            bool holds = true;
+            for (const ColourTerm &term : rule.terms) {
+                if (!termHolds(term, values)) {
+                    holds = false;
+                    break;
+                }
+            }
+            if (!holds)
+                continue;
+            if (!rule.colour.isEmpty()) {
+                const QBrush brush{QColor(rule.colour)};
+                for (int column = 0; column < m_table->columnCount(); ++column) {
+                    if (QTableWidgetItem *item = m_table->item(row, column))
+                        item->setBackground(brush);
+                }
+            }
+            break;
+        }
+    }
+}
+
+bool areaList::termHolds(const ColourTerm &term, const QHash<QPair<int, int>, QString> &values) const
+{
+    const auto found = values.constFind(term.operand);
+    if (found == values.constEnd())
+        return false;
+    const QString &value = found.value();
+    if (!term.numeric) {
+        const bool equal = value.compare(term.text, Qt::CaseInsensitive) == 0;
+        if (term.op == QLatin1String("="))
+            return equal;
+        if (term.op == QLatin1String("!="))
+            return !equal;
+        return false;
+    }
+    bool ok = false;
+    double number = plainNumbers().toDouble(value, &ok);
+    if (!ok)
+        number = QLocale().toDouble(value, &ok);
+    if (!ok)
+        return false;
+    if (term.op == QLatin1String(">"))
+        return number > term.number;
+    if (term.op == QLatin1String(">="))
+        return number >= term.number;
+    if (term.op == QLatin1String("<"))
+        return number < term.number;
+    if (term.op == QLatin1String("<="))
+        return number <= term.number;
+    if (term.op == QLatin1String("="))
+        return number == term.number;
+    if (term.op == QLatin1String("!="))
+        return number != term.number;
+    return false;
+}
+
+void areaList::updateCounter()
+{
+    m_counter->setText(trc(QStringLiteral("%1 of %2")).arg(m_table->rowCount()).arg(m_filteredCount));
+    if (m_exportAction)
+        m_exportAction->setEnabled(m_table->rowCount() > 0);
+    m_prev->setEnabled(m_currentPage > 1);
+    m_next->setEnabled(m_currentPage < m_pageCount);
+    m_prev->setVisible(m_pageCount > 1);
+    m_next->setVisible(m_pageCount > 1);
+}
+
+void areaList::clearList()
+{
+    m_clearing = true;
+    m_table->clearContents();
+    m_table->setRowCount(0);
+    updateCounter();
+    m_clearing = false;
+}
+
+bool areaList::isEmpty() const
+{
+    return m_table->rowCount() == 0;
+}
+
+QString areaList::currentRowKeyText() const
+{
+    const int row = m_table->currentRow();
+    const QTableWidgetItem *item = row < 0 ? nullptr : m_table->item(row, 0);
+    return item ? Req::cleanTyped(item->text()) : QString();
+}
+
+QString areaList::selectedTitle() const
+{
+    const QList<QTableWidgetItem *> selected = m_table->selectedItems();
+    if (selected.isEmpty())
+        return QString();
+    const int row = selected.first()->row();
+    for (int column = 0; column < m_table->columnCount(); ++column) {
+        const QTableWidgetItem *item = m_table->item(row, column);
+        if (item && item->isSelected() && item->icon().isNull())
+            return item->text();
+    }
+    return QString();
+}
+
+void areaList::btnCreateClicked()
+{
+    emit OpenModal(m_objectId, -1, 1, false);
+}
+
+void areaList::btnMoreClicked()
+{
+    moreContextMenu();
+}
+
+void areaList::moreContextMenu(const QPoint &)
+{
+    moreContextMenu();
+}
+
+void areaList::moreContextMenu()
+{
+    if (!m_moreMenu)
+        return;
+    m_moreMenu->adjustSize();
+    // Right-aligned with the button, just below it.
+    m_moreMenu->exec(m_more->mapToGlobal(QPoint(m_more->width() - m_moreMenu->width(), m_more->height())));
+}
+
+void areaList::listContextMenu(const QPoint &point)
+{
+    if (!m_listMenu || !m_table->itemAt(point))
+        return;
+    m_listMenu->exec(m_table->viewport()->mapToGlobal(point));
+}
+
+void areaList::listSelectionChanged()
+{
+    const QList<QTableWidgetItem *> selected = m_table->selectedItems();
+    m_selectedId = selected.isEmpty() ? -1 : selected.first()->data(Qt::UserRole).toInt();
+    if (!m_clearing && m_selectedId != -1)
+        emit SelRecordChanged(m_selectedId, true);
+}
+
+void areaList::listItemClicked(QTableWidgetItem *item)
+{
+    m_selectedId = item->data(Qt::UserRole).toInt();
+    emit Click(m_selectedId);
+}
+
+void areaList::listItemDoubleClicked(QTableWidgetItem *item)
+{
+    m_selectedId = item->data(Qt::UserRole).toInt();
+    emit DoubleClick(m_selectedId);
+}
+
+void areaList::deleteOne()
+{
+    if (m_selectedId != -1)
+        emit DeleteRecord(m_selectedId);
+}
+
+void areaList::deleteAll()
+{
+    if (m_mainWindow->askQuestion(trc(QStringLiteral("Records deletion")), trc(QStringLiteral("Delete visible records?")),
+                                  trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this)
+        != QMessageBox::Yes)
+        return;
+    QStringList ids;
+    for (int row = 0; row < m_table->rowCount(); ++row) {
+        const QTableWidgetItem *item = m_table->item(row, 0);
+        int id = 0;
+        if (item && Req::readInt(item->data(Qt::UserRole).toString(), &id))
+            ids << QString::number(id);
+    }
+    if (!ids.isEmpty())
+        emit DeleteRecords(ids.join(QStringLiteral(", ")));
+}
+
+void areaList::gotoNextPage()
+{
+    ++m_currentPage;
+    m_prev->setEnabled(m_currentPage > 1);
+    m_next->setEnabled(m_currentPage < m_pageCount);
+    emit PageChanged();
+}
+
+void areaList::gotoPreviousPage()
+{
+    --m_currentPage;
+    m_prev->setEnabled(m_currentPage > 1);
+    m_next->setEnabled(m_currentPage < m_pageCount);
+    emit PageChanged();
+}

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "classes/Enums.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QIcon>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+#include <QWidget>
+
+class MainWindow;
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
+class QTabWidget;
+class omColorField;
+class omField;
+class omLinkTree;
+class omObject;
+
+// The paged record list of one object, in a record window (editable: with its button bar, list
+// menu and Create shortcut) or in a record picker. The pane never talks to the data side: its
+// owner builds the list request from the pieces it supplies (columnList, pagingValue,
+// sortValue), sends it and hands the list part of the answer to FillData. Rows are painted in
+// the colour of the first Paint field whose condition holds for the record; the values the
+// conditions test travel as extra columns after the shown ones.
+class areaList : public QWidget
+{
+    Q_OBJECT
+public:
+    areaList(MainWindow *mainWindow, omObject *object, bool editable);
+    ~areaList() override;
+
+    // The list sub-answer: "L", the total count, the filtered count, the page, the rows.
+    void FillData(const QString &answer, int recordIdToSelect, bool warn);
+    // Page size and offset of the current page, "size||,offset"; also keeps the offset.
+    QString pagingValue();
+    // The object's sort fields: up to two entries "numeric:field:direction[:object:key]".
+    QString sortValue() const;
+    // The column list of a list request: the record-id column, the shown columns, then the
+    // columns the row colours need.
+    QString columnList() const;
+    // The whole list sub-request: object id, "L", the table, the columns, the filter part, the
+    // paging value of the current page and the sort value.
+    QString listRequest(const QString &table, const QString &filterPart);
+    void resetPaging();
+    void clearList();
+    bool isEmpty() const;
+    // The first cell's text of the current row; empty when there is none.
+    QString currentRowKeyText() const;
+    int selectedId() const { return m_selectedId; }
+    // The text of the first selected cell, left to right, that shows no picture.
+    QString selectedTitle() const;
+    int currentPage() const { return m_currentPage; }
+    int pageCount() const { return m_pageCount; }
+    int filteredCount() const { return m_filteredCount; }
+
+    // The shown fields (list columns, display mode 1) and every other field that could be one,
+    // with their column paths, in field order.
+    QList<int> listColumnIds;
+    QStringList listColumnPaths;
+    QList<int> otherColumnIds;
+    QStringList otherColumnPaths;
+    // The column paths of the values the row colours test, in the order of the extra cells.
+    QStringList extraColumnPaths;
+
+    QTableWidget *table() const { return m_table; }
+
+signals:
+    void OpenModal(int objId, int recId, int tabCode, bool copy);
+    void Export();
+    void Import();
+    void SelRecordChanged(int recId, bool requestData);
+    void Click(int recId);
+    void DoubleClick(int recId);
+    void DeleteRecord(int recId);
+    void DeleteRecords(QString recList);
+    void RequestData(Enums::RCode code, QByteArray data, bool wait);
+    void PageChanged();
+
+private slots:
+    void btnCreateClicked();
+    void btnMoreClicked();
+    void moreContextMenu(const QPoint &point);
+    void moreContextMenu();
+    void listContextMenu(const QPoint &point);
+    void listSelectionChanged();
+    void listItemClicked(QTableWidgetItem *item);
+    void listItemDoubleClicked(QTableWidgetItem *item);
+    void deleteOne();
+    void deleteAll();
+    void gotoNextPage();
+    void gotoPreviousPage();
+
+private:
+    // One term of a colour condition, read once.
+    struct ColourTerm
+    {
+        QPair<int, int> operand;
+        QString op;
+        QString text;
+        double number = 0;
+        bool numeric = false;
+    };
+    struct ColourRule
+    {
+        QString colour;
+        QList<ColourTerm> terms;
+        bool usable = true;
+    };
+
+    void buildForm(bool editable);
+    void setupColumns();
+    void setupColours();
+    void updateCounter();
+    int pageSize() const;
+    void colourRows(int rows);
+    bool termHolds(const ColourTerm &term, const QHash<QPair<int, int>, QString> &values) const;
+    QIcon pictureIcon(const QString &path);
+
+    MainWindow *m_mainWindow;
+    omObject *m_object;
+    int m_objectId;
+    bool m_editable;
+
+    QTabWidget *m_tabs = nullptr;
+    QWidget *m_buttonBar = nullptr;
+    QPushButton *m_create = nullptr;
+    QPushButton *m_more = nullptr;
+    QTableWidget *m_table = nullptr;
+    QWidget *m_paging = nullptr;
+    QPushButton *m_prev = nullptr;
+    QPushButton *m_next = nullptr;
+    QLabel *m_counter = nullptr;
+    QWidget *m_heightProbe = nullptr;
+    QMenu *m_listMenu = nullptr;
+    QMenu *m_moreMenu = nullptr;
+    QAction *m_exportAction = nullptr;
+
+    QList<omField *> m_visibleFields;
+    QStringList m_headers;
+    // column -> the field name shown as the column's tool tip
+    QMap<int, QString> m_pictureColumns;
+    // column -> fixed width in pixels
+    QMap<int, quint16> m_columnWidths;
+
+    omLinkTree *m_linkTree = nullptr;
+    QList<ColourRule> m_colourRules;
+    QList<QPair<int, int>> m_colourOperands;
+    QHash<QPair<int, int>, QStringList> m_operandValues;
+    QHash<QString, QIcon> m_iconCache;
+
+    int m_filteredCount = 0;
+    int m_currentPage = 1;
+    int m_pageCount = 1;
+    int m_offset = 0;
+    int m_selectedId = -1;
+    bool m_clearing = false;
+};

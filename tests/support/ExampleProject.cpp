@@ -1,0 +1,85 @@
+#include "ExampleProject.h"
+
+#include "GermTestHost.h"
+#include "ProjectFixture.h"
+
+#include "MainWindow.h"
+#include "OM/omObject.h"
+#include "classes/Settings.h"
+#include "classes/usefulFunctions.h"
+
+ExampleProject::ExampleProject()
+{
+    qputenv("VEXA_BASE_DIR", m_base.path().toUtf8());
+    Settings::writeIniValue(MainWindow::appIniPath(), QStringLiteral("Lg"), QStringLiteral("en"));
+    if (!usefulFunctions::instance)
+        m_useful = new usefulFunctions;
+}
+
+ExampleProject::~ExampleProject()
+{
+    close();
+    qDeleteAll(m_saved);
+    delete fixture;
+    delete m_useful;
+}
+
+bool ExampleProject::open(QString *problem)
+{
+    fixture = new ProjectFixture;
+    *problem = buildGermFixture(fixture, qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/germ"));
+    if (!problem->isEmpty())
+        return false;
+    if (!reopen()) {
+        *problem = QStringLiteral("the example project does not open");
+        return false;
+    }
+    return true;
+}
+
+bool ExampleProject::reopen()
+{
+    close();
+    window = new MainWindow;
+    window->projectsRoot = fixture->projectsRoot();
+    window->LoadProject(fixture->projectName());
+    snapshot();
+    return window->isLocal();
+}
+
+void ExampleProject::close()
+{
+    if (!window)
+        return;
+    window->closeProject();
+    delete window;
+    window = nullptr;
+}
+
+omObject *ExampleProject::object(int id) const
+{
+    return window ? window->getObject(id) : nullptr;
+}
+
+void ExampleProject::snapshot()
+{
+    qDeleteAll(m_saved);
+    m_saved.clear();
+    for (const int id : window->getObjectFormOrder()) {
+        if (const omObject *loaded = window->getObject(id))
+            m_saved.insert(id, new omObject(*loaded));
+    }
+}
+
+void ExampleProject::restore()
+{
+    if (!window)
+        return;
+    for (auto it = m_saved.constBegin(); it != m_saved.constEnd(); ++it) {
+        if (omObject *loaded = window->getObject(it.key()))
+            *loaded = *it.value();
+    }
+    window->setProjectKind(Enums::PT_Local, true);
+    window->pageSize = 1000;
+    window->storage.type = 1;
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QHash>
+#include <QTemporaryDir>
+
+class MainWindow;
+class ProjectFixture;
+class omObject;
+class usefulFunctions;
+
+// The request protocol's example project (tests/core/data/germ) opened in a main window, once
+// for a whole test program: tests change its structure in memory as they need it, and restore
+// puts every object back as it was loaded, with the window's project kind and page size. The
+// base and the folders lie in a temporary folder, which is also VEXA_BASE_DIR.
+class ExampleProject
+{
+public:
+    ExampleProject();
+    ~ExampleProject();
+
+    // Builds the project and opens it; false, with the reason in *problem, when it cannot.
+    bool open(QString *problem);
+    void restore();
+    // The main window lets go of the base (the sqlite3 shell can read it then); reopen takes it
+    // up again in a new main window.
+    void close();
+    bool reopen();
+
+    MainWindow *window = nullptr;
+    ProjectFixture *fixture = nullptr;
+    omObject *object(int id) const;
+
+private:
+    void snapshot();
+
+    QTemporaryDir m_base;
+    usefulFunctions *m_useful = nullptr;
+    QHash<int, omObject *> m_saved;
+};
