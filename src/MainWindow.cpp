@@ -8,6 +8,7 @@
 #include "classes/eventEater.h"
 #include "classes/iniFile.h"
 #include "control/panelProgress.h"
+#include "form/formSdi.h"
 #include "sdi/StructureHost.h"
 #include "sdi/StructureOwner.h"
 #include "modal/modalObjList.h"
@@ -166,6 +167,8 @@ MainWindow::MainWindow(QWidget *parent)
     m_bases->hide();
     m_mainLayout->addWidget(m_bases, 1);
     m_eventEater = new eventEater(this);
+
+    makers.recordWindow = [](MainWindow *window, omObject *object) { return new formSdi(window, object); };
 }
 
 MainWindow::~MainWindow()

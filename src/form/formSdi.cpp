@@ -1,0 +1,120 @@
+// The record window's construction, its panes and their wiring, the splitter state and the
+// Delete key.
+#include "formSdi.h"
+
+#include "MainWindow.h"
+#include "OM/omObject.h"
+#include "aDetail/areaDetail.h"
+#include "aFilter/areaFilter.h"
+#include "aList/areaList.h"
+#include "classes/iniFile.h"
+#include "data/dbHelper.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+formSdi::formSdi(MainWindow *mainWindow, omObject *object)
+    : QWidget(mainWindow)
+    , m_mainWindow(mainWindow)
+    , m_object(object)
+    , m_objectId(object ? object->id : -1)
+    , m_iniPath(mainWindow->projectIniPath())
+{
+    buildForm();
+    // An equal-link object lists the rows of its link table.
+    m_tableName = DB::TableName(object);
+
+    m_list = new areaList(mainWindow, object, true);
+    m_list->installEventFilter(this);
+    connect(m_list, &areaList::OpenModal, this, &formSdi::openModal);
+    connect(m_list, &areaList::SelRecordChanged, this, &formSdi::listRecordChanged);
+    connect(m_list, &areaList::DoubleClick, this, &formSdi::listRecordDblClicked);
+    connect(m_list, &areaList::DeleteRecord, this, &formSdi::deleteRecord);
+    connect(m_list, &areaList::DeleteRecords, this, &formSdi::deleteVisibleRecords);
+    connect(m_list, &areaList::PageChanged, this, qOverload<>(&formSdi::LoadData));
+
+    m_detail = new areaDetail(mainWindow, object);
+    connect(m_detail, &areaDetail::OpenModal, this, &formSdi::openModal);
+    connect(m_detail, &areaDetail::Goto, this, &formSdi::OpenSdi);
+    connect(m_detail, &areaDetail::RequestData, this, &formSdi::RequestData);
+    connect(m_detail, &areaDetail::DownloadFiles, this, qOverload<const QStringList &, bool>(&formSdi::downloadFiles));
+    connect(m_detail, &areaDetail::FileChanged, this, &formSdi::fileChanged);
+
+    m_filter = new areaFilter(mainWindow, object, filterParams());
+    auto left = m_splitter->widget(0)->findChild<QVBoxLayout *>(QStringLiteral("lv_ListFilter"));
+    auto right = m_splitter->widget(1)->findChild<QVBoxLayout *>(QStringLiteral("lv_Detail"));
+    left->addWidget(m_list, 1);
+    connect(m_filter, &areaFilter::FilterChanged, this, &formSdi::applyFilter);
+    connect(m_filter, &areaFilter::RequestData, this, &formSdi::RequestData);
+    if (!m_filter->isEmpty())
+        left->addWidget(m_filter, 0);
+    else
+        m_filter->hide();
+    right->addWidget(m_detail, 1);
+
+    if (!m_iniPath.isEmpty()) {
+        const auto ini = openIniFile(m_iniPath);
+        const QByteArray state = ini->value(QStringLiteral("Splitters/") + splitterKey()).toByteArray();
+        if (!state.isEmpty())
+            m_splitter->restoreState(state);
+    }
+}
+
+formSdi::~formSdi()
+{
+    if (m_iniPath.isEmpty())
+        return;
+    const auto ini = openIniFile(m_iniPath);
+    ini->setValue(QStringLiteral("Splitters/") + splitterKey(), m_splitter->saveState());
+}
+
+void formSdi::buildForm()
+{
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("formSdi"));
+    resize(600, 360);
+    auto layout = new QHBoxLayout(this);
+    layout->setObjectName(QStringLiteral("horizontalLayout"));
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName(QStringLiteral("splitter"));
+    m_splitter->setChildrenCollapsible(false);
+    auto left = new QWidget(m_splitter);
+    left->setObjectName(QStringLiteral("widget"));
+    auto listFilter = new QVBoxLayout(left);
+    listFilter->setObjectName(QStringLiteral("lv_ListFilter"));
+    listFilter->setSpacing(3);
+    listFilter->setContentsMargins(0, 0, 0, 0);
+    auto right = new QWidget(m_splitter);
+    right->setObjectName(QStringLiteral("layoutWidget"));
+    auto detail = new QVBoxLayout(right);
+    detail->setObjectName(QStringLiteral("lv_Detail"));
+    detail->setSpacing(3);
+    detail->setContentsMargins(0, 0, 0, 0);
+    m_splitter->addWidget(left);
+    m_splitter->addWidget(right);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 1);
+    layout->addWidget(m_splitter);
+}
+
+QString formSdi::splitterKey() const
+{
+    return QStringLiteral("formSdi_%1_").arg(m_objectId) + m_splitter->objectName();
+}
+
+void formSdi::clearPanes()
+{
+    m_list->clearList();
+    m_detail->clear(false);
+}
+
+bool formSdi::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyRelease
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete)
+        deleteRecord(m_recordId);
+    return QWidget::eventFilter(watched, event);
+}

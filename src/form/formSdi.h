@@ -1,0 +1,105 @@
+#pragma once
+
+#include "classes/Enums.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class MainWindow;
+class QSplitter;
+class areaDetail;
+class areaFilter;
+class areaList;
+class omObject;
+
+// The record window of one object: on the left the paged list of its records with the filter
+// pane under it, on the right the read-only detail of the selected record with its attached
+// files. It runs no SQL: it builds requests from its panes' pieces, sends them with RequestData
+// and hands the answers that come back to HandleAnswer on to its panes. One list request
+// brings both the page and the detail of the record the page selects.
+//
+// Its code is split by concern: construction, panes and splitter (formSdi.cpp); loading and
+// answers (formSdiLoad.cpp); record operations and attached files (formSdiRecords.cpp).
+class formSdi : public QWidget
+{
+    Q_OBJECT
+    Q_PROPERTY(int selectedRecordId READ selectedRecordId)
+public:
+    formSdi(MainWindow *mainWindow, omObject *object);
+    ~formSdi() override;
+
+    // Empties the list and the detail (the connection to the data was lost); the window keeps
+    // its state.
+    void clearPanes();
+
+    int selectedRecordId() const { return m_recordId; }
+    QString tableName() const { return m_tableName; }
+    areaList *list() const { return m_list; }
+    areaDetail *detail() const { return m_detail; }
+    areaFilter *filter() const { return m_filter; }
+
+    // Part 4 of the list sub-request: the filter pane's conditions and the record to select.
+    QString buildFilterPart(int recordId) const;
+    // The detail sub-request, for a record or (empty id) for the record the list selects.
+    QString buildDetailRequest(int recordId) const;
+    // The back-link items of a deletion: "<linked object>:<back-link field>:<field>:1" for each
+    // Object field with a back-link field, joined by ";".
+    QString backLinkItems() const;
+
+signals:
+    void OpenModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId);
+    void OpenSdi(int objFormId, int recordId);
+    void RequestData(Enums::RCode code, QByteArray data);
+
+public slots:
+    void AfterAddEdit(bool afterAdd, int objId, int recordId);
+    void LoadData(int recordId, bool warnIfOutOfFilter);
+    void LoadData(int recordId);
+    void LoadData();
+    void LoadNext();
+    void HandleAnswer(int code, QByteArray payload);
+    void openModal(int objId, int recId, int tabCode, bool copy);
+    void listRecordChanged(int recordId, bool requestData);
+    void listRecordDblClicked(int recordId);
+    void deleteRecord(int recordId);
+    void deleteVisibleRecords(const QString &ids);
+    void applyFilter();
+    void downloadFiles(const QStringList &names, bool thumbnails, bool forTemplate);
+    void downloadFiles(const QStringList &names, bool thumbnails);
+    void fileChanged(const QString &path);
+    // Called by the main window when a download this window asked for has ended.
+    void DownloadFilesReady(bool thumbnails, bool forTemplate);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildForm();
+    QString splitterKey() const;
+    void sendDelete(const QString &ids);
+    // Calls a file transfer of the main window by name; false when it has none.
+    bool callTransfer(const char *name, QGenericArgument a1, QGenericArgument a2 = QGenericArgument(),
+                      QGenericArgument a3 = QGenericArgument(), QGenericArgument a4 = QGenericArgument());
+
+    MainWindow *m_mainWindow;
+    omObject *m_object;
+    int m_objectId;
+    QString m_tableName;
+    int m_recordId = -1;
+    areaList *m_list = nullptr;
+    areaDetail *m_detail = nullptr;
+    areaFilter *m_filter = nullptr;
+    bool m_filterDataRequested = false;
+    bool m_templatesRequested = false;
+    bool m_keepRecordOnFilter = true;
+    // A detail was asked for in the request whose answer is awaited.
+    bool m_detailRequested = false;
+    int m_loadStep = 0;
+    bool m_warnIfOutOfFilter = false;
+    QList<int> m_editableTabs{1, 2, 3, 4, 5, 6, 7, 8};
+    QSplitter *m_splitter = nullptr;
+    QString m_iniPath;
+};

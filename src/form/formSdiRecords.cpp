@@ -1,0 +1,127 @@
+// The record window's operations on its records: the record dialog, deletions, and the
+// transfer of attached files.
+#include "formSdi.h"
+
+#include "MainWindow.h"
+#include "OM/field/omObjField.h"
+#include "OM/omObject.h"
+#include "aDetail/areaDetail.h"
+#include "aList/areaList.h"
+#include "classes/Translator.h"
+#include "data/requestText.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QMessageBox>
+
+using namespace Enums;
+
+void formSdi::openModal(int objId, int recId, int tabCode, bool copy)
+{
+    Q_UNUSED(objId)
+    emit OpenModal(-1, m_objectId, recId, m_editableTabs, tabCode, copy, -1);
+}
+
+void formSdi::listRecordDblClicked(int recordId)
+{
+    if (recordId == -1)
+        return;
+    emit OpenModal(-1, m_objectId, recordId, m_editableTabs, m_detail->currentTabNumber(), false, -1);
+}
+
+QString formSdi::backLinkItems() const
+{
+    QStringList items;
+    for (const omField *field : m_object->fieldsOfType(FFT_Object)) {
+        const auto link = static_cast<const omObjField *>(field);
+        if (link->backLinkFieldId != -1)
+            items << QStringLiteral("%1:%2:%3:1").arg(link->linkedObjectId).arg(link->backLinkFieldId).arg(link->id);
+    }
+    return items.join(QLatin1Char(';'));
+}
+
+void formSdi::sendDelete(const QString &ids)
+{
+    const QString request = QStringList{QString::number(m_objectId), m_tableName, ids, backLinkItems(),
+                                        m_list->currentRowKeyText(), QString()}
+                                .join(Req::Part);
+    emit RequestData(RC_Del, request.toUtf8());
+}
+
+void formSdi::deleteRecord(int recordId)
+{
+    // Without a record there is nothing to delete and nothing to ask.
+    if (recordId == -1)
+        return;
+    const QString text = trc(QStringLiteral("Warning: all references on deleted record from other objects will be lost."))
+                         + QLatin1Char('\n') + trc(QStringLiteral("Delete record?"));
+    if (m_mainWindow->askYesNo(trc(QStringLiteral("Record deletion")), text, true) != QMessageBox::Yes)
+        return;
+    sendDelete(QString::number(recordId));
+}
+
+void formSdi::deleteVisibleRecords(const QString &ids)
+{
+    if (ids.isEmpty())
+        return;
+    if (m_mainWindow->askQuestion(trc(QStringLiteral("Records deletion")),
+                                  trc(QStringLiteral("All object records matching filter will be deleted. Continue?")),
+                                  trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this)
+        != QMessageBox::Yes)
+        return;
+    sendDelete(ids);
+}
+
+bool formSdi::callTransfer(const char *name, QGenericArgument a1, QGenericArgument a2, QGenericArgument a3,
+                           QGenericArgument a4)
+{
+    if (QMetaObject::invokeMethod(m_mainWindow, name, Qt::DirectConnection, a1, a2, a3, a4))
+        return true;
+    qWarning() << "formSdi: the main window has no file transfer" << name;
+    return false;
+}
+
+void formSdi::downloadFiles(const QStringList &names, bool thumbnails)
+{
+    downloadFiles(names, thumbnails, false);
+}
+
+void formSdi::downloadFiles(const QStringList &names, bool thumbnails, bool forTemplate)
+{
+    const char *transfer = nullptr;
+    if (m_mainWindow->storage.type == 1)
+        transfer = "DownloadFiles";
+    else if (m_mainWindow->storage.type == 2)
+        transfer = "YandexDownloadFiles";
+    else
+        return;
+    callTransfer(transfer, Q_ARG(QWidget *, this), Q_ARG(QStringList, names), Q_ARG(bool, thumbnails),
+                 Q_ARG(bool, forTemplate));
+}
+
+void formSdi::DownloadFilesReady(bool thumbnails, bool forTemplate)
+{
+    // Templates are fetched for the document export, which continues on its own.
+    if (forTemplate)
+        return;
+    if (thumbnails)
+        m_detail->refreshThumbnails();
+    else
+        m_detail->OpenFileReady();
+}
+
+void formSdi::fileChanged(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return;
+    m_mainWindow->showProgress(false, false);
+    m_mainWindow->setProgressText(trc(QStringLiteral("Updating file %1")).arg(QFileInfo(path).fileName()));
+    bool sent = false;
+    if (m_mainWindow->storage.type == 1 && !m_mainWindow->isLocalBase(false))
+        sent = callTransfer("UploadFiles", Q_ARG(QWidget *, this), Q_ARG(QStringList, QStringList{path}));
+    else if (m_mainWindow->storage.type == 2)
+        sent = callTransfer("yandexUploadFile", Q_ARG(QString, path));
+    // Nothing goes anywhere: the overlay must not stay.
+    if (!sent)
+        m_mainWindow->hideProgress();
+}
