@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
+#include <QMetaMethod>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
@@ -116,11 +117,11 @@ areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
             m_listMenu->addAction(trc(QStringLiteral("Delete all")), this, &areaList::deleteAll);
             m_exportAction = new QAction(QIcon(QStringLiteral(":/img/img/rec_export.png")), trc(QStringLiteral("Export")), this);
             connect(m_exportAction, &QAction::triggered, this, &areaList::Export);
-            auto importAction = new QAction(QIcon(QStringLiteral(":/img/img/rec_import.png")), trc(QStringLiteral("Import")), this);
-            connect(importAction, &QAction::triggered, this, &areaList::Import);
+            m_importAction = new QAction(QIcon(QStringLiteral(":/img/img/rec_import.png")), trc(QStringLiteral("Import")), this);
+            connect(m_importAction, &QAction::triggered, this, &areaList::Import);
             m_moreMenu = new QMenu(this);
             m_moreMenu->addAction(m_exportAction);
-            m_moreMenu->addAction(importAction);
+            m_moreMenu->addAction(m_importAction);
         }
     }
     connect(m_more, &QPushButton::clicked, this, &areaList::btnMoreClicked);
@@ -592,8 +593,7 @@ bool areaList::termHolds(const ColourTerm &term, const QHash<QPair<int, int>, QS
 void areaList::updateCounter()
 {
     m_counter->setText(trc(QStringLiteral("%1 of %2")).arg(m_table->rowCount()).arg(m_filteredCount));
-    if (m_exportAction)
-        m_exportAction->setEnabled(m_table->rowCount() > 0);
+    updateExchangeActions();
     m_prev->setEnabled(m_currentPage > 1);
     m_next->setEnabled(m_currentPage < m_pageCount);
     m_prev->setVisible(m_pageCount > 1);
@@ -650,10 +650,20 @@ void areaList::moreContextMenu(const QPoint &)
     moreContextMenu();
 }
 
+void areaList::updateExchangeActions()
+{
+    if (!m_exportAction)
+        return;
+    // An exchange no owner carries out is offered disabled.
+    m_exportAction->setEnabled(m_table->rowCount() > 0 && isSignalConnected(QMetaMethod::fromSignal(&areaList::Export)));
+    m_importAction->setEnabled(isSignalConnected(QMetaMethod::fromSignal(&areaList::Import)));
+}
+
 void areaList::moreContextMenu()
 {
     if (!m_moreMenu)
         return;
+    updateExchangeActions();
     m_moreMenu->adjustSize();
     // Right-aligned with the button, just below it.
     m_moreMenu->exec(m_more->mapToGlobal(QPoint(m_more->width() - m_moreMenu->width(), m_more->height())));

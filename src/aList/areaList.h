@@ -119,6 +119,8 @@ private:
     void setupColumns();
     void setupColours();
     void updateCounter();
+    // Export and Import are enabled only while an owner handles them (Export also needs rows).
+    void updateExchangeActions();
     int pageSize() const;
     void colourRows(int rows);
     bool termHolds(const ColourTerm &term, const QHash<QPair<int, int>, QString> &values) const;
@@ -142,6 +144,7 @@ private:
     QMenu *m_listMenu = nullptr;
     QMenu *m_moreMenu = nullptr;
     QAction *m_exportAction = nullptr;
+    QAction *m_importAction = nullptr;
 
     QList<omField *> m_visibleFields;
     QStringList m_headers;

@@ -359,6 +359,23 @@ void TestAreaList::menusOfARemoteProjectAndOfThePicker()
         for (QAction *action : menu->actions())
             texts << action->text();
     QCOMPARE(texts, (QStringList{"Delete", "Delete all", "Export", "Import"}));
+    // Export and Import are offered only to an owner that carries them out; Export needs rows.
+    const auto action = [&](const QString &text) {
+        for (QAction *each : local->findChildren<QAction *>())
+            if (each->text() == text)
+                return each;
+        return static_cast<QAction *>(nullptr);
+    };
+    local->FillData("L||;3||;1||;1||;4||,Minsk||,Anna", -1, false);
+    QVERIFY(!action("Export")->isEnabled());
+    QVERIFY(!action("Import")->isEnabled());
+    QSignalSpy imports(local.get(), &areaList::Import);
+    QSignalSpy exports(local.get(), &areaList::Export);
+    local->FillData("L||;3||;0||;1||;", -1, false);
+    QVERIFY(!action("Export")->isEnabled());
+    QVERIFY(action("Import")->isEnabled());
+    local->FillData("L||;3||;1||;1||;4||,Minsk||,Anna", -1, false);
+    QVERIFY(action("Export")->isEnabled());
 }
 
 void TestAreaList::pictureColumn()
