@@ -70,6 +70,24 @@ void Germ::ProcessRequest(GermHost *host, RCode code, const QByteArray &payload)
     case RC_FilterTags:
         GetFilterTags(host, payload);
         break;
+    case RC_ImportCSV:
+        ImportCSV(host, payload);
+        break;
+    case RC_ExportCSV:
+        ExportCSV(host, payload);
+        break;
+    case RC_ExportOfficeCard:
+        ExportOfficeCard(host, payload);
+        break;
+    case RC_ExportOfficeList:
+        ExportOfficeList(host, payload);
+        break;
+    case RC_ExportOfficeChildList:
+        ExportOfficeChildList(host, payload);
+        break;
+    case RC_ExportOfficeFilters:
+        ExportOfficeFilters(host, payload);
+        break;
     default:
         qWarning() << "UNKNOWN request type" << code;
         break;
@@ -214,6 +232,15 @@ QString Germ::failRead(const QSqlError &error)
 int Germ::failureCode() const
 {
     return m_code == RC_Del || m_code == RC_DelSublistRecord ? RC_Err_DeleteRecord : RC_Err_Request;
+}
+
+QSqlDatabase *Germ::singleBase(GermHost *host, int errorCode)
+{
+    QSqlDatabase *db = host->getDB(false);
+    if (db && db->isOpen())
+        return db;
+    host->Response(errorCode, Str::msgCannotOpenDatabase().toUtf8());
+    return nullptr;
 }
 
 QSqlDatabase *Germ::base()

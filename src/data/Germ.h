@@ -64,6 +64,16 @@ public:
     static void GetFilterData(GermHost *host, const QByteArray &payload);
     static void RecalcSums(GermHost *host, const QByteArray &payload);
     static void GetFilterTags(GermHost *host, const QByteArray &payload);
+    // The records of a filter as CSV lines (code 14), and the values documents are filled with:
+    // one record's (15), the chosen records' of link filters (18), the listed records' (16) and a
+    // child list's (17).
+    static void ExportCSV(GermHost *host, const QByteArray &payload);
+    // The lines of an import text stored as records (code 13), all or none.
+    static void ImportCSV(GermHost *host, const QByteArray &payload);
+    static void ExportOfficeCard(GermHost *host, const QByteArray &payload);
+    static void ExportOfficeFilters(GermHost *host, const QByteArray &payload);
+    static void ExportOfficeList(GermHost *host, const QByteArray &payload);
+    static void ExportOfficeChildList(GermHost *host, const QByteArray &payload);
 
     // The condition of a filter list on the table, without " WHERE " (empty: no condition). A
     // kind-100 entry names the record to select (*selectedRecord, when given, else untouched).
@@ -79,6 +89,9 @@ public:
     static bool isStructureTable(const GermHost *host, const QString &table);
 
 private:
+    // The base for a single request, or null after the error answer under errorCode.
+    static QSqlDatabase *singleBase(GermHost *host, int errorCode);
+
     struct Sort
     {
         QString joins; // " LEFT JOIN ..." for sorts through object links

@@ -18,21 +18,6 @@
 
 using namespace Enums;
 
-namespace {
-
-
-// The base for a single request, or null after the error answer.
-QSqlDatabase *singleBase(GermHost *host, int errorCode)
-{
-    QSqlDatabase *db = host->getDB(false);
-    if (db && db->isOpen())
-        return db;
-    host->Response(errorCode, Str::msgCannotOpenDatabase().toUtf8());
-    return nullptr;
-}
-
-} // namespace
-
 void Germ::GetFilterData(GermHost *host, const QByteArray &payload)
 {
     struct Lookup

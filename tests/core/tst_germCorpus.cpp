@@ -4,14 +4,15 @@
 // A corpus file holds blocks:
 //   == <case name>
 //   > <code> <payload>      a request; every line until the next ">" belongs to it
-//   < <code> <payload>      the one answer expected (no "<": no answer at all)
+//   % <sql>                 run by the sqlite3 shell on the base before the requests
+//   < <code> <payload>      an answer expected, in order (no "<": no answer at all)
 //   ! <text>                a message the engine asked the host to show
 //   ? <text>                a diagnostic line that must have been written (a part of it)
 //   $ <sql>                 a query run by the sqlite3 shell on the base after the case ...
 //   = <line>                ... and one line of its expected output (none: empty output)
 //   unchanged               the base's dump is the same after the case
-// In payloads, answers and messages "\n" stands for a line feed, "\0" for a NUL byte and "\\"
-// for a backslash. Lines beginning with "#" are comments.
+// In payloads, answers and messages "\n" stands for a line feed, "\r" for a carriage return,
+// "\0" for a NUL byte and "\\" for a backslash. Lines beginning with "#" are comments.
 
 #include "GermTestHost.h"
 #include "MessageCatcher.h"
@@ -30,9 +31,7 @@ struct Step
 {
     int code = 0;
     QByteArray payload;
-    bool answered = false;
-    int answerCode = 0;
-    QByteArray answer;
+    QVector<QPair<int, QByteArray>> answers;
     QStringList messages;
     QStringList diagnostics;
 };
@@ -47,6 +46,7 @@ struct Case
 {
     QString name;
     QVector<Step> steps;
+    QStringList setup;
     QVector<ShellCheck> checks;
     bool unchanged = false;
 };
@@ -58,7 +58,7 @@ QByteArray unescape(const QString &text)
     for (int i = 0; i < utf8.size(); ++i) {
         if (utf8.at(i) == '\\' && i + 1 < utf8.size()) {
             const char next = utf8.at(++i);
-            bytes.append(next == 'n' ? '\n' : next == '0' ? '\0' : next);
+            bytes.append(next == 'n' ? '\n' : next == 'r' ? '\r' : next == '0' ? '\0' : next);
             continue;
         }
         bytes.append(utf8.at(i));
@@ -133,6 +133,8 @@ QString TestGermCorpus::loadCases()
                 current.steps.append(step);
             } else if (line == QLatin1String("unchanged")) {
                 current.unchanged = true;
+            } else if (line.startsWith(QLatin1String("% "))) {
+                current.setup.append(rest);
             } else if (line.startsWith(QLatin1String("$ "))) {
                 current.checks.append({rest, {}});
             } else if (line.startsWith(QLatin1String("= ")) || line == QLatin1String("=")) {
@@ -142,12 +144,10 @@ QString TestGermCorpus::loadCases()
             } else if (current.steps.isEmpty()) {
                 return where + QStringLiteral(": expectation before the first request");
             } else if (line.startsWith(QLatin1String("< ")) || line == QLatin1String("<")) {
-                Step &step = current.steps.last();
-                if (step.answered)
-                    return where + QStringLiteral(": a second answer");
-                step.answered = true;
-                if (!codeAndPayload(line.mid(2), &step.answerCode, &step.answer))
+                QPair<int, QByteArray> answer;
+                if (!codeAndPayload(line.mid(2), &answer.first, &answer.second))
                     return where + QStringLiteral(": no answer code");
+                current.steps.last().answers.append(answer);
             } else if (line.startsWith(QLatin1String("! "))) {
                 current.steps.last().messages.append(QString::fromUtf8(unescape(rest)));
             } else if (line.startsWith(QLatin1String("? "))) {
@@ -198,6 +198,12 @@ void TestGermCorpus::corpus()
     const Case &current = m_cases.at(index);
     QVERIFY(restoreBase());
     const bool shell = ProjectFixture::hasShell();
+    if (!current.setup.isEmpty()) {
+        if (!shell)
+            QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+        const ProjectFixture::ShellResult result = m_fixture.shell(current.setup.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    }
     const QString before = current.unchanged && shell ? dump() : QString();
 
     {
@@ -209,12 +215,10 @@ void TestGermCorpus::corpus()
             MessageCatcher catcher;
             Germ::Serve(&host, step.code, step.payload);
             const QByteArray context = "request " + QByteArray::number(s + 1) + ": " + step.payload;
-            if (!step.answered) {
-                QVERIFY2(host.answers.isEmpty(), context.constData());
-            } else {
-                QVERIFY2(host.answers.size() == 1, context.constData());
-                QCOMPARE(host.answers.first().code, step.answerCode);
-                QCOMPARE(host.answers.first().payload, step.answer);
+            QVERIFY2(host.answers.size() == step.answers.size(), context.constData());
+            for (int a = 0; a < step.answers.size(); ++a) {
+                QCOMPARE(host.answers.at(a).code, step.answers.at(a).first);
+                QCOMPARE(host.answers.at(a).payload, step.answers.at(a).second);
             }
             QCOMPARE(host.messages, step.messages);
             for (const QString &diagnostic : step.diagnostics)

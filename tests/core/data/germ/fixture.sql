@@ -22,3 +22,5 @@ INSERT INTO t12 (f0, f5, f3, f6, f9, f9_d, f9_m, f14, f7)
 INSERT INTO t12 (f0, f5, f3, f6, f9, f9_d, f9_m, f14, f7) VALUES
   (40, 'A-17', 42, 2, 2457055, 1, 2, 150, 9), (71, 'A-17', 42, 1, 2457055, 1, 2, 150, -1),
   (72, 'A-18', 42, 3, 2457060, 6, 2, 99.9, -1);
+INSERT INTO t22 (f0, f1) VALUES
+  (1, 'two' || char(13, 10) || 'lines'), (2, 'a' || char(13) || 'b' || char(10) || 'c'), (3, 'say "hi", it''s %1');

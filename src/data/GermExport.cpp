@@ -1,0 +1,320 @@
+// Exports: the records of a filter as CSV lines (code 14) and the values office documents are
+// filled with (codes 15 to 18).
+
+#include "Germ.h"
+
+#include "GermHost.h"
+#include "GermPaths.h"
+#include "OM/omObject.h"
+#include "classes/Str.h"
+#include "classes/Translator.h"
+#include "dbHelper.h"
+#include "requestText.h"
+
+#include <QDebug>
+#include <QMap>
+
+using namespace Enums;
+
+namespace {
+
+// Answers a single export request with its error code and text, after a diagnostic line.
+void refuse(GermHost *host, int code, const QString &text, const QString &diagnostic)
+{
+    qWarning().noquote() << diagnostic;
+    host->Response(code, text.toUtf8());
+}
+
+// A field list of a document request: entries "<key>||,<key path>" joined by "||:". A repeated
+// key keeps its last path, at the place of its first entry. False for a malformed entry or path.
+bool readFieldList(const QString &text, GermPaths *paths, QStringList *keys)
+{
+    QStringList pathTexts;
+    for (const QString &entry : Req::splitDrop(text, Req::Item)) {
+        const QStringList halves = Req::splitKeep(entry, Req::Pair);
+        if (halves.size() != 2)
+            return false;
+        const int known = keys->indexOf(halves.at(0));
+        if (known >= 0) {
+            pathTexts[known] = halves.at(1);
+        } else {
+            keys->append(halves.at(0));
+            pathTexts.append(halves.at(1));
+        }
+    }
+    for (const QString &path : qAsConst(pathTexts)) {
+        if (!paths->addKeyPath(path))
+            return false;
+    }
+    return true;
+}
+
+// The values of one record for a field list: the items "<key>||,<value>" joined by "||:", or an
+// empty text when the list is empty. *error is set when the list is malformed or a read refused.
+QString recordValues(GermHost *host, QSqlDatabase *db, const omObject *object, int recordId, const QString &fieldList,
+                     QString *error)
+{
+    GermPaths paths(host);
+    QStringList keys;
+    if (!readFieldList(fieldList, &paths, &keys)) {
+        *error = Str::msgWrongRequestFormat();
+        return QString();
+    }
+    if (keys.isEmpty())
+        return QString();
+    const QString table = DB::TableName(object);
+    if (!paths.read(db, table, QLatin1String(" WHERE ") + table + QLatin1String(".f0 = ?"), {recordId})) {
+        qWarning().noquote() << "document values refused:" << DB::ErrorText(paths.lastError());
+        *error = Str::msgDataReadError();
+        return QString();
+    }
+    const QStringList cells = paths.cells().isEmpty() ? QStringList() : paths.cells().first();
+    QStringList items;
+    items.reserve(keys.size());
+    for (int i = 0; i < keys.size(); ++i)
+        items.append(keys.at(i) + Req::Pair + cells.value(i));
+    return items.join(Req::Item);
+}
+
+// Request columns of the list exports: entries "<integer key>||,<key path>" joined by "||:".
+// The record-id column (key -1) is read for nothing and never answered; the others are kept in
+// ascending key order, a repeated key with its last path.
+bool readListColumns(const QString &text, GermPaths *paths, QVector<int> *keys)
+{
+    QMap<int, QString> byKey;
+    for (const QString &entry : Req::splitDrop(text, Req::Item)) {
+        const QStringList halves = Req::splitKeep(entry, Req::Pair);
+        int key = 0;
+        if (halves.size() != 2 || !Req::readInt(halves.at(0), &key))
+            return false;
+        if (key == -1)
+            continue;
+        byKey.insert(key, halves.at(1));
+    }
+    for (auto column = byKey.constBegin(); column != byKey.constEnd(); ++column) {
+        if (!paths->addKeyPath(column.value()))
+            return false;
+        keys->append(column.key());
+    }
+    return true;
+}
+
+// The answer of a list export: per column its key, "||," and the values of all rows joined by "||.".
+QString listAnswer(const GermPaths &paths, const QVector<int> &keys)
+{
+    QStringList items;
+    items.reserve(keys.size());
+    for (int c = 0; c < keys.size(); ++c) {
+        QStringList values;
+        values.reserve(paths.cells().size());
+        for (const QStringList &row : paths.cells())
+            values.append(row.at(c));
+        items.append(QString::number(keys.at(c)) + Req::Pair + values.join(Req::Element));
+    }
+    return items.join(Req::Item);
+}
+
+// A stored value as one CSV cell: line breaks of every kind become two blanks, so that a record
+// stays on one line for every reader.
+QString csvCell(QString value)
+{
+    value.replace(QLatin1String("\r\n"), QLatin1String("  "));
+    value.replace(QLatin1Char('\r'), QLatin1String("  "));
+    value.replace(QLatin1Char('\n'), QLatin1String("  "));
+    return value;
+}
+
+} // namespace
+
+void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
+{
+    const QStringList parts = Req::splitKeep(Req::payloadText(payload), Req::Part);
+    if (parts.size() != 7)
+        return refuse(host, RC_Err_CSVExport, Str::msgWrongRequestFormat(),
+                      QStringLiteral("RC_ExportCSV: partsCount != 7 %1").arg(parts.size()));
+    const QString &path = parts.at(0);
+    const QString &table = parts.at(1);
+    const QString &separator = parts.at(2);
+    if (!isStructureTable(host, table) || separator.isEmpty())
+        return refuse(host, RC_Err_CSVExport, Str::msgWrongRequestFormat(),
+                      QStringLiteral("RC_ExportCSV: no structure table or an empty separator"));
+
+    GermPaths paths(host);
+    QVector<int> exported;
+    const QStringList columns = Req::splitDrop(parts.at(4), Req::Item);
+    for (int c = 0; c < columns.size(); ++c) {
+        if (!paths.addColumnPath(columns.at(c)))
+            return refuse(host, RC_Err_CSVExport, Str::msgWrongRequestFormat(), QStringLiteral("RC_ExportCSV: malformed column path"));
+        if (paths.singleStepField(c) != 0)
+            exported.append(c);
+    }
+    bool ok = false;
+    const QString condition = processFilters(parts.at(5), table, nullptr, &ok);
+    if (!ok)
+        return refuse(host, RC_Err_CSVExport, Str::msgWrongRequestFormat(), QStringLiteral("RC_ExportCSV: malformed filter"));
+    const QString tail =
+        buildOrderBy(table, parts.at(6), condition.isEmpty() ? QString() : QLatin1String(" WHERE ") + condition, &ok);
+    if (!ok)
+        return refuse(host, RC_Err_CSVExport, Str::msgWrongRequestFormat(), QStringLiteral("RC_ExportCSV: malformed sort"));
+
+    QSqlDatabase *db = singleBase(host, RC_Err_CSVExport);
+    if (!db)
+        return;
+    if (!paths.read(db, table, tail))
+        return refuse(host, RC_Err_CSVExport, Str::msgDataReadError(),
+                      QLatin1String("RC_ExportCSV: read refused: ") + DB::ErrorText(paths.lastError()));
+    if (paths.ids().isEmpty()) {
+        host->Response(RC_ExportCSV, QByteArray());
+        return;
+    }
+
+    const QStringList captions = parts.at(3).split(separator);
+    QStringList lines;
+    lines.reserve(paths.cells().size());
+    for (int r = 0; r < paths.cells().size(); ++r) {
+        const QStringList &row = paths.cells().at(r);
+        QStringList cells;
+        cells.reserve(exported.size());
+        for (int c : qAsConst(exported)) {
+            cells.append(csvCell(row.at(c)));
+            if (!cells.last().contains(separator))
+                continue;
+            // The box shows rich text: what came from the records and the request is escaped.
+            const QString marked = cells.last().toHtmlEscaped().split(separator.toHtmlEscaped()).join(
+                QLatin1String("<b>") + separator.toHtmlEscaped() + QLatin1String("</b>"));
+            const QString first = exported.isEmpty() ? QString() : csvCell(row.at(exported.first()));
+            const QString text =
+                trc(QStringLiteral("Illegal character ( <b>%2</b> ) in line %1 - data will not be exported"))
+                    .arg(QString::number(r + 1), separator.toHtmlEscaped())
+                + QLatin1String("<br/><br/>") + captions.value(0).toHtmlEscaped() + QLatin1String(": \"")
+                + first.toHtmlEscaped() + QLatin1String("\"<br/>") + captions.value(cells.size() - 1).toHtmlEscaped()
+                + QLatin1String(": \"") + marked + QLatin1Char('"');
+            return refuse(host, RC_Err_CSVExport, text, QStringLiteral("RC_ExportCSV: separator in line %1").arg(r + 1));
+        }
+        lines.append(cells.join(separator));
+    }
+    host->Response(RC_ExportCSV, (path + Req::Part + lines.join(QLatin1Char('\n'))).toUtf8());
+}
+
+void Germ::ExportOfficeCard(GermHost *host, const QByteArray &payload)
+{
+    const QStringList parts = Req::splitKeep(Req::payloadText(payload), Req::Part);
+    int objectId = -1;
+    int recordId = -1;
+    if (parts.size() < 4 || !Req::readInt(parts.at(0), &objectId) || !Req::readInt(parts.at(1), &recordId))
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      QStringLiteral("RC_ExportOfficeCard: partsCount < 4 or ids no numbers"));
+    const omObject *object = host->getObject(objectId);
+    if (DB::TableName(object).isEmpty())
+        return refuse(host, RC_Err_OfficeExport, Str::msgObjectNotFound(),
+                      QStringLiteral("RC_ExportOfficeCard: no object %1").arg(objectId));
+    QSqlDatabase *db = singleBase(host, RC_Err_OfficeExport);
+    if (!db)
+        return;
+    QString error;
+    const QString values = recordValues(host, db, object, recordId, parts.at(3), &error);
+    if (!error.isEmpty())
+        return refuse(host, RC_Err_OfficeExport, error, QStringLiteral("RC_ExportOfficeCard: field list not read"));
+    host->Response(RC_ExportOfficeCard, (parts.at(2) + Req::Part + values).toUtf8());
+}
+
+void Germ::ExportOfficeFilters(GermHost *host, const QByteArray &payload)
+{
+    const QStringList requests = Req::splitDrop(Req::payloadText(payload), Req::Batch);
+    QSqlDatabase *db = requests.isEmpty() ? nullptr : singleBase(host, RC_Err_OfficeExport);
+    if (!requests.isEmpty() && !db)
+        return;
+    QStringList answers;
+    answers.reserve(requests.size());
+    for (const QString &request : requests) {
+        const QStringList parts = Req::splitKeep(request, Req::Part);
+        int objectId = -1;
+        int recordId = -1;
+        if (parts.size() < 3 || !Req::readInt(parts.at(0), &objectId) || !Req::readInt(parts.at(1), &recordId))
+            return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                          QStringLiteral("RC_ExportOfficeFilters: partsCount < 3 or ids no numbers"));
+        const omObject *object = host->getObject(objectId);
+        if (DB::TableName(object).isEmpty())
+            return refuse(host, RC_Err_OfficeExport, Str::msgObjectNotFound(),
+                          QStringLiteral("RC_ExportOfficeFilters: no object %1").arg(objectId));
+        QString error;
+        answers.append(recordValues(host, db, object, recordId, parts.at(2), &error));
+        if (!error.isEmpty())
+            return refuse(host, RC_Err_OfficeExport, error, QStringLiteral("RC_ExportOfficeFilters: field list not read"));
+    }
+    host->Response(RC_ExportOfficeFilters, answers.join(Req::Batch).toUtf8());
+}
+
+void Germ::ExportOfficeList(GermHost *host, const QByteArray &payload)
+{
+    const QStringList parts = Req::splitKeep(Req::payloadText(payload), Req::Part);
+    int objectId = -1;
+    if (parts.size() < 4 || !Req::readInt(parts.at(0), &objectId))
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      QStringLiteral("RC_ExportOfficeList: partsCount < 4 or object id no number"));
+    const QString table = DB::TableName(host->getObject(objectId));
+    if (table.isEmpty())
+        return refuse(host, RC_Err_OfficeExport, Str::msgObjectNotFound(),
+                      QStringLiteral("RC_ExportOfficeList: no object %1").arg(objectId));
+    GermPaths paths(host);
+    QVector<int> keys;
+    if (!readListColumns(parts.at(1), &paths, &keys))
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      QStringLiteral("RC_ExportOfficeList: malformed column"));
+    QStringList ids;
+    for (const QString &text : parts.at(2).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        int id = 0;
+        if (!Req::readInt(text, &id))
+            return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                          QStringLiteral("RC_ExportOfficeList: a listed id is no number"));
+        ids.append(QString::number(id));
+    }
+    bool ok = false;
+    const QString tail = buildOrderBy(table, parts.at(3),
+                                      QLatin1String(" WHERE ") + table + QLatin1String(".f0 IN (")
+                                          + ids.join(QLatin1Char(',')) + QLatin1Char(')'),
+                                      &ok);
+    if (!ok)
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      QStringLiteral("RC_ExportOfficeList: malformed sort"));
+    QSqlDatabase *db = singleBase(host, RC_Err_OfficeExport);
+    if (!db)
+        return;
+    if (!ids.isEmpty() && !paths.read(db, table, tail))
+        return refuse(host, RC_Err_OfficeExport, Str::msgDataReadError(),
+                      QLatin1String("RC_ExportOfficeList: read refused: ") + DB::ErrorText(paths.lastError()));
+    host->Response(RC_ExportOfficeList, listAnswer(paths, keys).toUtf8());
+}
+
+void Germ::ExportOfficeChildList(GermHost *host, const QByteArray &payload)
+{
+    const QStringList parts = Req::splitKeep(Req::payloadText(payload), Req::Part);
+    int objectId = -1;
+    if (parts.size() < 5 || !Req::readInt(parts.at(0), &objectId))
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      QStringLiteral("RC_ExportOfficeChildList: partsCount < 5 or object id no number"));
+    const QString &table = parts.at(1);
+    if (!isStructureTable(host, table) || DB::TableName(host->getObject(objectId)) != table)
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      QStringLiteral("RC_ExportOfficeChildList: the table is not the object's"));
+    GermPaths paths(host);
+    QVector<int> keys;
+    if (!readListColumns(parts.at(2), &paths, &keys))
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      QStringLiteral("RC_ExportOfficeChildList: malformed column"));
+    bool ok = false;
+    const QString condition = processFilters(parts.at(3), table, nullptr, &ok);
+    const QString tail =
+        ok ? buildOrderBy(table, parts.at(4), condition.isEmpty() ? QString() : QLatin1String(" WHERE ") + condition, &ok)
+           : QString();
+    if (!ok)
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      QStringLiteral("RC_ExportOfficeChildList: malformed filter or sort"));
+    QSqlDatabase *db = singleBase(host, RC_Err_OfficeExport);
+    if (!db)
+        return;
+    if (!paths.read(db, table, tail))
+        return refuse(host, RC_Err_OfficeExport, Str::msgDataReadError(),
+                      QLatin1String("RC_ExportOfficeChildList: read refused: ") + DB::ErrorText(paths.lastError()));
+    host->Response(RC_ExportOfficeChildList, listAnswer(paths, keys).toUtf8());
+}
