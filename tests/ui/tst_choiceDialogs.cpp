@@ -254,9 +254,9 @@ void TestChoiceDialogs::chooserListsTheStructure()
         ids << table->item(row, 0)->data(Qt::UserRole).toInt();
     }
     // "Client projects" (7) links Clients and Projects equally: it is no choice.
-    QCOMPARE(ids, (QList<int>{2, 3, 4, 5, 8, 9, 12, 20, 21, 30, 31, 32}));
+    QCOMPARE(ids, (QList<int>{2, 3, 4, 5, 8, 9, 12, 20, 21, 22, 30, 31, 32}));
     QCOMPARE(rows, (QStringList{"Accounts", "Clients", "Cities", "Projects", "Incomes", "Expenses", "Orders",
-                                "Deliveries", "Archive", "Account balance", "Client orders", "Large orders"}));
+                                "Deliveries", "Archive", "Notes", "Account balance", "Client orders", "Large orders"}));
     QVERIFY(table->item(0, 0)->icon().cacheKey() != 0);
     QVERIFY(!chooser->findChild<QPushButton *>("ctrl_Save")->isEnabled());
     table->selectRow(2);
