@@ -1,0 +1,41 @@
+#include "viewForm.h"
+
+#include <QDebug>
+
+viewForm::viewForm(QWidget *parent, int kind)
+    : QWidget(parent)
+    , viewKind(kind)
+{
+}
+
+viewForm::~viewForm() = default;
+
+int viewForm::selectedRecordId() const
+{
+    return -1;
+}
+
+void viewForm::AfterAddEdit(bool, int, int, int)
+{
+    qDebug() << "view/viewForm" << Q_FUNC_INFO << "WARNING! virtual viewForm::AfterAddEdit";
+}
+
+void viewForm::AfterAddEdit(bool isNewOrCopy, int objectId, int recordId)
+{
+    AfterAddEdit(isNewOrCopy, objectId, recordId, -1);
+}
+
+void viewForm::LoadData(int)
+{
+    qDebug() << "view/viewForm" << Q_FUNC_INFO << "WARNING! virtual viewForm::LoadData";
+}
+
+void viewForm::Clear()
+{
+    qDebug() << "view/viewForm" << Q_FUNC_INFO << "WARNING! virtual viewForm::Clear";
+}
+
+void viewForm::HandleAnswer(int, QByteArray)
+{
+    qDebug() << "view/viewForm" << Q_FUNC_INFO << "WARNING! virtual viewForm::HandleAnswer";
+}
