@@ -6,6 +6,7 @@
 #include "GermHost.h"
 #include "GermPaths.h"
 #include "OM/omObject.h"
+#include "classes/CsvWriter.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "dbHelper.h"
@@ -114,16 +115,6 @@ QString listAnswer(const GermPaths &paths, const QVector<int> &keys)
     return items.join(Req::Item);
 }
 
-// A stored value as one CSV cell: line breaks of every kind become two blanks, so that a record
-// stays on one line for every reader.
-QString csvCell(QString value)
-{
-    value.replace(QLatin1String("\r\n"), QLatin1String("  "));
-    value.replace(QLatin1Char('\r'), QLatin1String("  "));
-    value.replace(QLatin1Char('\n'), QLatin1String("  "));
-    return value;
-}
-
 } // namespace
 
 void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
@@ -176,13 +167,13 @@ void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
         QStringList cells;
         cells.reserve(exported.size());
         for (int c : qAsConst(exported)) {
-            cells.append(csvCell(row.at(c)));
+            cells.append(CsvWriter::oneLine(row.at(c)));
             if (!cells.last().contains(separator))
                 continue;
             // The box shows rich text: what came from the records and the request is escaped.
             const QString marked = cells.last().toHtmlEscaped().split(separator.toHtmlEscaped()).join(
                 QLatin1String("<b>") + separator.toHtmlEscaped() + QLatin1String("</b>"));
-            const QString first = exported.isEmpty() ? QString() : csvCell(row.at(exported.first()));
+            const QString first = exported.isEmpty() ? QString() : CsvWriter::oneLine(row.at(exported.first()));
             const QString text =
                 trc(QStringLiteral("Illegal character ( <b>%2</b> ) in line %1 - data will not be exported"))
                     .arg(QString::number(r + 1), separator.toHtmlEscaped())

@@ -34,6 +34,8 @@ formSdi::formSdi(MainWindow *mainWindow, omObject *object)
     connect(m_list, &areaList::DeleteRecord, this, &formSdi::deleteRecord);
     connect(m_list, &areaList::DeleteRecords, this, &formSdi::deleteVisibleRecords);
     connect(m_list, &areaList::PageChanged, this, qOverload<>(&formSdi::LoadData));
+    connect(m_list, &areaList::Export, this, &formSdi::exportToCSV);
+    connect(m_list, &areaList::Import, this, &formSdi::importFromCSV);
 
     m_detail = new areaDetail(mainWindow, object);
     connect(m_detail, &areaDetail::OpenModal, this, &formSdi::openModal);

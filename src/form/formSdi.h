@@ -13,6 +13,7 @@ class QSplitter;
 class areaDetail;
 class areaFilter;
 class areaList;
+class omField;
 class omObject;
 
 // The record window of one object: on the left the paged list of its records with the filter
@@ -22,7 +23,8 @@ class omObject;
 // brings both the page and the detail of the record the page selects.
 //
 // Its code is split by concern: construction, panes and splitter (formSdi.cpp); loading and
-// answers (formSdiLoad.cpp); record operations and attached files (formSdiRecords.cpp).
+// answers (formSdiLoad.cpp); record operations and attached files (formSdiRecords.cpp); CSV
+// export and import (formSdiCsv.cpp).
 class formSdi : public QWidget
 {
     Q_OBJECT
@@ -72,12 +74,23 @@ public slots:
     void fileChanged(const QString &path);
     // Called by the main window when a download this window asked for has ended.
     void DownloadFilesReady(bool thumbnails, bool forTemplate);
+    // CSV: the export of the filtered, sorted records asks for a file and sends the request,
+    // whose answer writes it; the import reads a file into the import dialog, whose text goes
+    // out as the import request.
+    void exportToCSV();
+    void importFromCSV();
+    void importData(int objectId, const QByteArray &text);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildForm();
+    // The list pane's shown fields, then its other fields; empty when one no longer exists.
+    QList<const omField *> exportedFields() const;
+    // False, after telling the user, for a separator the requests cannot carry.
+    bool csvSeparatorUsable();
+    void processExportCSVResponse(const QByteArray &payload);
     QString splitterKey() const;
     void sendDelete(const QString &ids);
     // Calls a file transfer of the main window by name; false when it has none.
@@ -102,4 +115,6 @@ private:
     QList<int> m_editableTabs{1, 2, 3, 4, 5, 6, 7, 8};
     QSplitter *m_splitter = nullptr;
     QString m_iniPath;
+    // The file of the CSV export whose answer is awaited.
+    QString m_csvPath;
 };

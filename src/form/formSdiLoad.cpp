@@ -115,6 +115,9 @@ void formSdi::HandleAnswer(int code, QByteArray payload)
     case RC_ImportCSV:
         LoadData(-1, false);
         break;
+    case RC_ExportCSV:
+        processExportCSVResponse(payload);
+        break;
     case RC_TemplatesList:
         m_detail->ProcessTemplatesList(payload);
         m_mainWindow->hideProgress();

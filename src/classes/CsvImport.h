@@ -1,0 +1,102 @@
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <functional>
+
+class omField;
+class omObject;
+
+// Reads a decoded CSV file for the import of an object's records and turns it into the import
+// text of request 13. The file is read by the usual CSV rule (what CsvWriter writes): values
+// joined by the separator, lines ending in "\n" or "\r\n", a value in quotation marks may hold
+// the separator, line breaks and doubled quotation marks. A byte-order mark and empty lines at
+// the end are passed over. Column i of the header goes to the first field of the object whose
+// caption (prefix and name) is header piece i, when that field can be imported and no earlier
+// column took it.
+//
+// The import text: the duplicate mode, then the captions of the imported columns, then one line
+// per record of their values in stored form (dates as day numbers, numbers with a decimal point,
+// times "HHmm", combinations "#a##b#"), quotation marks doubled, each line ending in "\n".
+class CsvImport
+{
+public:
+    // What a value turns into when it does not read as its field's kind.
+    enum Problem { NoProblem, NotADate, NotANumber };
+
+    CsvImport(const omObject *object, const QString &separator, const QString &dateFormat);
+
+    // Takes the decoded file and maps its header.
+    void setText(const QString &text);
+    const QStringList &captions() const { return m_captions; }
+    // The field column c is imported into, or null.
+    const omField *columnField(int c) const { return m_fields.value(c); }
+    // The imported columns in file order.
+    const QList<int> &mappedColumns() const { return m_mapped; }
+
+    // Reading the records from the first line after the header.
+    enum Read { End, Record, Malformed };
+    void rewind();
+    // One record: its values and the number in the file of the line it begins on (the header is
+    // line 1). Malformed: its number of values is not the header's, a quotation mark is never
+    // closed, or an imported value holds the separator (which the import text cannot carry);
+    // *values then holds what was read.
+    Read next(QStringList *values, int *line);
+    // The message of the malformed record next() read last, rich text.
+    QString lineError(int line, const QStringList &values) const;
+
+    // A value of the file in stored form, for the import text.
+    QString prepare(const omField *field, const QString &value, Problem *problem) const;
+    // A value as the preview shows it (not trimmed): dates as written, numbers with a decimal
+    // point and the field's decimals; what does not read as its kind unchanged, with *problem set.
+    QString previewText(const omField *field, const QString &value, Problem *problem) const;
+
+    struct Text
+    {
+        QString text;
+        int records = 0;
+        int problems = 0;      // values stored as 0 because they did not read as dates or numbers
+        int errorLine = -1;    // the first malformed record, which ends the text
+        QString error;
+    };
+    // The import text for the duplicate mode (0 skip, 1 replace, -1 no check); perValue runs
+    // once for every value prepared.
+    Text importText(int mode, const std::function<void()> &perValue = std::function<void()>());
+
+private:
+    // Reads one record from m_position; false at the end of the text. *closed is false when a
+    // quotation mark was never closed.
+    bool readRecord(QStringList *values, bool *closed);
+    bool readDate(const QString &text, qint64 *day) const;
+    bool readNumber(const QString &text, double *number) const;
+
+    // The date format, taken apart once: day, month and year numbers between literal texts.
+    struct DatePiece
+    {
+        QChar letter;    // 'd', 'M', 'y', or null for a literal
+        int width = 0;   // letters in a row
+        QString literal;
+    };
+
+    enum Fault { WrongCount, Unclosed, HoldsSeparator };
+
+    const omObject *m_object;
+    Fault m_fault = WrongCount;
+    QString m_separator;
+    QString m_dateFormat;
+    QVector<DatePiece> m_datePieces;
+    bool m_plainDateFormat = true;
+    QLocale m_locale;
+    QString m_text;
+    int m_position = 0;
+    int m_line = 1;
+    int m_bodyPosition = 0;
+    int m_bodyLine = 2;
+    QStringList m_captions;
+    QList<const omField *> m_fields;
+    QList<int> m_mapped;
+};

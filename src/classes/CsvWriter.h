@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QList>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class omField;
+class omObject;
+class omStructureLookup;
+
+// Writes the CSV file of an object's records from the lines the request engine answers to an
+// export: one header line of captions (prefix and name), then one line per record with every
+// stored value in its display form. The file is UTF-8 without a byte-order mark, each line ends
+// in "\n", values are joined by the separator, and a value holding the separator, a quotation
+// mark or a line break is enclosed in quotation marks with its quotation marks doubled (the
+// usual CSV rule, which CsvImport reads back).
+//
+// How a column is shown (the field it finally shows through object links, its kind, decimals
+// and what an empty value gives) is worked out once when the writer is made.
+class CsvWriter
+{
+public:
+    CsvWriter(const omStructureLookup *structure, const omObject *object, const QList<const omField *> &fields,
+              const QString &separator);
+
+    // The captions joined by the separator, each quoted when it must be.
+    QString headerLine() const;
+    // One record line of the engine (stored values joined by the separator) in display form;
+    // false when its number of values is not the number of fields.
+    bool formatLine(const QString &storedLine, QString *line) const;
+    // The display text of a stored value of column c.
+    QString displayValue(int c, const QString &stored) const;
+
+    // Writes the header and the lines of the engine's answer (record lines joined by "\n"); the
+    // file is replaced only once it is complete. progress, when given, is told (record, count)
+    // at most every 100 ms and for the last record. False with the reason in *error when the
+    // file cannot be written; *skipped counts lines whose number of values did not fit.
+    bool write(const QString &path, const QString &storedLines, QString *error, int *skipped = nullptr,
+               const std::function<void(int, int)> &progress = std::function<void(int, int)>()) const;
+
+    // The value on one line: every line break ("\r\n", "\r", "\n") becomes two blanks, so that a
+    // record stays one line for every reader.
+    static QString oneLine(QString value);
+    // The value as one CSV cell: enclosed in quotation marks, those inside doubled, when it holds
+    // the separator, a quotation mark, "\r" or "\n"; else unchanged.
+    static QString cell(const QString &value, const QString &separator);
+
+private:
+    enum Form { Raw, Number, Date, Time, Combination };
+    struct Column
+    {
+        Form form = Raw;
+        int decimals = 0;
+        QString emptyText; // what an empty stored value shows
+    };
+
+    QString numberText(const QString &stored, int decimals) const;
+    QString dateText(const QString &stored) const;
+
+    QList<Column> m_columns;
+    QStringList m_captions;
+    QString m_separator;
+    QString m_dateFormat;
+    QLocale m_locale;
+};

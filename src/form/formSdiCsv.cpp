@@ -1,0 +1,148 @@
+// The record window's CSV exchange: the export of the filtered, sorted records to a file and
+// the import of a file through the import dialog.
+#include "formSdi.h"
+
+#include "MainWindow.h"
+#include "OM/field/omField.h"
+#include "OM/omObject.h"
+#include "aList/areaList.h"
+#include "classes/CsvWriter.h"
+#include "classes/Translator.h"
+#include "classes/fileChooser.h"
+#include "data/requestText.h"
+#include "modal/modalImportCsv.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using namespace Enums;
+
+QList<const omField *> formSdi::exportedFields() const
+{
+    QList<const omField *> fields;
+    for (const int id : m_list->listColumnIds + m_list->otherColumnIds) {
+        const omField *field = m_object->fieldById(id);
+        if (!field)
+            return {};
+        fields.append(field);
+    }
+    return fields;
+}
+
+bool formSdi::csvSeparatorUsable()
+{
+    // The separator joins the values of request and answer lines: it must not be taken for a
+    // piece of the request text, a quotation or a line end.
+    const QString separator = m_mainWindow->settings.csvSeparator;
+    if (!separator.isEmpty() && !separator.contains(QLatin1Char('|')) && !separator.contains(QLatin1Char('"'))
+        && !separator.contains(QLatin1Char('\n')) && !separator.contains(QLatin1Char('\r')))
+        return true;
+    m_mainWindow->showMessage(
+        trc(QStringLiteral("The CSV separator \"%1\" cannot be used: choose another one in the settings")).arg(separator),
+        0, this);
+    return false;
+}
+
+void formSdi::exportToCSV()
+{
+    if (!m_object || !csvSeparatorUsable())
+        return;
+    const QString name = m_object->name + QStringLiteral(".csv");
+    const QString start =
+        m_mainWindow->lastCsvFolder.isEmpty() ? name : QDir(m_mainWindow->lastCsvFolder).filePath(name);
+    const QString path = fileChooser::saveFile(this, trc(QStringLiteral("Choose CSV file")), start,
+                                               QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    m_mainWindow->lastCsvFolder = QFileInfo(path).absolutePath();
+    const QList<const omField *> fields = exportedFields();
+    if (fields.isEmpty())
+        return;
+    const QString separator = m_mainWindow->settings.csvSeparator;
+    QStringList captions;
+    for (const omField *field : fields)
+        captions.append(field->fullName());
+    QStringList columns{QString::number(m_objectId) + Req::Element + QStringLiteral("0")};
+    columns << m_list->listColumnPaths << m_list->otherColumnPaths;
+    m_csvPath = QFileInfo(path).absoluteFilePath();
+    const QString request = QStringList{m_csvPath,
+                                        m_tableName,
+                                        separator,
+                                        captions.join(separator),
+                                        columns.join(Req::Item),
+                                        buildFilterPart(-1),
+                                        m_list->sortValue()}
+                                .join(Req::Part);
+    m_mainWindow->showProgress(false, false);
+    emit RequestData(RC_ExportCSV, request.toUtf8());
+}
+
+void formSdi::processExportCSVResponse(const QByteArray &payload)
+{
+    m_mainWindow->hideProgress();
+    const QString path = m_csvPath;
+    m_csvPath.clear();
+    const QString text = Req::payloadText(payload);
+    const int cut = text.indexOf(Req::Part);
+    if (cut < 0) {
+        qDebug() << "formSdi::processExportCSVResponse: no records to write";
+        return;
+    }
+    // The answer names the file the request asked for; any other name is not written.
+    if (path.isEmpty() || text.left(cut) != path) {
+        qWarning() << "formSdi::processExportCSVResponse: the answer names another file" << text.left(cut);
+        return;
+    }
+    const QList<const omField *> fields = exportedFields();
+    if (fields.isEmpty())
+        return;
+    const CsvWriter writer(m_mainWindow, m_object, fields, m_mainWindow->settings.csvSeparator);
+    m_mainWindow->showProgress(false, false);
+    QString error;
+    int skipped = 0;
+    const bool written = writer.write(path, text.mid(cut + Req::Part.size()), &error, &skipped, [this](int j, int n) {
+        m_mainWindow->setProgressText(trc(QStringLiteral("Record %1 from %2")).arg(j).arg(n));
+    });
+    m_mainWindow->hideProgress();
+    if (skipped > 0)
+        qWarning() << "formSdi::processExportCSVResponse: lines that do not fit the fields" << skipped;
+    if (!written)
+        m_mainWindow->showMessage(trc(QStringLiteral("Unable to save file")) + QLatin1Char(' ') + path
+                                      + QLatin1Char(':') + error,
+                                  0, this);
+}
+
+void formSdi::importFromCSV()
+{
+    if (!m_object || !csvSeparatorUsable())
+        return;
+    const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose CSV file")), m_mainWindow->lastCsvFolder,
+                                               QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty())
+        return;
+    m_mainWindow->lastCsvFolder = QFileInfo(path).absolutePath();
+    if (!QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_mainWindow->showMessage(trc(QStringLiteral("Unable to open file")) + QLatin1Char(' ') + path, 0, this);
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    file.close();
+    auto dialog = new modalImportCsv(this, m_mainWindow, m_object);
+    connect(dialog, &modalImportCsv::Import, this, &formSdi::importData);
+    dialog->show();
+    dialog->init(bytes);
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void formSdi::importData(int objectId, const QByteArray &text)
+{
+    const QString request = QString::number(objectId) + Req::Part + QString::fromUtf8(text) + Req::Part
+                            + m_mainWindow->settings.csvSeparator;
+    emit RequestData(RC_ImportCSV, request.toUtf8());
+}

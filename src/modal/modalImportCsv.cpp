@@ -1,0 +1,289 @@
+#include "modalImportCsv.h"
+
+#include "MainWindow.h"
+#include "OM/field/omField.h"
+#include "OM/omObject.h"
+#include "classes/Translator.h"
+#include "classes/usefulFunctions.h"
+
+#include <QComboBox>
+#include <QDebug>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTextCodec>
+#include <QVBoxLayout>
+
+namespace {
+
+QString configuredDateFormat()
+{
+    return usefulFunctions::instance ? usefulFunctions::instance->dateFormat() : QStringLiteral("dd.MM.yyyy");
+}
+
+const QColor problemColour(255, 170, 170);
+
+} // namespace
+
+modalImportCsv::modalImportCsv(QWidget *parent, MainWindow *mainWindow, omObject *object)
+    : sizeSavingDialog(parent)
+    , m_mainWindow(mainWindow)
+    , m_object(object)
+    , m_reader(object, mainWindow->settings.csvSeparator, configuredDateFormat())
+{
+    buildForm();
+    setAttribute(Qt::WA_DeleteOnClose);
+    restoreSize(mainWindow->projectIniPath(), false, false);
+}
+
+void modalImportCsv::buildForm()
+{
+    setObjectName(QStringLiteral("modalImportCsv"));
+    setWindowModality(Qt::WindowModal);
+    resize(482, 425);
+    setWindowTitle(trc(QStringLiteral("Data import")));
+
+    auto frame = new QVBoxLayout(this);
+    frame->setObjectName(QStringLiteral("verticalLayout_2"));
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->setSpacing(0);
+
+    auto center = new QWidget(this);
+    center->setObjectName(QStringLiteral("modalCenter"));
+    auto centerLayout = new QVBoxLayout(center);
+    centerLayout->setObjectName(QStringLiteral("verticalLayout"));
+    centerLayout->setContentsMargins(4, 4, 4, 0);
+
+    auto grid = new QGridLayout;
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(1);
+    grid->setContentsMargins(0, 0, 0, 3);
+    auto encodingLabel = new QLabel(trc(QStringLiteral("Encoding")), center);
+    encodingLabel->setObjectName(QStringLiteral("label_FileEncoding"));
+    grid->addWidget(encodingLabel, 0, 0);
+    m_encoding = new QComboBox(center);
+    m_encoding->setObjectName(QStringLiteral("boxEncoding"));
+    grid->addWidget(m_encoding, 0, 1);
+    auto duplicates = new QLabel(trc(QStringLiteral("Records with duplicate first field")), center);
+    duplicates->setObjectName(QStringLiteral("label_ReplaceDupl"));
+    grid->addWidget(duplicates, 1, 0, 1, 2);
+    auto action = new QLabel(trc(QStringLiteral("Action")), center);
+    action->setObjectName(QStringLiteral("label_Action"));
+    grid->addWidget(action, 2, 0);
+    auto radios = new QHBoxLayout;
+    radios->setObjectName(QStringLiteral("horizontalLayout_2"));
+    m_skip = new QRadioButton(trc(QStringLiteral("skip")), center);
+    m_skip->setObjectName(QStringLiteral("radio_Skip"));
+    m_skip->setChecked(true);
+    m_replace = new QRadioButton(trc(QStringLiteral("replace")), center);
+    m_replace->setObjectName(QStringLiteral("radio_Replace"));
+    m_dontCheck = new QRadioButton(trc(QStringLiteral("don't check")), center);
+    m_dontCheck->setObjectName(QStringLiteral("radio_DontCheck"));
+    m_heightProbe = new QLineEdit(center);
+    m_heightProbe->setObjectName(QStringLiteral("widget4height"));
+    m_heightProbe->setMaximumWidth(0);
+    auto filler = new QWidget(center);
+    filler->setObjectName(QStringLiteral("widget"));
+    auto fillerLayout = new QHBoxLayout(filler);
+    fillerLayout->setObjectName(QStringLiteral("horizontalLayout_3"));
+    fillerLayout->setContentsMargins(0, 0, 0, 0);
+    fillerLayout->addStretch();
+    radios->addWidget(m_skip);
+    radios->addWidget(m_replace);
+    radios->addWidget(m_dontCheck);
+    radios->addWidget(m_heightProbe);
+    radios->addWidget(filler, 1);
+    grid->addLayout(radios, 2, 1);
+    grid->setColumnStretch(1, 1);
+    centerLayout->addLayout(grid);
+
+    auto tabs = new QTabWidget(center);
+    tabs->setObjectName(QStringLiteral("tabWidget"));
+    auto page = new QWidget;
+    page->setObjectName(QStringLiteral("tab"));
+    auto pageLayout = new QVBoxLayout(page);
+    pageLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    pageLayout->setContentsMargins(4, 4, 4, 4);
+    m_preview = new QTableWidget(page);
+    m_preview->setObjectName(QStringLiteral("tbl_Preview"));
+    m_preview->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_preview->setDropIndicatorShown(false);
+    m_preview->setAlternatingRowColors(true);
+    m_preview->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_preview->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_preview->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_preview->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    m_preview->verticalHeader()->hide();
+    m_preview->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    pageLayout->addWidget(m_preview);
+    tabs->addTab(page, trc(QStringLiteral("Records")));
+    centerLayout->addWidget(tabs, 1);
+    auto line = new QFrame(center);
+    line->setObjectName(QStringLiteral("horLine_2"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    centerLayout->addWidget(line);
+    frame->addWidget(center, 1);
+
+    auto bottom = new QWidget(this);
+    bottom->setObjectName(QStringLiteral("modalBottom"));
+    auto bottomLayout = new QHBoxLayout(bottom);
+    bottomLayout->setObjectName(QStringLiteral("horizontalLayout_6"));
+    const QMargins margins = bottomLayout->contentsMargins();
+    bottomLayout->setContentsMargins(margins.left(), 2, margins.right(), 4);
+    m_ok = new QPushButton(trc(QStringLiteral("Import")), bottom);
+    m_ok->setObjectName(QStringLiteral("ctrl_Ok"));
+    m_ok->setEnabled(false);
+    m_cancel = new QPushButton(trc(QStringLiteral("Cancel")), bottom);
+    m_cancel->setObjectName(QStringLiteral("ctrl_Cancel"));
+    bottomLayout->addStretch();
+    bottomLayout->addWidget(m_ok);
+    bottomLayout->addWidget(m_cancel);
+    bottomLayout->addStretch();
+    frame->addWidget(bottom);
+
+    setTabOrder(m_encoding, m_skip);
+    setTabOrder(m_skip, m_replace);
+    setTabOrder(m_replace, m_dontCheck);
+    setTabOrder(m_dontCheck, tabs);
+    setTabOrder(tabs, m_preview);
+    setTabOrder(m_preview, m_ok);
+    setTabOrder(m_ok, m_cancel);
+}
+
+QStringList modalImportCsv::encodingsFor(const QString &language)
+{
+    if (language == QLatin1String("en"))
+        return {QStringLiteral("UTF-8"),  QStringLiteral("ASCII 8"),    QStringLiteral("CP437"),
+                QStringLiteral("CP850"),  QStringLiteral("CP860"),      QStringLiteral("CP1252"),
+                QStringLiteral("ISO-8859-1"), QStringLiteral("ISO-8859-15")};
+    if (language == QLatin1String("lt"))
+        return {QStringLiteral("UTF-8"), QStringLiteral("CP1257"), QStringLiteral("ISO-8859-4"),
+                QStringLiteral("ISO-8859-13")};
+    return {QStringLiteral("UTF-8"),  QStringLiteral("CP866"),  QStringLiteral("ISO-8859-5"),
+            QStringLiteral("KOI8-R"), QStringLiteral("KOI8-U"), QStringLiteral("Windows-1251")};
+}
+
+void modalImportCsv::init(const QByteArray &bytes)
+{
+    m_bytes = bytes;
+    m_encoding->addItems(encodingsFor(m_mainWindow->settings.language));
+    m_codecName = QStringLiteral("UTF-8");
+    applyCodec();
+    connect(m_encoding, qOverload<int>(&QComboBox::currentIndexChanged), this, &modalImportCsv::encodingChanged);
+    connect(m_ok, &QPushButton::clicked, this, &modalImportCsv::importClicked);
+    connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void modalImportCsv::encodingChanged()
+{
+    m_codecName = m_encoding->currentText();
+    qDebug() << "modalImportCsv::encodingChanged" << m_codecName;
+    applyCodec();
+}
+
+void modalImportCsv::applyCodec()
+{
+    QTextCodec *codec = QTextCodec::codecForName(m_codecName.toUtf8());
+    qDebug() << "modalImportCsv::applyCodec codec" << m_codecName;
+    if (!codec) {
+        qDebug() << "modalImportCsv::applyCodec no codec" << m_codecName;
+        m_preview->clearContents();
+        m_ok->setEnabled(false);
+        return;
+    }
+    m_decodedText = codec->toUnicode(m_bytes);
+    loadTable();
+}
+
+void modalImportCsv::loadTable()
+{
+    m_heightProbe->adjustSize();
+    m_preview->verticalHeader()->setDefaultSectionSize(m_heightProbe->height());
+    m_preview->clear();
+    m_preview->setRowCount(0);
+    m_reader.setText(m_decodedText);
+    const QStringList &captions = m_reader.captions();
+    m_preview->setColumnCount(captions.size());
+    m_preview->setHorizontalHeaderLabels(captions);
+    if (m_reader.mappedColumns().isEmpty()) {
+        m_ok->setEnabled(false);
+        return;
+    }
+    m_preview->setUpdatesEnabled(false);
+    QString error;
+    QStringList values;
+    int line = 0;
+    for (int k = 1; k <= 101; ++k) {
+        const CsvImport::Read read = m_reader.next(&values, &line);
+        if (read == CsvImport::End)
+            break;
+        if (read == CsvImport::Malformed) {
+            error = m_reader.lineError(line, values);
+            m_preview->setRowCount(k);
+            break;
+        }
+        m_preview->setRowCount(k);
+        if (k == 101) {
+            m_preview->setItem(100, 0, new QTableWidgetItem(QStringLiteral("...")));
+            break;
+        }
+        for (int c : m_reader.mappedColumns()) {
+            CsvImport::Problem problem = CsvImport::NoProblem;
+            auto item = new QTableWidgetItem(m_reader.previewText(m_reader.columnField(c), values.at(c), &problem));
+            if (problem != CsvImport::NoProblem) {
+                item->setBackground(problemColour);
+                item->setToolTip(problem == CsvImport::NotADate
+                                     ? trc(QStringLiteral("Not a date in the set format: stored as an empty date"))
+                                     : trc(QStringLiteral("Not a number: stored as 0")));
+            }
+            m_preview->setItem(k - 1, c, item);
+        }
+    }
+    m_preview->resizeColumnsToContents();
+    for (int c = captions.size() - 1; c >= 0; --c) {
+        if (!m_reader.columnField(c))
+            m_preview->removeColumn(c);
+    }
+    m_preview->setUpdatesEnabled(true);
+    m_ok->setEnabled(error.isEmpty());
+    if (!error.isEmpty()) {
+        m_preview->scrollToBottom();
+        m_mainWindow->showMessage(error, 0, this);
+    }
+}
+
+void modalImportCsv::importClicked()
+{
+    const int mode = m_skip->isChecked() ? 0 : m_replace->isChecked() ? 1 : -1;
+    m_mainWindow->showProgress(false, false);
+    m_mainWindow->setProgressText(trc(QStringLiteral("Data import")));
+    m_reader.setText(m_decodedText);
+    const CsvImport::Text text = m_reader.importText(mode, &MainWindow::processUiEvents);
+    m_mainWindow->hideProgress();
+    if (!text.error.isEmpty())
+        m_mainWindow->showMessage(text.error, 0, this);
+    if (text.problems > 0
+        && m_mainWindow->askQuestion(
+               trc(QStringLiteral("Data import")),
+               trc(QStringLiteral("%1 values are neither dates in the set format nor numbers: such dates are stored "
+                                  "empty, such numbers as 0. Import anyway?"))
+                   .arg(text.problems),
+               trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this)
+               != QMessageBox::Yes)
+        return;
+    accept();
+    m_mainWindow->showProgress(false, false);
+    m_mainWindow->setProgressText(trc(QStringLiteral("Data import")));
+    emit Import(m_object ? m_object->id : -1, text.text.toUtf8());
+    m_mainWindow->hideProgress();
+}

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "classes/CsvImport.h"
+#include "classes/sizeSavingDialog.h"
+
+#include <QByteArray>
+#include <QString>
+
+class MainWindow;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class omObject;
+
+// "Data import": a CSV file of an object's records decoded in the chosen encoding, its columns
+// mapped to the object's importable fields by caption, and up to 100 records previewed (a row
+// "..." says there are more). Values that do not read as dates or numbers are marked; a record
+// that cannot be read (values that do not fit the header, a quotation mark never closed, a value
+// holding the separator) ends the preview with its message and leaves Import disabled. Import
+// turns the file into the import text, asks first when values would be stored as 0, and hands
+// the text on through Import; the dialog is gone by then.
+class modalImportCsv : public sizeSavingDialog
+{
+    Q_OBJECT
+public:
+    modalImportCsv(QWidget *parent, MainWindow *mainWindow, omObject *object);
+
+    // The file's bytes: the encodings of the interface language are offered, UTF-8 first.
+    void init(const QByteArray &bytes);
+
+    // The encodings offered for an interface language ("Lg").
+    static QStringList encodingsFor(const QString &language);
+
+    QString codecName() const { return m_codecName; }
+    QString decodedText() const { return m_decodedText; }
+
+signals:
+    void Import(int objectId, QByteArray text);
+
+private slots:
+    void encodingChanged();
+    void importClicked();
+
+private:
+    void buildForm();
+    void applyCodec();
+    void loadTable();
+
+    MainWindow *m_mainWindow;
+    omObject *m_object;
+    CsvImport m_reader;
+    QByteArray m_bytes;
+    QString m_codecName;
+    QString m_decodedText;
+
+    QComboBox *m_encoding = nullptr;
+    QRadioButton *m_skip = nullptr;
+    QRadioButton *m_replace = nullptr;
+    QRadioButton *m_dontCheck = nullptr;
+    QLineEdit *m_heightProbe = nullptr;
+    QTableWidget *m_preview = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+};

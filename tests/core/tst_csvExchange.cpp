@@ -1,0 +1,328 @@
+#include "externalTool.h"
+#include "testMain.h"
+
+#include "OM/field/omCalcField.h"
+#include "OM/field/omFLinkField.h"
+#include "OM/field/omNumberField.h"
+#include "OM/field/omObjField.h"
+#include "OM/fieldDisplay.h"
+#include "OM/omObject.h"
+#include "OM/omStructureLookup.h"
+#include "classes/CsvImport.h"
+#include "classes/CsvWriter.h"
+#include "classes/Enums.h"
+
+#include <QDate>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+using namespace Enums;
+
+namespace {
+
+// Clients (3): every kind the import takes, a label, a link to the city's title and two
+// calculations; Cities (4) are known by their title.
+class Clients : public omStructureLookup
+{
+public:
+    Clients()
+    {
+        cities.fields << omField::createField(FFT_String, 2, "Title");
+        add(FFT_String, 5, "Name", "N.");
+        add(FFT_Date, 6, "Born");
+        auto city = static_cast<omObjField *>(add(FFT_Object, 7, "City"));
+        city->linkedObjectId = 4;
+        static_cast<omNumberField *>(add(FFT_Number, 9, "Sum"))->decimals = 2;
+        add(FFT_Switch, 10, "Status");
+        add(FFT_Combination, 11, "Groups");
+        add(FFT_Time, 12, "Start");
+        add(FFT_Label, 17, "Note");
+        auto title = static_cast<omFLinkField *>(add(FFT_LinkToField, 18, "City title"));
+        title->linkFieldId = 7;
+        title->linkedFieldId = 2;
+        auto day = static_cast<omCalcField *>(add(FFT_Calculation, 19, "Due"));
+        day->resultKind = 2;
+        auto share = static_cast<omCalcField *>(add(FFT_Calculation, 20, "Share"));
+        share->decimals = 1;
+    }
+    omObject *getObject(int id) const override
+    {
+        return id == 3 ? const_cast<omObject *>(&clients) : id == 4 ? const_cast<omObject *>(&cities) : nullptr;
+    }
+    omField *add(int kind, int id, const QString &name, const QString &prefix = QString())
+    {
+        omField *field = omField::createField(kind, id, name);
+        field->prefix = prefix;
+        clients.fields << field;
+        return field;
+    }
+    QList<const omField *> fields(const QList<int> &ids) const
+    {
+        QList<const omField *> list;
+        for (int id : ids)
+            list << clients.fieldById(id);
+        return list;
+    }
+
+    omObject clients{3, "Clients", 1};
+    omObject cities{4, "Cities", 1};
+};
+
+const int day2014 = QDate(2014, 1, 1).toJulianDay();
+
+} // namespace
+
+// The CSV file of an object's records: what the writer makes of stored values, that standard
+// readers read it back, and how the import reads a file into the import text.
+class TestCsvExchange : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void cells_data();
+    void cells();
+    void displayFormsAreTheWindowsOnes();
+    void fileReadsBackInPython();
+    void unwritableFileIsReported();
+    void records_data();
+    void records();
+    void headerMapping();
+    void preparedValues_data();
+    void preparedValues();
+    void exportedFileImportsAsStored();
+
+private:
+    Clients m_structure;
+};
+
+void TestCsvExchange::init()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+}
+
+void TestCsvExchange::cleanup()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestCsvExchange::cells_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("plain") << "Ann" << ";" << "Ann";
+    QTest::newRow("empty") << "" << ";" << "";
+    QTest::newRow("separator") << "a;b" << ";" << "\"a;b\"";
+    QTest::newRow("decimal comma, comma separator") << "1234,50" << "," << "\"1234,50\"";
+    QTest::newRow("quote") << "Say \"hi\"" << ";" << "\"Say \"\"hi\"\"\"";
+    QTest::newRow("carriage return") << "a\rb" << ";" << "\"a\rb\"";
+    QTest::newRow("long separator") << "a::b:c" << "::" << "\"a::b:c\"";
+    QTest::newRow("part of a long separator") << "a:b" << "::" << "a:b";
+}
+
+void TestCsvExchange::cells()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, separator);
+    QFETCH(QString, cell);
+    QCOMPARE(CsvWriter::cell(value, separator), cell);
+}
+
+void TestCsvExchange::displayFormsAreTheWindowsOnes()
+{
+    // The writer works each column's form out once; it must show what the window shows.
+    const QList<int> ids{5, 6, 7, 9, 10, 11, 12, 18, 19, 20};
+    const CsvWriter writer(&m_structure, &m_structure.clients, m_structure.fields(ids), ";");
+    const QStringList raws{"", "0", "x", "12", "1234.5", "-0.25", QString::number(day2014), "#vip##new#", "0905",
+                           "2460", "abc"};
+    for (int c = 0; c < ids.size(); ++c) {
+        for (const QString &raw : raws) {
+            const QString expected = fieldDisplay::formatValue(&m_structure, raw, &m_structure.clients,
+                                                               m_structure.clients.fieldById(ids.at(c)), false, true);
+            QVERIFY2(writer.displayValue(c, raw) == expected,
+                     qPrintable(QString("field %1, value '%2': '%3' != '%4'")
+                                    .arg(ids.at(c)).arg(raw, writer.displayValue(c, raw), expected)));
+        }
+    }
+}
+
+void TestCsvExchange::fileReadsBackInPython()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    QTemporaryDir folder;
+    const QString path = folder.filePath("clients.csv");
+    const CsvWriter writer(&m_structure, &m_structure.clients, m_structure.fields({5, 6, 9, 11, 18}), ",");
+    // Stored values as the engine answers them: an empty line is a record whose values are all
+    // empty, the last line has no line end.
+    const QString lines = QStringList{QString("Ann,%1,1234.5,#vip##new#,Minsk").arg(day2014), "Say \"hi\",,,,",
+                                      "B\rob,0,7,#a#,Riga"}
+                              .join('\n');
+    QString error;
+    int skipped = -1;
+    QList<QPair<int, int>> progress;
+    QVERIFY(writer.write(path, lines + "\nshort,line", &error, &skipped,
+                         [&](int j, int n) { progress << qMakePair(j, n); }));
+    QCOMPARE(skipped, 1);
+    QCOMPARE(progress.last(), qMakePair(4, 4));
+
+    const ToolResult read = runTool("python3", {"-c", "import csv, json, sys\n"
+                                                      "rows = list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8')))\n"
+                                                      "print(json.dumps(rows))\n"
+                                                      "print(open(sys.argv[1], 'rb').read().count(b'\\r\\n'))",
+                                                path});
+    QCOMPARE(read.exitCode, 0);
+    const QList<QByteArray> out = read.out.trimmed().split('\n');
+    QCOMPARE(out.value(1), QByteArray("0"));
+    const QJsonArray rows = QJsonDocument::fromJson(out.value(0)).array();
+    const QJsonArray expected{
+        QJsonArray{"N.Name", "Born", "Sum", "Groups", "City title"},
+        QJsonArray{"Ann", "01.01.2014", "1234,50", "vip, new", "Minsk"},
+        QJsonArray{"Say \"hi\"", "", "", "", ""},
+        QJsonArray{"B\rob", "", "7,00", "a", "Riga"},
+    };
+    QCOMPARE(rows, expected);
+}
+
+void TestCsvExchange::unwritableFileIsReported()
+{
+    QTemporaryDir folder;
+    const CsvWriter writer(&m_structure, &m_structure.clients, m_structure.fields({5}), ";");
+    QString error;
+    QVERIFY(!writer.write(folder.filePath("missing/clients.csv"), "Ann", &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!QFileInfo::exists(folder.filePath("missing/clients.csv")));
+}
+
+void TestCsvExchange::records_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("read"); // per record: "<line>:<values joined by |>" or "bad <line>"
+    QTest::newRow("final newline") << "N.Name;Sum\nAnn;1\nBob;2\n" << QStringList{"2:Ann|1", "3:Bob|2"};
+    QTest::newRow("no final newline") << "N.Name;Sum\nAnn;1" << QStringList{"2:Ann|1"};
+    QTest::newRow("CRLF and empty lines at the end") << "N.Name;Sum\r\nAnn;1\r\n\r\n\r\n" << QStringList{"2:Ann|1"};
+    QTest::newRow("byte-order mark") << QString(QChar(0xFEFF)) + "N.Name;Sum\nAnn;1\n" << QStringList{"2:Ann|1"};
+    QTest::newRow("quoted separator in a number") << "N.Name;Sum\nAnn;\"1;5\"\n" << QStringList{"2:Ann|1;5"};
+    QTest::newRow("quoted separator in a string") << "N.Name;Sum\n\"a;b\";1\nBob;2\n" << QStringList{"bad 2"};
+    QTest::newRow("doubled quotes") << "N.Name;Sum\n\"Say \"\"hi\"\"\";1\n" << QStringList{"2:Say \"hi\"|1"};
+    QTest::newRow("quoted line break") << "N.Name;Sum\n\"a\nb\";1\nBob;2\n" << QStringList{"2:a\nb|1", "4:Bob|2"};
+    QTest::newRow("too few values") << "N.Name;Sum\nAnn;1\nBob\nCy;3\n" << QStringList{"2:Ann|1", "bad 3"};
+    QTest::newRow("empty line inside") << "N.Name;Sum\nAnn;1\n\nBob;2\n" << QStringList{"2:Ann|1", "bad 3"};
+    QTest::newRow("quote never closed") << "N.Name;Sum\nAnn;\"1\nBob;2\n" << QStringList{"bad 2"};
+    QTest::newRow("quote inside a value") << "N.Name;Sum\nO\"Neil;1\n" << QStringList{"2:O\"Neil|1"};
+}
+
+void TestCsvExchange::records()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, read);
+    CsvImport reader(&m_structure.clients, ";", "dd.MM.yyyy");
+    reader.setText(text);
+    QCOMPARE(reader.captions(), (QStringList{"N.Name", "Sum"}));
+    QStringList seen;
+    QStringList values;
+    int line = 0;
+    for (CsvImport::Read r = reader.next(&values, &line); r != CsvImport::End; r = reader.next(&values, &line)) {
+        if (r == CsvImport::Malformed) {
+            seen << QString("bad %1").arg(line);
+            QVERIFY(reader.lineError(line, values).contains(QString("line %1").arg(line), Qt::CaseInsensitive));
+            break;
+        }
+        seen << QString("%1:").arg(line) + values.join('|');
+    }
+    QCOMPARE(seen, read);
+}
+
+void TestCsvExchange::headerMapping()
+{
+    // Unknown captions, a label, a caption without its prefix and a second column of one field
+    // are not imported; the rest go to their fields in file order.
+    CsvImport reader(&m_structure.clients, ";", "dd.MM.yyyy");
+    reader.setText("Sum;Nothing;Note;Name;N.Name;Sum;City\n");
+    QCOMPARE(reader.mappedColumns(), (QList<int>{0, 4, 6}));
+    QCOMPARE(reader.columnField(0)->id, 9);
+    QCOMPARE(reader.columnField(4)->id, 5);
+    QCOMPARE(reader.columnField(6)->id, 7);
+    QCOMPARE(reader.columnField(5), nullptr);
+    const CsvImport::Text text = reader.importText(1);
+    QCOMPARE(text.text, QString("1\nSum;N.Name;City\n"));
+    QCOMPARE(text.records, 0);
+}
+
+void TestCsvExchange::preparedValues_data()
+{
+    QTest::addColumn<int>("fieldId");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("problem");
+    const QString day = QString::number(day2014);
+    QTest::newRow("string trimmed") << 5 << "  Ann " << "Ann" << 0;
+    QTest::newRow("quotes doubled") << 5 << "Say \"hi\"" << "Say \"\"hi\"\"" << 0;
+    QTest::newRow("line break") << 5 << "a\r\nb" << "a  b" << 0;
+    QTest::newRow("date") << 6 << "01.01.2014" << day << 0;
+    QTest::newRow("date one digit") << 6 << "1.1.2014" << day << 0;
+    QTest::newRow("date empty") << 6 << "" << "0" << 0;
+    QTest::newRow("date wrong") << 6 << "2014-01-01" << "0" << int(CsvImport::NotADate);
+    QTest::newRow("date impossible") << 6 << "31.02.2014" << "0" << int(CsvImport::NotADate);
+    QTest::newRow("number in the locale") << 9 << "1234,5" << "1234.50" << 0;
+    QTest::newRow("number with groups") << 9 << "1.234,5" << "1234.50" << 0;
+    QTest::newRow("number with a point") << 9 << "-0.25" << "-0.25" << 0;
+    QTest::newRow("number empty") << 9 << "" << "0.00" << 0;
+    QTest::newRow("number wrong") << 9 << "ten" << "0.00" << int(CsvImport::NotANumber);
+    QTest::newRow("time") << 12 << "09:05" << "0905" << 0;
+    QTest::newRow("time not one") << 12 << "9 o'clock" << "9 o'clock" << 0;
+    QTest::newRow("combination as exported") << 11 << "vip, new" << "#vip##new#" << 0;
+    QTest::newRow("combination stored form") << 11 << "#a##b#" << "#a##b#" << 0;
+    QTest::newRow("combination empty") << 11 << "" << "" << 0;
+    QTest::newRow("object text") << 7 << "O\"Neil" << "O\"\"Neil" << 0;
+    QTest::newRow("switch") << 10 << "1" << "1" << 0;
+}
+
+void TestCsvExchange::preparedValues()
+{
+    QFETCH(int, fieldId);
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    QFETCH(int, problem);
+    CsvImport reader(&m_structure.clients, ";", "dd.MM.yyyy");
+    CsvImport::Problem found = CsvImport::NoProblem;
+    QCOMPARE(reader.prepare(m_structure.clients.fieldById(fieldId), value, &found), stored);
+    QCOMPARE(int(found), problem);
+}
+
+void TestCsvExchange::exportedFileImportsAsStored()
+{
+    // What the export writes, the import stores as it was: every importable kind, values with
+    // the separator or quotes in their display form, in the de_DE locale with "," separating.
+    const QList<int> ids{5, 6, 7, 9, 10, 11, 12};
+    const QList<QStringList> stored{
+        {"Ann", QString::number(day2014), "Minsk", "1234.50", "1", "#vip##new#", "0905"},
+        {"Say \"hi\"", "0", "", "-0.25", "0", "", "2359"},
+        {"", QString::number(day2014 + 400), "O\"Neil", "0.00", "", "#a#", ""},
+    };
+    QStringList lines;
+    for (const QStringList &row : stored)
+        lines << row.join(',');
+    QTemporaryDir folder;
+    const QString path = folder.filePath("clients.csv");
+    QString error;
+    QVERIFY(CsvWriter(&m_structure, &m_structure.clients, m_structure.fields(ids), ",").write(path, lines.join('\n'), &error));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+
+    CsvImport reader(&m_structure.clients, ",", "dd.MM.yyyy");
+    reader.setText(QString::fromUtf8(file.readAll()));
+    const CsvImport::Text text = reader.importText(-1);
+    QCOMPARE(text.error, QString());
+    QCOMPARE(text.problems, 0);
+    QStringList expected{"-1", "N.Name,Born,City,Sum,Status,Groups,Start"};
+    for (QStringList row : stored) {
+        row.replaceInStrings("\"", "\"\"");
+        expected << row.join(',');
+    }
+    QCOMPARE(text.text, expected.join('\n') + '\n');
+}
+
+VEXA_TEST_MAIN(TestCsvExchange)
+#include "tst_csvExchange.moc"

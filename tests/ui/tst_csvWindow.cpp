@@ -1,0 +1,286 @@
+#include "DialogAnswerer.h"
+#include "ExampleProject.h"
+#include "FileChooserAnswers.h"
+#include "ProjectFixture.h"
+#include "externalTool.h"
+#include "testMain.h"
+
+#include "MainWindow.h"
+#include "OM/omObject.h"
+#include "aList/areaList.h"
+#include "classes/usefulFunctions.h"
+#include "form/formSdi.h"
+#include "modal/modalImportCsv.h"
+
+#include <QComboBox>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QToolButton>
+
+// The import dialog by its object names, and the record window's CSV export and import on the
+// request engine of the example project.
+class TestCsvWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void encodingsByLanguage_data();
+    void encodingsByLanguage();
+    void encodingSwitch();
+    void previewLength_data();
+    void previewLength();
+    void badLineDisablesImport();
+    void byteOrderMarkAndMarkedValues();
+    void importTextLeavesThroughTheSignal();
+    void exportAndImportOnTheEngine();
+
+private:
+    modalImportCsv *openDialog(const QByteArray &bytes);
+    QTableWidget *preview(modalImportCsv *dialog) const;
+    QPushButton *importButton(modalImportCsv *dialog) const;
+
+    ExampleProject m_project;
+    MainWindow *m_window = nullptr;
+    QTemporaryDir m_files;
+};
+
+void TestCsvWindow::initTestCase()
+{
+    QString problem;
+    QVERIFY2(m_project.open(&problem), qPrintable(problem));
+    m_window = m_project.window;
+}
+
+void TestCsvWindow::cleanup()
+{
+    for (auto dialog : m_window->findChildren<modalImportCsv *>())
+        delete dialog;
+    m_window->settings.language = "en";
+    m_window->settings.csvSeparator = ";";
+    QLocale::setDefault(QLocale::c());
+}
+
+modalImportCsv *TestCsvWindow::openDialog(const QByteArray &bytes)
+{
+    auto dialog = new modalImportCsv(m_window, m_window, m_window->getObject(3));
+    dialog->show();
+    dialog->init(bytes);
+    return dialog;
+}
+
+QTableWidget *TestCsvWindow::preview(modalImportCsv *dialog) const
+{
+    return dialog->findChild<QTableWidget *>("tbl_Preview");
+}
+
+QPushButton *TestCsvWindow::importButton(modalImportCsv *dialog) const
+{
+    return dialog->findChild<QPushButton *>("ctrl_Ok");
+}
+
+void TestCsvWindow::encodingsByLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QStringList>("encodings");
+    QTest::newRow("en") << "en"
+                        << QStringList{"UTF-8", "ASCII 8", "CP437", "CP850", "CP860", "CP1252", "ISO-8859-1", "ISO-8859-15"};
+    QTest::newRow("lt") << "lt" << QStringList{"UTF-8", "CP1257", "ISO-8859-4", "ISO-8859-13"};
+    QTest::newRow("pl") << "pl" << QStringList{"UTF-8", "CP866", "ISO-8859-5", "KOI8-R", "KOI8-U", "Windows-1251"};
+}
+
+void TestCsvWindow::encodingsByLanguage()
+{
+    QFETCH(QString, language);
+    QFETCH(QStringList, encodings);
+    m_window->settings.language = language;
+    modalImportCsv *dialog = openDialog("Name\nAnn\n");
+    auto box = dialog->findChild<QComboBox *>("boxEncoding");
+    QVERIFY(box);
+    QStringList offered;
+    for (int i = 0; i < box->count(); ++i)
+        offered << box->itemText(i);
+    QCOMPARE(offered, encodings);
+    QCOMPARE(dialog->codecName(), QString("UTF-8"));
+    QVERIFY(importButton(dialog)->isEnabled());
+}
+
+void TestCsvWindow::encodingSwitch()
+{
+    m_window->settings.language = "ru";
+    const QByteArray bytes = QTextCodec::codecForName("Windows-1251")->fromUnicode("Name;City\nАнна;Минск\n");
+    modalImportCsv *dialog = openDialog(bytes);
+    QVERIFY(preview(dialog)->item(0, 0)->text() != QString("Анна"));
+    auto box = dialog->findChild<QComboBox *>("boxEncoding");
+    box->setCurrentText("Windows-1251");
+    QCOMPARE(preview(dialog)->item(0, 0)->text(), QString("Анна"));
+    QCOMPARE(preview(dialog)->item(0, 1)->text(), QString("Минск"));
+    // A name no codec knows leaves nothing to import.
+    m_window->settings.language = "en";
+    dialog = openDialog(bytes);
+    dialog->findChild<QComboBox *>("boxEncoding")->setCurrentText("ASCII 8");
+    QVERIFY(!importButton(dialog)->isEnabled());
+}
+
+void TestCsvWindow::previewLength_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("last");
+    QTest::newRow("100") << 100 << 100 << "n100";
+    QTest::newRow("101") << 101 << 101 << "...";
+    QTest::newRow("500") << 500 << 101 << "...";
+    QTest::newRow("header only") << 0 << 0 << "";
+}
+
+void TestCsvWindow::previewLength()
+{
+    QFETCH(int, lines);
+    QFETCH(int, rows);
+    QFETCH(QString, last);
+    QByteArray bytes = "Name;Unknown\n";
+    for (int i = 1; i <= lines; ++i)
+        bytes += "n" + QByteArray::number(i) + ";x\n";
+    modalImportCsv *dialog = openDialog(bytes);
+    QTableWidget *table = preview(dialog);
+    QCOMPARE(table->rowCount(), rows);
+    QCOMPARE(table->columnCount(), 1);
+    if (rows > 0)
+        QCOMPARE(table->item(rows - 1, 0)->text(), last);
+    QVERIFY(importButton(dialog)->isEnabled());
+}
+
+void TestCsvWindow::badLineDisablesImport()
+{
+    QByteArray bytes = "Name;Sum\n";
+    for (int i = 1; i <= 60; ++i)
+        bytes += i == 50 ? QByteArray("n50\n") : "n" + QByteArray::number(i) + ";1\n";
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    modalImportCsv *dialog = openDialog(bytes);
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY2(answerer.seenTexts().value(0).contains("Line 51 does not have 2 values"),
+             qPrintable(answerer.seenTexts().value(0)));
+    QVERIFY(!importButton(dialog)->isEnabled());
+    QCOMPARE(preview(dialog)->rowCount(), 50);
+
+    // No caption maps: nothing to import, nothing previewed.
+    dialog = openDialog("Nothing;Else\na;b\n");
+    QVERIFY(!importButton(dialog)->isEnabled());
+    QCOMPARE(preview(dialog)->rowCount(), 0);
+}
+
+void TestCsvWindow::byteOrderMarkAndMarkedValues()
+{
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    modalImportCsv *dialog =
+        openDialog("\xEF\xBB\xBFName;Born;Sum;City title\r\nAnn;01.01.2014;1234,5;Minsk\r\nBob;2014-01-01;zehn;x\r\n");
+    QTableWidget *table = preview(dialog);
+    QCOMPARE(table->columnCount(), 3);
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QString("Name"));
+    QCOMPARE(table->item(0, 1)->text(), QString("01.01.2014"));
+    QCOMPARE(table->item(0, 2)->text(), QString("1234.50"));
+    QCOMPARE(table->item(0, 2)->background(), QBrush());
+    QCOMPARE(table->item(1, 1)->background().color(), QColor(255, 170, 170));
+    QCOMPARE(table->item(1, 2)->background().color(), QColor(255, 170, 170));
+    QVERIFY(!table->item(1, 1)->toolTip().isEmpty());
+    QVERIFY(importButton(dialog)->isEnabled());
+    dialog->resize(482, 425);
+    // VEXA_GRAB_DIR keeps the picture for a look.
+    const QString picture = QDir(qEnvironmentVariable("VEXA_GRAB_DIR", m_files.path())).filePath("modalImportCsv.png");
+    QVERIFY(dialog->grab().save(picture));
+}
+
+void TestCsvWindow::importTextLeavesThroughTheSignal()
+{
+    // Values that would be stored as 0 are asked about first; No keeps the dialog open.
+    modalImportCsv *dialog = openDialog("Sum;Name;Groups\n1.5;\"Say \"\"hi\"\"\";\"a, b\"\nten;Bob;\n");
+    QSignalSpy imports(dialog, &modalImportCsv::Import);
+    dialog->findChild<QRadioButton *>("radio_Replace")->setChecked(true);
+    DialogAnswerer answerer;
+    answerer.clickButton("No");
+    importButton(dialog)->click();
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(imports.count(), 0);
+    QVERIFY(dialog->isVisible());
+    answerer.clickButton("Yes");
+    importButton(dialog)->click();
+    QCOMPARE(imports.count(), 1);
+    QCOMPARE(imports.first().at(0).toInt(), 3);
+    QCOMPARE(QString::fromUtf8(imports.first().at(1).toByteArray()),
+             QString("1\nSum;Name;Groups\n1.50;Say \"\"hi\"\";#a##b#\n0.00;Bob;\n"));
+}
+
+void TestCsvWindow::exportAndImportOnTheEngine()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    VEXA_REQUIRE_TOOL("python3");
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    m_window->resize(1000, 600);
+    m_window->show();
+    auto tool = m_window->findChild<QToolButton *>("tool_3");
+    QVERIFY(tool);
+    tool->click();
+    auto window = m_window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(window && window->isVisible());
+
+    const QString path = QDir(m_files.path()).filePath("clients.csv");
+    FileChooserAnswers files;
+    files.answer(path);
+    m_window->lastCsvFolder = "/elsewhere";
+    emit window->list()->Export();
+    QCOMPARE(files.requests().size(), 1);
+    QCOMPARE(files.requests().first().start, QString("/elsewhere/Clients.csv"));
+    QCOMPARE(m_window->lastCsvFolder, m_files.path());
+    const ToolResult read = runTool(
+        "python3", {"-c", "import csv, json, sys\n"
+                          "print(json.dumps(list(csv.reader(open(sys.argv[1], newline='', encoding='utf-8'), "
+                          "delimiter=';'))))",
+                    path});
+    QCOMPARE(read.exitCode, 0);
+    const QJsonArray rows = QJsonDocument::fromJson(read.out).array();
+    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.at(0).toArray().at(0).toString(), QString("Name"));
+    QCOMPARE(rows.at(1).toArray().at(0).toString(), QString("Anna"));
+    QCOMPARE(rows.at(1).toArray().at(1).toString(), QDate(2000, 1, 1).toString(usefulFunctions::instance->dateFormat()));
+    QVERIFY(rows.at(1).toArray().contains(QString("1234,50")));
+    QVERIFY(rows.at(1).toArray().contains(QString("red, blue")));
+
+    // Imported back without the duplicate check, every record comes again as it was stored.
+    files.answer(path);
+    window->importFromCSV();
+    auto dialog = window->findChild<modalImportCsv *>("modalImportCsv");
+    QVERIFY(dialog);
+    dialog->findChild<QRadioButton *>("radio_DontCheck")->setChecked(true);
+    importButton(dialog)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window->findChild<modalImportCsv *>());
+    // Skipping known keys on a rerun adds nothing.
+    files.answer(path);
+    window->importFromCSV();
+    dialog = window->findChild<modalImportCsv *>();
+    QVERIFY(dialog);
+    importButton(dialog)->click();
+    QCOMPARE(files.unexpected(), 0);
+
+    m_project.close();
+    m_window = nullptr;
+    const auto shell = [this](const QString &sql) { return m_project.fixture->shell(sql).output.trimmed(); };
+    QCOMPARE(shell("SELECT count(*) FROM t3;"), QString("6"));
+    const QString columns = "f5, f6, f6_d, f6_m, f7, f8, f9, f10, f11, f15, f16";
+    QCOMPARE(shell(QString("SELECT %1 FROM t3 WHERE f0 <= 63 EXCEPT SELECT %1 FROM t3 WHERE f0 > 63;").arg(columns)),
+             QString());
+    QCOMPARE(shell(QString("SELECT %1 FROM t3 WHERE f0 > 63 EXCEPT SELECT %1 FROM t3 WHERE f0 <= 63;").arg(columns)),
+             QString());
+    QCOMPARE(shell("SELECT count(*) FROM t4;"), QString("2"));
+    QVERIFY(m_project.reopen());
+    m_window = m_project.window;
+}
+
+VEXA_TEST_MAIN(TestCsvWindow)
+#include "tst_csvWindow.moc"
