@@ -228,8 +228,10 @@ void MainWindow::createMenus()
     m_aboutAction = addMenuEntry(m_toolsMenu, QStringLiteral("About"), QStringLiteral(":/img/img/info.png"));
     m_structureAction->setObjectName(QStringLiteral("actionStructure"));
     connect(m_structureAction, &QAction::triggered, this, &MainWindow::openStruct);
+    m_resourcesAction->setObjectName(QStringLiteral("actionResources"));
+    connect(m_resourcesAction, &QAction::triggered, this, &MainWindow::openResources);
     // These open dialogs of their own; each entry is enabled once its dialog is connected.
-    for (QAction *action : {m_resourcesAction, m_settingsAction, m_functionsAction, m_feedbackAction, m_aboutAction})
+    for (QAction *action : {m_settingsAction, m_functionsAction, m_feedbackAction, m_aboutAction})
         action->setEnabled(false);
 
     m_chatButton = makeStripButton(this);

@@ -35,6 +35,7 @@ class omObject;
 class panelProgress;
 class sdiBases;
 class sdiPromo;
+class sdiResources;
 
 // The program's one top-level window and the owner of the open project: its base connection,
 // its structure (through the structure owner), the record windows and form views of its work
@@ -231,6 +232,8 @@ public slots:
     void openStructReally(const QString &password = QString());
     void openBaseManager();
     void importFile(const QString &path);
+    // The page of the open project's constants and images (MainWindowResources.cpp).
+    void openResources();
 
     void openSdi(int objFormId, int rIdToSel);
     void openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
@@ -290,6 +293,8 @@ private:
     // The dialogs the Constructor opens, made by the program's editors.
     sdiObjects::DialogMakers designerDialogs();
     void createResourcePictures(const QDir &projectFolder);
+    // Empties the resources page, when there is one, as the project closes.
+    void clearResources();
 
     // The record dialog of a window's request, wired back to the window that asked.
     QDialog *makeRecordDialog(int formId, int objId, const QList<int> &tabs, int activeTab, bool autoSave,
@@ -316,6 +321,7 @@ private:
     panelProgress *m_progress = nullptr;
     sdiPromo *m_promo = nullptr;
     QPointer<sdiBases> m_bases;
+    QPointer<sdiResources> m_resources;
     eventEater *m_eventEater = nullptr;
 
     std::unique_ptr<StructureHostAdapter> m_structureHost;

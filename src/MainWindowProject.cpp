@@ -349,6 +349,7 @@ void MainWindow::closeProject()
     m_hostsBase = false;
     m_projectType = -1;
     m_structure->clearStructure();
+    clearResources();
     if (m_designer) {
         m_designer->refreshPrefixFilter();
         m_designer->fillObjFormList(-1);
@@ -408,7 +409,7 @@ void MainWindow::ooCheckFinished(bool installed)
 
 bool MainWindow::isWorking() const
 {
-    return m_opening || m_structure->isRecalculating();
+    return m_opening || m_structure->isRecalculating() || (m_bases && m_bases->isImporting());
 }
 
 void MainWindow::workEnded()
@@ -472,6 +473,8 @@ void MainWindow::importFile(const QString &path)
         return;
     }
     qDebug() << "Project archive to import:" << path;
-    // Project archives are not imported yet: the open project stays open and "DB" as it is.
-    showMessage(trc(QStringLiteral("Cannot import file %1")).arg(QDir::toNativeSeparators(path)), 0);
+    openBaseManager();
+    m_bases->importVexa(path);
+    // A file handed over while the import ran.
+    workEnded();
 }

@@ -58,6 +58,11 @@ QString Str::styleInvalid()
     return QStringLiteral("QWidget { background: rgb(255, 170, 170);}");
 }
 
+QString Str::styleChanged()
+{
+    return QStringLiteral("QWidget { background: rgb(255, 248, 153);}");
+}
+
 QString Str::fieldTypeIcon(int kind)
 {
     const char *name = nullptr;

@@ -22,6 +22,9 @@ public:
 
     // The style of a control whose value is refused.
     static QString styleInvalid();
+    // The style of a control whose value asks for attention (changed by a dependency, or a file
+    // that would be replaced).
+    static QString styleChanged();
 
     // ":/field/img/field/<name>.png" of a field kind (Enums::FormFieldType); empty for any other code.
     static QString fieldTypeIcon(int kind);

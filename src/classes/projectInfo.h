@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaType>
 #include <QString>
 
 // The description of a project, kept as attributes of the root element "DB" of its
@@ -17,3 +18,5 @@ struct projectInfo
     QString password;    // "ppass"
     QString remarks;     // "prem"
 };
+
+Q_DECLARE_METATYPE(projectInfo)

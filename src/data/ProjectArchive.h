@@ -1,10 +1,12 @@
 #pragma once
 
+#include "classes/projectInfo.h"
 #include "classes/zip/ArchiveSkip.h"
 
 #include <QString>
 #include <QStringList>
 
+class DataHost;
 class QSqlDatabase;
 
 // The archive of a whole project folder, as the daily backup and the project archive export
@@ -21,7 +23,9 @@ public:
     // The direct entries of a project folder that no archive of it holds.
     static QStringList leftOutNames();
 
-    // Packs the project folder into the archive, which is replaced when it exists.
+    // Packs the project folder into the archive. The archive is written under its name with
+    // ".part" added and takes its own name only when complete, so a file of that name survives
+    // a failure; an archive inside the project folder is refused.
     //
     // openBase is the connection that holds the project's base open (the open project's "db",
     // which keeps its lock), or null when the project is not open: the base is then copied on
@@ -30,7 +34,21 @@ public:
     //
     // False, with the reason in *error and no archive left behind, when the base cannot be
     // copied (no SQLite base, damaged, held by another program, a connection on another file)
-    // or the archive cannot be written. Entries left out are appended to *skipped.
+    // or the archive cannot be written, or a file of the project cannot be read. Entries left
+    // out are appended to *skipped.
+    //
+    // structureText, when given, is packed as the structure container in place of the
+    // project's own, which is never touched: the container is written beside the base's copy.
     static bool pack(QSqlDatabase *openBase, const QString &projectFolder, const QString &archive,
-                     MyZip::ArchiveSkips *skipped = nullptr, QString *error = nullptr);
+                     MyZip::ArchiveSkips *skipped = nullptr, QString *error = nullptr,
+                     const QString &structureText = QString());
+
+    // Whether the project's structure is of the current version: its root's "ver" is "4.5".
+    static bool isCurrentVersion(DataHost *host, const QString &project);
+    // Exports the project into info's archive path with info as its description ("pname",
+    // "pauth", "psite", "pemail", "pcode", "ppass", "prem" of the structure's root). Only the
+    // root's start tag of the packed structure differs from the project's; the project's own
+    // files stay as they are. False, with the reason in *error, as pack.
+    static bool exportProject(DataHost *host, QSqlDatabase *openBase, const QString &project, const projectInfo &info,
+                              QString *error = nullptr);
 };

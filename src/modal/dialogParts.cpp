@@ -5,6 +5,7 @@
 
 #include <QDialog>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -23,6 +24,27 @@ QBoxLayout *makeBox(QBoxLayout::Direction direction, QWidget *on, const QString 
         layout->setSpacing(spacing);
     layout->setContentsMargins(margins);
     return layout;
+}
+
+QGridLayout *makeTopGrid(QDialog *dialog, QWidget **top)
+{
+    *top = new QWidget(dialog);
+    (*top)->setObjectName(QStringLiteral("modalTop"));
+    auto grid = new QGridLayout(*top);
+    grid->setObjectName(QStringLiteral("gridLayout"));
+    grid->setHorizontalSpacing(3);
+    grid->setVerticalSpacing(1);
+    grid->setContentsMargins(2, 4, 4, 0);
+    return grid;
+}
+
+QFrame *makeHorizontalLine(QWidget *parent, const QString &objectName)
+{
+    auto line = new QFrame(parent);
+    line->setObjectName(objectName);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
 }
 
 QVBoxLayout *makeDialogFrame(QDialog *dialog, const QSize &size)

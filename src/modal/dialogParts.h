@@ -8,6 +8,8 @@
 #include <QString>
 
 class QDialog;
+class QFrame;
+class QGridLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -20,6 +22,12 @@ class QWidget;
 // free one, to be added to another layout, for a null widget).
 QBoxLayout *makeBox(QBoxLayout::Direction direction, QWidget *on, const QString &name, int spacing,
                     const QMargins &margins);
+
+// The top part "modalTop" of a form dialog with its grid "gridLayout" (spacing 3 across, 1 down,
+// margins 2, 4, 4 and 0), returned; *top gets the part.
+QGridLayout *makeTopGrid(QDialog *dialog, QWidget **top);
+// A sunken horizontal line with the object name.
+QFrame *makeHorizontalLine(QWidget *parent, const QString &objectName);
 
 // The frame of a dialog built from parts: the vertical layout "verticalLayout_2" without spacing
 // or margins; the dialog starts at the given size, which is also its least.

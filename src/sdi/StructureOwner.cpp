@@ -900,15 +900,11 @@ QString StructureOwner::autoArchive(const QString &project, const QDateTime &now
         QStringLiteral("%1_%2.vpr").arg(project, now.toString(QStringLiteral("yyyy-MM-dd_HH-mm"))));
     if (QFileInfo::exists(archive))
         return QString();
-    // The archive takes its name only when it is complete.
-    const QString partial = archive + QLatin1String(".part");
     MyZip::ArchiveSkips skipped;
     QString error;
     // The open base is copied through its own connection, which keeps its lock.
-    if (!ProjectArchive::pack(m_host->getDB(false), folder, partial, &skipped, &error)
-        || !FileSync::replace(partial, archive)) {
+    if (!ProjectArchive::pack(m_host->getDB(false), folder, archive, &skipped, &error)) {
         qWarning().noquote() << "the daily backup of" << project << "could not be written to" << archive << error;
-        QFile::remove(partial);
         return QString();
     }
     if (!skipped.isEmpty()) {

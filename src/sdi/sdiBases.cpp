@@ -6,6 +6,7 @@
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
+#include "data/DBImporter.h"
 #include "data/DBOptimizer.h"
 #include "modal/modalOwnBase.h"
 
@@ -95,19 +96,22 @@ sdiBases::sdiBases(MainWindow *parent)
     , m_window(parent)
 {
     setObjectName(QStringLiteral("sdiBases"));
+    m_importer = new DBImporter(parent, parent);
     buildForm();
     restoreSplitterState();
     createMenus();
     connect(m_list, &QListWidget::itemSelectionChanged, this, &sdiBases::selectedBaseChanged);
     LoadBases(QString());
-    connect(m_more, &QPushButton::clicked, this, &sdiBases::moreContextMenu);
-    connect(m_more, &QPushButton::customContextMenuRequested, this, &sdiBases::moreContextMenu);
+    connect(m_more, &QPushButton::clicked, this, &sdiBases::btnMoreClicked);
+    connect(m_more, &QPushButton::customContextMenuRequested, this,
+            QOverload<const QPoint &>::of(&sdiBases::moreContextMenu));
     connect(m_list, &QListWidget::customContextMenuRequested, this, &sdiBases::dbContextMenu);
     connect(m_create, &QPushButton::clicked, this, &sdiBases::btnCreateClicked);
     connect(m_ownEdit, &QPushButton::clicked, this, &sdiBases::editBase);
     connect(m_ownOptimize, &QPushButton::clicked, this, &sdiBases::optimizeBase);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &sdiBases::editBase);
     connect(m_actDelete, &QAction::triggered, this, &sdiBases::deleteBase);
+    connect(m_actExport, &QAction::triggered, this, &sdiBases::exportVexaClicked);
 }
 
 sdiBases::~sdiBases()
@@ -141,9 +145,8 @@ void sdiBases::buildForm()
     m_connect = button(QStringLiteral("btn_Connect"), QStringLiteral("Connect"), basesTab);
     m_more = button(QStringLiteral("btn_More"), QStringLiteral("More"), basesTab);
     m_more->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Connections to remote projects and the imports come with their own dialogs.
+    // Connections to remote projects come with their own dialog.
     m_connect->setEnabled(false);
-    m_more->setEnabled(false);
     QWidget *controls =
         buttonRow(QStringLiteral("controlBases"), {m_create, m_connect, m_more}, QStringLiteral("btn_Up"), basesTab);
     m_list = new QListWidget(basesTab);
@@ -280,9 +283,14 @@ void sdiBases::createMenus()
         {QStringLiteral("Import from Torel.Doc"), QStringLiteral(":/img/img/torel_doc.png")}};
     for (const auto &entry : imports) {
         auto action = new QAction(QIcon(entry.second), trc(entry.first), this);
-        // Project archives and the outside imports come with their own dialogs.
-        action->setEnabled(false);
         m_menuMore->addAction(action);
+        if (entry.first == QLatin1String("Import")) {
+            action->setObjectName(QStringLiteral("actImport"));
+            connect(action, &QAction::triggered, this, &sdiBases::importVexaClicked);
+        } else {
+            // The outside imports come with their own dialogs.
+            action->setEnabled(false);
+        }
     }
     m_actExport->setEnabled(false);
 }
@@ -357,6 +365,7 @@ void sdiBases::selectedBaseChanged()
 {
     const QList<QListWidgetItem *> selected = m_list->selectedItems();
     setEditButtonsEnabled(!selected.isEmpty());
+    m_actExport->setEnabled(!selected.isEmpty() && selected.first()->data(Qt::UserRole).toInt() != PT_Remote);
     if (selected.isEmpty()) {
         for (QLineEdit *line : {m_ownName, m_ownPaging, m_ownArchive, m_ownType, m_ownUsersObj, m_ownChat, m_ownLogin,
                                 m_ownNotify, m_remoteName, m_remoteLogin, m_remoteNotify, m_remoteConnType})
@@ -385,6 +394,16 @@ void sdiBases::selectedBaseChanged()
     m_ownChat->setText(trc(settings.chat ? QStringLiteral("onM") : QStringLiteral("offM")));
     m_ownNotify->setText(yesNo(settings.notify));
     m_ownLogin->setText(settings.login);
+}
+
+void sdiBases::btnMoreClicked()
+{
+    moreContextMenu();
+}
+
+void sdiBases::moreContextMenu(const QPoint &)
+{
+    moreContextMenu();
 }
 
 void sdiBases::moreContextMenu()

@@ -2,11 +2,13 @@
 
 #include "classes/dbOwn.h"
 #include "classes/dbRemote.h"
+#include "classes/projectInfo.h"
 #include "data/ProjectStore.h"
 
 #include <QHash>
 #include <QWidget>
 
+class DBImporter;
 class MainWindow;
 class QAction;
 class QLineEdit;
@@ -21,8 +23,9 @@ class QTabWidget;
 // root (local projects, shared projects, remote connections), on the right the settings of the
 // selected one. It creates, edits, renames, optimises and deletes projects; it opens a project
 // only right after creating it (other projects open from the Projects menu, which it has the main
-// window rebuild after every refill of its list). The disk work is the project store's; the page
-// asks and tells the user.
+// window rebuild after every refill of its list), and right after importing it from a project
+// archive. It also exports projects into archives. The disk work is the project store's and the
+// archive classes'; the page asks and tells the user.
 class sdiBases : public QWidget
 {
     Q_OBJECT
@@ -35,6 +38,9 @@ public:
     void LoadBases(const QString &selectName);
     // Every folder of the projects root: the names a new project or connection cannot take.
     QStringList projectFolderNames() const;
+    // Whether an archive import runs (from unpacking until its dialog closes); a file handed to
+    // the program meanwhile waits.
+    bool isImporting() const { return m_importing; }
 
 public slots:
     // The settings of a local or shared project from its dialog: written into its ini, its
@@ -43,15 +49,24 @@ public slots:
     // The settings of a remote connection from its dialog: written into its ini, its folder
     // renamed or created.
     void saveConnection(bool isEdit, const QString &oldName, const dbRemote &settings);
+    // Imports a project archive (any file name) as a new project, which opens (sdiBasesArchives.cpp).
+    void importVexa(const QString &archivePath);
 
 private slots:
     void selectedBaseChanged();
     void btnCreateClicked();
+    void btnMoreClicked();
+    void moreContextMenu(const QPoint &pos);
     void moreContextMenu();
     void dbContextMenu(const QPoint &pos);
     void editBase();
     void optimizeBase();
     void deleteBase();
+    void exportVexaClicked();
+    void exportVexa(const projectInfo &info, bool encodePassword);
+    void importVexaClicked();
+    void importVexaReally(const QString &destName);
+    void importVexaCancel();
 
 private:
     void buildForm();
@@ -64,9 +79,14 @@ private:
     // Tells the user why the store refused an operation on name.
     void reportRefusal(ProjectStore::Result result, const QString &name, const QString &failure);
 
+    // The name of the first selected entry; empty without one.
+    QString selectedProject() const;
+
     QHash<QString, dbOwn> m_ownBases;
     QHash<QString, dbRemote> m_remoteBases;
     MainWindow *m_window;
+    DBImporter *m_importer = nullptr;
+    bool m_importing = false;
 
     QSplitter *m_splitter = nullptr;
     QTabWidget *m_basesTabs = nullptr;

@@ -4,9 +4,11 @@
 #include "testMain.h"
 
 #include "classes/zip/ZipReader.h"
+#include "classes/zizip/zizip.h"
 #include "data/ProjectArchive.h"
 #include "data/dbHelper.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -20,6 +22,9 @@ class TestProjectArchive : public QObject
 private slots:
     void packing_data();
     void packing();
+    void exportCarriesTheDescription();
+    void failedExportKeepsWhatWasThere_data();
+    void failedExportKeepsWhatWasThere();
 };
 
 namespace {
@@ -42,6 +47,24 @@ QStringList entryNames(const QString &archive)
     QTextCodec::setCodecForLocale(previous);
     names.sort();
     return names;
+}
+
+QByteArray sha256(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+}
+
+// A project of the worked example with two records, its structure stored in its container.
+void makeProject(ProjectFixture &fixture)
+{
+    QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
+    QVERIFY(fixture.runScript("INSERT INTO t1 (f1) VALUES ('Ann');\nINSERT INTO t1 (f1) VALUES ('Bob');\n"));
+    fixture.closeBase();
+    QVERIFY(zizip::write(QFile::encodeName(fixture.folder() + "/Vexa4_5.vst").constData(),
+                         ProjectFixture::workedExample().toUtf8()));
 }
 
 } // namespace
@@ -128,6 +151,82 @@ void TestProjectArchive::packing()
         if (entry.filePath == "Vexa4_5.vdb")
             QCOMPARE(entry.permissions, QFile::permissions(fixture.basePath()));
     }
+}
+
+void TestProjectArchive::exportCarriesTheDescription()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("xmllint");
+    VEXA_REQUIRE_TOOL("unzip");
+    ProjectFixture fixture;
+    makeProject(fixture);
+    const QByteArray liveBefore = sha256(fixture.folder() + "/Vexa4_5.vst");
+    QTemporaryDir out;
+    projectInfo info;
+    info.name = "Shop & Co";
+    info.archivePath = out.filePath("Shop.vpr");
+    info.author = "Ann";
+    info.code = "C-1";
+    info.remarks = "line one\nsaid \"hi\" <b> > &";
+    QString error;
+    QVERIFY2(ProjectArchive::exportProject(&fixture, nullptr, "Demo", info, &error), qPrintable(error));
+    QCOMPARE(sha256(fixture.folder() + "/Vexa4_5.vst"), liveBefore);
+    QCOMPARE(QDir(out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Shop.vpr"});
+    QCOMPARE(runTool("unzip", {"-tq", info.archivePath}).exitCode, 0);
+
+    // The packed container, opened with its password, holds well-formed XML with the description.
+    const ToolResult inner = runTool(
+        "python3", {"-c", "import io,sys,zipfile\n"
+                          "z=zipfile.ZipFile(sys.argv[1]); v=zipfile.ZipFile(io.BytesIO(z.read('Vexa4_5.vst')))\n"
+                          "t=v.read('v4',pwd=sys.argv[2].encode('latin-1')).rstrip(b'\\0')\n"
+                          "open(sys.argv[3],'wb').write(t)\n",
+                    info.archivePath, QString::fromLatin1(zizip::defaultCurrentPassword()), out.filePath("inner.xml")});
+    QVERIFY2(inner.exitCode == 0, inner.err.constData());
+    const ToolResult lint = runTool("xmllint", {"--noout", out.filePath("inner.xml")});
+    QVERIFY2(lint.exitCode == 0, lint.err.constData());
+    const ToolResult root = runTool(
+        "python3", {"-c", "import sys,xml.etree.ElementTree as E; r=E.parse(sys.argv[1]).getroot()\n"
+                          "print('|'.join(r.get(k,'<none>') for k in ('ver','pname','pauth','psite','pemail','pcode','ppass','prem')))",
+                    out.filePath("inner.xml")});
+    QCOMPARE(QString::fromUtf8(root.out).trimmed(),
+             QString("4.5|Shop & Co|Ann|||C-1||line one\nsaid \"hi\" <b> > &"));
+    const ToolResult rows = archivedBaseQuery(info.archivePath, "SELECT group_concat(f1) FROM t1;");
+    QCOMPARE(rows.out.trimmed(), QByteArray("Ann,Bob"));
+}
+
+void TestProjectArchive::failedExportKeepsWhatWasThere_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::newRow("the base is no SQLite base") << "garbage base";
+    QTest::newRow("the archive inside the project") << "inside";
+    QTest::newRow("an older structure") << "version";
+}
+
+void TestProjectArchive::failedExportKeepsWhatWasThere()
+{
+    QFETCH(QString, failure);
+    ProjectFixture fixture;
+    makeProject(fixture);
+    QTemporaryDir out;
+    projectInfo info;
+    info.name = "Shop";
+    info.archivePath = failure == "inside" ? fixture.folder() + "/_resource/Shop.vpr" : out.filePath("Shop.vpr");
+    writeFile(info.archivePath, "the archive made before");
+    if (failure == "garbage base")
+        writeFile(fixture.basePath(), QByteArray("not a base ").repeated(100));
+    if (failure == "version")
+        QVERIFY(zizip::write(QFile::encodeName(fixture.folder() + "/Vexa4_5.vst").constData(),
+                             ProjectFixture::workedExample().replace("ver=\"4.5\"", "ver=\"4.50\"").toUtf8()));
+    const QByteArray liveBefore = sha256(fixture.folder() + "/Vexa4_5.vst");
+    QString error;
+    MessageCatcher catcher;
+    QVERIFY(!ProjectArchive::exportProject(&fixture, nullptr, "Demo", info, &error));
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(sha256(fixture.folder() + "/Vexa4_5.vst"), liveBefore);
+    QFile archive(info.archivePath);
+    QVERIFY(archive.open(QIODevice::ReadOnly));
+    QCOMPARE(archive.readAll(), QByteArray("the archive made before"));
+    QCOMPARE(QFileInfo(info.archivePath).absoluteDir().entryList(QDir::Files | QDir::Hidden), QStringList{"Shop.vpr"});
 }
 
 VEXA_TEST_MAIN(TestProjectArchive)

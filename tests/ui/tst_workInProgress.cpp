@@ -13,6 +13,7 @@
 #include "classes/usefulFunctions.h"
 #include "control/panelProgress.h"
 #include "sdi/StructureOwner.h"
+#include "sdi/sdiBases.h"
 #include "sdi/sdiPromo.h"
 
 #include <QPushButton>
@@ -31,8 +32,8 @@ private slots:
     void cleanup();
     void closingWaitsForTheDailyStep();
     void handedOverFileWaitsForTheDailyStep();
-    void handedOverFileKeepsTheOpenProject();
-    void fileGivenAtStartKeepsTheLastProject();
+    void handedOverFileOpensTheManager();
+    void fileGivenAtStartIsImported();
     void cancelStopsTheRecalculationAndTheClosingFollows();
 
 private:
@@ -164,13 +165,15 @@ void TestWorkInProgress::handedOverFileWaitsForTheDailyStep()
     });
     whenOverlayShows(trc("Database recalc"), [&] { window->importFile("/tmp/handed over.vpr"); });
     window->Init(QString());
-    QCOMPARE(answerer.seenTexts(), QStringList{"Cannot import file /tmp/handed over.vpr"});
+    // No such archive: refused once the step has ended, in the project manager.
+    QCOMPARE(answerer.seenTexts(), QStringList{"Import project error"});
     QCOMPARE(markWhenSaid, QDate::currentDate().toString("yyyyMMdd"));
-    QCOMPARE(window->projectType(), 1);
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(window->projectManager()->isVisible());
     QVERIFY(window->isVisible());
 }
 
-void TestWorkInProgress::handedOverFileKeepsTheOpenProject()
+void TestWorkInProgress::handedOverFileOpensTheManager()
 {
     MainWindow *window = makeWindow(false, 10);
     QVERIFY(window);
@@ -179,24 +182,25 @@ void TestWorkInProgress::handedOverFileKeepsTheOpenProject()
     DialogAnswerer answerer;
     answerer.clickButton("OK");
     window->importFile("/tmp/archive.vpr");
-    QCOMPARE(answerer.seenTexts(), QStringList{"Cannot import file /tmp/archive.vpr"});
-    QCOMPARE(window->projectType(), 1);
-    QCOMPARE(window->projectName, QString("Items"));
-    QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), QString("Items"));
+    // The open project is closed for the import, which refuses a missing archive.
+    QCOMPARE(answerer.seenTexts(), QStringList{"Import project error"});
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(window->projectName.isEmpty());
+    QVERIFY(window->projectManager()->isVisible());
+    QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), QString());
 }
 
-void TestWorkInProgress::fileGivenAtStartKeepsTheLastProject()
+void TestWorkInProgress::fileGivenAtStartIsImported()
 {
     MainWindow *window = makeWindow(false, 10);
     QVERIFY(window);
     DialogAnswerer answerer;
     answerer.clickButton("OK");
     window->Init("/tmp/archive.vpr");
-    QCOMPARE(answerer.seenTexts(), QStringList{"Cannot import file /tmp/archive.vpr"});
+    // The last project stays closed; the import runs in the project manager.
+    QCOMPARE(answerer.seenTexts(), QStringList{"Import project error"});
     QCOMPARE(window->projectType(), -1);
-    QVERIFY(window->promoPage());
-    QVERIFY(window->promoPage()->isVisible());
-    QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), QString("Items"));
+    QVERIFY(window->projectManager()->isVisible());
 }
 
 void TestWorkInProgress::cancelStopsTheRecalculationAndTheClosingFollows()

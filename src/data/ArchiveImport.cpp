@@ -1,0 +1,134 @@
+#include "ArchiveImport.h"
+
+#include "DBImporter.h"
+#include "DataHost.h"
+#include "ProjectStore.h"
+#include "classes/FileSync.h"
+#include "classes/folderArchive.h"
+#include "data/dbHelper.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
+
+const QString ArchiveImport::WorkFolder = QStringLiteral("_import");
+
+namespace {
+
+const QString Structure = QStringLiteral("Vexa4_5.vst");
+const QString CurrentBaseName = QStringLiteral("Vexa4_5");
+
+} // namespace
+
+ArchiveImport::ArchiveImport(DataHost *host, DBImporter *importer, const QString &projectsRoot)
+    : m_host(host)
+    , m_importer(importer)
+    , m_root(projectsRoot)
+{
+}
+
+QString ArchiveImport::workPath() const
+{
+    return QDir(m_root).filePath(WorkFolder);
+}
+
+bool ArchiveImport::isLaterVersion(const QString &version)
+{
+    bool ok = false;
+    const float number = version.toFloat(&ok);
+    return ok && number > 4.5f;
+}
+
+bool ArchiveImport::renameEarlierGenerations() const
+{
+    const QDir work(workPath());
+    const QFileInfoList files = work.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+    for (const QString &old : {QStringLiteral("Vexa4_4"), QStringLiteral("Vexa4_3"), QStringLiteral("Vexa4_2"),
+                               QStringLiteral("Vexa4_1"), QStringLiteral("Vexa401")}) {
+        bool matched = false;
+        for (const QFileInfo &file : files) {
+            if (file.completeBaseName() != old)
+                continue;
+            matched = true;
+            FileSync::rename(file.absoluteFilePath(), work.filePath(CurrentBaseName + QLatin1Char('.') + file.suffix()),
+                             true);
+        }
+        if (matched)
+            break;
+    }
+    if (!QFileInfo(work.filePath(QStringLiteral("Vexa.vst"))).isFile())
+        return false;
+    FileSync::rename(work.filePath(QStringLiteral("Vexa.vst")), work.filePath(Structure), true);
+    FileSync::rename(work.filePath(QStringLiteral("Vexa.vdb")), work.filePath(CurrentBaseName + QStringLiteral(".vdb")),
+                     true);
+    return true;
+}
+
+ArchiveImport::Outcome ArchiveImport::unpack(const QString &archivePath, Found *found)
+{
+    m_skipped.clear();
+    const ProjectStore store(m_root);
+    const QFileInfo work(workPath());
+    if (work.exists() || work.isSymLink()) {
+        const bool removed = store.deleteProject(WorkFolder);
+        qDebug().noquote() << "remove" << QStringLiteral("\"%1\"").arg(work.absoluteFilePath()) << removed;
+        if (!removed)
+            return Outcome::WorkFolderError;
+    }
+    if (!QDir(m_root).mkdir(WorkFolder) || !QFileInfo(workPath()).isDir())
+        return Outcome::WorkFolderError;
+
+    if (!unzipToDir(archivePath, workPath(), &m_skipped)) {
+        qWarning().noquote() << "UnzipFolder failed:" << archivePath;
+        return Outcome::ImportError;
+    }
+    for (const MyZip::ArchiveSkip &skip : qAsConst(m_skipped))
+        qWarning().noquote() << "left out of the import:" << skip.name << "-" << skip.reasonText();
+
+    if (!QFileInfo(QDir(workPath()).filePath(Structure)).isFile() && renameEarlierGenerations()
+        && QFileInfo(archivePath).suffix().toLower() == QLatin1String("vpr")) {
+        // The oldest generation's structure must be converted before it can be read.
+        qWarning().noquote() << "the archive holds a project of the oldest generation, which is not converted:"
+                             << archivePath;
+        return Outcome::NotConverted;
+    }
+    if (!QFileInfo(QDir(workPath()).filePath(Structure)).isFile())
+        return Outcome::LaterVersion;
+
+    const QString text = DB::LoadStructureText(m_host, WorkFolder);
+    QDomDocument document;
+    if (!DB::ParseStructureText(text, &document) || document.documentElement().isNull()) {
+        qWarning().noquote() << "structure is empty" << QStringLiteral("\"%1\"").arg(text.left(200));
+        return Outcome::ImportError;
+    }
+    const QDomElement root = document.documentElement();
+    found->version = root.attribute(QStringLiteral("ver"));
+    if (isLaterVersion(found->version))
+        return Outcome::LaterVersion;
+    found->info = DB::ReadProjectProperties(root);
+    found->suggestedName = QFileInfo(archivePath).completeBaseName();
+    return Outcome::Done;
+}
+
+ArchiveImport::Outcome ArchiveImport::finish(const QString &destName)
+{
+    if (ProjectStore(m_root).renameProject(WorkFolder, destName) != ProjectStore::Result::Done)
+        return Outcome::WorkFolderError;
+    const QDir project(QDir(m_root).filePath(destName));
+    // The images folder of earlier generations; a failure (none there, or both) is no matter.
+    if (QFileInfo(project.filePath(QStringLiteral(".resource"))).isDir())
+        FileSync::rename(project.filePath(QStringLiteral(".resource")), project.filePath(QStringLiteral("_resource")),
+                         true);
+    if (!m_importer->setValidStructureVersion(destName)) {
+        qWarning() << "fail to set valid structure version";
+        return Outcome::ImportError;
+    }
+    m_importer->processTemplatesFolders(destName);
+    return Outcome::Done;
+}
+
+bool ArchiveImport::cancel()
+{
+    return ProjectStore(m_root).deleteProject(WorkFolder);
+}

@@ -1,0 +1,129 @@
+// The project manager's project archives: the export of a project into an archive and the
+// import of an archive as a new project, which then opens.
+#include "sdiBases.h"
+
+#include "MainWindow.h"
+#include "classes/StructurePassword.h"
+#include "classes/Translator.h"
+#include "classes/fileChooser.h"
+#include "data/ArchiveImport.h"
+#include "data/ProjectArchive.h"
+#include "data/dbHelper.h"
+#include "modal/modalExport.h"
+#include "modal/modalImport.h"
+
+#include <QDebug>
+#include <QDomDocument>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QScopedValueRollback>
+
+QString sdiBases::selectedProject() const
+{
+    const QList<QListWidgetItem *> selected = m_list->selectedItems();
+    return selected.isEmpty() ? QString() : selected.first()->text();
+}
+
+void sdiBases::exportVexaClicked()
+{
+    const QString project = selectedProject();
+    if (project.isEmpty())
+        return;
+    if (!ProjectArchive::isCurrentVersion(m_window, project)) {
+        m_window->showMessage(trc(QStringLiteral("Project is created in another version - export is impossible.")), 0);
+        return;
+    }
+    QDomDocument document;
+    if (!DB::ParseStructureText(DB::LoadStructureText(m_window, project), &document))
+        return;
+    auto dialog = new modalExport(project, DB::ReadProjectProperties(document.documentElement()), m_window, this);
+    connect(dialog, &modalExport::Export, this, &sdiBases::exportVexa);
+    dialog->exec();
+}
+
+void sdiBases::exportVexa(const projectInfo &info, bool encodePassword)
+{
+    const QString project = selectedProject();
+    if (project.isEmpty())
+        return;
+    projectInfo described = info;
+    if (encodePassword && !described.password.isEmpty())
+        described.password = StructurePassword::digest(described.password);
+    m_window->showProgress(false, false);
+    m_window->setProgressText(trc(QStringLiteral("Export project")));
+    QString error;
+    // No project is open while the manager is shown: the base is copied on a connection of its own.
+    const bool exported = ProjectArchive::exportProject(m_window, nullptr, project, described, &error);
+    m_window->hideProgress();
+    if (!exported) {
+        qWarning().noquote() << "the export of" << project << "failed:" << error;
+        m_window->showMessage(trc(QStringLiteral("Export project error")), 0);
+    }
+}
+
+void sdiBases::importVexaClicked()
+{
+    const QString archive = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), m_window->lastFolder,
+                                                  QStringLiteral("Vexa projects (*.vpr; *.vp4)"));
+    if (!archive.isEmpty())
+        importVexa(archive);
+}
+
+void sdiBases::importVexa(const QString &archivePath)
+{
+    if (m_importing) {
+        qWarning().noquote() << "an import runs already; not imported:" << archivePath;
+        return;
+    }
+    const QScopedValueRollback<bool> importing(m_importing, true);
+    m_window->lastFolder = QFileInfo(archivePath).absolutePath();
+    ArchiveImport import(m_window, m_importer, m_window->projectsRoot);
+    m_window->showProgress(false, false);
+    m_window->setProgressText(trc(QStringLiteral("Import project")));
+    ArchiveImport::Found found;
+    const ArchiveImport::Outcome outcome = import.unpack(archivePath, &found);
+    m_window->hideProgress();
+    switch (outcome) {
+    case ArchiveImport::Outcome::Done:
+        break;
+    case ArchiveImport::Outcome::WorkFolderError:
+        m_window->showMessage(trc(QStringLiteral("Error of work with import catalog")), 0);
+        return;
+    case ArchiveImport::Outcome::LaterVersion:
+        m_window->showMessage(trc(QStringLiteral("Project was created in a later version - import is impossible.")), 0);
+        return;
+    case ArchiveImport::Outcome::ImportError:
+    case ArchiveImport::Outcome::NotConverted:
+        m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
+        return;
+    }
+    auto dialog = new modalImport(found.version, found.suggestedName, found.info, projectFolderNames(), this);
+    connect(dialog, &modalImport::ImportConfirm, this, &sdiBases::importVexaReally);
+    connect(dialog, &modalImport::ImportCancel, this, &sdiBases::importVexaCancel);
+    dialog->exec();
+}
+
+void sdiBases::importVexaReally(const QString &destName)
+{
+    ArchiveImport import(m_window, m_importer, m_window->projectsRoot);
+    switch (import.finish(destName)) {
+    case ArchiveImport::Outcome::Done:
+        break;
+    case ArchiveImport::Outcome::WorkFolderError:
+        m_window->showMessage(trc(QStringLiteral("Error of work with import catalog")), 0);
+        return;
+    case ArchiveImport::Outcome::ImportError:
+    case ArchiveImport::Outcome::LaterVersion:
+    case ArchiveImport::Outcome::NotConverted:
+        m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
+        return;
+    }
+    LoadBases(destName);
+    hide();
+    m_window->LoadProject(destName);
+}
+
+void sdiBases::importVexaCancel()
+{
+    ArchiveImport(m_window, m_importer, m_window->projectsRoot).cancel();
+}

@@ -1,0 +1,387 @@
+#include "DialogAnswerer.h"
+#include "FileChooserAnswers.h"
+#include "MessageCatcher.h"
+#include "ProjectFixture.h"
+#include "externalTool.h"
+#include "testMain.h"
+
+#include "MainWindow.h"
+#include "classes/Str.h"
+#include "classes/zizip/zizip.h"
+#include "modal/modalExport.h"
+#include "modal/modalImport.h"
+#include "data/ProjectArchive.h"
+#include "sdi/sdiBases.h"
+
+#include <QAction>
+#include <QCryptographicHash>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+QByteArray sha256(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex()
+                                          : QByteArray();
+}
+
+// Saves a grab of the dialog into the test's home, to be looked at.
+void grab(QWidget *dialog)
+{
+    dialog->grab().save(QDir::home().filePath(dialog->objectName() + ".png"));
+}
+
+// The counts and a checksum of the records of a base, by the sqlite3 shell.
+QByteArray baseSummary(const QString &base)
+{
+    return runTool("sqlite3", {base, "SELECT count(*), total(f0), group_concat(f1, '|') FROM t1; SELECT count(*) FROM t2;"
+                                     "SELECT count(*) FROM t3; PRAGMA integrity_check;"})
+        .out;
+}
+
+} // namespace
+
+// Project archives through the project manager: the export and import dialogs found by their
+// object names, a whole project exported and imported again under a new name, and an archive
+// given at start-up or handed over while an import runs.
+class TestProjectArchives : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void importDialogNames_data();
+    void importDialogNames();
+    void importDialogDescription();
+    void exportDialog();
+    void exportAndImportAgain();
+    void archiveGivenAtStartAndHandedOver();
+
+private:
+    void makeProject();
+    MainWindow *makeWindow();
+    sdiBases *manager();
+    QString root() const { return m_fixture->projectsRoot(); }
+
+    std::unique_ptr<ProjectFixture> m_fixture;
+    std::unique_ptr<QTemporaryDir> m_out;
+    MainWindow *m_window = nullptr;
+};
+
+void TestProjectArchives::init()
+{
+    m_fixture.reset(new ProjectFixture("Demo"));
+    m_out.reset(new QTemporaryDir);
+    qputenv("VEXA_BASE_DIR", QFileInfo(root()).absolutePath().toUtf8());
+    Settings::writeIniValue(MainWindow::appIniPath(), QStringLiteral("Lg"), QStringLiteral("en"));
+    QDir().mkpath(QDir::homePath());
+}
+
+void TestProjectArchives::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    m_fixture.reset();
+}
+
+// The worked example with records, pictures, a template folder and the files of the machine it
+// lies on.
+void TestProjectArchives::makeProject()
+{
+    QVERIFY(m_fixture->createProject(ProjectFixture::workedExample()));
+    QVERIFY(m_fixture->runScript("INSERT INTO t1 (f1) VALUES ('Ann');\nINSERT INTO t1 (f1) VALUES ('Bob');\n"
+                                 "INSERT INTO t1 (f1) VALUES ('Cy \"q\" <&>');\n"));
+    m_fixture->closeBase();
+    const QString folder = m_fixture->folder();
+    QVERIFY(zizip::write(QFile::encodeName(folder + "/Vexa4_5.vst").constData(),
+                         ProjectFixture::workedExample().toUtf8()));
+    for (const char *name : {"_resource/logo.png", "_resource/a b.jpg", "_resource/.hidden", "Orders/~$x.docx",
+                             "Orders/old.tmp", "Orders/old.TMP", "Orders/invoice.dotx", "Orders/.lock", ".top-hidden",
+                             "_files/a.pdf", "_Files/b.pdf", "_cache/c.png", "Vexa4_5.log"})
+        writeFile(folder + "/" + name, QByteArray("content of ") + name);
+    // Empty, as SQLite leaves it after a transaction; one with content would be rolled back.
+    writeFile(folder + "/Vexa4_5.vdb-journal", QByteArray());
+    writeFile(folder + "/Vexa4_5.ini", "[Properties]\nType=1\n");
+}
+
+MainWindow *TestProjectArchives::makeWindow()
+{
+    m_window = new MainWindow;
+    m_window->show();
+    return m_window;
+}
+
+sdiBases *TestProjectArchives::manager()
+{
+    m_window->projectsMenu()->findChild<QAction *>("actionManageDb")->trigger();
+    return m_window->projectManager();
+}
+
+void TestProjectArchives::importDialogNames_data()
+{
+    QTest::addColumn<QString>("archiveName");
+    QTest::addColumn<QString>("typed"); // null: the proposed name stays
+    QTest::addColumn<QString>("confirmed"); // empty: refused
+    QTest::newRow("the archive's name") << "../x" << QString() << "";
+    QTest::newRow("a sub-folder") << "a/b" << QString() << "";
+    QTest::newRow("the current folder") << "." << QString() << "";
+    QTest::newRow("the work folder") << "_import" << QString() << "";
+    QTest::newRow("65 characters") << QString(65, 'n') << QString() << "";
+    QTest::newRow("64 characters") << QString(64, 'n') << QString() << QString(64, 'n');
+    QTest::newRow("a taken name") << "Demo" << QString() << "";
+    QTest::newRow("another letter case") << "demo" << QString() << "demo";
+    QTest::newRow("blanks around") << "  Shop  " << QString() << "Shop";
+    QTest::newRow("only blanks") << "   " << QString() << "";
+    QTest::newRow("none: the file's name") << "" << QString() << "Shop.backup";
+    QTest::newRow("typed over") << "../x" << "Fine" << "Fine";
+}
+
+void TestProjectArchives::importDialogNames()
+{
+    QFETCH(QString, archiveName);
+    QFETCH(QString, typed);
+    QFETCH(QString, confirmed);
+    projectInfo info;
+    info.name = archiveName;
+    auto dialog = new modalImport("4.5", "Shop.backup", info, {"Demo", "_import"}, nullptr);
+    QPointer<modalImport> alive(dialog);
+    QSignalSpy confirm(dialog, &modalImport::ImportConfirm);
+    dialog->show();
+    auto edit = dialog->findChild<QLineEdit *>("editName");
+    const bool refusedAtOnce = edit->styleSheet() == Str::styleInvalid();
+    if (!typed.isNull()) {
+        edit->selectAll();
+        QTest::keyClicks(edit, typed);
+    } else {
+        QCOMPARE(refusedAtOnce, confirmed.isEmpty());
+    }
+    QTest::mouseClick(dialog->findChild<QPushButton *>("ctrl_Import"), Qt::LeftButton);
+    if (confirmed.isEmpty()) {
+        QCOMPARE(confirm.count(), 0);
+        QVERIFY(alive && dialog->isVisible());
+        QCOMPARE(edit->styleSheet(), Str::styleInvalid());
+        delete dialog;
+        return;
+    }
+    QCOMPARE(confirm.count(), 1);
+    QCOMPARE(confirm.first().first().toString(), confirmed);
+    QTRY_VERIFY(alive.isNull());
+}
+
+void TestProjectArchives::importDialogDescription()
+{
+    projectInfo info;
+    info.name = "Shop";
+    info.author = "Ann";
+    info.site = "shop.example";
+    info.email = "ann@shop.example";
+    info.password = "$pbkdf2-sha256$1$AA$AA";
+    info.remarks = "First line\nsecond \"line\" <b>";
+    for (bool closed : {true, false}) {
+        if (!closed)
+            info.password.clear();
+        auto dialog = new modalImport("4.3", "x", info, {}, nullptr);
+        dialog->show();
+        QCOMPARE(dialog->windowTitle(), QString("Import project"));
+        QCOMPARE(dialog->findChild<QLineEdit *>("editStructure")->text(), QString(closed ? "Closed" : "Open"));
+        QCOMPARE(dialog->findChild<QLineEdit *>("editAuthor")->text(), QString("Ann"));
+        QCOMPARE(dialog->findChild<QLineEdit *>("editEmail")->text(), QString("ann@shop.example"));
+        QCOMPARE(dialog->findChild<QPlainTextEdit *>("plainTextRemarks")->toPlainText(), info.remarks);
+        QCOMPARE(dialog->findChild<QLineEdit *>("editVexaVersion")->text(), QString("4.3"));
+        if (closed)
+            grab(dialog);
+        // The Cancel button says so; closing otherwise says nothing.
+        QSignalSpy cancelled(dialog, &modalImport::ImportCancel);
+        QSignalSpy confirmed(dialog, &modalImport::ImportConfirm);
+        if (closed)
+            QTest::mouseClick(dialog->findChild<QPushButton *>("ctrl_Cancel"), Qt::LeftButton);
+        else
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        QCOMPARE(cancelled.count(), closed ? 1 : 0);
+        QCOMPARE(confirmed.count(), 0);
+    }
+}
+
+void TestProjectArchives::exportDialog()
+{
+    makeProject();
+    makeWindow();
+    m_window->lastFolder = m_out->path();
+    writeFile(m_out->filePath("Taken.vpr"), "old");
+    projectInfo info;
+    info.name = "Shop";
+    info.author = "Ann";
+    info.code = "C-1";
+    info.password = "$pbkdf2-sha256$1$AA$AA";
+    info.remarks = "old remarks";
+    for (bool isProtected : {true, false}) {
+        if (!isProtected)
+            info.password.clear();
+        auto dialog = new modalExport("Demo", info, m_window, nullptr);
+        QSignalSpy exported(dialog, &modalExport::Export);
+        dialog->show();
+        auto path = dialog->findChild<QLineEdit *>("editPath");
+        auto name = dialog->findChild<QLineEdit *>("editName");
+        auto remarks = dialog->findChild<QPlainTextEdit *>("plainTextRemarks");
+        QCOMPARE(path->text(), m_out->filePath("Demo.vpr"));
+        QCOMPARE(path->styleSheet(), QString());
+        QCOMPARE(name->isReadOnly(), isProtected);
+        if (isProtected)
+            grab(dialog);
+        // A file inside the project is no place for its archive; an existing file is marked.
+        FileChooserAnswers chooser;
+        chooser.answer(m_fixture->folder() + "/_resource/Demo.vpr");
+        QTest::mouseClick(dialog->findChild<QPushButton *>("goto_Tree"), Qt::LeftButton);
+        QCOMPARE(path->styleSheet(), Str::styleChanged());
+        QTest::mouseClick(dialog->findChild<QPushButton *>("ctrl_Export"), Qt::LeftButton);
+        QCOMPARE(exported.count(), 0);
+        chooser.answer(m_out->filePath("Taken.vpr"));
+        QTest::mouseClick(dialog->findChild<QPushButton *>("goto_Tree"), Qt::LeftButton);
+        QCOMPARE(path->styleSheet(), Str::styleChanged());
+        QCOMPARE(chooser.requests().last().filter, QString("Vexa project (*.vpr)"));
+        remarks->setPlainText("  new & better  ");
+        DialogAnswerer answerer;
+        answerer.clickButton("Cancel");
+        QTest::mouseClick(dialog->findChild<QPushButton *>("ctrl_Export"), Qt::LeftButton);
+        QCOMPARE(exported.count(), 0);
+        QVERIFY(dialog->isVisible());
+        answerer.clickButton("Replace");
+        QPointer<modalExport> alive(dialog);
+        QTest::mouseClick(dialog->findChild<QPushButton *>("ctrl_Export"), Qt::LeftButton);
+        QCOMPARE(answerer.seenTexts(), (QStringList{"Replace existing file?", "Replace existing file?"}));
+        QCOMPARE(exported.count(), 1);
+        const projectInfo sent = exported.first().first().value<projectInfo>();
+        QCOMPARE(exported.first().last().toBool(), !isProtected);
+        QCOMPARE(sent.archivePath, m_out->filePath("Taken.vpr"));
+        QCOMPARE(sent.name, QString("Shop"));
+        QCOMPARE(sent.remarks, QString("new  better"));
+        QCOMPARE(sent.author, isProtected ? QString("Ann") : QString());
+        QCOMPARE(sent.code, isProtected ? QString("C-1") : QString());
+        QCOMPARE(sent.password, info.password);
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(m_window->lastFolder, m_out->path());
+    }
+}
+
+void TestProjectArchives::exportAndImportAgain()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("sqlite3");
+    VEXA_REQUIRE_TOOL("unzip");
+    VEXA_REQUIRE_TOOL("xmllint");
+    makeProject();
+    makeWindow();
+    m_window->Init(QString());
+    sdiBases *page = manager();
+    QVERIFY(page->isVisible());
+    auto list = page->findChild<QListWidget *>("listBases");
+    list->setCurrentItem(list->findItems("Demo", Qt::MatchExactly).first());
+    const QByteArray liveStructure = sha256(m_fixture->folder() + "/Vexa4_5.vst");
+
+    // Export, with new remarks.
+    const QString archive = m_out->filePath("Demo export.vpr");
+    DialogAnswerer answerer;
+    FileChooserAnswers chooser;
+    chooser.answer(archive);
+    answerer.answerWith([](QWidget *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>("goto_Tree"), Qt::LeftButton);
+        dialog->findChild<QPlainTextEdit *>("plainTextRemarks")->setPlainText("Exported \"today\" <b>");
+        grab(dialog);
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Export"), &QPushButton::click);
+    });
+    QAction *exportAction = page->findChild<QAction *>("actExport");
+    QVERIFY(exportAction->isEnabled());
+    exportAction->trigger();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Export project"});
+    QCOMPARE(sha256(m_fixture->folder() + "/Vexa4_5.vst"), liveStructure);
+
+    const ToolResult names = runTool("python3", {"-c", "import sys,zipfile; print('\\n'.join(sorted(zipfile.ZipFile("
+                                                       "sys.argv[1]).namelist())))",
+                                                 archive});
+    QCOMPARE(QString::fromUtf8(names.out).split('\n', Qt::SkipEmptyParts),
+             (QStringList{"Orders\\", "Orders\\.lock", "Orders\\invoice.dotx", "Orders\\old.TMP", "Vexa4_5.vdb",
+                          "Vexa4_5.vst", "_Files\\", "_Files\\b.pdf", "_resource\\", "_resource\\.hidden",
+                          "_resource\\a b.jpg", "_resource\\logo.png"}));
+    QCOMPARE(runTool("unzip", {"-tq", archive}).exitCode, 0);
+    const ToolResult inner = runTool(
+        "python3", {"-c", "import io,sys,zipfile\n"
+                          "z=zipfile.ZipFile(sys.argv[1]); v=zipfile.ZipFile(io.BytesIO(z.read('Vexa4_5.vst')))\n"
+                          "open(sys.argv[3],'wb').write(v.read('v4',pwd=sys.argv[2].encode('latin-1')).rstrip(b'\\0'))\n",
+                    archive, QString::fromLatin1(zizip::defaultCurrentPassword()), m_out->filePath("inner.xml")});
+    QCOMPARE(inner.exitCode, 0);
+    QCOMPARE(runTool("xmllint", {"--noout", m_out->filePath("inner.xml")}).exitCode, 0);
+    const ToolResult remarks = runTool("python3", {"-c", "import sys,xml.etree.ElementTree as E;"
+                                                         "print(E.parse(sys.argv[1]).getroot().get('prem'))",
+                                                   m_out->filePath("inner.xml")});
+    QCOMPARE(remarks.out.trimmed(), QByteArray("Exported \"today\" <b>"));
+
+    // Import under a new name: it opens at once.
+    chooser.answer(archive);
+    answerer.answerWith([](QWidget *dialog) {
+        auto name = dialog->findChild<QLineEdit *>("editName");
+        name->selectAll();
+        QTest::keyClicks(name, "Imported");
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Import"), &QPushButton::click);
+    });
+    QAction *importAction = page->findChild<QAction *>("actImport");
+    QVERIFY(page->findChild<QMenu *>("menuMore")->actions().contains(importAction));
+    QVERIFY(importAction && importAction->isEnabled());
+    QVERIFY(page->findChild<QPushButton *>("btn_More")->isEnabled());
+    importAction->trigger();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Export project", "Import project"}));
+    QCOMPARE(m_window->projectName, QString("Imported"));
+    QVERIFY(m_window->hostsBase());
+    QVERIFY(!page->isVisible());
+    QVERIFY(!QFileInfo::exists(root() + "/_import"));
+    QCOMPARE(answerer.unexpected(), 0);
+    m_window->closeProject();
+    QCOMPARE(baseSummary(root() + "/Imported/Vexa4_5.vdb"), baseSummary(m_fixture->basePath()));
+    QVERIFY(baseSummary(m_fixture->basePath()).startsWith("3|"));
+}
+
+void TestProjectArchives::archiveGivenAtStartAndHandedOver()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    makeProject();
+    const QString archive = m_out->filePath("Shop.vpr");
+    projectInfo info;
+    info.name = "Started";
+    info.archivePath = archive;
+    QString error;
+    QVERIFY2(ProjectArchive::exportProject(m_fixture.get(), nullptr, "Demo", info, &error), qPrintable(error));
+
+    makeWindow();
+    DialogAnswerer answerer;
+    // While the first import asks for its name, the same archive is handed over: it waits.
+    answerer.answerWith([this, archive](QWidget *dialog) {
+        m_window->importFile(archive);
+        QCOMPARE(dialog->findChild<QLineEdit *>("editName")->text(), QString("Started"));
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Import"), &QPushButton::click);
+    });
+    answerer.clickButton("ctrl_Cancel");
+    m_window->Init(archive);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Import project", "Import project"}));
+    QCOMPARE(answerer.unexpected(), 0);
+    // The first one became the project "Started"; the second, cancelled, left nothing behind.
+    QVERIFY(QFileInfo::exists(root() + "/Started/Vexa4_5.vdb"));
+    QVERIFY(!QFileInfo::exists(root() + "/_import"));
+    QVERIFY(m_window->projectManager()->isVisible());
+}
+
+VEXA_TEST_MAIN(TestProjectArchives)
+#include "tst_projectArchives.moc"
