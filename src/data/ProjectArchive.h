@@ -16,7 +16,8 @@ class QSqlDatabase;
 //
 // The base is never opened or read as a file: a program holds its base locked through SQLite,
 // and closing any other handle on the file would drop that lock. The archive holds a consistent
-// copy made through SQLite ("VACUUM INTO") instead, under the base's own name and mode.
+// copy made through SQLite (its online backup, in one step) instead, under the base's own name
+// and mode.
 class ProjectArchive
 {
 public:
