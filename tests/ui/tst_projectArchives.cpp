@@ -365,6 +365,21 @@ void TestProjectArchives::archiveGivenAtStartAndHandedOver()
     QString error;
     QVERIFY2(ProjectArchive::exportProject(m_fixture.get(), nullptr, "Demo", info, &error), qPrintable(error));
 
+    // Given at start-up: the dialog asks, the confirmed project opens.
+    makeWindow();
+    {
+        DialogAnswerer answerer;
+        answerer.clickButton("ctrl_Import");
+        m_window->Init(archive);
+        QCOMPARE(answerer.seenTitles(), QStringList{"Import project"});
+        QCOMPARE(m_window->projectName, QString("Started"));
+        QVERIFY(m_window->hostsBase());
+        QVERIFY(!m_window->projectManager()->isVisible());
+    }
+    delete m_window;
+    m_window = nullptr;
+    QVERIFY(QDir(root() + "/Started").removeRecursively());
+
     makeWindow();
     DialogAnswerer answerer;
     // While the first import asks for its name, the same archive is handed over: it waits.
