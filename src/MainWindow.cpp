@@ -131,6 +131,7 @@ MainWindow::MainWindow(QWidget *parent)
         const auto ini = openIniFile(appIniPath());
         m_helpSite = ini->value(QStringLiteral("HelpSite")).toString();
         m_helpSiteRu = ini->value(QStringLiteral("HelpSiteRu")).toString();
+        m_middlers = ini->value(QStringLiteral("MH")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     }
     projectName = settings.lastProject;
     if (Translator::instance)
@@ -173,6 +174,7 @@ MainWindow::MainWindow(QWidget *parent)
 
 MainWindow::~MainWindow()
 {
+    stopNetThread(false);
     // The manager, the designer and the owner reach the window until they are gone.
     delete m_bases;
     delete m_designer;
@@ -241,6 +243,8 @@ void MainWindow::createMenus()
 
     m_statusButton = makeStripButton(this);
     m_statusButton->setObjectName(QStringLiteral("btn_Status"));
+    connect(m_chatButton, &QToolButton::clicked, this, [this]() { openChatWindow(false); });
+    connect(m_statusButton, &QToolButton::clicked, this, &MainWindow::openWorkInfo);
 
     auto inner = new QHBoxLayout();
     inner->addWidget(m_chatButton);

@@ -8,6 +8,7 @@
 #include "sdi/sdiObjects.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QMainWindow>
@@ -25,10 +26,15 @@ class QDialog;
 class QDir;
 class QMenu;
 class QMenuBar;
+class QTcpSocket;
+class QTimer;
 class QToolButton;
 class QVBoxLayout;
 class StructureOwner;
+class Yandex;
 class eventEater;
+class modalChat;
+class netThread;
 class omField;
 class omForm;
 class omObject;
@@ -46,7 +52,9 @@ class sdiResources;
 // the request hub (MainWindowHub.cpp); the work area with its windows and dialogs
 // (MainWindowWorkArea.cpp); messages and progress (MainWindowMessages.cpp); project opening
 // and closing and the project ini (MainWindowProject.cpp); lookups, paths and value formatting
-// (MainWindowLookups.cpp).
+// (MainWindowLookups.cpp); the connection to the server of a remote project, its login, server
+// messages and resources (MainWindowRemote.cpp); attached files moved over the server's file
+// port or the cloud storage (MainWindowFiles.cpp).
 //
 // Windows talk to it by signals and slots named in the texts below, connected by their
 // signatures, so a window class only has to carry them:
@@ -206,6 +214,32 @@ public:
     void checkToolButton(int id);
     QList<QWidget *> toolBarWidgets() const;
 
+    // --- The connection to the server of a remote project (MainWindowRemote.cpp)
+    netThread *networkThread() const { return m_net; }
+    int netState() const { return m_netState; }
+    // The enciphered middler entries of the application ini ("MH", joined by ";").
+    QStringList middlers() const { return m_middlers; }
+    // Stops and destroys the network thread, telling the server first with disconnect.
+    void stopNetThread(bool disconnect);
+    // The user data of the login answer: entries "key||,value" joined by "||:".
+    void parseUserData(const QString &text);
+    // A box of the server's (kind 1 disconnection, 2 message, 3 change notice): shown at once
+    // when no other is open (true), else queued behind it or dropped when one of the same or a
+    // more urgent kind waits.
+    bool showServerMessage(int kind, const QString &title, const QString &text);
+    bool hasQueuedServerMessage(int kind) const;
+    // The resources the login answer lists, compared with the copies in "_resource": the ones
+    // to fetch.
+    void syncResourceList(const QString &list);
+    QStringList pendingResources() const { return m_pendingResources; }
+    // The chat window, made hidden on first use and kept for the window's life.
+    modalChat *chatWindow();
+
+    // --- Attached files of a project served elsewhere (MainWindowFiles.cpp)
+    // The cloud-storage client, set up from the storage record by applyStorageParams.
+    Yandex *cloudClient();
+    void applyStorageParams();
+
     // --- Open dialogs
     void registerDialog(QDialog *dialog);
     void closeOpenDialogs();
@@ -245,8 +279,32 @@ public slots:
                       int mainRecId);
     void openModalSubBatch(QList<int> childObjIds, int mainObjId, int mainRecId);
     void openModalConstructor(int objId, QHash<int, QString> fidsValues, int idx);
+    // Files over the server's file port (storage kind 1): a record window's or form view's
+    // downloads into "_files" (thumbnails into "_cache/_thumbs"), a record dialog's uploads and
+    // its question which names exist on the server.
+    void DownloadFiles(QWidget *requester, const QStringList &names, bool thumbnails, bool forTemplate);
+    void UploadFiles(QWidget *requester, const QStringList &paths);
+    void checkFilesExistence(QWidget *requester, const QStringList &names);
+    // The same downloads from the cloud storage (kind 2), and the re-upload of a changed copy.
+    void YandexDownloadFiles(QWidget *requester, const QStringList &files, bool thumbnails, bool forTemplate);
+    void yandexUploadFile(const QString &localPath);
+    // The chat of the remote project; a new message shows a hidden chat minimised.
+    void openChatWindow(bool minimized = false);
+    // The popup under the status button: the user, the route, the storage and a fixed port.
+    void openWorkInfo();
 
 private slots:
+    void setNetStatus(Enums::NetState state, bool report);
+    void requestTimeout(const QString &text = QString());
+    void threadMessage(const QString &text);
+    void openAuthDialog();
+    void reLogin(const QString &login, const QString &password);
+    void authCancel();
+    void serverMsgClosed();
+    void socketFilesReadyRead();
+    void timerFileTimeout();
+    void yandexReady(int status, const QString &verb, const QString &path, const QByteArray &body);
+    void yandexTimeout();
     void formToolClicked(bool pressed);
     void groupContextMenu(const QPoint &pos);
     void groupContextMenu();
@@ -270,6 +328,15 @@ private:
 
     // The hub's own handling of some answers.
     void handleChangeNotice(const QByteArray &payload);
+    // The hub's side of a remote project: queues a request to the thread; takes the answers
+    // that belong to the connection (login, server messages, credentials, resources), true
+    // when it did.
+    void queueRemoteRequest(Enums::RCode code, const QByteArray &payload, bool wait);
+    bool remoteAnswer(int code, const QByteArray &payload);
+    // With notices on and no dialog open, the notice as a server message; whether the open
+    // window reloads.
+    bool showChangeNotice(const QStringList &parts);
+    void forgetCredentials();
     void errorAnswer(int code, const QByteArray &payload);
     void deliver(int code, const QByteArray &payload);
 
@@ -282,6 +349,35 @@ private:
     // Does what waited for the work to end: closing the window, else importing a handed-over file.
     void workEnded();
     void connectToDb(const QString &project, int type);
+    void connectNetThread(bool connect);
+    void threadBound(bool bound);
+    void loginAnswer(const QByteArray &payload);
+    void serverMessage(const QByteArray &payload);
+    void requestNextResource();
+    void saveResourceFile(const QByteArray &bytes);
+    void openServerBox();
+    void connectionFailed(const QString &name);
+
+    void ensureFileTransfers();
+    void setFileRequester(QObject *requester, int kind);
+    // A download's requester and its kind: a record window or a form view, else none.
+    int setDownloadRequester(QObject *requester);
+    // Connects the file socket to the server's LAN address and file port; false without them.
+    bool connectFileSocket();
+    QByteArray fileCommand(int job, const QString &tail) const;
+    void sendFileCommand(const QByteArray &payload);
+    void fileLinkLost();
+    void downloadNextFile();
+    void socketFilesReadyDownload(const QByteArray &payload);
+    void downloadFileFinish();
+    void uploadNextFile();
+    void socketFilesReadyUpload(const QByteArray &payload);
+    void socketFilesReadyCheckExistence(const QByteArray &payload);
+    void yandexDownloadNextFile();
+    // Where a received file of that name goes ("_files", or "_cache/_thumbs" for a thumbnail);
+    // empty unless the name is one plain file name.
+    QString receivedFilePath(const QString &name, bool thumbnail) const;
+    bool writeReceivedFile(const QString &name, bool thumbnail, const QByteArray &bytes) const;
     void closeBaseConnection();
     // Opens the project base connection and takes the exclusive lock; what stood in the way
     // otherwise (the connection is then closed).
@@ -339,6 +435,40 @@ private:
     bool m_closeRequested = false;
     QString m_pendingImport;
     int m_netState = 0;
+    netThread *m_net = nullptr;
+    // Counts the threads made and stopped: a signal still queued from a stopped thread is ignored.
+    quint64 m_netGeneration = 0;
+    QStringList m_middlers;
+    bool m_chatEnabled = false;
+    QPointer<modalChat> m_chat;
+
+    // One file transfer at a time, over the file port or the cloud storage.
+    QTcpSocket *m_fileSocket = nullptr;
+    QTimer *m_fileTimer = nullptr;
+    QByteArray m_fileBuffer;
+    int m_fileJob = 0;
+    QPointer<QObject> m_fileRequester;
+    int m_fileRequesterKind = RK_None;
+    QStringList m_downloads;
+    QString m_currentDownload;
+    bool m_thumbnails = false;
+    bool m_forTemplate = false;
+    QStringList m_uploads;
+    QStringList m_uploaded;
+    QStringList m_failed;
+    QString m_currentUpload;
+    Yandex *m_cloud = nullptr;
+    QTimer *m_cloudTimer = nullptr;
+    struct ServerMessage
+    {
+        int kind;
+        QString title;
+        QString text;
+    };
+    QList<ServerMessage> m_serverMessages;
+    QMap<QString, QDateTime> m_resourceTimes;
+    QStringList m_pendingResources;
+    QString m_currentResource;
     bool m_officeCheckFinished = false;
 
     QPointer<QObject> m_requester;

@@ -67,7 +67,6 @@ void MainWindow::sendRequest(RCode code, QByteArray payload)
 
 void MainWindow::sendRequest(RCode code, QByteArray payload, bool wait)
 {
-    Q_UNUSED(wait)
     if (!isLocal() && m_netState != NS_Connected && code != RC_Resources) {
         qDebug() << "nStatus: " << m_netState << " - skip request" << code;
         return;
@@ -81,8 +80,7 @@ void MainWindow::sendRequest(RCode code, QByteArray payload, bool wait)
         }
     }
     if (!isLocal()) {
-        // Only a network connection serves a project that is not served here; none is open.
-        qDebug() << "No connection to the server of project" << projectName << "- request dropped:" << code;
+        queueRemoteRequest(code, payload, wait);
         return;
     }
     const quint64 answersBefore = m_answerCount;
@@ -103,20 +101,9 @@ void MainWindow::Response(int code, const QString &text)
 void MainWindow::Response(int code, const QByteArray &payload)
 {
     ++m_answerCount;
+    if (remoteAnswer(code, payload))
+        return;
     switch (code) {
-    case RC_Login:
-    case RC_ServerMessage:
-    case RC_Resources:
-    case RC_ChatMessages:
-    case RC_ChatSend:
-    case RC_ChatUsers:
-    case RC_ChatNewMessage:
-        qDebug() << "Answer" << code << "belongs to a server connection, and none is open";
-        return;
-    case RC_Err_Auth:
-        hideProgress();
-        qDebug() << "Credentials asked for without a server connection";
-        return;
     case RC_ReadList:
     case RC_FilterData:
     case RC_Del:
@@ -159,9 +146,6 @@ void MainWindow::Response(int code, const QByteArray &payload)
     case RC_Notify:
         handleChangeNotice(payload);
         return;
-    case RC_ManagerToClient:
-        qDebug() << "RC_ManagerToClient reached the hub; a middler's packet is not an answer";
-        return;
     default:
         errorAnswer(code, payload);
         return;
@@ -185,12 +169,11 @@ void MainWindow::handleChangeNotice(const QByteArray &payload)
     const QStringList parts = payloadText(payload).split(QStringLiteral("||;"));
     if (parts.size() != 3)
         return;
-    qDebug() << "RC_NOTIFY" << int(RC_Notify) << ", nThread:" << false << ", progress: "
+    qDebug() << "RC_NOTIFY" << int(RC_Notify) << ", nThread:" << (m_net != nullptr) << ", progress: "
              << (isProgressShown() ? "true" : "false");
     if (isProgressShown())
         return;
-    // Without a server connection there is nobody to name: the open window reloads quietly.
-    const bool reload = true;
+    const bool reload = showChangeNotice(parts);
     qDebug() << "*** readyReload" << reload << ", curFormType:" << m_requesterKind;
     if (m_requesterKind == RK_RecordWindow || m_requesterKind == RK_FormView)
         deliver(RC_Notify, payload);
@@ -200,6 +183,8 @@ void MainWindow::errorAnswer(int code, const QByteArray &payload)
 {
     qDebug() << "code:" << code;
     hideProgress();
+    if (code == RC_Err_UserAccess || code == RC_Err_ConnectionLimit)
+        forgetCredentials();
     // The window that asked is told, so it can offer its action again (a dialog its Save).
     callIfPresent(m_requester, "requestFailed(int)", "requestFailed", Q_ARG(int, code));
     setPromoContent(false, QByteArray());

@@ -6,6 +6,7 @@
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "classes/projectIni.h"
+#include "network/netThread.h"
 #include "sdi/StructureOwner.h"
 
 #include <QCoreApplication>
@@ -83,9 +84,8 @@ bool MainWindow::isLocalBase(bool anyFileBase) const
 
 bool MainWindow::worksOverInternet() const
 {
-    // Only a network connection through a middler works over the Internet; this program has
-    // none open unless a remote project is connected.
-    return false;
+    // A connection that reached the server through a middler has no LAN address of it.
+    return m_net && m_net->lanAddress().isEmpty();
 }
 
 bool MainWindow::isFileAccessDirect() const

@@ -181,18 +181,6 @@ void MainWindow::showOpenedProject()
     openStruct();
 }
 
-void MainWindow::connectToDb(const QString &project, int type)
-{
-    // Projects served by a server need the network connection, which this program does not
-    // open yet: say so and stay without a project.
-    setProgressText(trc(QStringLiteral("Connecting to project %1...")).arg(project));
-    qDebug() << "connectToDb" << project << type;
-    hideProgress();
-    showMessage(trc(QStringLiteral("Cannot connect to project %1")).arg(project), 0);
-    setPromoContent(false, QByteArray());
-    openPromo();
-}
-
 void MainWindow::baseMenuClicked()
 {
     auto action = qobject_cast<QAction *>(sender());
@@ -207,8 +195,8 @@ void MainWindow::baseMenuClicked()
     }
     if (m_hostsBase)
         closeProject();
-    else if (m_projectType == 2 || m_projectType == 3)
-        m_projectType = -1;
+    else
+        stopNetThread(true);
     setWindowTitle(programTitle());
     setStatusIcon(false, -1);
     clearWorkArea();
@@ -245,6 +233,7 @@ bool MainWindow::loadDB(const QString &name, bool *found)
         const QString storageName = ini->value(QStringLiteral("SN")).toString();
         storage = ini->contains(QStringLiteral("SN")) ? settings.storageFor(storageName) : storageInfo();
     }
+    applyStorageParams();
 
     closeBaseConnection();
     m_db = QSqlDatabase::addDatabase(QStringLiteral("SQLITEX"), connectionName);
@@ -345,6 +334,7 @@ void MainWindow::closeProject()
 {
     if (m_designer)
         m_designer->saveSplitters();
+    stopNetThread(true);
     closeBaseConnection();
     m_hostsBase = false;
     m_projectType = -1;

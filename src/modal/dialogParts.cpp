@@ -12,7 +12,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QGridLayout>
+#include <QSpinBox>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 QBoxLayout *makeBox(QBoxLayout::Direction direction, QWidget *on, const QString &name, int spacing,
@@ -220,4 +224,118 @@ QTableWidget *makeRowList(QWidget *parent)
     table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     table->verticalHeader()->hide();
     return table;
+}
+
+QLabel *label(const QString &objectName, const QString &text, QWidget *parent)
+{
+    auto widget = new QLabel(trc(text), parent);
+    widget->setObjectName(objectName);
+    return widget;
+}
+
+QLineEdit *lineEdit(const QString &objectName, bool hidden, QWidget *parent)
+{
+    auto edit = new QLineEdit(parent);
+    edit->setObjectName(objectName);
+    edit->setMaxLength(ProjectNameRule::MaxLength);
+    if (hidden)
+        edit->setEchoMode(QLineEdit::Password);
+    return edit;
+}
+
+QPair<QString, QString> yesNoIcons()
+{
+    return {QStringLiteral(":/img/img/yes.png"), QStringLiteral(":/img/img/no.png")};
+}
+
+QFrame *choice(const QString &frameName, QToolButton **first, const QString &firstName, const QString &firstText,
+               QToolButton **second, const QString &secondName, const QString &secondText, QWidget *parent,
+               const QPair<QString, QString> &icons)
+{
+    auto frame = new QFrame(parent);
+    frame->setObjectName(frameName);
+    auto layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const auto make = [&](const QString &name, const QString &text, const QString &icon) {
+        auto button = new QToolButton(frame);
+        button->setObjectName(name);
+        button->setText(trc(text));
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        if (!icon.isEmpty()) {
+            button->setIcon(QIcon(icon));
+            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        }
+        layout->addWidget(button);
+        return button;
+    };
+    *first = make(firstName, firstText, icons.first);
+    *second = make(secondName, secondText, icons.second);
+    (*first)->setChecked(true);
+    layout->addStretch(1);
+    return frame;
+}
+
+QSpinBox *spinBox(const QString &objectName, int minimum, int maximum, int value, QWidget *parent)
+{
+    auto spin = new QSpinBox(parent);
+    spin->setObjectName(objectName);
+    spin->setRange(minimum, maximum);
+    spin->setValue(value);
+    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // A number below the range becomes the nearest allowed one, so that the box shows what is
+    // stored rather than going back to its old value or keeping a number that is not taken.
+    spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
+    return spin;
+}
+
+void PortChoice::apply() const
+{
+    constexpr int proposedPort = 3320;
+    const bool specified = fixed->isChecked();
+    label->setEnabled(specified);
+    value->setEnabled(specified);
+    value->setMinimum(specified ? 1 : 0);
+    value->setValue(specified ? proposedPort : 0);
+}
+
+PortChoice addConnectionTab(QTabWidget *tabs)
+{
+    PortChoice port;
+    auto connection = new QWidget;
+    connection->setObjectName(QStringLiteral("tab_Connection"));
+    auto grid = new QGridLayout(connection);
+    grid->addWidget(label(QStringLiteral("labelConnect"), QStringLiteral("Connect to host"), connection), 0, 0, 1, 2);
+    grid->addWidget(label(QStringLiteral("labelPortType"), QStringLiteral("Port"), connection), 1, 0);
+    grid->addWidget(choice(QStringLiteral("framePortType"), &port.random, QStringLiteral("radio_PortRandom"),
+                           QStringLiteral("random"), &port.fixed, QStringLiteral("radio_PortFixed"),
+                           QStringLiteral("specified"), connection),
+                    1, 1);
+    port.label = label(QStringLiteral("labelPortValue"), QStringLiteral("Value"), connection);
+    port.value = spinBox(QStringLiteral("spinPortValue"), 0, 65535, 0, connection);
+    port.label->setEnabled(false);
+    port.value->setEnabled(false);
+    grid->addWidget(port.label, 2, 0);
+    grid->addWidget(port.value, 2, 1);
+    grid->setRowStretch(3, 1);
+    tabs->addTab(connection, trc(QStringLiteral("Connection")));
+    return port;
+}
+
+QPushButton *layOutSettingsDialog(QDialog *dialog, QTabWidget *tabs)
+{
+    QPushButton *saveButton = nullptr;
+    QWidget *bottom = makeDialogBottom(dialog, QStringLiteral("ctrl_Save"), QStringLiteral("Save"), &saveButton);
+    auto layout = new QVBoxLayout(dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto center = new QWidget(dialog);
+    center->setObjectName(QStringLiteral("modalCenter"));
+    auto centerLayout = new QVBoxLayout(center);
+    centerLayout->addWidget(tabs);
+    layout->addWidget(center, 1);
+    layout->addWidget(bottom);
+    return saveButton;
 }

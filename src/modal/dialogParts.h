@@ -5,11 +5,16 @@
 #include <QBoxLayout>
 #include <QMargins>
 #include <QList>
+#include <QPair>
 #include <QString>
 
 class QDialog;
 class QFrame;
 class QGridLayout;
+class QLabel;
+class QSpinBox;
+class QTabWidget;
+class QToolButton;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -69,3 +74,32 @@ bool showNameVerdict(QLineEdit *edit, ProjectNameRule::Verdict verdict);
 // The list of records or items "tbl_List" of a window: read only, one whole row selected at a
 // time, scrolled by pixels, without row headers.
 QTableWidget *makeRowList(QWidget *parent);
+
+// The parts of the settings dialogs of projects and connections.
+// A label with the translated text.
+QLabel *label(const QString &objectName, const QString &text, QWidget *parent);
+// A line edit that takes at most a project name's length; hidden: password echo.
+QLineEdit *lineEdit(const QString &objectName, bool hidden, QWidget *parent);
+// The pictures of a yes-or-no choice.
+QPair<QString, QString> yesNoIcons();
+// A frame of two mutually exclusive checkable buttons with translated texts and, when given,
+// pictures beside them; the first is checked.
+QFrame *choice(const QString &frameName, QToolButton **first, const QString &firstName, const QString &firstText,
+               QToolButton **second, const QString &secondName, const QString &secondText, QWidget *parent,
+               const QPair<QString, QString> &icons = {});
+// A number box without arrows, right-aligned, that corrects a typed number to the range.
+QSpinBox *spinBox(const QString &objectName, int minimum, int maximum, int value, QWidget *parent);
+
+// The "Connection" tab of the project and connection dialogs: the local port for finding the
+// server, random (0) or specified. apply() follows the choice: a specified port proposes 3320.
+struct PortChoice
+{
+    QToolButton *random = nullptr;
+    QToolButton *fixed = nullptr;
+    QLabel *label = nullptr;
+    QSpinBox *value = nullptr;
+    void apply() const;
+};
+PortChoice addConnectionTab(QTabWidget *tabs);
+// The frame of a settings dialog: the tabs in "modalCenter" over the bottom strip; returns Save.
+QPushButton *layOutSettingsDialog(QDialog *dialog, QTabWidget *tabs);

@@ -25,69 +25,6 @@ using namespace Enums;
 
 namespace {
 
-constexpr int ProposedPort = 3320;
-
-QLabel *label(const QString &objectName, const QString &text, QWidget *parent)
-{
-    auto widget = new QLabel(trc(text), parent);
-    widget->setObjectName(objectName);
-    return widget;
-}
-
-QLineEdit *lineEdit(const QString &objectName, bool hidden, QWidget *parent)
-{
-    auto edit = new QLineEdit(parent);
-    edit->setObjectName(objectName);
-    edit->setMaxLength(ProjectNameRule::MaxLength);
-    if (hidden)
-        edit->setEchoMode(QLineEdit::Password);
-    return edit;
-}
-
-// A frame of two mutually exclusive checkable buttons; the first is checked.
-QFrame *choice(const QString &frameName, QToolButton **first, const QString &firstName, const QString &firstText,
-               QToolButton **second, const QString &secondName, const QString &secondText, QWidget *parent,
-               bool icons = false)
-{
-    auto frame = new QFrame(parent);
-    frame->setObjectName(frameName);
-    auto layout = new QHBoxLayout(frame);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    const auto make = [&](const QString &name, const QString &text, const QString &icon) {
-        auto button = new QToolButton(frame);
-        button->setObjectName(name);
-        button->setText(trc(text));
-        button->setCheckable(true);
-        button->setAutoExclusive(true);
-        if (icons) {
-            button->setIcon(QIcon(icon));
-            button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-        }
-        layout->addWidget(button);
-        return button;
-    };
-    *first = make(firstName, firstText, QStringLiteral(":/img/img/yes.png"));
-    *second = make(secondName, secondText, QStringLiteral(":/img/img/no.png"));
-    (*first)->setChecked(true);
-    layout->addStretch(1);
-    return frame;
-}
-
-QSpinBox *spinBox(const QString &objectName, int minimum, int maximum, int value, QWidget *parent)
-{
-    auto spin = new QSpinBox(parent);
-    spin->setObjectName(objectName);
-    spin->setRange(minimum, maximum);
-    spin->setValue(value);
-    spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    spin->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // A number below the range becomes the nearest allowed one, so that the box shows what is
-    // stored rather than going back to its old value or keeping a number that is not taken.
-    spin->setCorrectionMode(QAbstractSpinBox::CorrectToNearestValue);
-    return spin;
-}
-
 const omObject *findObject(const QList<omObject *> &objects, int id)
 {
     for (const omObject *object : objects) {
@@ -172,7 +109,7 @@ void modalOwnBase::buildForm()
     grid = new QGridLayout(network);
     grid->addWidget(label(QStringLiteral("labelChat"), QStringLiteral("Chat"), network), 0, 0);
     grid->addWidget(choice(QStringLiteral("frameChat"), &m_chatOn, QStringLiteral("radio_ChatOn"), QStringLiteral("onM"),
-                           &m_chatOff, QStringLiteral("radio_ChatOff"), QStringLiteral("offM"), network, true),
+                           &m_chatOff, QStringLiteral("radio_ChatOff"), QStringLiteral("offM"), network, yesNoIcons()),
                     0, 1);
     m_usersObject = new QComboBox(network);
     m_usersObject->setObjectName(QStringLiteral("boxObjUsers"));
@@ -200,42 +137,17 @@ void modalOwnBase::buildForm()
     grid->addWidget(label(QStringLiteral("labelNotify"), QStringLiteral("Notify"), network), 7, 0);
     grid->addWidget(choice(QStringLiteral("frameNotify"), &m_notifyYes, QStringLiteral("radio_NotifyYes"),
                            QStringLiteral("yes"), &m_notifyNo, QStringLiteral("radio_NotifyNo"), QStringLiteral("no"),
-                           network, true),
+                           network, yesNoIcons()),
                     7, 1);
     grid->setRowStretch(8, 1);
     m_tabs->addTab(network, trc(QStringLiteral("Networking")));
 
-    // Connection
-    auto connection = new QWidget;
-    connection->setObjectName(QStringLiteral("tab_Connection"));
-    grid = new QGridLayout(connection);
-    grid->addWidget(label(QStringLiteral("labelConnect"), QStringLiteral("Connect to host"), connection), 0, 0, 1, 2);
-    grid->addWidget(label(QStringLiteral("labelPortType"), QStringLiteral("Port"), connection), 1, 0);
-    grid->addWidget(choice(QStringLiteral("framePortType"), &m_portRandom, QStringLiteral("radio_PortRandom"),
-                           QStringLiteral("random"), &m_portFixed, QStringLiteral("radio_PortFixed"),
-                           QStringLiteral("specified"), connection),
-                    1, 1);
-    m_portLabel = label(QStringLiteral("labelPortValue"), QStringLiteral("Value"), connection);
-    m_port = spinBox(QStringLiteral("spinPortValue"), 0, 65535, 0, connection);
-    m_portLabel->setEnabled(false);
-    m_port->setEnabled(false);
-    grid->addWidget(m_portLabel, 2, 0);
-    grid->addWidget(m_port, 2, 1);
-    grid->setRowStretch(3, 1);
-    m_tabs->addTab(connection, trc(QStringLiteral("Connection")));
-
-    QPushButton *saveButton = nullptr;
-    QWidget *bottom = makeDialogBottom(this, QStringLiteral("ctrl_Save"), QStringLiteral("Save"), &saveButton);
-
-    auto layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    auto center = new QWidget(this);
-    center->setObjectName(QStringLiteral("modalCenter"));
-    auto centerLayout = new QVBoxLayout(center);
-    centerLayout->addWidget(m_tabs);
-    layout->addWidget(center, 1);
-    layout->addWidget(bottom);
+    const PortChoice port = addConnectionTab(m_tabs);
+    m_portRandom = port.random;
+    m_portFixed = port.fixed;
+    m_portLabel = port.label;
+    m_port = port.value;
+    QPushButton *saveButton = layOutSettingsDialog(this, m_tabs);
 
     connect(m_name, &QLineEdit::textEdited, this, &modalOwnBase::nameEdited);
     connect(m_local, &QToolButton::clicked, this, &modalOwnBase::typeChanged);
@@ -364,11 +276,7 @@ void modalOwnBase::usersObjChanged(int index)
 
 void modalOwnBase::portTypeChanged()
 {
-    const bool specified = m_portFixed->isChecked();
-    m_portLabel->setEnabled(specified);
-    m_port->setEnabled(specified);
-    m_port->setMinimum(specified ? 1 : 0);
-    m_port->setValue(specified ? ProposedPort : 0);
+    PortChoice{m_portRandom, m_portFixed, m_portLabel, m_port}.apply();
 }
 
 void modalOwnBase::save()

@@ -9,6 +9,7 @@
 #include "data/DBImporter.h"
 #include "data/DBOptimizer.h"
 #include "modal/modalOwnBase.h"
+#include "modal/modalRemoteBase.h"
 
 #include <QAction>
 #include <QDir>
@@ -108,6 +109,8 @@ sdiBases::sdiBases(MainWindow *parent)
     connect(m_list, &QListWidget::customContextMenuRequested, this, &sdiBases::dbContextMenu);
     connect(m_create, &QPushButton::clicked, this, &sdiBases::btnCreateClicked);
     connect(m_ownEdit, &QPushButton::clicked, this, &sdiBases::editBase);
+    connect(m_connect, &QPushButton::clicked, this, &sdiBases::btnConnectClicked);
+    connect(m_remoteEdit, &QPushButton::clicked, this, &sdiBases::editBase);
     connect(m_ownOptimize, &QPushButton::clicked, this, &sdiBases::optimizeBase);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &sdiBases::editBase);
     connect(m_actDelete, &QAction::triggered, this, &sdiBases::deleteBase);
@@ -145,8 +148,6 @@ void sdiBases::buildForm()
     m_connect = button(QStringLiteral("btn_Connect"), QStringLiteral("Connect"), basesTab);
     m_more = button(QStringLiteral("btn_More"), QStringLiteral("More"), basesTab);
     m_more->setContextMenuPolicy(Qt::CustomContextMenu);
-    // Connections to remote projects come with their own dialog.
-    m_connect->setEnabled(false);
     QWidget *controls =
         buttonRow(QStringLiteral("controlBases"), {m_create, m_connect, m_more}, QStringLiteral("btn_Up"), basesTab);
     m_list = new QListWidget(basesTab);
@@ -357,8 +358,7 @@ void sdiBases::setEditButtonsEnabled(bool enabled)
 {
     m_ownEdit->setEnabled(enabled);
     m_ownOptimize->setEnabled(enabled);
-    // Remote connections are edited in their own dialog, which comes with remote projects.
-    m_remoteEdit->setEnabled(false);
+    m_remoteEdit->setEnabled(enabled);
 }
 
 void sdiBases::selectedBaseChanged()
@@ -427,6 +427,13 @@ void sdiBases::btnCreateClicked()
     dialog->exec();
 }
 
+void sdiBases::btnConnectClicked()
+{
+    auto dialog = new modalRemoteBase(this, projectFolderNames(), MainWindow::appIniPath(), false);
+    connect(dialog, &modalRemoteBase::SaveDbConn, this, &sdiBases::saveConnection);
+    dialog->exec();
+}
+
 void sdiBases::editBase()
 {
     const QList<QListWidgetItem *> selected = m_list->selectedItems();
@@ -435,6 +442,15 @@ void sdiBases::editBase()
     const QString name = selected.first()->text();
     if (m_window->isBaseBusy(name)) {
         m_window->showMessage(trc(QStringLiteral("Database is used by another application.")), 0);
+        return;
+    }
+    if (m_pages->currentWidget() == m_pageRemote) {
+        dbRemote connection = m_remoteBases.value(name);
+        connection.name = name;
+        auto dialog = new modalRemoteBase(this, projectFolderNames(), MainWindow::appIniPath(), true);
+        dialog->setConnection(connection);
+        connect(dialog, &modalRemoteBase::SaveDbConn, this, &sdiBases::saveConnection);
+        dialog->exec();
         return;
     }
     if (m_pages->currentWidget() != m_pageOwn)

@@ -57,6 +57,7 @@ private slots:
     void btnCreateClicked();
     void btnMoreClicked();
     void moreContextMenu(const QPoint &pos);
+    void btnConnectClicked();
     void moreContextMenu();
     void dbContextMenu(const QPoint &pos);
     void editBase();

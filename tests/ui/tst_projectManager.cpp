@@ -73,6 +73,7 @@ private slots:
     void deletingChecksUseAndAsksBeforeDeletingForGood_data();
     void deletingChecksUseAndAsksBeforeDeletingForGood();
     void connectionIsCreatedButNotOpened();
+    void connectionDialogCreatesAndEdits();
     void splitterStateIsKept();
     void endToEnd();
 
@@ -534,6 +535,46 @@ void TestProjectManager::connectionIsCreatedButNotOpened()
     m_window->projectManager()->saveConnection(true, "Office", settings);
     QCOMPARE(listed(), QStringList{"Office 2"});
     QCOMPARE(projectIni::readType(root() + "/Office 2"), 3);
+}
+
+void TestProjectManager::connectionDialogCreatesAndEdits()
+{
+    makeWindow();
+    m_window->projectManager()->LoadBases(QString());
+    DialogAnswerer answerer;
+    answerer.answerWith([](QWidget *dialog) {
+        QCOMPARE(dialog->objectName(), QString("modalRemoteBase"));
+        dialog->findChild<QLineEdit *>("editName")->setText("Office");
+        dialog->findChild<QLineEdit *>("editLogin")->setText("ann");
+        dialog->findChild<QLineEdit *>("editPass")->setText(" pass ");
+        dialog->findChild<QAbstractButton *>("radio_ConnectionMixed")->click();
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Save"), &QPushButton::click);
+    });
+    find<QPushButton>("btn_Connect")->click();
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(listed(), QStringList{"Office"});
+    QCOMPARE(line("lineRemoteLogin"), QString("ann"));
+    QVERIFY(find<QPushButton>("btn_RemoteEdit")->isEnabled());
+    // The stored connection fills the dialog, password included; saved under a new name.
+    QString shownPassword;
+    answerer.answerWith([&](QWidget *dialog) {
+        QCOMPARE(dialog->findChild<QLineEdit *>("editName")->text(), QString("Office"));
+        shownPassword = dialog->findChild<QLineEdit *>("editPass")->text();
+        QVERIFY(dialog->findChild<QAbstractButton *>("radio_ConnectionMixed")->isChecked());
+        dialog->findChild<QLineEdit *>("editName")->setText("Office 2");
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Save"), &QPushButton::click);
+    });
+    find<QPushButton>("btn_RemoteEdit")->click();
+    QCOMPARE(answerer.answered(), 2);
+    QCOMPARE(shownPassword, QString(" pass "));
+    QCOMPARE(listed(), QStringList{"Office 2"});
+    const QHash<QString, QString> properties = projectIni::readProperties(root() + "/Office 2");
+    QCOMPARE(properties.value("Login"), QString("ann"));
+    QCOMPARE(properties.value("Conn"), QString("1"));
+    // The password is not stored in the clear.
+    QFile ini(root() + "/Office 2/Vexa4_5.ini");
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    QVERIFY(!ini.readAll().contains("pass"));
 }
 
 void TestProjectManager::splitterStateIsKept()

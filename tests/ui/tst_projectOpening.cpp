@@ -7,6 +7,8 @@
 #include "MainWindow.h"
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
+#include "network/netDefaults.h"
+#include "network/netThread.h"
 #include "sdi/StructureOwner.h"
 #include "sdi/sdiBases.h"
 #include "sdi/sdiPromo.h"
@@ -35,7 +37,7 @@ private slots:
     void startWithADamagedBase_data();
     void startWithADamagedBase();
     void sharedProjectHeldElsewhereIsReachedThroughTheServer();
-    void remoteProjectCannotBeConnectedYet();
+    void remoteProjectWithoutMiddlersCannotBeConnected();
     void projectsMenuSwitchesProjects();
     void projectsMenuFollowsProjectsDeletedElsewhere();
     void oldFolderNamesAreRenamedOnOpening();
@@ -54,6 +56,7 @@ private:
 
 void TestProjectOpening::initTestCase()
 {
+    netDefaults::current().middlerAnswer = 300;
     QVERIFY(m_base.isValid());
     qputenv("VEXA_BASE_DIR", m_base.path().toUtf8());
 }
@@ -252,19 +255,24 @@ void TestProjectOpening::sharedProjectHeldElsewhereIsReachedThroughTheServer()
     MessageCatcher catcher;
     window->Init(QString());
     QVERIFY(catcher.contains("DB NOT LOADED, TRYING TO CONNECT..."));
-    QCOMPARE(answerer.seenTexts(), QStringList{"Cannot connect to project " + m_fixture->projectName()});
+    // No middler is configured: the search for the server ends without an answer.
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Cannot connect to project " + m_fixture->projectName()},
+                              5000);
     QCOMPARE(window->projectType(), -1);
     QVERIFY(window->promoPage()->isVisible());
 }
 
-void TestProjectOpening::remoteProjectCannotBeConnectedYet()
+void TestProjectOpening::remoteProjectWithoutMiddlersCannotBeConnected()
 {
     writeProjectIni("[Properties]\nType=3\nName=Office\n");
     MainWindow *window = makeWindow(m_fixture->projectName());
     DialogAnswerer answerer;
     answerer.clickButton("OK");
     window->Init(QString());
-    QCOMPARE(answerer.seenTexts(), QStringList{"Cannot connect to project " + m_fixture->projectName()});
+    QVERIFY(window->networkThread());
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Cannot connect to project " + m_fixture->projectName()},
+                              5000);
+    QVERIFY(!window->networkThread());
     QCOMPARE(window->projectType(), -1);
     QVERIFY(!window->isLocal());
     QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 3000);

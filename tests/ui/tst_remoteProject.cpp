@@ -1,0 +1,778 @@
+#include "DialogAnswerer.h"
+#include "GermTestHost.h"
+#include "MessageCatcher.h"
+#include "ProjectFixture.h"
+#include "TestProjectServer.h"
+#include "WebDavServer.h"
+#include "testMain.h"
+
+#include "MainWindow.h"
+#include "aList/areaList.h"
+#include "classes/dbRemote.h"
+#include "classes/iniFile.h"
+#include "classes/storageInfo.h"
+#include "classes/usefulFunctions.h"
+#include "data/ProjectStore.h"
+#include "form/formSdi.h"
+#include "network/netDefaults.h"
+#include "network/netThread.h"
+#include "sdi/sdiPromo.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <memory>
+
+using namespace Enums;
+using Mode = TestProjectServer::MiddlerMode;
+
+// A window that asks the main window for file transfers, named as a record window, a form view
+// or a record dialog, and records how it is called back.
+class TransferRequester : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TransferRequester(const QString &name) { setObjectName(name); }
+    QList<QPair<bool, bool>> ready;
+    QList<QPair<QStringList, QStringList>> uploads;
+    QList<QStringList> existing;
+
+public slots:
+    void DownloadFilesReady(bool thumbnails, bool forTemplate) { ready.append({thumbnails, forTemplate}); }
+    void UploadFileReady(QStringList uploaded, QStringList failed) { uploads.append({uploaded, failed}); }
+    void CheckFilesExistReady(QStringList names) { existing.append(names); }
+};
+
+// A remote project opened by the main window against the test server on loopback: discovery
+// through the middlers, the login (with the login dialog when the server refuses the stored
+// password), the login answer, resources, requests of the record windows, server messages and
+// the ends of a connection.
+class TestRemoteProject : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void refusedPasswordAsksForCredentials();
+    void recordWindowWorksOnTheServersBase_data();
+    void recordWindowWorksOnTheServersBase();
+    void loginAnswers_data();
+    void loginAnswers();
+    void refusals_data();
+    void refusals();
+    void cancelledLoginDisconnects();
+    void endsOfAConnection_data();
+    void endsOfAConnection();
+    void closingDuringASilentLoginEndsCleanly();
+    void serverMessagesQueueByKind();
+    void changeNotices_data();
+    void changeNotices();
+    void userData_data();
+    void userData();
+    void resourceList_data();
+    void resourceList();
+    void filePortTransfers();
+    void filePortNamesThatAreNoFileName();
+    void filePortSilenceLosesTheLink();
+    void filesWithoutAConnection();
+    void cloudDownloads_data();
+    void cloudDownloads();
+    void cloudReuploadFailureIsTold();
+
+private:
+    // Writes the connection "Demo" with this stored password and connection type.
+    void writeConnection(const QString &password, int connType = 0, bool notify = true);
+    MainWindow *makeWindow();
+    // Opens "Demo" and waits until the connection is up; false when it did not come.
+    bool connectDemo(MainWindow *window);
+    QList<QByteArray> logins() const;
+    static QByteArray fileBytes(const QString &path);
+    void putFile(const QString &path, const QByteArray &bytes);
+
+    usefulFunctions m_useful;
+    // The names of the clients as the sqlite3 shell reads them from the server's base.
+    QStringList m_clients;
+    // The objects and forms in the structure's display order: one tool button each.
+    int m_visibleIds = 0;
+    QTemporaryDir m_base;
+    ProjectFixture m_fixture;
+    QTemporaryDir m_files;
+    std::unique_ptr<TestProjectServer> m_server;
+    MainWindow *m_window = nullptr;
+};
+
+void TestRemoteProject::initTestCase()
+{
+    QVERIFY(m_base.isValid() && m_files.isValid());
+    qputenv("VEXA_BASE_DIR", m_base.path().toUtf8());
+    const QString error = buildGermFixture(&m_fixture, qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + "/core/data/germ");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const ProjectFixture::ShellResult shell = m_fixture.shell("SELECT f5 FROM t3;");
+    QCOMPARE(shell.exitCode, 0);
+    m_clients = shell.output.split('\n', Qt::SkipEmptyParts);
+    m_clients.sort();
+    QVERIFY(!m_clients.isEmpty());
+    QFile structure(qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + "/core/data/germ/structure.xml");
+    QVERIFY(structure.open(QIODevice::ReadOnly));
+    const QString structureText = QString::fromUtf8(structure.readAll());
+    const QRegularExpressionMatch order = QRegularExpression("seq=\"([^\"]*)\"").match(structureText);
+    QVERIFY(order.hasMatch());
+    m_visibleIds = order.captured(1).split(',').size();
+    TestProjectServer::Project project{"Demo", m_fixture.basePath(), structureText,
+                                       m_fixture.objects(), m_fixture.forms(), m_files.path()};
+    m_server = std::make_unique<TestProjectServer>(project);
+    QString reason;
+    QVERIFY2(m_server->start(&reason), qPrintable(reason));
+    netDefaults &defaults = netDefaults::current();
+    defaults.middlerPort = m_server->middlerPort();
+    defaults.middlerAnswer = 300;
+    defaults.lanConnect = 400;
+    defaults.middlerConnect = 400;
+    defaults.loginAnswerLan = 400;
+    defaults.loginAnswerMiddler = 400;
+    defaults.requestAnswerLan = 1500;
+    defaults.requestAnswerMiddler = 1500;
+
+    // Two resources on the server, with times of their own.
+    QVERIFY(QDir(m_files.path()).mkpath("_resource"));
+    const QList<QPair<QString, QByteArray>> resources = {{"logo.png", QByteArray("\x89PNG-logo", 9)},
+                                                         {"notes.txt", "resource text\n"}};
+    for (const auto &resource : resources) {
+        const QString path = m_files.path() + "/_resource/" + resource.first;
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(resource.second);
+        file.close();
+        QVERIFY(usefulFunctions::SetFileTime(QFile::encodeName(path), QDateTime(QDate(2024, 3, 1), QTime(10, 0))));
+    }
+}
+
+void TestRemoteProject::init()
+{
+    QDir(m_base.path() + "/Project").removeRecursively();
+    QFile::remove(MainWindow::appIniPath());
+    QStringList middlers;
+    for (const QString &address : TestProjectServer::middlerAddresses())
+        middlers << m_useful.textCipher().encryptToBase64(address);
+    Settings::writeIniValue(MainWindow::appIniPath(), "Lg", "en");
+    Settings::writeIniValue(MainWindow::appIniPath(), "MH", middlers.join(';'));
+    m_server->setBehaviour(TestProjectServer::Behaviour());
+    for (int i = 0; i < 3; ++i)
+        m_server->setMiddler(i, i == 0 ? Mode::Answer : Mode::Silent, m_server->serverInfo(true, true));
+    m_server->clearReceived();
+    netDefaults::current().keepAlive = 45000;
+}
+
+void TestRemoteProject::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+    QDir(m_files.path() + "/_files").removeRecursively();
+    QDir(m_files.path() + "/_thumbs").removeRecursively();
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 0, 5000);
+}
+
+void TestRemoteProject::writeConnection(const QString &password, int connType, bool notify)
+{
+    dbRemote connection;
+    connection.name = "Demo";
+    connection.login = "anna";
+    connection.password = password;
+    connection.connType = connType;
+    connection.notify = notify;
+    QVERIFY(QDir(m_base.path()).mkpath("Project"));
+    QCOMPARE(int(ProjectStore(m_base.path() + "/Project").createConnection(connection)),
+             int(ProjectStore::Result::Done));
+}
+
+MainWindow *TestRemoteProject::makeWindow()
+{
+    m_window = new MainWindow;
+    m_window->resize(1000, 650);
+    m_window->show();
+    return m_window;
+}
+
+bool TestRemoteProject::connectDemo(MainWindow *window)
+{
+    window->LoadProject("Demo");
+    // Connected, and the overlay gone (it fades out), so that notices are taken.
+    const bool connected = QTest::qWaitFor(
+        [window]() { return window->netState() == NS_Connected && !window->isProgressShown(); }, 8000);
+    if (!connected)
+        qWarning() << "the server received" << m_server->receivedCodes();
+    return connected;
+}
+
+QList<QByteArray> TestRemoteProject::logins() const
+{
+    QList<QByteArray> list;
+    for (const TestProjectServer::Received &packet : m_server->received()) {
+        if (packet.code == RC_Login)
+            list << packet.payload;
+    }
+    return list;
+}
+
+void TestRemoteProject::refusedPasswordAsksForCredentials()
+{
+    writeConnection("wrong");
+    MainWindow *window = makeWindow();
+    DialogAnswerer answerer;
+    QString title;
+    QString prefilled;
+    answerer.answerWith([&](QWidget *dialog) {
+        QCOMPARE(dialog->objectName(), QString("modalLogin"));
+        title = dialog->windowTitle();
+        prefilled = dialog->findChild<QLineEdit *>("editLogin")->text();
+        dialog->findChild<QLineEdit *>("editPassword")->setText("secret");
+        dialog->findChild<QPushButton *>("ctrl_Enter")->click();
+    });
+    QVERIFY(connectDemo(window));
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(title, QString("Demo"));
+    QCOMPARE(prefilled, QString("anna"));
+    const QString machine = netThread::localMachineIdentity();
+    QCOMPARE(logins(), (QList<QByteArray>{("anna:wrong:" + machine + ":0").toUtf8(),
+                                          ("anna:secret:" + machine + ":1").toUtf8()}));
+
+    // The project is open: its title, type, one tool button per visible object and form.
+    QCOMPARE(window->windowTitle(), QString("Demo"));
+    QCOMPARE(window->projectType(), 3);
+    QVERIFY(!window->isLocal());
+    QVERIFY(!window->worksOverInternet());
+    QTRY_VERIFY(!window->isProgressShown());
+    QVERIFY(window->statusButton()->isVisible());
+    QVERIFY(window->chatButton()->isVisible());
+    int tools = 0;
+    for (QWidget *widget : window->toolBarWidgets())
+        tools += widget->objectName().startsWith("tool_");
+    QCOMPARE(tools, m_visibleIds);
+    QCOMPARE(window->pageSize, 50);
+    QCOMPARE(window->userData, (QHash<QString, QString>{{"city", "Minsk"}, {"role", "clerk"}}));
+
+    // The resources were fetched with their times, so the next login fetches nothing.
+    for (const QString name : {"logo.png", "notes.txt"}) {
+        const QString local = m_base.path() + "/Project/Demo/_resource/" + name;
+        const QString remote = m_files.path() + "/_resource/" + name;
+        QFile a(local), b(remote);
+        QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(local));
+        QCOMPARE(a.readAll(), b.readAll());
+        QCOMPARE(QFileInfo(local).lastModified(), QFileInfo(remote).lastModified());
+    }
+    QCOMPARE(m_server->receivedCodes().count(RC_Resources), 2);
+    // The application remembers the project for the next start.
+    QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), QString("Demo"));
+}
+
+void TestRemoteProject::recordWindowWorksOnTheServersBase_data()
+{
+    QTest::addColumn<bool>("relay");
+    QTest::newRow("over the LAN") << false;
+    QTest::newRow("through a middler") << true;
+}
+
+void TestRemoteProject::recordWindowWorksOnTheServersBase()
+{
+    QFETCH(bool, relay);
+    writeConnection("secret", relay ? 1 : 0);
+    if (relay) {
+        m_server->setMiddler(0, Mode::Answer, m_server->serverInfo(false, true));
+        netDefaults::current().keepAlive = 150;
+    }
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    QCOMPARE(window->worksOverInternet(), relay);
+
+    auto tool = window->findChild<QToolButton *>("tool_3");
+    QVERIFY(tool);
+    tool->click();
+    auto records = window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(records);
+    QTableWidget *table = records->list()->table();
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), m_clients.size(), 5000);
+    QStringList shown;
+    for (int row = 0; row < table->rowCount(); ++row)
+        shown << table->item(row, 0)->text();
+    shown.sort();
+    QCOMPARE(shown, m_clients);
+    if (relay) {
+        // The keep-alive went through the relay, and the middler's own question was answered.
+        m_server->push(RC_HeartbitRequest, QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(m_server->receivedCodes().count(RC_Heartbit) >= 2, 5000);
+        for (const TestProjectServer::Received &packet : m_server->received())
+            QVERIFY(packet.relayed);
+    }
+    QCOMPARE(window->netState(), int(NS_Connected));
+}
+
+void TestRemoteProject::loginAnswers_data()
+{
+    QTest::addColumn<QString>("pageSize");
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<bool>("startPage");
+    QTest::addColumn<int>("expectedPageSize");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("page size not a number") << "x" << QByteArray() << false << 1000 << "";
+    QTest::newRow("page size 0 reads as 1") << "0" << QByteArray() << false << 1 << "";
+    QTest::newRow("eight parts with an empty start page") << "20" << QByteArray() << true << 20 << "";
+    QTest::newRow("six parts") << "50" << QStringList{"50", "x", "3", "<DB/>", "", ""}.join("|||").toUtf8() << false
+                               << 1000 << "Cannot connect to project Demo";
+}
+
+void TestRemoteProject::loginAnswers()
+{
+    QFETCH(QString, pageSize);
+    QFETCH(QByteArray, raw);
+    QFETCH(bool, startPage);
+    QFETCH(int, expectedPageSize);
+    QFETCH(QString, message);
+    writeConnection("secret");
+    m_server->changeBehaviour([&](TestProjectServer::Behaviour &b) {
+        b.pageSize = pageSize;
+        b.startPage = startPage;
+        if (!raw.isEmpty())
+            b.rawLoginAnswer = raw;
+    });
+    MainWindow *window = makeWindow();
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    if (!message.isEmpty()) {
+        window->LoadProject("Demo");
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{message}, 5000);
+        QTRY_VERIFY(!window->networkThread());
+        QTRY_VERIFY(!window->isProgressShown());
+        QVERIFY(window->promoPage()->isVisible());
+        return;
+    }
+    QVERIFY(connectDemo(window));
+    QCOMPARE(window->pageSize, expectedPageSize);
+    QVERIFY(window->promoPage()->isVisible());
+    QCOMPARE(answerer.unexpected(), 0);
+}
+
+void TestRemoteProject::refusals_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("user access not set") << int(RC_Err_UserAccess) << "User access not set";
+    QTest::newRow("connection limit") << int(RC_Err_ConnectionLimit) << "Connection limit exceeded";
+}
+
+void TestRemoteProject::refusals()
+{
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    writeConnection("secret");
+    m_server->changeBehaviour([&](TestProjectServer::Behaviour &b) { b.loginRefusal = code; });
+    MainWindow *window = makeWindow();
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    window->LoadProject("Demo");
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{message}, 5000);
+    // The credentials are forgotten: a new login would not use them.
+    QTRY_VERIFY(window->networkThread() == nullptr || window->networkThread()->login().isEmpty());
+    QTRY_VERIFY(!window->isProgressShown());
+    QVERIFY(window->promoPage()->isVisible());
+}
+
+void TestRemoteProject::cancelledLoginDisconnects()
+{
+    writeConnection("wrong");
+    MainWindow *window = makeWindow();
+    DialogAnswerer answerer;
+    answerer.clickButton("ctrl_Cancel");
+    window->LoadProject("Demo");
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.answered(), 1, 5000);
+    QVERIFY(!window->networkThread());
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->receivedCodes().contains(RC_Disconnect), 5000);
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(window->promoPage()->isVisible());
+    QCOMPARE(logins().size(), 1);
+}
+
+void TestRemoteProject::endsOfAConnection_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("disconnected by the server")
+        << "disconnect" << "You are disconnected from the server\nMaintenance at noon";
+    QTest::newRow("server gone") << "close" << "Connection with the project Demo interrupted.";
+    QTest::newRow("server silent") << "silent" << "Connection with the project Demo interrupted.";
+}
+
+void TestRemoteProject::endsOfAConnection()
+{
+    QFETCH(QString, end);
+    QFETCH(QString, message);
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    if (end == "disconnect") {
+        m_server->push(RC_ServerMessage, "10||;Maintenance at noon");
+    } else if (end == "close") {
+        m_server->closeSessions();
+    } else {
+        m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.silent = true; });
+        window->findChild<QToolButton *>("tool_3")->click();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{message}, 8000);
+    QVERIFY(!window->networkThread());
+    QCOMPARE(window->projectType(), -1);
+    QCOMPARE(window->windowTitle(), MainWindow::programTitle());
+    QVERIFY(window->promoPage()->isVisible());
+    QVERIFY(!window->statusButton()->isVisible());
+}
+
+void TestRemoteProject::closingDuringASilentLoginEndsCleanly()
+{
+    writeConnection("secret");
+    netDefaults::current().loginAnswerLan = 60000;
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.silentLogin = true; });
+    MainWindow *window = makeWindow();
+    window->LoadProject("Demo");
+    QTRY_COMPARE_WITH_TIMEOUT(logins().size(), 1, 5000);
+    QVERIFY(window->isProgressShown());
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(window->close());
+    QVERIFY(timer.elapsed() < 2000);
+    QVERIFY(!window->networkThread());
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->receivedCodes().contains(RC_Disconnect), 5000);
+    netDefaults::current().loginAnswerLan = 400;
+}
+
+void TestRemoteProject::serverMessagesQueueByKind()
+{
+    MainWindow *window = makeWindow();
+    DialogAnswerer answerer;
+    // While the first box is open the others arrive: a second message is dropped, a change
+    // notice too, a disconnection waits its turn.
+    answerer.answerWith([&](QWidget *box) {
+        QVERIFY(!window->showServerMessage(2, "Title", "second"));
+        QVERIFY(!window->showServerMessage(3, "Title", "notice"));
+        QVERIFY(!window->showServerMessage(1, "Title", "bye"));
+        QVERIFY(window->hasQueuedServerMessage(1));
+        box->close();
+    });
+    answerer.clickButton("OK");
+    QVERIFY(window->showServerMessage(2, "Title", "<b>first</b>"));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), (QStringList{"<b>first</b>", "bye"}), 3000);
+    QVERIFY(!window->hasQueuedServerMessage(3));
+}
+
+void TestRemoteProject::changeNotices_data()
+{
+    QTest::addColumn<bool>("notify");
+    QTest::addColumn<QByteArray>("notice");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("edited") << true << QByteArray("10||;Anna %2||;ivan %1")
+                            << QStringList{"Record \"Anna %2\" edited by user ivan %1."};
+    QTest::newRow("deleted") << true << QByteArray("11||;Anna||;ivan")
+                             << QStringList{"Record \"Anna\" deleted by user ivan."};
+    QTest::newRow("created") << true << QByteArray("9||;Anna||;ivan")
+                             << QStringList{"Record \"Anna\" created by user ivan."};
+    QTest::newRow("another kind") << true << QByteArray("12||;Anna||;ivan") << QStringList{};
+    QTest::newRow("notices off") << false << QByteArray("10||;Anna||;ivan") << QStringList{};
+}
+
+void TestRemoteProject::changeNotices()
+{
+    QFETCH(bool, notify);
+    QFETCH(QByteArray, notice);
+    QFETCH(QStringList, shown);
+    writeConnection("secret", 0, notify);
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    m_server->push(RC_Notify, notice);
+    // A message that follows shows that the notice was handled before it.
+    m_server->push(RC_ServerMessage, "1||;done");
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.seenTexts().contains("done"), 5000);
+    QCOMPARE(answerer.seenTexts(), shown + QStringList{"done"});
+}
+
+void TestRemoteProject::userData_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("two entries and one of a single part") << "a||,1||:b||,2||:c" << QStringList{"a=1", "b=2"};
+    QTest::newRow("a later key replaces") << "a||,1||:a||,3" << QStringList{"a=3"};
+    QTest::newRow("empty") << "" << QStringList{};
+    QTest::newRow("three parts ignored") << "a||,1||,2||:b||," << QStringList{"b="};
+}
+
+void TestRemoteProject::userData()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, expected);
+    MainWindow *window = makeWindow();
+    window->userData.insert("old", "x");
+    window->parseUserData(text);
+    QStringList entries;
+    for (auto it = window->userData.cbegin(); it != window->userData.cend(); ++it)
+        entries << it.key() + "=" + it.value();
+    entries.sort();
+    QCOMPARE(entries, expected);
+}
+
+void TestRemoteProject::resourceList_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("pending");
+    // The local copy "same.png" is dated 2024-03-01 10:00:00.
+    QTest::newRow("same time") << "same.png||,20240301100000" << QStringList{};
+    QTest::newRow("an hour later") << "same.png||,20240301110000" << QStringList{};
+    QTest::newRow("an hour earlier") << "same.png||,20240301090000" << QStringList{};
+    QTest::newRow("a second off") << "same.png||,20240301100001" << QStringList{"same.png"};
+    QTest::newRow("missing, in list order") << "b.png||,20240301100000||:a.png||,20240301100000"
+                                            << QStringList{"b.png", "a.png"};
+    QTest::newRow("names that are no plain file name")
+        << "../a||,20240301100000||:a/b||,20240301100000||:..||,20240301100000||:x:y||,20240301100000"
+        << QStringList{};
+    QTest::newRow("entries of one half") << "c.png||:d.png||,||:||,20240301100000" << QStringList{};
+}
+
+void TestRemoteProject::resourceList()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, pending);
+    MainWindow *window = makeWindow();
+    window->projectName = "Local";
+    const QString folder = m_base.path() + "/Project/Local/_resource";
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + "/same.png");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(usefulFunctions::SetFileTime(QFile::encodeName(file.fileName()), QDateTime(QDate(2024, 3, 1), QTime(10, 0))));
+    window->syncResourceList(list);
+    QCOMPARE(window->pendingResources(), pending);
+    // Nothing outside the folder was made.
+    QCOMPARE(QDir(m_base.path() + "/Project").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+             QStringList{"Local"});
+}
+
+QByteArray TestRemoteProject::fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void TestRemoteProject::putFile(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+void TestRemoteProject::filePortTransfers()
+{
+    QByteArray big(70000, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7);
+    putFile(m_files.path() + "/_files/a.bin", big);
+    putFile(m_files.path() + "/_files/small.bin", big.left(300));
+    putFile(m_files.path() + "/_thumbs/a.bin", "thumb bytes");
+    putFile(m_files.path() + "/_files/tiny.txt", "abc");
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
+        b.fileSplitBytes = 1;
+        b.uploadStatus.insert("denied.txt", -3);
+    });
+    const QString local = m_base.path() + "/Project/Demo";
+
+    // Answers in one-byte pieces: the file whole, a missing one and a three-byte one not at all.
+    TransferRequester records("formSdi_3");
+    putFile(local + "/_files/small.bin", "older copy");
+    window->DownloadFiles(&records, {"small.bin", "missing.bin", "tiny.txt"}, false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(records.ready, (QList<QPair<bool, bool>>{{false, false}}), 10000);
+    QCOMPARE(fileBytes(local + "/_files/small.bin"), big.left(300));
+    QVERIFY(QFileInfo(local + "/_files/small.bin").isWritable());
+    QVERIFY(!QFileInfo::exists(local + "/_files/missing.bin"));
+    QVERIFY(!QFileInfo::exists(local + "/_files/tiny.txt"));
+    QTRY_VERIFY(!window->isProgressShown());
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.fileSplitBytes = 0; });
+    window->DownloadFiles(&records, {"a.bin"}, false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(records.ready.size(), 2, 5000);
+    QCOMPARE(fileBytes(local + "/_files/a.bin"), big);
+    window->DownloadFiles(&records, {"a.bin"}, true, true);
+    QTRY_COMPARE_WITH_TIMEOUT(records.ready.size(), 3, 5000);
+    QCOMPARE(records.ready.last(), qMakePair(true, true));
+    QCOMPARE(fileBytes(local + "/_cache/_thumbs/a.bin"), QByteArray("thumb bytes"));
+
+    // Uploads: stored, refused by the server, missing here.
+    QTemporaryDir sources;
+    putFile(sources.path() + "/new.txt", "new attached file");
+    putFile(sources.path() + "/denied.txt", "refused");
+    TransferRequester dialog("formModal_3");
+    window->UploadFiles(&dialog, {sources.path() + "/new.txt", sources.path() + "/denied.txt",
+                                  sources.path() + "/gone.txt"});
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.uploads.size(), 1, 5000);
+    QCOMPARE(dialog.uploads.first().first, QStringList{sources.path() + "/new.txt"});
+    QCOMPARE(dialog.uploads.first().second, QStringList{sources.path() + "/denied.txt"});
+    QCOMPARE(fileBytes(m_files.path() + "/_files/new.txt"), QByteArray("new attached file"));
+    QVERIFY(!QFileInfo::exists(m_files.path() + "/_files/denied.txt"));
+
+    window->checkFilesExistence(&dialog, {"a.bin", "nope.bin", "new.txt"});
+    QTRY_COMPARE_WITH_TIMEOUT(dialog.existing.size(), 1, 5000);
+    QCOMPARE(dialog.existing.first(), (QStringList{"a.bin", "new.txt"}));
+    QCOMPARE(window->netState(), int(NS_Connected));
+}
+
+void TestRemoteProject::filePortNamesThatAreNoFileName()
+{
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    // Whatever the server answers, a name that is no plain file name is not written anywhere.
+    QByteArray frame;
+    QDataStream stream(&frame, QIODevice::WriteOnly);
+    stream << qint64(10) << QByteArray("0123456789");
+    m_server->changeBehaviour([&](TestProjectServer::Behaviour &b) { b.fileRawAnswer = frame; });
+    TransferRequester records("formSdi_3");
+    window->DownloadFiles(&records, {"../x", "a/b", "..", "ok.txt"}, false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(records.ready.size(), 1, 5000);
+    QCOMPARE(fileBytes(m_base.path() + "/Project/Demo/_files/ok.txt"), QByteArray("0123456789"));
+    QCOMPARE(QDir(m_base.path() + "/Project/Demo/_files").entryList(QDir::Files), QStringList{"ok.txt"});
+    QVERIFY(!QFileInfo::exists(m_base.path() + "/Project/Demo/x"));
+    QVERIFY(!QFileInfo::exists(m_base.path() + "/Project/Demo/_files/a/b"));
+
+    // A frame that says it is longer than the array it holds loses the link.
+    QByteArray lying;
+    QDataStream liar(&lying, QIODevice::WriteOnly);
+    liar << qint64(4) << QByteArray("0123456789");
+    m_server->changeBehaviour([&](TestProjectServer::Behaviour &b) { b.fileRawAnswer = lying; });
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    window->DownloadFiles(&records, {"ok.txt"}, false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Connection with the project Demo interrupted."}, 5000);
+}
+
+void TestRemoteProject::filePortSilenceLosesTheLink()
+{
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    netDefaults::current().fileAnswer = 300;
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.fileSilent = true; });
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    TransferRequester records("formSdi_3");
+    window->DownloadFiles(&records, {"a.bin"}, false, false);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Connection with the project Demo interrupted."}, 5000);
+    netDefaults::current().fileAnswer = 20000;
+    QVERIFY(records.ready.isEmpty());
+    QVERIFY(!window->networkThread());
+    QTRY_VERIFY(!window->isProgressShown());
+}
+
+void TestRemoteProject::filesWithoutAConnection()
+{
+    MainWindow *window = makeWindow();
+    TransferRequester records("viewFormLink_30");
+    window->DownloadFiles(&records, {"a.bin"}, true, false);
+    QCOMPARE(records.ready, (QList<QPair<bool, bool>>{{true, false}}));
+    TransferRequester dialog("formModal_3");
+    window->UploadFiles(&dialog, {"/tmp/a.txt"});
+    QCOMPARE(dialog.uploads.size(), 1);
+    QCOMPARE(dialog.uploads.first().second, QStringList{"/tmp/a.txt"});
+    window->checkFilesExistence(&dialog, {"a.txt"});
+    QCOMPARE(dialog.existing, QList<QStringList>{QStringList{}});
+    QTRY_VERIFY(!window->isProgressShown());
+}
+
+void TestRemoteProject::cloudDownloads_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("thumbnails");
+    QTest::addColumn<bool>("forTemplate");
+    QTest::addColumn<bool>("wrongPassword");
+    QTest::addColumn<QStringList>("written");
+    QTest::addColumn<int>("callBacks");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("template: a missing file is skipped")
+        << QStringList{"one.txt", "missing.txt", "three.txt"} << false << true << false
+        << QStringList{"one.txt", "three.txt"} << 1 << "";
+    QTest::newRow("a missing file stops the queue")
+        << QStringList{"one.txt", "missing.txt", "three.txt"} << false << false << false << QStringList{"one.txt"}
+        << 0 << "File not found";
+    QTest::newRow("refused credentials read as a missing file")
+        << QStringList{"one.txt"} << false << false << true << QStringList{} << 0 << "File not found";
+    QTest::newRow("thumbnails") << QStringList{"one.txt"} << true << false << false << QStringList{"one.txt"} << 1
+                                << "";
+    QTest::newRow("nothing to fetch") << QStringList{} << false << false << false << QStringList{} << 1 << "";
+}
+
+void TestRemoteProject::cloudDownloads()
+{
+    QFETCH(QStringList, files);
+    QFETCH(bool, thumbnails);
+    QFETCH(bool, forTemplate);
+    QFETCH(bool, wrongPassword);
+    QFETCH(QStringList, written);
+    QFETCH(int, callBacks);
+    QFETCH(QString, message);
+    WebDavServer dav;
+    QString error;
+    QVERIFY2(dav.start(&error), qPrintable(error));
+    for (const QString name : {"one.txt", "three.txt"})
+        putFile(QDir(dav.folder()).filePath(name), "cloud " + name.toUtf8());
+    MainWindow *window = makeWindow();
+    window->projectName = "Cloudy";
+    QVERIFY(QDir().mkpath(m_base.path() + "/Project/Cloudy"));
+    window->storage.type = 2;
+    window->storage.url = dav.httpUrl();
+    window->storage.authorization =
+        basicAuthorization(WebDavServer::login(), wrongPassword ? "wrong" : WebDavServer::password());
+    window->storage.folder = WebDavServer::root();
+    window->applyStorageParams();
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    TransferRequester records("formSdi_3");
+    window->YandexDownloadFiles(&records, files, thumbnails, forTemplate);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), message.isEmpty() ? QStringList{} : QStringList{message}, 5000);
+    QCOMPARE(records.ready.size(), callBacks);
+    if (callBacks)
+        QCOMPARE(records.ready.first(), qMakePair(thumbnails, forTemplate));
+    const QString folder = m_base.path() + "/Project/Cloudy/" + (thumbnails ? "_cache/_thumbs" : "_files");
+    QCOMPARE(QDir(folder).entryList(QDir::Files), written);
+    for (const QString &name : written)
+        QCOMPARE(fileBytes(folder + "/" + name), "cloud " + name.toUtf8());
+}
+
+void TestRemoteProject::cloudReuploadFailureIsTold()
+{
+    MainWindow *window = makeWindow();
+    window->storage.type = 2;
+    // A storage that refuses the connection.
+    window->storage.url = "http://127.0.0.1:9";
+    window->storage.authorization = "Basic x";
+    window->storage.folder = "/dav/";
+    window->applyStorageParams();
+    QTemporaryDir sources;
+    putFile(sources.path() + "/changed.txt", "changed");
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    answerer.clickButton("OK");
+    window->showProgress(false, false);
+    window->yandexUploadFile(sources.path() + "/changed.txt");
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Failed to update file changed.txt"}, 5000);
+    QTRY_VERIFY(!window->isProgressShown());
+    window->yandexUploadFile(sources.path() + "/gone.txt");
+    QCOMPARE(answerer.seenTexts().last(), QString("Failed to update file gone.txt"));
+}
+
+VEXA_TEST_MAIN(TestRemoteProject)
+#include "tst_remoteProject.moc"
