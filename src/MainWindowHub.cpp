@@ -71,9 +71,11 @@ void MainWindow::sendRequest(RCode code, QByteArray payload, bool wait)
         qDebug() << "nStatus: " << m_netState << " - skip request" << code;
         return;
     }
+    bool fromChat = false;
     if (QObject *from = sender()) {
         const QString name = from->objectName();
-        const int kind = name.startsWith(QLatin1String("modalChat")) ? RK_None : requesterKindOf(name);
+        fromChat = name.startsWith(QLatin1String("modalChat"));
+        const int kind = fromChat ? RK_None : requesterKindOf(name);
         if (kind != RK_None) {
             m_requester = from;
             m_requesterKind = kind;
@@ -89,7 +91,9 @@ void MainWindow::sendRequest(RCode code, QByteArray payload, bool wait)
         // The engine could not serve the request: nothing may stay locked waiting for it.
         qWarning() << "Request" << code << "got no answer";
         hideProgress();
-        callIfPresent(m_requester, "requestFailed(int)", "requestFailed", Q_ARG(int, code));
+        // The chat's requests are not the remembered window's.
+        if (!fromChat)
+            callIfPresent(m_requester, "requestFailed(int)", "requestFailed", Q_ARG(int, code));
     }
 }
 

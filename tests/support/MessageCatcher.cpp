@@ -1,5 +1,15 @@
 #include "MessageCatcher.h"
 
+#include <QMutex>
+#include <QMutexLocker>
+
+namespace {
+
+// Lines come from every thread of the process.
+QMutex lines;
+
+} // namespace
+
 MessageCatcher *MessageCatcher::s_current = nullptr;
 
 MessageCatcher::MessageCatcher()
@@ -17,6 +27,7 @@ MessageCatcher::~MessageCatcher()
 
 bool MessageCatcher::contains(const QString &part) const
 {
+    const QMutexLocker locker(&lines);
     for (const QString &m : m_messages) {
         if (m.contains(part))
             return true;
@@ -26,6 +37,7 @@ bool MessageCatcher::contains(const QString &part) const
 
 void MessageCatcher::handler(QtMsgType, const QMessageLogContext &, const QString &message)
 {
+    const QMutexLocker locker(&lines);
     if (s_current)
         s_current->m_messages.append(message);
 }

@@ -221,7 +221,16 @@ QList<QByteArray> TestRemoteProject::logins() const
 
 void TestRemoteProject::refusedPasswordAsksForCredentials()
 {
-    writeConnection("wrong");
+    // Every line written over the whole connection, to show that no secret is among them.
+    MessageCatcher catcher;
+    writeConnection("Wr0ng-pass");
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
+        b.password = "Zq9-secret";
+        b.storageKind = 2;
+        b.cloudUrl = "https://dav.example.org";
+        b.cloudAuthorization = "Basic Q2xvdWQtU2VjcmV0";
+        b.cloudFolder = "/files/";
+    });
     MainWindow *window = makeWindow();
     DialogAnswerer answerer;
     QString title;
@@ -230,7 +239,7 @@ void TestRemoteProject::refusedPasswordAsksForCredentials()
         QCOMPARE(dialog->objectName(), QString("modalLogin"));
         title = dialog->windowTitle();
         prefilled = dialog->findChild<QLineEdit *>("editLogin")->text();
-        dialog->findChild<QLineEdit *>("editPassword")->setText("secret");
+        dialog->findChild<QLineEdit *>("editPassword")->setText("Zq9-secret");
         dialog->findChild<QPushButton *>("ctrl_Enter")->click();
     });
     QVERIFY(connectDemo(window));
@@ -238,8 +247,8 @@ void TestRemoteProject::refusedPasswordAsksForCredentials()
     QCOMPARE(title, QString("Demo"));
     QCOMPARE(prefilled, QString("anna"));
     const QString machine = netThread::localMachineIdentity();
-    QCOMPARE(logins(), (QList<QByteArray>{("anna:wrong:" + machine + ":0").toUtf8(),
-                                          ("anna:secret:" + machine + ":1").toUtf8()}));
+    QCOMPARE(logins(), (QList<QByteArray>{("anna:Wr0ng-pass:" + machine + ":0").toUtf8(),
+                                          ("anna:Zq9-secret:" + machine + ":1").toUtf8()}));
 
     // The project is open: its title, type, one tool button per visible object and form.
     QCOMPARE(window->windowTitle(), QString("Demo"));
@@ -268,6 +277,13 @@ void TestRemoteProject::refusedPasswordAsksForCredentials()
     QCOMPARE(m_server->receivedCodes().count(RC_Resources), 2);
     // The application remembers the project for the next start.
     QCOMPARE(openIniFile(MainWindow::appIniPath())->value("DB").toString(), QString("Demo"));
+
+    // The cloud storage of the login answer is set up; neither it nor a password was logged.
+    QCOMPARE(window->storage.type, 2);
+    QCOMPARE(window->storage.authorization, QString("Basic Q2xvdWQtU2VjcmV0"));
+    QVERIFY(catcher.contains("Storage:"));
+    for (const QString secret : {"Wr0ng-pass", "Zq9-secret", "Q2xvdWQtU2VjcmV0", "Authorization"})
+        QVERIFY2(!catcher.contains(secret), qPrintable(secret));
 }
 
 void TestRemoteProject::recordWindowWorksOnTheServersBase_data()
