@@ -9,6 +9,7 @@
 #include "classes/iniFile.h"
 #include "control/panelProgress.h"
 #include "form/formSdi.h"
+#include "view/viewFormLink.h"
 #include "sdi/StructureHost.h"
 #include "sdi/StructureOwner.h"
 #include "modal/modalObjList.h"
@@ -170,6 +171,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_eventEater = new eventEater(this);
 
     makers.recordWindow = [](MainWindow *window, omObject *object) { return new formSdi(window, object); };
+    makers.formViews.insert(FT_Link, [](MainWindow *window, omForm *form) { return new viewFormLink(window, form); });
 }
 
 MainWindow::~MainWindow()

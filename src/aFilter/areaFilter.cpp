@@ -49,6 +49,30 @@ areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, const filterPar
     , m_object(object)
     , m_params(params)
 {
+    buildFrame();
+    if (m_object) {
+        bool first = true;
+        for (omField *field : qAsConst(m_object->fields)) {
+            if (!field->inFilter)
+                continue;
+            addFilterField(field, first);
+            first = false;
+        }
+    }
+    m_suppressDblEnter = true;
+    collectFilters(false);
+}
+
+areaFilter::areaFilter(MainWindow *mainWindow, omObject *object)
+    : QWidget(mainWindow)
+    , m_mainWindow(mainWindow)
+    , m_object(object)
+{
+    buildFrame();
+}
+
+void areaFilter::buildFrame()
+{
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("areaFilter"));
     resize(232, 185);
@@ -96,18 +120,6 @@ areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, const filterPar
 
     connect(apply, &QToolButton::clicked, this, &areaFilter::btnApplyClicked);
     connect(clear, &QToolButton::clicked, this, &areaFilter::btnClearClicked);
-
-    if (m_object) {
-        bool first = true;
-        for (omField *field : qAsConst(m_object->fields)) {
-            if (!field->inFilter)
-                continue;
-            addFilterField(field, first);
-            first = false;
-        }
-    }
-    m_suppressDblEnter = true;
-    collectFilters(false);
 }
 
 QWidget *areaFilter::control(int fieldId) const
@@ -118,7 +130,14 @@ QWidget *areaFilter::control(int fieldId) const
 
 bool areaFilter::isEmpty() const
 {
-    return m_filterLayout->rowCount() == 0;
+    for (int row = 0; row < m_filterLayout->rowCount(); ++row) {
+        QLayoutItem *item = m_filterLayout->itemAt(row, QFormLayout::FieldRole);
+        const QWidget *control = item ? item->widget() : nullptr;
+        // Hidden rows are hidden on purpose; a row not shown yet still counts.
+        if (control && !(control->testAttribute(Qt::WA_WState_ExplicitShowHide) && control->isHidden()))
+            return false;
+    }
+    return true;
 }
 
 QString areaFilter::presetOf(const QString &initial, const QString &paramIn) const
@@ -135,30 +154,44 @@ QString areaFilter::presetOf(const QString &initial, const QString &paramIn) con
 
 void areaFilter::addFilterField(omField *field, bool focus)
 {
+    QString preset;
+    if (field->kind == FFT_Switch)
+        preset = presetOf(static_cast<omRadioField *>(field)->filterInitial, static_cast<omRadioField *>(field)->paramIn);
+    else if (field->kind == FFT_Object)
+        preset = presetOf(static_cast<omObjField *>(field)->filterInitial, static_cast<omObjField *>(field)->paramIn);
+    addRow(field->id, field, field->name, preset, m_object ? m_object->id : -1, focus);
+}
+
+QWidget *areaFilter::addRow(int rowId, omField *field, const QString &label, const QString &preset, int ownerObjectId,
+                            bool focus)
+{
     const int row = m_filterLayout->rowCount();
-    QWidget *control = makeControl(field);
+    QWidget *control = makeControl(field, rowId, preset, ownerObjectId);
     if (!control)
-        return;
+        return nullptr;
     m_filterLayout->setWidget(row, QFormLayout::FieldRole, control);
     if (focus)
         QTimer::singleShot(100, control, qOverload<>(&QWidget::setFocus));
-    m_fields.insert(field->id, field);
-    m_rowFields << field->id;
+    m_fields.insert(rowId, field);
+    m_rowFields << rowId;
     if (field->kind != FFT_Date)
-        m_controls.insert(field->id, control);
-    auto label = new QLabel(field->name, this);
-    m_filterLayout->setWidget(row, QFormLayout::LabelRole, label);
+        m_controls.insert(rowId, control);
+    auto labelWidget = new QLabel(label, this);
+    m_filterLayout->setWidget(row, QFormLayout::LabelRole, labelWidget);
+    return control;
 }
 
-QWidget *areaFilter::makeControl(omField *field)
+QWidget *areaFilter::makeControl(omField *field, int rowId, const QString &preset, int ownerObjectId)
 {
     switch (field->kind) {
     case FFT_String:
         if (isTagsField(field)) {
+            // The reply key is the row, so the answer reaches it; the object and field name
+            // where the tags are.
             const QByteArray request = QStringLiteral("%2%1%3%1%4")
                                            .arg(QLatin1Char(';'))
-                                           .arg(field->id)
-                                           .arg(m_object->id)
+                                           .arg(rowId)
+                                           .arg(ownerObjectId)
                                            .arg(field->id)
                                            .toUtf8();
             auto tags = new ctrlFilterStringTags(m_mainWindow, MainWindow::appIniPath(), field->name, request);
@@ -174,21 +207,27 @@ QWidget *areaFilter::makeControl(omField *field)
         return edit;
     }
     case FFT_Date:
-        return makeDateRange(field);
+        return makeDateRange(rowId);
     case FFT_Switch:
-        return makeSwitch(field);
+        return makeSwitch(field, preset);
     case FFT_Object:
-        return makeObjectFilter(field);
+        return makeObjectFilter(field, rowId, preset);
     case FFT_Combination: {
         const auto combination = static_cast<omCombiField *>(field);
-        return new ctrlCombi(this, field->id, combination->variants);
+        auto control = new ctrlCombi(this, rowId, combination->variants);
+        QStringList chosen;
+        for (const QString &item : preset.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            chosen << item.trimmed();
+        if (!chosen.isEmpty())
+            control->SetCombination(chosen);
+        return control;
     }
     default:
         return nullptr;
     }
 }
 
-QWidget *areaFilter::makeDateRange(omField *field)
+QWidget *areaFilter::makeDateRange(int rowId)
 {
     auto frame = new QFrame(this);
     auto layout = new QHBoxLayout(frame);
@@ -198,7 +237,7 @@ QWidget *areaFilter::makeDateRange(omField *field)
     QLineEdit *edits[2];
     for (int i = 0; i < 2; ++i) {
         auto edit = new QLineEdit(frame);
-        edit->setObjectName((i == 0 ? QStringLiteral("begin_%1") : QStringLiteral("end_%1")).arg(field->id));
+        edit->setObjectName((i == 0 ? QStringLiteral("begin_%1") : QStringLiteral("end_%1")).arg(rowId));
         edit->setClearButtonEnabled(true);
         edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         edit->setValidator(new QRegularExpressionValidator(pattern, edit));
@@ -212,12 +251,12 @@ QWidget *areaFilter::makeDateRange(omField *field)
     layout->addWidget(dash);
     layout->addWidget(edits[1]);
     layout->addStretch(1);
-    m_controls.insert(field->id, edits[0]);
-    m_controls.insert(field->id, edits[1]);
+    m_controls.insert(rowId, edits[0]);
+    m_controls.insert(rowId, edits[1]);
     return frame;
 }
 
-QWidget *areaFilter::makeSwitch(omField *field)
+QWidget *areaFilter::makeSwitch(omField *field, const QString &preset)
 {
     const auto radio = static_cast<omRadioField *>(field);
     auto box = new QComboBox(this);
@@ -243,9 +282,8 @@ QWidget *areaFilter::makeSwitch(omField *field)
     } else {
         box->addItems(radio->variants);
     }
-    const QString choice = presetOf(radio->filterInitial, radio->paramIn);
-    if (!choice.isEmpty()) {
-        const int index = box->findText(choice, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (!preset.isEmpty()) {
+        const int index = box->findText(preset, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index >= 0)
             box->setCurrentIndex(index);
     }
@@ -253,7 +291,7 @@ QWidget *areaFilter::makeSwitch(omField *field)
     return box;
 }
 
-QWidget *areaFilter::makeObjectFilter(omField *field)
+QWidget *areaFilter::makeObjectFilter(omField *field, int rowId, const QString &preset)
 {
     const auto link = static_cast<omObjField *>(field);
     if (link->linkedObjectId == -1)
@@ -261,9 +299,8 @@ QWidget *areaFilter::makeObjectFilter(omField *field)
     const omObject *linked = m_mainWindow->getObject(link->linkedObjectId);
     if (!linked)
         return new QWidget(this);
-    auto control = new ctrlObjSet(this, field->id);
+    auto control = new ctrlObjSet(this, rowId);
     connect(control, &ctrlObjSet::Click, this, &areaFilter::objFilterClicked);
-    const QString preset = presetOf(link->filterInitial, link->paramIn);
     if (preset.isEmpty())
         return control;
     control->setText(preset);
@@ -272,7 +309,7 @@ QWidget *areaFilter::makeObjectFilter(omField *field)
         text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         m_filterDataItems << QStringLiteral("%2%1%3%1%4%1%5")
                                  .arg(QLatin1Char(';'))
-                                 .arg(field->id)
+                                 .arg(rowId)
                                  .arg(linked->id)
                                  .arg(omObject::keyFieldId(linked))
                                  .arg(text);
@@ -359,21 +396,29 @@ void areaFilter::collectFilters(bool notify)
         if (value.isEmpty())
             continue;
         const omField *field = m_fields.value(fieldId);
+        const int kind = entryKind(fieldId);
         const QString prefix = QString::number(fieldId) + Req::Element;
-        const QStringList values = isTagsField(field) ? value.split(QLatin1Char(','), Qt::SkipEmptyParts)
-                                                      : QStringList{value};
+        const QStringList values = kind == field->kind && isTagsField(field)
+                                       ? value.split(QLatin1Char(','), Qt::SkipEmptyParts)
+                                       : QStringList{value};
         for (const QString &one : values) {
-            filters.insert(field->kind, prefix + one);
-            m_conditions.append({field->kind, prefix + one});
+            filters.insert(kind, prefix + one);
+            m_conditions.append({kind, prefix + one});
         }
     }
     if (!notify)
         return;
-    if (filters != before)
+    if (filters != before || m_notifyUnchanged)
         emit FilterChanged();
     else if (!m_suppressDblEnter)
         emit DblEnter();
     m_suppressDblEnter = false;
+}
+
+int areaFilter::entryKind(int rowId) const
+{
+    const omField *field = m_fields.value(rowId);
+    return field ? field->kind : -1;
 }
 
 QString areaFilter::filterPart(int recordToSelect) const
@@ -470,40 +515,43 @@ bool areaFilter::eventFilter(QObject *watched, QEvent *event)
 
 void areaFilter::btnClearClicked()
 {
-    for (auto it = m_controls.constBegin(); it != m_controls.constEnd(); ++it) {
-        const omField *field = m_fields.value(it.key());
-        QWidget *control = it.value();
-        if (!field)
-            continue;
-        switch (field->kind) {
-        case FFT_String:
-            if (control->objectName().startsWith(QLatin1String("ctrlFilterStringTags"))) {
-                static_cast<ctrlFilterStringTags *>(control)->clear();
-                break;
-            }
-            Q_FALLTHROUGH();
-        case FFT_Composite:
-        case FFT_Date:
-            if (auto edit = qobject_cast<QLineEdit *>(control))
-                edit->clear();
-            break;
-        case FFT_Switch:
-            if (auto box = qobject_cast<QComboBox *>(control))
-                box->setCurrentIndex(0);
-            break;
-        case FFT_Object:
-            if (auto link = qobject_cast<ctrlObjSet *>(control))
-                link->Clear();
-            break;
-        case FFT_Combination:
-            if (auto combination = qobject_cast<ctrlCombi *>(control))
-                combination->clear();
-            break;
-        default:
+    for (auto it = m_controls.constBegin(); it != m_controls.constEnd(); ++it)
+        clearControl(it.key(), it.value());
+    collectFilters(true);
+}
+
+void areaFilter::clearControl(int rowId, QWidget *control)
+{
+    const omField *field = m_fields.value(rowId);
+    if (!field)
+        return;
+    switch (field->kind) {
+    case FFT_String:
+        if (control->objectName().startsWith(QLatin1String("ctrlFilterStringTags"))) {
+            static_cast<ctrlFilterStringTags *>(control)->clear();
             break;
         }
+        Q_FALLTHROUGH();
+    case FFT_Composite:
+    case FFT_Date:
+        if (auto edit = qobject_cast<QLineEdit *>(control))
+            edit->clear();
+        break;
+    case FFT_Switch:
+        if (auto box = qobject_cast<QComboBox *>(control))
+            box->setCurrentIndex(0);
+        break;
+    case FFT_Object:
+        if (auto link = qobject_cast<ctrlObjSet *>(control))
+            link->Clear();
+        break;
+    case FFT_Combination:
+        if (auto combination = qobject_cast<ctrlCombi *>(control))
+            combination->clear();
+        break;
+    default:
+        break;
     }
-    collectFilters(true);
 }
 
 void areaFilter::dateTextEdited()

@@ -37,8 +37,8 @@ public:
     // and, for a record to select, the selection entry "100||,<record>||.-1" after them.
     QString filterPart(int recordToSelect = -1) const;
 
-    // The value one field's control gives for its condition; empty for none.
-    QString getFilterValue(int fieldId) const;
+    // The value one row's control gives for its condition; empty for none.
+    virtual QString getFilterValue(int fieldId) const;
     // Rebuilds the conditions; with notify tells FilterChanged or, when nothing changed, DblEnter.
     void collectFilters(bool notify);
     // Rewrites typed dates in the configured form and checks every range; false (with the edits
@@ -47,7 +47,7 @@ public:
     // The lookups of object-link filters with a preset text, joined by "||;"; empty for none.
     QString filterDataRequest() const;
     void setFilterValues(const QString &answer);
-    void setFilterControlValue(int fieldId, const QString &value);
+    virtual void setFilterControlValue(int fieldId, const QString &value);
     void setTagValues(const QString &answer);
 
     // The control of a field; the begin edit of a date range.
@@ -66,28 +66,47 @@ public slots:
     void linkObjSelect(int fieldId, int id, const QString &text);
 
 protected:
+    // The frame alone: the owner adds the rows.
+    areaFilter(MainWindow *mainWindow, omObject *object);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
-    void addFilterField(omField *field, bool focus);
-    QWidget *makeControl(omField *field);
-    QWidget *makeDateRange(omField *field);
-    QWidget *makeSwitch(omField *field);
-    QWidget *makeObjectFilter(omField *field);
-    QString presetOf(const QString &initial, const QString &paramIn) const;
+    // One row keyed by rowId: its label and the control the field's kind decides, preset with a
+    // Switch variant, an Object key text or Combination items (comma-separated); a tags control
+    // lists the tags of the field in ownerObjectId. Null (and no row) for a kind without a
+    // control.
+    QWidget *addRow(int rowId, omField *field, const QString &label, const QString &preset, int ownerObjectId,
+                    bool focus);
+    virtual QWidget *makeControl(omField *field, int rowId, const QString &preset, int ownerObjectId);
+    QWidget *makeDateRange(int rowId);
+    // The kind an entry of a row travels under: its field's kind.
+    virtual int entryKind(int rowId) const;
+    // Empties one control for Clear.
+    virtual void clearControl(int rowId, QWidget *control);
     QLineEdit *dateEdit(int fieldId, bool begin) const;
     int dayOf(const QString &text) const;
 
     MainWindow *m_mainWindow;
     omObject *m_object;
-    filterParams m_params;
+    // row -> the field whose kind decides its control
     QHash<int, omField *> m_fields;
     QMultiHash<int, QWidget *> m_controls;
-    // The fields with a row, in the object's field order.
+    // The rows in their order.
     QList<int> m_rowFields;
+    QStringList m_filterDataItems;
+    QFormLayout *m_filterLayout = nullptr;
+    // Apply, Clear and the filter values tell FilterChanged also when the entries stayed the same.
+    bool m_notifyUnchanged = false;
+
+private:
+    void buildFrame();
+    void addFilterField(omField *field, bool focus);
+    QWidget *makeSwitch(omField *field, const QString &preset);
+    QWidget *makeObjectFilter(omField *field, int rowId, const QString &preset);
+    QString presetOf(const QString &initial, const QString &paramIn) const;
+
+    filterParams m_params;
     // The conditions of the last collection in the order they were made: (kind, condition).
     QList<QPair<int, QString>> m_conditions;
-    QStringList m_filterDataItems;
     bool m_suppressDblEnter = true;
-    QFormLayout *m_filterLayout = nullptr;
 };

@@ -1,5 +1,8 @@
 #include "areaList.h"
 
+#include "aList/listParts.h"
+#include "aList/rowColours.h"
+
 #include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omColorField.h"
@@ -8,7 +11,6 @@
 #include "OM/field/omRadioField.h"
 #include "OM/field/omStringField.h"
 #include "OM/form/omForm.h"
-#include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "classes/eventEater.h"
@@ -33,57 +35,6 @@
 
 using namespace Enums;
 
-namespace {
-
-constexpr int pictureColumnWidth = 23;
-
-bool isNumberKind(const omField *field)
-{
-    return field && (field->kind == FFT_Number || field->kind == FFT_Calculation);
-}
-
-QString suffixOf(const omField *field)
-{
-    if (!field)
-        return QString();
-    if (field->kind == FFT_Number)
-        return static_cast<const omNumberField *>(field)->suffix;
-    if (field->kind == FFT_Calculation)
-        return static_cast<const omCalcField *>(field)->suffix;
-    return QString();
-}
-
-bool isPictureSwitch(const omField *field)
-{
-    return field && field->kind == FFT_Switch && static_cast<const omRadioField *>(field)->style == 1;
-}
-
-quint16 stringColumnWidth(const omField *field)
-{
-    if (!field || field->kind != FFT_String)
-        return 0;
-    return static_cast<const omStringField *>(field)->columnWidth;
-}
-
-// A key path ("o||+f" steps joined by "||.") as a column path ("o||.f" steps joined by "||,").
-QString columnPathOfKeyPath(const QString &keyPath)
-{
-    return QString(keyPath).replace(Req::Element, Req::Pair).replace(Req::SubValue, Req::Element);
-}
-
-// Numbers written with "." and without group separators, whatever the user's locale.
-const QLocale &plainNumbers()
-{
-    static const QLocale locale = [] {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        return c;
-    }();
-    return locale;
-}
-
-} // namespace
-
 areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
     : QWidget(mainWindow)
     , m_mainWindow(mainWindow)
@@ -93,12 +44,13 @@ areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
 {
     buildForm(editable);
     setupColumns();
-    setupColours();
+    m_colours.reset(new rowColours(m_mainWindow, m_object, this));
+    extraColumnPaths = m_colours->operandPaths;
 
     m_table->setColumnCount(m_headers.size());
     m_table->setHorizontalHeaderLabels(m_headers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setMinimumSectionSize(pictureColumnWidth);
+    m_table->horizontalHeader()->setMinimumSectionSize(listParts::pictureColumnWidth);
 
     if (listColumnIds.isEmpty()) {
         m_create->setEnabled(false);
@@ -235,91 +187,10 @@ void areaList::setupColumns()
         listColumnIds << field->id;
         listColumnPaths << path;
         m_visibleFields << field;
-        const QString suffix = isNumberKind(shown) ? suffixOf(shown) : QString();
-        m_headers << (suffix.isEmpty() ? field->name : field->name + QLatin1Char('\n') + suffix);
+        m_headers << listParts::caption(field, shown);
 
-        const int column = m_visibleFields.size() - 1;
-        if (field->kind == FFT_String && stringColumnWidth(field) != 0) {
-            m_columnWidths.insert(column, stringColumnWidth(field));
-        } else if (field->kind == FFT_Object) {
-            const auto link = static_cast<const omObjField *>(field);
-            const quint16 width = stringColumnWidth(omObject::keyField(m_mainWindow->getObject(link->linkedObjectId)));
-            if (width != 0)
-                m_columnWidths.insert(column, width);
-        } else if (isPictureSwitch(shown)) {
-            m_pictureColumns.insert(column, field->name);
-        }
-    }
-}
-
-void areaList::setupColours()
-{
-    if (!m_object)
-        return;
-    m_linkTree = new omLinkTree(m_mainWindow);
-    m_linkTree->setParent(this);
-    m_linkTree->clear();
-    for (omField *field : qAsConst(m_object->fields)) {
-        if (omField::isColorConditionOperand(field))
-            m_linkTree->build(m_objectId, field, QString(), QString(), -1, true);
-    }
-    for (omField *field : m_object->fieldsOfType(FFT_Paint)) {
-        const auto paint = static_cast<omColorField *>(field);
-        if (paint->condition.isEmpty())
-            continue;
-        const QStringList terms = paint->conditionTerms();
-        if (terms.isEmpty())
-            continue;
-        ColourRule rule;
-        rule.colour = paint->colour;
-        for (const QString &term : terms) {
-            const QStringList parts = paint->splitCondition(term);
-            const int index = parts.size() == 3 ? m_linkTree->indexOfPath(parts.at(0)) : -1;
-            if (index < 0) {
-                rule.usable = false;
-                break;
-            }
-            ColourTerm colourTerm;
-            colourTerm.operand = m_linkTree->fieldIds.value(index);
-            colourTerm.op = parts.at(1);
-            colourTerm.text = parts.at(2);
-            colourTerm.numeric = isNumberKind(m_linkTree->fields.value(index));
-            if (colourTerm.numeric) {
-                // Condition values are written with "." whatever the user's locale.
-                bool ok = false;
-                colourTerm.number = plainNumbers().toDouble(colourTerm.text.trimmed(), &ok);
-                if (!ok) {
-                    rule.usable = false;
-                    break;
-                }
-            }
-            rule.terms << colourTerm;
-            if (m_colourOperands.contains(colourTerm.operand))
-                continue;
-            const omObject *owner = m_mainWindow->getObject(colourTerm.operand.first);
-            const omField *operand = m_linkTree->fields.value(index);
-            if (!owner || !operand)
-                continue;
-            QString path;
-            if (colourTerm.operand.first == m_objectId && m_linkTree->keyPaths.value(index).count(Req::Element) == 0) {
-                path = m_mainWindow->fieldColumnPath(m_object, operand, QString());
-            } else {
-                // Through the object links on the way: every step but the last as the link field's
-                // record, then the operand as its own object shows it.
-                QStringList steps = Req::splitDrop(m_linkTree->keyPaths.value(index), Req::Element);
-                steps.removeLast();
-                const QString own = m_mainWindow->fieldColumnPath(owner, operand, QString());
-                if (steps.isEmpty() || own.isEmpty())
-                    continue;
-                path = columnPathOfKeyPath(steps.join(Req::Element)) + Req::Pair + own;
-            }
-            if (path.isEmpty())
-                continue;
-            m_colourOperands << colourTerm.operand;
-            extraColumnPaths << path;
-        }
-        if (rule.usable)
-            m_colourRules << rule;
+        listParts::addColumnLook(m_mainWindow, field, shown, m_visibleFields.size() - 1, &m_columnWidths,
+                                 &m_pictureColumns);
     }
 }
 
@@ -345,37 +216,12 @@ QString areaList::listRequest(const QString &table, const QString &filterPart)
 QString areaList::pagingValue()
 {
     m_offset = m_currentPage <= 1 ? 0 : pageSize() * (m_currentPage - 1);
-    return QString::number(pageSize()) + Req::Pair + QString::number(m_offset);
+    return listParts::pagePart(pageSize(), m_currentPage);
 }
 
 QString areaList::sortValue() const
 {
-    if (!m_object || m_object->sortField1 == -1)
-        return QString();
-    QStringList entries;
-    const QList<QPair<int, bool>> sorts{{m_object->sortField1, m_object->sortAscending1},
-                                        {m_object->sortField2, m_object->sortAscending2}};
-    for (const auto &sort : sorts) {
-        if (sort.first == -1)
-            continue;
-        const omField *field = m_object->fieldById(sort.first);
-        const QString direction = sort.second ? QStringLiteral("ASC") : QStringLiteral("DESC");
-        if (field && field->kind == FFT_Object) {
-            const omObject *linked = m_mainWindow->getObject(static_cast<const omObjField *>(field)->linkedObjectId);
-            const omField *key = omObject::keyField(linked);
-            if (!key)
-                return QString();
-            entries << QStringLiteral("%1:%2:%3:%4:%5")
-                           .arg(key->kind == FFT_Number ? 1 : 0)
-                           .arg(sort.first)
-                           .arg(direction)
-                           .arg(linked->id)
-                           .arg(key->id);
-        } else {
-            entries << QStringLiteral("%1:%2:%3").arg(field && field->kind == FFT_Number ? 1 : 0).arg(sort.first).arg(direction);
-        }
-    }
-    return entries.join(Req::Item);
+    return listParts::sortPart(m_mainWindow, m_object);
 }
 
 void areaList::resetPaging()
@@ -384,23 +230,13 @@ void areaList::resetPaging()
     m_offset = 0;
 }
 
-QIcon areaList::pictureIcon(const QString &path)
-{
-    auto found = m_iconCache.constFind(path);
-    if (found != m_iconCache.constEnd())
-        return found.value();
-    const QIcon icon(path);
-    m_iconCache.insert(path, icon);
-    return icon;
-}
-
 void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
 {
     m_table->clearContents();
     m_table->setRowCount(0);
     m_heightProbe->adjustSize();
     m_table->verticalHeader()->setDefaultSectionSize(m_heightProbe->height());
-    m_operandValues.clear();
+    m_colours->clearValues();
 
     const QStringList parts = Req::splitKeep(answer, Req::Part);
     if (parts.size() != 5) {
@@ -428,29 +264,11 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     updateCounter();
     m_table->clearSelection();
 
-    QStringList pictures;
-    QDir resources = m_mainWindow->projectSubDir(m_mainWindow->projectName, false);
-    if (!m_pictureColumns.isEmpty() && resources.cd(QStringLiteral("_resource")))
-        pictures = resources.entryList({QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"), QStringLiteral("*.png")},
-                                       QDir::Files, QDir::NoSort);
-    QHash<QString, QString> pictureByName;
-    for (const QString &picture : qAsConst(pictures)) {
-        const QString key = QFileInfo(picture).completeBaseName().toLower();
-        if (!pictureByName.contains(key))
-            pictureByName.insert(key, resources.filePath(picture));
-    }
-
+    const QHash<QString, QString> pictures =
+        m_pictureColumns.isEmpty() ? QHash<QString, QString>() : listParts::resourcePictures(m_mainWindow);
     const int visible = m_visibleFields.size();
-    const int expected = 1 + visible + m_colourOperands.size();
+    const int expected = 1 + visible + m_colours->operands.size();
     const QFontMetrics metrics(m_table->font());
-    QList<const omField *> operandFields;
-    QList<const omObject *> operandObjects;
-    for (const auto &operand : qAsConst(m_colourOperands)) {
-        const omObject *owner = m_mainWindow->getObject(operand.first);
-        operandObjects << owner;
-        operandFields << omObject::fieldById(owner, operand.second);
-    }
-
     for (int row = 0; row < rows.size(); ++row) {
         const QStringList cells = Req::splitKeep(rows.at(row), Req::Pair);
         if (cells.size() != expected)
@@ -459,9 +277,6 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
         for (int column = 0; column < visible; ++column) {
             const omField *field = m_visibleFields.at(column);
             QString text = m_mainWindow->formatFieldValue(cells.at(column + 1), m_object, field, true, false);
-            auto item = new QTableWidgetItem();
-            item->setData(Qt::UserRole, recordId);
-            item->setData(Qt::TextAlignmentRole, m_mainWindow->columnAlignment(m_object, field));
             if (field->kind == FFT_Object && static_cast<const omObjField *>(field)->linkedObjectId == 0) {
                 const int id = text.toInt();
                 if (const omObject *named = m_mainWindow->getObject(id))
@@ -469,16 +284,9 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
                 else if (const omForm *form = m_mainWindow->getForm(id))
                     text = form->name;
             }
-            if (m_pictureColumns.contains(column)) {
-                const QString picture = pictureByName.value(text.toLower());
-                if (!picture.isEmpty())
-                    item->setIcon(pictureIcon(picture));
-            } else {
-                item->setText(text);
-                const quint16 width = m_columnWidths.value(column);
-                if (width != 0 && metrics.horizontalAdvance(text) > width)
-                    item->setToolTip(text);
-            }
+            QTableWidgetItem *item = listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
+                                                         m_pictureColumns.contains(column), pictures, &m_iconCache,
+                                                         m_columnWidths.value(column), metrics);
             m_table->setItem(row, column, item);
             if (recordId == recordIdToSelect) {
                 item->setSelected(true);
@@ -486,27 +294,11 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
                     m_table->setCurrentItem(item);
             }
         }
-        for (int i = 0; i < m_colourOperands.size(); ++i) {
-            if (!operandFields.at(i))
-                continue;
-            m_operandValues[m_colourOperands.at(i)]
-                << m_mainWindow->formatFieldValue(cells.at(1 + visible + i), operandObjects.at(i), operandFields.at(i),
-                                                  false, false);
-        }
+        m_colours->addRow(row, cells, 1 + visible);
     }
 
-    m_table->resizeColumnsToContents();
-    for (auto it = m_columnWidths.constBegin(); it != m_columnWidths.constEnd(); ++it)
-        m_table->setColumnWidth(it.key(), it.value());
-    for (auto it = m_pictureColumns.constBegin(); it != m_pictureColumns.constEnd(); ++it) {
-        m_table->setColumnWidth(it.key(), pictureColumnWidth);
-        if (QTableWidgetItem *header = m_table->horizontalHeaderItem(it.key())) {
-            header->setToolTip(it.value());
-            if (header->text().size() > 2)
-                header->setText(header->text().left(1));
-        }
-    }
-    colourRows(rows.size());
+    listParts::sizeColumns(m_table, m_columnWidths, m_pictureColumns);
+    m_colours->paint(m_table);
     m_table->setUpdatesEnabled(true);
     m_table->show();
 
@@ -520,74 +312,6 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     }
     m_clearing = false;
     emit SelRecordChanged(m_selectedId, false);
-}
-
-void areaList::colourRows(int rows)
-{
-    if (m_colourOperands.isEmpty())
-        return;
-    for (int row = 0; row < rows; ++row) {
-        QHash<QPair<int, int>, QString> values;
-        for (auto it = m_operandValues.begin(); it != m_operandValues.end(); ++it) {
-            if (it.value().isEmpty())
-                return;
-            values.insert(it.key(), it.value().takeFirst());
-        }
-        for (const ColourRule &rule : qAsConst(m_colourRules)) {
-            bool holds = true;
-            for (const ColourTerm &term : rule.terms) {
-                if (!termHolds(term, values)) {
-                    holds = false;
-                    break;
-                }
-            }
-            if (!holds)
-                continue;
-            if (!rule.colour.isEmpty()) {
-                const QBrush brush{QColor(rule.colour)};
-                for (int column = 0; column < m_table->columnCount(); ++column) {
-                    if (QTableWidgetItem *item = m_table->item(row, column))
-                        item->setBackground(brush);
-                }
-            }
-            break;
-        }
-    }
-}
-
-bool areaList::termHolds(const ColourTerm &term, const QHash<QPair<int, int>, QString> &values) const
-{
-    const auto found = values.constFind(term.operand);
-    if (found == values.constEnd())
-        return false;
-    const QString &value = found.value();
-    if (!term.numeric) {
-        const bool equal = value.compare(term.text, Qt::CaseInsensitive) == 0;
-        if (term.op == QLatin1String("="))
-            return equal;
-        if (term.op == QLatin1String("!="))
-            return !equal;
-        return false;
-    }
-    bool ok = false;
-    double number = plainNumbers().toDouble(value, &ok);
-    if (!ok)
-        number = QLocale().toDouble(value, &ok);
-    if (!ok)
-        return false;
-    if (term.op == QLatin1String(">"))
-        return number > term.number;
-    if (term.op == QLatin1String(">="))
-        return number >= term.number;
-    if (term.op == QLatin1String("<"))
-        return number < term.number;
-    if (term.op == QLatin1String("<="))
-        return number <= term.number;
-    if (term.op == QLatin1String("="))
-        return number == term.number;
-    if (term.op == QLatin1String("!="))
-        return number != term.number;
-    return false;
 }
 
 void areaList::updateCounter()

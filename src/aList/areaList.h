@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class MainWindow;
 class QAction;
 class QLabel;
@@ -21,8 +23,8 @@ class QTableWidgetItem;
 class QTabWidget;
 class omColorField;
 class omField;
-class omLinkTree;
 class omObject;
+class rowColours;
 
 // The paged record list of one object, in a record window (editable: with its button bar, list
 // menu and Create shortcut) or in a record picker. The pane never talks to the data side: its
@@ -99,32 +101,12 @@ private slots:
     void gotoPreviousPage();
 
 private:
-    // One term of a colour condition, read once.
-    struct ColourTerm
-    {
-        QPair<int, int> operand;
-        QString op;
-        QString text;
-        double number = 0;
-        bool numeric = false;
-    };
-    struct ColourRule
-    {
-        QString colour;
-        QList<ColourTerm> terms;
-        bool usable = true;
-    };
-
     void buildForm(bool editable);
     void setupColumns();
-    void setupColours();
     void updateCounter();
     // Export and Import are enabled only while an owner handles them (Export also needs rows).
     void updateExchangeActions();
     int pageSize() const;
-    void colourRows(int rows);
-    bool termHolds(const ColourTerm &term, const QHash<QPair<int, int>, QString> &values) const;
-    QIcon pictureIcon(const QString &path);
 
     MainWindow *m_mainWindow;
     omObject *m_object;
@@ -153,10 +135,7 @@ private:
     // column -> fixed width in pixels
     QMap<int, quint16> m_columnWidths;
 
-    omLinkTree *m_linkTree = nullptr;
-    QList<ColourRule> m_colourRules;
-    QList<QPair<int, int>> m_colourOperands;
-    QHash<QPair<int, int>, QStringList> m_operandValues;
+    std::unique_ptr<rowColours> m_colours;
     QHash<QString, QIcon> m_iconCache;
 
     int m_filteredCount = 0;
