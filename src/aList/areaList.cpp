@@ -287,12 +287,7 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
             QTableWidgetItem *item = listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
                                                          m_pictureColumns.contains(column), pictures, &m_iconCache,
                                                          m_columnWidths.value(column), metrics);
-            m_table->setItem(row, column, item);
-            if (recordId == recordIdToSelect) {
-                item->setSelected(true);
-                if (column == 0)
-                    m_table->setCurrentItem(item);
-            }
+            listParts::placeCell(m_table, row, column, item, recordId == recordIdToSelect);
         }
         m_colours->addRow(row, cells, 1 + visible);
     }

@@ -386,12 +386,7 @@ void avListLink::FillData(const QString &answer, int selectId, bool warnIfMissin
             QTableWidgetItem *item = listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
                                                          m_pictures.contains(column), pictures, &m_icons,
                                                          m_widths.value(column), metrics);
-            m_table->setItem(row, column, item);
-            if (recordId == selectId) {
-                item->setSelected(true);
-                if (column == 0)
-                    m_table->setCurrentItem(item);
-            }
+            listParts::placeCell(m_table, row, column, item, recordId == selectId);
         }
         m_colours->addRow(row, cells, 1 + columns);
         int next = 1 + columns + operands;

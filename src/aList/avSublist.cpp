@@ -355,12 +355,7 @@ void avSublist::FillData(const QString &answer, int selectId)
             QTableWidgetItem *item = listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
                                                          m_pictures.contains(column), pictures, &m_icons,
                                                          m_widths.value(column), metrics);
-            m_table->setItem(row, column, item);
-            if (recordId == selectId) {
-                item->setSelected(true);
-                if (column == 0)
-                    m_table->setCurrentItem(item);
-            }
+            listParts::placeCell(m_table, row, column, item, recordId == selectId);
         }
         m_colours->addRow(row, cells, 1 + columns);
         for (int i = 0; i < fileFieldIds.size(); ++i)

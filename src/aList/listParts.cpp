@@ -127,6 +127,16 @@ QTableWidgetItem *listParts::makeCell(const QString &text, int recordId, int ali
     return item;
 }
 
+void listParts::placeCell(QTableWidget *table, int row, int column, QTableWidgetItem *item, bool select)
+{
+    table->setItem(row, column, item);
+    if (!select)
+        return;
+    item->setSelected(true);
+    if (column == 0)
+        table->setCurrentItem(item);
+}
+
 void listParts::sizeColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures)
 {
     table->resizeColumnsToContents();

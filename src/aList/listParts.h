@@ -42,6 +42,9 @@ public:
     static QTableWidgetItem *makeCell(const QString &text, int recordId, int alignment, bool pictureColumn,
                                       const QHash<QString, QString> &pictures, QHash<QString, QIcon> *icons,
                                       int width, const QFontMetrics &metrics);
+    // Puts a cell into the table; a cell of the record to select is selected, and the first one
+    // of its row becomes the current item.
+    static void placeCell(QTableWidget *table, int row, int column, QTableWidgetItem *item, bool select);
     // Columns sized to their contents, then the fixed widths, then the picture columns 23 pixels
     // wide with their caption cut to its first letter and the field's name as tool tip.
     static void sizeColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures);
