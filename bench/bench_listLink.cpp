@@ -1,6 +1,7 @@
 // Filling the record list of a link form from a page of 1000 rows (12 columns, two Paint fields
 // whose conditions need their own cells, a picture column) against filling a bare QTableWidget
 // with the same texts; the counter "vs_reference" is the pane's time over the reference's.
+#include "CoreRuntime.h"
 #include "ProjectFixture.h"
 
 #include "MainWindow.h"
@@ -102,7 +103,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    usefulFunctions useful;
+    CoreRuntime runtime;
     benchmark::Initialize(&argc, argv);
     world = new World;
     qputenv("VEXA_BASE_DIR", world->base.path().toUtf8());
