@@ -3,6 +3,7 @@
 #include "classes/Enums.h"
 #include "classes/Settings.h"
 #include "classes/storageInfo.h"
+#include "classes/templateCache.h"
 #include "data/DataHost.h"
 #include "data/GermHost.h"
 #include "sdi/sdiObjects.h"
@@ -125,6 +126,8 @@ public:
     int excelVersion = -1;
     bool officeSuiteFound = false;
     bool ottIsLibreOffice = false;
+    // The office programs of this machine, as the template caches take them.
+    templateCache::Suites officeSuites() const { return {wordVersion, excelVersion, officeSuiteFound}; }
 
     int projectType() const { return m_projectType; }
     bool hostsBase() const { return m_hostsBase; }

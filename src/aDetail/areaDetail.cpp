@@ -610,19 +610,14 @@ void areaDetail::updateDocumentsButton()
 {
     const QString project = m_mainWindow->projectFolder(m_mainWindow->projectName);
     const templateCache cache(project, m_object ? m_object->fullName() : QString());
-    m_documents->setVisible(
-        cache.holdsUsableTemplate({m_mainWindow->wordVersion, m_mainWindow->excelVersion, m_mainWindow->officeSuiteFound}));
+    m_documents->setVisible(cache.holdsUsableTemplate(m_mainWindow->officeSuites()));
 }
 
 void areaDetail::ProcessTemplatesList(const QByteArray &answer)
 {
-    QList<templateCache::Entry> entries;
-    if (!templateCache::readList(Req::payloadText(answer), m_objectId, &entries))
-        return;
-    templateCache cache(m_mainWindow->projectFolder(m_mainWindow->projectName), m_object ? m_object->fullName() : QString());
-    const templateCache::ListResult result =
-        cache.applyList(entries, !m_mainWindow->isLocal(),
-                        {m_mainWindow->wordVersion, m_mainWindow->excelVersion, m_mainWindow->officeSuiteFound});
+    const templateCache::ListResult result = templateCache::syncFromAnswer(
+        m_mainWindow->projectFolder(m_mainWindow->projectName), m_object ? m_object->fullName() : QString(), m_objectId,
+        Req::payloadText(answer), !m_mainWindow->isLocal(), m_mainWindow->officeSuites());
     if (!result.applied)
         return;
     templates = result.usable;

@@ -11,6 +11,7 @@
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlCombi.h"
+#include "control/ctrlFilterNumber.h"
 #include "control/ctrlFilterStringTags.h"
 #include "control/ctrlObjSet.h"
 #include "data/requestText.h"
@@ -48,6 +49,30 @@ areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, const filterPar
     , m_mainWindow(mainWindow)
     , m_object(object)
     , m_params(params)
+{
+    buildFrame();
+    if (m_object) {
+        bool first = true;
+        for (omField *field : qAsConst(m_object->fields)) {
+            if (!field->inFilter)
+                continue;
+            addFilterField(field->id, field, field->name, first);
+            first = false;
+        }
+    }
+    m_suppressDblEnter = true;
+    collectFilters(false);
+}
+
+areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, FrameOnly)
+    : QWidget(mainWindow)
+    , m_mainWindow(mainWindow)
+    , m_object(object)
+{
+    buildFrame();
+}
+
+void areaFilter::buildFrame()
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("areaFilter"));
@@ -96,18 +121,6 @@ areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, const filterPar
 
     connect(apply, &QToolButton::clicked, this, &areaFilter::btnApplyClicked);
     connect(clear, &QToolButton::clicked, this, &areaFilter::btnClearClicked);
-
-    if (m_object) {
-        bool first = true;
-        for (omField *field : qAsConst(m_object->fields)) {
-            if (!field->inFilter)
-                continue;
-            addFilterField(field, first);
-            first = false;
-        }
-    }
-    m_suppressDblEnter = true;
-    collectFilters(false);
 }
 
 QWidget *areaFilter::control(int fieldId) const
@@ -118,12 +131,20 @@ QWidget *areaFilter::control(int fieldId) const
 
 bool areaFilter::isEmpty() const
 {
-    return m_filterLayout->rowCount() == 0;
+    for (int i = 0; i < m_filterLayout->count(); ++i) {
+        const QWidget *widget = m_filterLayout->itemAt(i)->widget();
+        if (widget && !widget->isHidden())
+            return false;
+    }
+    return true;
 }
 
-QString areaFilter::presetOf(const QString &initial, const QString &paramIn) const
+QString areaFilter::initialOf(int key, const QString &fieldInitial, const QString &paramIn) const
 {
-    QString preset = initial;
+    const auto given = m_initials.constFind(key);
+    if (given != m_initials.constEnd())
+        return given.value();
+    QString preset = fieldInitial;
     if (!paramIn.isEmpty()) {
         for (const filterParam &param : m_params) {
             if ((param.kind == FFT_Switch || param.kind == FFT_Object) && param.name == paramIn)
@@ -133,32 +154,41 @@ QString areaFilter::presetOf(const QString &initial, const QString &paramIn) con
     return preset;
 }
 
-void areaFilter::addFilterField(omField *field, bool focus)
+QWidget *areaFilter::addFilterField(int key, omField *field, const QString &label, bool focus, bool hidden)
 {
     const int row = m_filterLayout->rowCount();
-    QWidget *control = makeControl(field);
-    if (!control)
-        return;
+    m_fields.insert(key, field);
+    QWidget *control = makeControl(key, field);
+    if (!control) {
+        m_fields.remove(key);
+        return nullptr;
+    }
     m_filterLayout->setWidget(row, QFormLayout::FieldRole, control);
-    if (focus)
+    if (focus && !hidden)
         QTimer::singleShot(100, control, qOverload<>(&QWidget::setFocus));
-    m_fields.insert(field->id, field);
-    m_rowFields << field->id;
+    m_rowFields << key;
     if (field->kind != FFT_Date)
-        m_controls.insert(field->id, control);
-    auto label = new QLabel(field->name, this);
-    m_filterLayout->setWidget(row, QFormLayout::LabelRole, label);
+        m_controls.insert(key, control);
+    auto labelWidget = new QLabel(label, this);
+    m_filterLayout->setWidget(row, QFormLayout::LabelRole, labelWidget);
+    if (hidden) {
+        control->hide();
+        labelWidget->hide();
+        m_hiddenKeys.insert(key);
+    }
+    return control;
 }
 
-QWidget *areaFilter::makeControl(omField *field)
+QWidget *areaFilter::makeControl(int key, omField *field)
 {
     switch (field->kind) {
     case FFT_String:
         if (isTagsField(field)) {
+            // The reply key is the row's; the tags are those of the field in its own object.
             const QByteArray request = QStringLiteral("%2%1%3%1%4")
                                            .arg(QLatin1Char(';'))
-                                           .arg(field->id)
-                                           .arg(m_object->id)
+                                           .arg(key)
+                                           .arg(m_keyObjects.value(key, m_object ? m_object->id : -1))
                                            .arg(field->id)
                                            .toUtf8();
             auto tags = new ctrlFilterStringTags(m_mainWindow, MainWindow::appIniPath(), field->name, request);
@@ -174,21 +204,21 @@ QWidget *areaFilter::makeControl(omField *field)
         return edit;
     }
     case FFT_Date:
-        return makeDateRange(field);
+        return makeDateRange(key);
     case FFT_Switch:
-        return makeSwitch(field);
+        return makeSwitch(key, field);
     case FFT_Object:
-        return makeObjectFilter(field);
+        return makeObjectFilter(key, field);
     case FFT_Combination: {
         const auto combination = static_cast<omCombiField *>(field);
-        return new ctrlCombi(this, field->id, combination->variants);
+        return new ctrlCombi(this, key, combination->variants);
     }
     default:
         return nullptr;
     }
 }
 
-QWidget *areaFilter::makeDateRange(omField *field)
+QWidget *areaFilter::makeDateRange(int key)
 {
     auto frame = new QFrame(this);
     auto layout = new QHBoxLayout(frame);
@@ -198,7 +228,7 @@ QWidget *areaFilter::makeDateRange(omField *field)
     QLineEdit *edits[2];
     for (int i = 0; i < 2; ++i) {
         auto edit = new QLineEdit(frame);
-        edit->setObjectName((i == 0 ? QStringLiteral("begin_%1") : QStringLiteral("end_%1")).arg(field->id));
+        edit->setObjectName((i == 0 ? QStringLiteral("begin_%1") : QStringLiteral("end_%1")).arg(key));
         edit->setClearButtonEnabled(true);
         edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         edit->setValidator(new QRegularExpressionValidator(pattern, edit));
@@ -212,12 +242,12 @@ QWidget *areaFilter::makeDateRange(omField *field)
     layout->addWidget(dash);
     layout->addWidget(edits[1]);
     layout->addStretch(1);
-    m_controls.insert(field->id, edits[0]);
-    m_controls.insert(field->id, edits[1]);
+    m_controls.insert(key, edits[0]);
+    m_controls.insert(key, edits[1]);
     return frame;
 }
 
-QWidget *areaFilter::makeSwitch(omField *field)
+QWidget *areaFilter::makeSwitch(int key, omField *field)
 {
     const auto radio = static_cast<omRadioField *>(field);
     auto box = new QComboBox(this);
@@ -243,7 +273,7 @@ QWidget *areaFilter::makeSwitch(omField *field)
     } else {
         box->addItems(radio->variants);
     }
-    const QString choice = presetOf(radio->filterInitial, radio->paramIn);
+    const QString choice = initialOf(key, radio->filterInitial, radio->paramIn);
     if (!choice.isEmpty()) {
         const int index = box->findText(choice, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index >= 0)
@@ -253,7 +283,7 @@ QWidget *areaFilter::makeSwitch(omField *field)
     return box;
 }
 
-QWidget *areaFilter::makeObjectFilter(omField *field)
+QWidget *areaFilter::makeObjectFilter(int key, omField *field)
 {
     const auto link = static_cast<omObjField *>(field);
     if (link->linkedObjectId == -1)
@@ -261,9 +291,9 @@ QWidget *areaFilter::makeObjectFilter(omField *field)
     const omObject *linked = m_mainWindow->getObject(link->linkedObjectId);
     if (!linked)
         return new QWidget(this);
-    auto control = new ctrlObjSet(this, field->id);
+    auto control = new ctrlObjSet(this, key);
     connect(control, &ctrlObjSet::Click, this, &areaFilter::objFilterClicked);
-    const QString preset = presetOf(link->filterInitial, link->paramIn);
+    const QString preset = initialOf(key, link->filterInitial, link->paramIn);
     if (preset.isEmpty())
         return control;
     control->setText(preset);
@@ -272,7 +302,7 @@ QWidget *areaFilter::makeObjectFilter(omField *field)
         text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         m_filterDataItems << QStringLiteral("%2%1%3%1%4%1%5")
                                  .arg(QLatin1Char(';'))
-                                 .arg(field->id)
+                                 .arg(key)
                                  .arg(linked->id)
                                  .arg(omObject::keyFieldId(linked))
                                  .arg(text);
@@ -359,17 +389,19 @@ void areaFilter::collectFilters(bool notify)
         if (value.isEmpty())
             continue;
         const omField *field = m_fields.value(fieldId);
+        const int kind = m_keyKinds.value(fieldId, field->kind);
         const QString prefix = QString::number(fieldId) + Req::Element;
-        const QStringList values = isTagsField(field) ? value.split(QLatin1Char(','), Qt::SkipEmptyParts)
-                                                      : QStringList{value};
+        const QStringList values = kind == FFT_String && isTagsField(field)
+                                       ? value.split(QLatin1Char(','), Qt::SkipEmptyParts)
+                                       : QStringList{value};
         for (const QString &one : values) {
-            filters.insert(field->kind, prefix + one);
-            m_conditions.append({field->kind, prefix + one});
+            filters.insert(kind, prefix + one);
+            m_conditions.append({kind, prefix + one});
         }
     }
     if (!notify)
         return;
-    if (filters != before)
+    if (filters != before || m_alwaysNotify)
         emit FilterChanged();
     else if (!m_suppressDblEnter)
         emit DblEnter();
@@ -473,7 +505,7 @@ void areaFilter::btnClearClicked()
     for (auto it = m_controls.constBegin(); it != m_controls.constEnd(); ++it) {
         const omField *field = m_fields.value(it.key());
         QWidget *control = it.value();
-        if (!field)
+        if (!field || m_hiddenKeys.contains(it.key()))
             continue;
         switch (field->kind) {
         case FFT_String:
@@ -498,6 +530,11 @@ void areaFilter::btnClearClicked()
         case FFT_Combination:
             if (auto combination = qobject_cast<ctrlCombi *>(control))
                 combination->clear();
+            break;
+        case FFT_Number:
+        case FFT_Calculation:
+            if (auto number = qobject_cast<ctrlFilterNumber *>(control))
+                number->clear();
             break;
         default:
             break;

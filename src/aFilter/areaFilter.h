@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMultiHash>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -27,7 +28,7 @@ class areaFilter : public QWidget
 public:
     areaFilter(MainWindow *mainWindow, omObject *object, const filterParams &params);
 
-    // The pane has no row.
+    // The pane shows no row: it has none, or only hidden ones.
     bool isEmpty() const;
 
     // The current conditions: field kind -> "field id||.value"; a tags field has one entry per
@@ -37,8 +38,8 @@ public:
     // and, for a record to select, the selection entry "100||,<record>||.-1" after them.
     QString filterPart(int recordToSelect = -1) const;
 
-    // The value one field's control gives for its condition; empty for none.
-    QString getFilterValue(int fieldId) const;
+    // The value the control of a row gives for its condition; empty for none.
+    virtual QString getFilterValue(int key) const;
     // Rebuilds the conditions; with notify tells FilterChanged or, when nothing changed, DblEnter.
     void collectFilters(bool notify);
     // Rewrites typed dates in the configured form and checks every range; false (with the edits
@@ -66,25 +67,50 @@ public slots:
     void linkObjSelect(int fieldId, int id, const QString &text);
 
 protected:
+    // The frame alone: the panes of the forms add their own rows.
+    struct FrameOnly
+    {
+    };
+    areaFilter(MainWindow *mainWindow, omObject *object, FrameOnly);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
-    void addFilterField(omField *field, bool focus);
-    QWidget *makeControl(omField *field);
-    QWidget *makeDateRange(omField *field);
-    QWidget *makeSwitch(omField *field);
-    QWidget *makeObjectFilter(omField *field);
-    QString presetOf(const QString &initial, const QString &paramIn) const;
-    QLineEdit *dateEdit(int fieldId, bool begin) const;
-    int dayOf(const QString &text) const;
+    // Adds the row of a key (the id of the field it filters) whose control is made for field;
+    // the control, or null when the field's kind has none. A hidden row still applies its value.
+    QWidget *addFilterField(int key, omField *field, const QString &label, bool focus, bool hidden = false);
+    virtual QWidget *makeControl(int key, omField *field);
+    QFormLayout *filterLayout() const { return m_filterLayout; }
+    omField *rowField(int key) const { return m_fields.value(key); }
+    // The initial text of a Switch or Object row: the text the pane was given for its key, else
+    // the field's own initial text (replaced by a preset value named by paramIn).
+    QString initialOf(int key, const QString &fieldInitial, const QString &paramIn) const;
 
     MainWindow *m_mainWindow;
     omObject *m_object;
+    // Initial texts of rows by key, given by a form.
+    QHash<int, QString> m_initials;
+    // The kind a row's conditions go under when it is not its field's kind.
+    QHash<int, int> m_keyKinds;
+    // The object that holds a row's field when it is not the pane's object.
+    QHash<int, int> m_keyObjects;
+    // FilterChanged after every collection asked to tell, also when nothing changed.
+    bool m_alwaysNotify = false;
+
+private:
+    QWidget *makeDateRange(int key);
+    QWidget *makeSwitch(int key, omField *field);
+    QWidget *makeObjectFilter(int key, omField *field);
+    void buildFrame();
+    QLineEdit *dateEdit(int fieldId, bool begin) const;
+    int dayOf(const QString &text) const;
+
     filterParams m_params;
     QHash<int, omField *> m_fields;
     QMultiHash<int, QWidget *> m_controls;
-    // The fields with a row, in the object's field order.
+    // The keys with a row, in row order.
     QList<int> m_rowFields;
+    // Rows that are hidden: Clear leaves their values.
+    QSet<int> m_hiddenKeys;
     // The conditions of the last collection in the order they were made: (kind, condition).
     QList<QPair<int, QString>> m_conditions;
     QStringList m_filterDataItems;

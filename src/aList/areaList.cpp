@@ -1,14 +1,14 @@
 #include "areaList.h"
 
+#include "aList/rowColours.h"
+
 #include "MainWindow.h"
 #include "OM/field/omCalcField.h"
-#include "OM/field/omColorField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omRadioField.h"
 #include "OM/field/omStringField.h"
 #include "OM/form/omForm.h"
-#include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "classes/eventEater.h"
@@ -65,23 +65,6 @@ quint16 stringColumnWidth(const omField *field)
     return static_cast<const omStringField *>(field)->columnWidth;
 }
 
-// A key path ("o||+f" steps joined by "||.") as a column path ("o||.f" steps joined by "||,").
-QString columnPathOfKeyPath(const QString &keyPath)
-{
-    return QString(keyPath).replace(Req::Element, Req::Pair).replace(Req::SubValue, Req::Element);
-}
-
-// Numbers written with "." and without group separators, whatever the user's locale.
-const QLocale &plainNumbers()
-{
-    static const QLocale locale = [] {
-        QLocale c = QLocale::c();
-        c.setNumberOptions(QLocale::RejectGroupSeparator);
-        return c;
-    }();
-    return locale;
-}
-
 } // namespace
 
 areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
@@ -93,7 +76,8 @@ areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
 {
     buildForm(editable);
     setupColumns();
-    setupColours();
+    m_colours = std::make_unique<rowColours>(mainWindow, object);
+    extraColumnPaths = m_colours->operandPaths();
 
     m_table->setColumnCount(m_headers.size());
     m_table->setHorizontalHeaderLabels(m_headers);
@@ -252,77 +236,6 @@ void areaList::setupColumns()
     }
 }
 
-void areaList::setupColours()
-{
-    if (!m_object)
-        return;
-    m_linkTree = new omLinkTree(m_mainWindow);
-    m_linkTree->setParent(this);
-    m_linkTree->clear();
-    for (omField *field : qAsConst(m_object->fields)) {
-        if (omField::isColorConditionOperand(field))
-            m_linkTree->build(m_objectId, field, QString(), QString(), -1, true);
-    }
-    for (omField *field : m_object->fieldsOfType(FFT_Paint)) {
-        const auto paint = static_cast<omColorField *>(field);
-        if (paint->condition.isEmpty())
-            continue;
-        const QStringList terms = paint->conditionTerms();
-        if (terms.isEmpty())
-            continue;
-        ColourRule rule;
-        rule.colour = paint->colour;
-        for (const QString &term : terms) {
-            const QStringList parts = paint->splitCondition(term);
-            const int index = parts.size() == 3 ? m_linkTree->indexOfPath(parts.at(0)) : -1;
-            if (index < 0) {
-                rule.usable = false;
-                break;
-            }
-            ColourTerm colourTerm;
-            colourTerm.operand = m_linkTree->fieldIds.value(index);
-            colourTerm.op = parts.at(1);
-            colourTerm.text = parts.at(2);
-            colourTerm.numeric = isNumberKind(m_linkTree->fields.value(index));
-            if (colourTerm.numeric) {
-                // Condition values are written with "." whatever the user's locale.
-                bool ok = false;
-                colourTerm.number = plainNumbers().toDouble(colourTerm.text.trimmed(), &ok);
-                if (!ok) {
-                    rule.usable = false;
-                    break;
-                }
-            }
-            rule.terms << colourTerm;
-            if (m_colourOperands.contains(colourTerm.operand))
-                continue;
-            const omObject *owner = m_mainWindow->getObject(colourTerm.operand.first);
-            const omField *operand = m_linkTree->fields.value(index);
-            if (!owner || !operand)
-                continue;
-            QString path;
-            if (colourTerm.operand.first == m_objectId && m_linkTree->keyPaths.value(index).count(Req::Element) == 0) {
-                path = m_mainWindow->fieldColumnPath(m_object, operand, QString());
-            } else {
-                // Through the object links on the way: every step but the last as the link field's
-                // record, then the operand as its own object shows it.
-                QStringList steps = Req::splitDrop(m_linkTree->keyPaths.value(index), Req::Element);
-                steps.removeLast();
-                const QString own = m_mainWindow->fieldColumnPath(owner, operand, QString());
-                if (steps.isEmpty() || own.isEmpty())
-                    continue;
-                path = columnPathOfKeyPath(steps.join(Req::Element)) + Req::Pair + own;
-            }
-            if (path.isEmpty())
-                continue;
-            m_colourOperands << colourTerm.operand;
-            extraColumnPaths << path;
-        }
-        if (rule.usable)
-            m_colourRules << rule;
-    }
-}
-
 int areaList::pageSize() const
 {
     return qMax(1, m_mainWindow->pageSize);
@@ -350,18 +263,23 @@ QString areaList::pagingValue()
 
 QString areaList::sortValue() const
 {
-    if (!m_object || m_object->sortField1 == -1)
+    return sortValueOf(m_mainWindow, m_object);
+}
+
+QString areaList::sortValueOf(MainWindow *mainWindow, const omObject *object)
+{
+    if (!object || object->sortField1 == -1)
         return QString();
     QStringList entries;
-    const QList<QPair<int, bool>> sorts{{m_object->sortField1, m_object->sortAscending1},
-                                        {m_object->sortField2, m_object->sortAscending2}};
+    const QList<QPair<int, bool>> sorts{{object->sortField1, object->sortAscending1},
+                                        {object->sortField2, object->sortAscending2}};
     for (const auto &sort : sorts) {
         if (sort.first == -1)
             continue;
-        const omField *field = m_object->fieldById(sort.first);
+        const omField *field = object->fieldById(sort.first);
         const QString direction = sort.second ? QStringLiteral("ASC") : QStringLiteral("DESC");
         if (field && field->kind == FFT_Object) {
-            const omObject *linked = m_mainWindow->getObject(static_cast<const omObjField *>(field)->linkedObjectId);
+            const omObject *linked = mainWindow->getObject(static_cast<const omObjField *>(field)->linkedObjectId);
             const omField *key = omObject::keyField(linked);
             if (!key)
                 return QString();
@@ -400,13 +318,14 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     m_table->setRowCount(0);
     m_heightProbe->adjustSize();
     m_table->verticalHeader()->setDefaultSectionSize(m_heightProbe->height());
-    m_operandValues.clear();
+    m_colours->clear();
 
     const QStringList parts = Req::splitKeep(answer, Req::Part);
     if (parts.size() != 5) {
         qDebug() << "aList/areaList" << Q_FUNC_INFO << "list.count() != 5" << parts;
         return;
     }
+    m_totalCount = parts.at(1).toInt();
     m_filteredCount = parts.at(2).toInt();
     m_currentPage = parts.at(3).toInt();
     const QStringList rows = Req::splitDrop(parts.at(4), Req::Item);
@@ -428,29 +347,12 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     updateCounter();
     m_table->clearSelection();
 
-    QStringList pictures;
-    QDir resources = m_mainWindow->projectSubDir(m_mainWindow->projectName, false);
-    if (!m_pictureColumns.isEmpty() && resources.cd(QStringLiteral("_resource")))
-        pictures = resources.entryList({QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"), QStringLiteral("*.png")},
-                                       QDir::Files, QDir::NoSort);
-    QHash<QString, QString> pictureByName;
-    for (const QString &picture : qAsConst(pictures)) {
-        const QString key = QFileInfo(picture).completeBaseName().toLower();
-        if (!pictureByName.contains(key))
-            pictureByName.insert(key, resources.filePath(picture));
-    }
+    const QHash<QString, QString> pictureByName =
+        m_pictureColumns.isEmpty() ? QHash<QString, QString>() : resourcePictures(m_mainWindow);
 
     const int visible = m_visibleFields.size();
-    const int expected = 1 + visible + m_colourOperands.size();
+    const int expected = 1 + visible + m_colours->operandCount();
     const QFontMetrics metrics(m_table->font());
-    QList<const omField *> operandFields;
-    QList<const omObject *> operandObjects;
-    for (const auto &operand : qAsConst(m_colourOperands)) {
-        const omObject *owner = m_mainWindow->getObject(operand.first);
-        operandObjects << owner;
-        operandFields << omObject::fieldById(owner, operand.second);
-    }
-
     for (int row = 0; row < rows.size(); ++row) {
         const QStringList cells = Req::splitKeep(rows.at(row), Req::Pair);
         if (cells.size() != expected)
@@ -486,27 +388,11 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
                     m_table->setCurrentItem(item);
             }
         }
-        for (int i = 0; i < m_colourOperands.size(); ++i) {
-            if (!operandFields.at(i))
-                continue;
-            m_operandValues[m_colourOperands.at(i)]
-                << m_mainWindow->formatFieldValue(cells.at(1 + visible + i), operandObjects.at(i), operandFields.at(i),
-                                                  false, false);
-        }
+        m_colours->addRow(row, cells, 1 + visible);
     }
 
-    m_table->resizeColumnsToContents();
-    for (auto it = m_columnWidths.constBegin(); it != m_columnWidths.constEnd(); ++it)
-        m_table->setColumnWidth(it.key(), it.value());
-    for (auto it = m_pictureColumns.constBegin(); it != m_pictureColumns.constEnd(); ++it) {
-        m_table->setColumnWidth(it.key(), pictureColumnWidth);
-        if (QTableWidgetItem *header = m_table->horizontalHeaderItem(it.key())) {
-            header->setToolTip(it.value());
-            if (header->text().size() > 2)
-                header->setText(header->text().left(1));
-        }
-    }
-    colourRows(rows.size());
+    fitColumns(m_table, m_columnWidths, m_pictureColumns);
+    m_colours->paint(m_table);
     m_table->setUpdatesEnabled(true);
     m_table->show();
 
@@ -522,77 +408,11 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     emit SelRecordChanged(m_selectedId, false);
 }
 
-void areaList::colourRows(int rows)
-{
-    if (m_colourOperands.isEmpty())
-        return;
-    for (int row = 0; row < rows; ++row) {
-        QHash<QPair<int, int>, QString> values;
-        for (auto it = m_operandValues.begin(); it != m_operandValues.end(); ++it) {
-            if (it.value().isEmpty())
-                return;
-            values.insert(it.key(), it.value().takeFirst());
-        }
-        for (const ColourRule &rule : qAsConst(m_colourRules)) {
-            bool holds = true;
-            for (const ColourTerm &term : rule.terms) {
-                if (!termHolds(term, values)) {
-                    holds = false;
-                    break;
-                }
-            }
-            if (!holds)
-                continue;
-            if (!rule.colour.isEmpty()) {
-                const QBrush brush{QColor(rule.colour)};
-                for (int column = 0; column < m_table->columnCount(); ++column) {
-                    if (QTableWidgetItem *item = m_table->item(row, column))
-                        item->setBackground(brush);
-                }
-            }
-            break;
-        }
-    }
-}
-
-bool areaList::termHolds(const ColourTerm &term, const QHash<QPair<int, int>, QString> &values) const
-{
-    const auto found = values.constFind(term.operand);
-    if (found == values.constEnd())
-        return false;
-    const QString &value = found.value();
-    if (!term.numeric) {
-        const bool equal = value.compare(term.text, Qt::CaseInsensitive) == 0;
-        if (term.op == QLatin1String("="))
-            return equal;
-        if (term.op == QLatin1String("!="))
-            return !equal;
-        return false;
-    }
-    bool ok = false;
-    double number = plainNumbers().toDouble(value, &ok);
-    if (!ok)
-        number = QLocale().toDouble(value, &ok);
-    if (!ok)
-        return false;
-    if (term.op == QLatin1String(">"))
-        return number > term.number;
-    if (term.op == QLatin1String(">="))
-        return number >= term.number;
-    if (term.op == QLatin1String("<"))
-        return number < term.number;
-    if (term.op == QLatin1String("<="))
-        return number <= term.number;
-    if (term.op == QLatin1String("="))
-        return number == term.number;
-    if (term.op == QLatin1String("!="))
-        return number != term.number;
-    return false;
-}
-
 void areaList::updateCounter()
 {
-    m_counter->setText(trc(QStringLiteral("%1 of %2")).arg(m_table->rowCount()).arg(m_filteredCount));
+    m_counter->setText(trc(QStringLiteral("%1 of %2"))
+                           .arg(m_table->rowCount())
+                           .arg(m_counterShowsTotal ? m_totalCount : m_filteredCount));
     updateExchangeActions();
     m_prev->setEnabled(m_currentPage > 1);
     m_next->setEnabled(m_currentPage < m_pageCount);
@@ -733,4 +553,35 @@ void areaList::gotoPreviousPage()
     m_prev->setEnabled(m_currentPage > 1);
     m_next->setEnabled(m_currentPage < m_pageCount);
     emit PageChanged();
+}
+
+QHash<QString, QString> areaList::resourcePictures(MainWindow *mainWindow)
+{
+    QHash<QString, QString> byName;
+    QDir resources = mainWindow->projectSubDir(mainWindow->projectName, false);
+    if (!resources.cd(QStringLiteral("_resource")))
+        return byName;
+    const QStringList pictures = resources.entryList(
+        {QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files, QDir::NoSort);
+    for (const QString &picture : pictures) {
+        const QString key = QFileInfo(picture).completeBaseName().toLower();
+        if (!byName.contains(key))
+            byName.insert(key, resources.filePath(picture));
+    }
+    return byName;
+}
+
+void areaList::fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures)
+{
+    table->resizeColumnsToContents();
+    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
+        table->setColumnWidth(it.key(), it.value());
+    for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
+        table->setColumnWidth(it.key(), pictureColumnWidth);
+        if (QTableWidgetItem *header = table->horizontalHeaderItem(it.key())) {
+            header->setToolTip(it.value());
+            if (header->text().size() > 2)
+                header->setText(header->text().left(1));
+        }
+    }
 }

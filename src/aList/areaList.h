@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
 class MainWindow;
 class QAction;
 class QLabel;
@@ -19,9 +21,8 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QTabWidget;
-class omColorField;
+class rowColours;
 class omField;
-class omLinkTree;
 class omObject;
 
 // The paged record list of one object, in a record window (editable: with its button bar, list
@@ -72,6 +73,15 @@ public:
 
     QTableWidget *table() const { return m_table; }
 
+    // The sort fields of an object as a list request gives them; empty when the object has none or
+    // a linked sort object has no key field.
+    static QString sortValueOf(MainWindow *mainWindow, const omObject *object);
+    // The pictures of the open project's "_resource" folder by lower-case name without suffix.
+    static QHash<QString, QString> resourcePictures(MainWindow *mainWindow);
+    // Columns sized to their contents, then the fixed widths, then the narrow picture columns
+    // with a one-letter caption and the field's name as tool tip.
+    static void fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures);
+
 signals:
     void OpenModal(int objId, int recId, int tabCode, bool copy);
     void Export();
@@ -99,31 +109,12 @@ private slots:
     void gotoPreviousPage();
 
 private:
-    // One term of a colour condition, read once.
-    struct ColourTerm
-    {
-        QPair<int, int> operand;
-        QString op;
-        QString text;
-        double number = 0;
-        bool numeric = false;
-    };
-    struct ColourRule
-    {
-        QString colour;
-        QList<ColourTerm> terms;
-        bool usable = true;
-    };
-
     void buildForm(bool editable);
     void setupColumns();
-    void setupColours();
     void updateCounter();
     // Export and Import are enabled only while an owner handles them (Export also needs rows).
     void updateExchangeActions();
     int pageSize() const;
-    void colourRows(int rows);
-    bool termHolds(const ColourTerm &term, const QHash<QPair<int, int>, QString> &values) const;
     QIcon pictureIcon(const QString &path);
 
     MainWindow *m_mainWindow;
@@ -153,16 +144,19 @@ private:
     // column -> fixed width in pixels
     QMap<int, quint16> m_columnWidths;
 
-    omLinkTree *m_linkTree = nullptr;
-    QList<ColourRule> m_colourRules;
-    QList<QPair<int, int>> m_colourOperands;
-    QHash<QPair<int, int>, QStringList> m_operandValues;
+    std::unique_ptr<rowColours> m_colours;
     QHash<QString, QIcon> m_iconCache;
 
+    int m_totalCount = 0;
     int m_filteredCount = 0;
     int m_currentPage = 1;
     int m_pageCount = 1;
     int m_offset = 0;
     int m_selectedId = -1;
     bool m_clearing = false;
+
+protected:
+    // The counter reads "<rows> of <all records>" instead of "of <filtered records>".
+    bool m_counterShowsTotal = false;
+    QLabel *counter() const { return m_counter; }
 };
