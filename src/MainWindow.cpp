@@ -8,6 +8,7 @@
 #include "classes/eventEater.h"
 #include "classes/iniFile.h"
 #include "control/panelProgress.h"
+#include "form/formModal.h"
 #include "form/formSdi.h"
 #include "sdi/StructureHost.h"
 #include "sdi/StructureOwner.h"
@@ -170,6 +171,10 @@ MainWindow::MainWindow(QWidget *parent)
     m_eventEater = new eventEater(this);
 
     makers.recordWindow = [](MainWindow *window, omObject *object) { return new formSdi(window, object); };
+    makers.recordDialog = [](MainWindow *window, int formId, int objectId, const QList<int> &tabs, int activeTab,
+                             bool autoSave, bool returnValuesOnly) -> QDialog * {
+        return new formModal(window, formId, objectId, tabs, activeTab, autoSave, returnValuesOnly);
+    };
 }
 
 MainWindow::~MainWindow()
