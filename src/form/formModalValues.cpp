@@ -83,6 +83,18 @@ int decimalsOf(const omField *field)
     return 0;
 }
 
+// A date value: a day number, or (as the designer's initial records hold it) a date in the
+// configured format; 0 for none.
+qint64 dayOf(const QString &value)
+{
+    bool ok = false;
+    const qint64 day = value.toLongLong(&ok);
+    if (ok)
+        return day;
+    const QDate date = QDate::fromString(value, dateFormat());
+    return date.isValid() ? date.toJulianDay() : 0;
+}
+
 } // namespace
 
 QString formModal::dateText(qint64 julianDay)
@@ -372,15 +384,13 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
             line->setStyleSheet(error ? QStringLiteral("QWidget { background: rgb(255, 170, 170);}") : QString());
         }
     } else if (name.startsWith(QLatin1String("date_"))) {
-        bool ok = false;
-        const qint64 day = value.toLongLong(&ok);
-        if (ok && day != 0)
+        const qint64 day = dayOf(value);
+        if (day != 0)
             static_cast<QDateEdit *>(editor)->setDate(QDate::fromJulianDay(day));
     } else if (name.startsWith(QLatin1String("frameDate_"))) {
         if (auto line = firstNamed<QLineEdit>(editor, QStringLiteral("date_"))) {
-            bool ok = false;
-            const qint64 day = value.toLongLong(&ok);
-            line->setText(ok && day != 0 ? dateText(day) : QString());
+            const qint64 day = dayOf(value);
+            line->setText(day != 0 ? dateText(day) : QString());
         }
     } else if (name.startsWith(QLatin1String("edit_")) || name.startsWith(QLatin1String("composite_"))) {
         auto line = static_cast<QLineEdit *>(editor);

@@ -2,6 +2,7 @@
 #include "ExampleProject.h"
 #include "FakeHub.h"
 #include "ProjectFixture.h"
+#include "TestWindows.h"
 #include "externalTool.h"
 #include "testMain.h"
 
@@ -38,6 +39,8 @@ private slots:
     void choosingAndClearingALink();
     void recordLock_data();
     void recordLock();
+    void callingOrders();
+    void malformedAnswers();
     void endToEndOnTheRequestEngine();
 
 private:
@@ -50,6 +53,19 @@ private:
 };
 
 namespace {
+
+// Stands in for the structure designer: it asks for an initial record and takes the values.
+class DesignerStandIn : public QObject
+{
+    Q_OBJECT
+public:
+    DesignerStandIn() { setObjectName("sdiObjects"); }
+    QList<QPair<int, QStringList>> results;
+signals:
+    void OpenModal(int objectId, QHash<int, QString> values, int row);
+public slots:
+    void objInitialRecord_ModalResult(int idx, QStringList fieldsList) { results.append({idx, fieldsList}); }
+};
 
 const QList<int> AllTabs{1, 2, 3, 4, 5, 6, 7, 8};
 
@@ -269,6 +285,132 @@ void TestFormModal::recordLock()
     QCOMPARE(hub.payloads(RC_UnlockRecord), QList<QByteArray>{"12||;40"});
     QCOMPARE(cancelled.size(), 1);
     QCOMPARE(cancelled.first(), (QVariantList{12, 40}));
+}
+
+// The main window's four ways of opening the dialog, each answered by a hub that answers later:
+// a child row of client 42, an invisible child created from an initial record, and the
+// designer's initial-record editor that only returns what was entered.
+void TestFormModal::callingOrders()
+{
+    FakeHub hub(FakeHub::Deferred);
+    hub.responder = [](const FakeHub::Request &request, QByteArray *payload) {
+        const QString text = QString::fromUtf8(request.payload);
+        if (request.code == RC_Add_Copy)
+            *payload = "73";
+        else if (text.startsWith("3||;t3||;5||;"))
+            *payload = "||m;5||;3||:Anna||:0";
+        else if (text.contains("||;2||;6||,1||,3||,42"))
+            *payload = "||m;2||;6||;4";
+        else if (text.contains("||;7||;"))
+            *payload = "||m;7||;";
+        else if (text.contains("||;14||;"))
+            *payload = "||m;14||;6||,4";
+        else
+            return false;
+        return true;
+    };
+    const auto maker = m_window->makers.recordDialog;
+    m_window->makers.recordDialog = [&hub, maker](MainWindow *window, int form, int object, const QList<int> &tabs,
+                                                  int tab, bool autoSave, bool values) {
+        QDialog *dialog = maker(window, form, object, tabs, tab, autoSave, values);
+        hub.attach(dialog);
+        return dialog;
+    };
+    // Requests reach only the stand-in hub: the window drops those of a remote project it is
+    // not connected to.
+    m_window->setProjectKind(PT_Remote, false);
+
+    TestWindow view("viewForm_31");
+    connect(&view, SIGNAL(OpenModalSub(int, int, int, QList<int>, int, bool, int, int)), m_window,
+            SLOT(openModalSub(int, int, int, QList<int>, int, bool, int, int)));
+    connect(&view, SIGNAL(OpenModalSubBatch(QList<int>, int, int)), m_window, SLOT(openModalSubBatch(QList<int>, int, int)));
+    {
+        DialogAnswerer answerer;
+        answerer.answerWith([&](QWidget *window) {
+            hub.flush();
+            auto client = window->findChild<ctrlObjSet *>("ctrlObjSet_1");
+            QVERIFY(client);
+            QCOMPARE(client->text(), QString("Anna"));
+            QCOMPARE(client->recordId, 42);
+            QCOMPARE(window->findChild<QDoubleSpinBox *>("dspin_2")->value(), 4.0);
+            typeInto(window, "edit_0", "Z-2");
+            window->findChild<QPushButton *>("ctrl_Save")->click();
+            hub.flush();
+        });
+        emit view.OpenModalSub(-1, 12, -1, AllTabs, 1, false, 3, 42);
+        QCOMPARE(answerer.answered(), 1);
+    }
+    QCOMPARE(hub.payloads(RC_ReadModal).mid(0, 2),
+             (QList<QByteArray>{"3||;t3||;5||;3||:3||:5||:0||:42||:0", "12||;t12||;2||;6||,1||,3||,42"}));
+    QVERIFY(hub.payloads(RC_Add_Copy).value(0).startsWith("12||;t12||;3||,42||:5||,Z-2||:6||,4||:"));
+    QCOMPARE(view.calls, QStringList{"AfterAddEdit(false,12,-1,73)"});
+
+    hub.requests.clear();
+    view.calls.clear();
+    m_window->getObject(12)->initialRecords = {{{5, "Z-\"1"}}};
+    emit view.OpenModalSubBatch({12}, 3, 42);
+    hub.flush();
+    QCOMPARE(hub.payloads(RC_ReadModal).value(1), QByteArray("12||;t12||;2||;6||,1||,3||,42"));
+    QCOMPARE(hub.payloads(RC_ReadModal).value(2), QByteArray("12||;t12||;7||;-1||:0||,5||,Z-\"\"1"));
+    const QByteArray written = hub.payloads(RC_Add_Copy).value(0);
+    QVERIFY2(written.startsWith("12||;t12||;3||,42||:5||,Z-\"\"1||:6||,4||:"), written.constData());
+    QCOMPARE(view.calls, QStringList{"AfterAddEdit(false,12,-1)"});
+
+    hub.requests.clear();
+    DesignerStandIn designer;
+    connect(&designer, SIGNAL(OpenModal(int, QHash<int, QString>, int)), m_window,
+            SLOT(openModalConstructor(int, QHash<int, QString>, int)));
+    {
+        DialogAnswerer answerer;
+        answerer.answerWith([&](QWidget *window) {
+            QCOMPARE(window->findChild<QLineEdit *>("edit_0")->text(), QString("a\"b"));
+            window->findChild<QPushButton *>("ctrl_Save")->click();
+            hub.flush();
+        });
+        emit designer.OpenModal(12, {{5, "a\"b"}}, 0);
+        QCOMPARE(answerer.answered(), 1);
+    }
+    QVERIFY(hub.payloads(RC_Add_Copy).isEmpty() && hub.payloads(RC_Edit).isEmpty());
+    QCOMPARE(designer.results.size(), 1);
+    QCOMPARE(designer.results.first().first, 0);
+    QVERIFY2(designer.results.first().second.contains("5||,a\"b"), qPrintable(designer.results.first().second.join(" ")));
+    m_window->makers.recordDialog = maker;
+}
+
+// Answers the dialog cannot use leave it as it was: nothing half-set, loading goes on where it
+// can, a save answer that is no record id keeps the dialog open.
+void TestFormModal::malformedAnswers()
+{
+    FakeHub hub(FakeHub::Deferred);
+    QPointer<formModal> dialog = makeDialog(12);
+    hub.attach(dialog);
+    dialog->initForm(40, false, true, true);
+    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    // No "||m;", too few pieces, an unknown sub-code, a next number without its value, an
+    // editor value without its value: each is passed over, the good part is used.
+    dialog->HandleAnswer(RC_ReadModal, "1||;0||+A|||||m;1|||||m;99||;x|||||m;2||;6|||||m;12||;1|||||m;1||;0||+B-1");
+    QCOMPARE(dialog->findChild<QLineEdit *>("edit_0")->text(), QString("B-1"));
+    QCOMPARE(dialog->findChild<QDoubleSpinBox *>("dspin_2")->value(), 0.0);
+    for (const QByteArray &answer : {QByteArray("-1"), QByteArray("x"), QByteArray()})
+        dialog->HandleAnswer(RC_Edit, answer);
+    QVERIFY(updated.isEmpty());
+    QCOMPARE(dialog->result(), int(QDialog::Rejected));
+    // An error text is shown and stops loading.
+    {
+        DialogAnswerer answerer;
+        answerer.clickButton("OK");
+        dialog->HandleAnswer(RC_ReadModal, "Data read error||m;1||;|||||m;1||;0||+C");
+        QCOMPARE(answerer.seenTexts(), QStringList{"Data read error"});
+    }
+    QCOMPARE(dialog->findChild<QLineEdit *>("edit_0")->text(), QString("B-1"));
+    QVERIFY(hub.requests.isEmpty());
+    // A save pass that got an error answer, or none, may be started again.
+    typeInto(dialog, "edit_0", "D-1");
+    dialog->findChild<QPushButton *>("ctrl_Save")->click();
+    QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Save")->isEnabled());
+    dialog->requestFailed(RC_Err_Request);
+    QVERIFY(dialog->findChild<QPushButton *>("ctrl_Save")->isEnabled());
+    delete dialog;
 }
 
 // New, edited and copied orders on the real engine; the sqlite3 shell reads what was stored.
