@@ -92,7 +92,7 @@ public:
     // The days of the configured date format, and the reverse.
     static QString dateText(qint64 julianDay);
 
-    // The object whose slots checkFilesExistence(formModal*,QStringList) and
+    // The object whose slots checkFilesExistence(QWidget*,QStringList) and
     // UploadFiles(QWidget*,QStringList) carry the files of a remote project to the server; the
     // main window unless another is set. It calls back CheckFilesExistReady and UploadFileReady,
     // or fileTransferFailed when it gives up.

@@ -186,7 +186,7 @@ void formModal::checkAddFiles()
         return;
     }
     if (kind == 1) {
-        if (!callMainWindow("checkFilesExistence", Q_ARG(formModal *, this), Q_ARG(QStringList, newFileNames))) {
+        if (!callMainWindow("checkFilesExistence", Q_ARG(QWidget *, this), Q_ARG(QStringList, newFileNames))) {
             mainWindow->showMessage(trc(QStringLiteral("Files cannot be sent to the server.")), 0, this);
             endSavePass();
         }
