@@ -130,8 +130,6 @@ MainWindow::MainWindow(QWidget *parent)
     lastFolder = settings.lpText;
     {
         const auto ini = openIniFile(appIniPath());
-        m_helpSite = ini->value(QStringLiteral("HelpSite")).toString();
-        m_helpSiteRu = ini->value(QStringLiteral("HelpSiteRu")).toString();
         m_middlers = ini->value(QStringLiteral("MH")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     }
     projectName = settings.lastProject;
@@ -237,9 +235,7 @@ void MainWindow::createMenus()
     connect(m_structureAction, &QAction::triggered, this, &MainWindow::openStruct);
     m_resourcesAction->setObjectName(QStringLiteral("actionResources"));
     connect(m_resourcesAction, &QAction::triggered, this, &MainWindow::openResources);
-    // These open dialogs of their own; each entry is enabled once its dialog is connected.
-    for (QAction *action : {m_settingsAction, m_functionsAction, m_feedbackAction, m_aboutAction})
-        action->setEnabled(false);
+    connectToolsMenu();
 
     m_chatButton = makeStripButton(this);
     m_chatButton->setObjectName(QStringLiteral("btn_Chat"));
@@ -290,12 +286,8 @@ void MainWindow::setStatusIcon(bool chatEnabled, int mode)
 
 QString MainWindow::helpAddress() const
 {
-    const QString site = settings.language == QLatin1String("ru") ? m_helpSiteRu : m_helpSite;
-    if (site.isEmpty())
-        return QString();
-    if (settings.language == QLatin1String("ru") || settings.language == QLatin1String("en"))
-        return site + QStringLiteral("/help");
-    return site + QStringLiteral("/%1/help").arg(settings.language);
+    const QString site = settings.siteAddress();
+    return site.isEmpty() ? QString() : site + QStringLiteral("/help");
 }
 
 void MainWindow::openOnlineHelp()
