@@ -17,6 +17,8 @@
 #include "sdi/sdiBases.h"
 #include "sdi/sdiObjects.h"
 #include "sdi/sdiPromo.h"
+#include "view/viewFormBal.h"
+#include "view/viewFormResult.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -170,6 +172,12 @@ MainWindow::MainWindow(QWidget *parent)
     m_eventEater = new eventEater(this);
 
     makers.recordWindow = [](MainWindow *window, omObject *object) { return new formSdi(window, object); };
+    makers.formViews.insert(FT_Result, [](MainWindow *window, omForm *form) -> QWidget * {
+        return new viewFormResult(window, form);
+    });
+    makers.formViews.insert(FT_Balance, [](MainWindow *window, omForm *form) -> QWidget * {
+        return new viewFormBal(window, form);
+    });
 }
 
 MainWindow::~MainWindow()
