@@ -22,6 +22,7 @@
 #include "aList/avListBal.h"
 #include "aList/avListResult.h"
 #include "classes/iniFile.h"
+#include "control/ctrlTotal.h"
 #include "classes/templateCache.h"
 #include "data/requestText.h"
 #include "view/viewFormBal.h"
@@ -32,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -182,8 +184,9 @@ void TestFormViews::resultRequests()
         m_window->setProjectKind(PT_Remote, false);
     if (scenario == NextPage)
         m_window->pageSize = 10;
-    FakeHub hub(FakeHub::Mode(mode));
-    const QByteArray rows = "42||,Anna||,399.90||,150.00||:57||,Ivan||,||,";
+    FakeHub hub{FakeHub::Mode(mode)};
+    // Form 32 has one result field; form 31 two.
+    const QByteArray rows = scenario == PostCondition ? "42||,Anna||,399.90||:57||,Ivan||," : "42||,Anna||,399.90||,150.00||:57||,Ivan||,||,";
     hub.responder = [&](const FakeHub::Request &request, QByteArray *payload) {
         if (request.code == RC_ReadResult || request.code == RC_ReadResultPostCond)
             *payload = (scenario == NextPage ? "30||;25||;1||;" : "3||;2||;1||;") + rows + "||;||;399.90";
@@ -227,6 +230,7 @@ void TestFormViews::resultRequests()
     QCOMPARE(sent, expected);
     QCOMPARE(view.loadStage() >= 4, true);
     QVERIFY(!m_window->isProgressShown());
+    QVERIFY(view.listPane()->table()->item(0, 0));
     QCOMPARE(view.listPane()->table()->item(0, 0)->text(), QString("Anna"));
 }
 
@@ -261,7 +265,7 @@ void TestFormViews::balanceRequests()
         addParentFilter(form.get(), 2);
     if (scenario == Remote)
         m_window->setProjectKind(PT_Remote, false);
-    FakeHub hub(FakeHub::Mode(mode));
+    FakeHub hub{FakeHub::Mode(mode)};
     hub.responder = [&](const FakeHub::Request &request, QByteArray *payload) {
         if (request.code == RC_ReadList && request.payload.contains("||;L||;"))
             *payload = "L||;1||;1||;1||;42||,Main";
@@ -386,6 +390,8 @@ void TestFormViews::resultViewOnTheRequestEngine()
     const QString expected = shell("SELECT t3.f5 || '|' || printf('%.2f', SUM(t12.f14)) FROM t12 JOIN t3 ON t3.f0 = t12.f3 "
                                    "WHERE t12.f9 BETWEEN 2457050 AND 2457060 GROUP BY t12.f3 ORDER BY t3.f5;");
     QVERIFY(!expected.isEmpty());
+    const QString total =
+        shell("SELECT printf('%.2f', SUM(f14)) FROM t12 WHERE f3 != -1 AND f9 BETWEEN 2457050 AND 2457060;");
     QVERIFY(m_project.reopen());
     m_window = m_project.window;
     m_window->resize(1000, 600);
@@ -406,8 +412,7 @@ void TestFormViews::resultViewOnTheRequestEngine()
     }
     shown.sort();
     QCOMPARE(shown.join("\n"), expected);
-    QCOMPARE(view->listPane()->totalControls().first()->value,
-             shell("SELECT printf('%.2f', SUM(f14)) FROM t12 WHERE f3 != -1 AND f9 BETWEEN 2457050 AND 2457060;"));
+    QCOMPARE(view->listPane()->totalControls().first()->value, total);
 
     // Anna goes with the Delete key and Yes; her city no longer names her.
     table->selectRow(0);
@@ -425,25 +430,29 @@ void TestFormViews::resultViewOnTheRequestEngine()
 
 void TestFormViews::emptyObjectReloadsWithoutError()
 {
-    // Archive (21) has no records: the engine answers page 0, the next load still asks page 1.
-    std::unique_ptr<omFormRes> form = resultForm(30);
+    // Form 30 moved onto Archive (21), which has no records: the engine answers page 0, and the
+    // next load still asks for page 1.
+    auto form = static_cast<omFormRes *>(m_window->getForm(30));
     form->objectId = 21;
     qDeleteAll(form->fields);
     form->fields.clear();
-    form->resultFields.first()->sources.first()->objectId = 8;
     DialogAnswerer answerer;
-    viewFormResult view(m_window, form.get());
-    view.setObjectName("viewForm_30");
-    connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window, SLOT(sendRequest(Enums::RCode, QByteArray)));
-    view.show();
-    view.LoadData();
-    QCOMPARE(view.listPane()->page(), 1);
-    QCOMPARE(view.listPane()->pagingRequestPart(), QString("1000||,0"));
-    view.AfterAddEdit(true, 21, 5);
-    view.LoadData();
-    QCOMPARE(answerer.seenTitles(), QStringList());
-    QVERIFY(!m_window->isProgressShown());
-    QCOMPARE(view.listPane()->findChild<QLabel *>("labelRecCount")->text(), QString("0 of 0"));
+    {
+        viewFormResult view(m_window, form);
+        view.setObjectName("viewForm_30");
+        connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window,
+                SLOT(sendRequest(Enums::RCode, QByteArray)));
+        view.show();
+        view.LoadData();
+        QCOMPARE(view.listPane()->page(), 1);
+        QCOMPARE(view.listPane()->pagingRequestPart(), QString("1000||,0"));
+        view.AfterAddEdit(true, 21, 5);
+        view.LoadData();
+        QCOMPARE(answerer.seenTitles() + answerer.seenTexts(), QStringList());
+        QVERIFY(!m_window->isProgressShown());
+        QCOMPARE(view.listPane()->findChild<QLabel *>("labelRecCount")->text(), QString("0 of 0"));
+    }
+    form->objectId = 2;
 }
 
 void TestFormViews::balanceViewOnTheRequestEngine()
@@ -481,25 +490,23 @@ void TestFormViews::splitterIsKeptPerForm()
 {
     VEXA_REQUIRE_TOOL("python3");
     std::unique_ptr<omFormBal> form = balanceForm();
-    QList<int> sizes;
+    QByteArray state;
     {
         viewFormBal view(m_window, form.get());
         view.resize(800, 400);
         view.show();
         view.splitter()->setSizes({500, 300});
-        sizes = view.splitter()->sizes();
+        state = view.splitter()->saveState();
     }
     const QString ini = m_window->projectIniPath();
     const ToolResult read = runTool("python3", {"-c", "import configparser,sys\n"
                                                       "c=configparser.ConfigParser(interpolation=None)\n"
                                                       "c.read(sys.argv[1])\n"
-                                                      "print(c['Splitters']['viewFormBal_60_splitterHor'][:11])",
+                                                      "print(c['Splitters']['viewFormBal_60_splitterHor'].strip('\"')[:11])",
                                                 ini});
     QCOMPARE(QString::fromUtf8(read.out).trimmed(), QString("@ByteArray("));
     viewFormBal again(m_window, form.get());
-    again.resize(800, 400);
-    again.show();
-    QCOMPARE(again.splitter()->sizes(), sizes);
+    QCOMPARE(again.splitter()->saveState(), state);
 }
 
 void TestFormViews::templatesOfARemoteProject()
