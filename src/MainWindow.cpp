@@ -18,6 +18,8 @@
 #include "sdi/sdiBases.h"
 #include "sdi/sdiObjects.h"
 #include "sdi/sdiPromo.h"
+#include "view/viewFormBal.h"
+#include "view/viewFormResult.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -173,6 +175,12 @@ MainWindow::MainWindow(QWidget *parent)
                              bool autoSave, bool returnValuesOnly) -> QDialog * {
         return new formModal(window, formId, objectId, tabs, activeTab, autoSave, returnValuesOnly);
     };
+    makers.formViews.insert(FT_Result, [](MainWindow *window, omForm *form) -> QWidget * {
+        return new viewFormResult(window, form);
+    });
+    makers.formViews.insert(FT_Balance, [](MainWindow *window, omForm *form) -> QWidget * {
+        return new viewFormBal(window, form);
+    });
 }
 
 MainWindow::~MainWindow()
