@@ -20,6 +20,10 @@
 #include "sdi/sdiPromo.h"
 #include "view/viewFormBal.h"
 #include "view/viewFormResult.h"
+#include "view/modalBalanceForm.h"
+#include "view/modalBalanceFormObj.h"
+#include "view/modalLinkForm.h"
+#include "view/modalLinkFormChild.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -381,6 +385,34 @@ sdiObjects::DialogMakers MainWindow::designerDialogs()
         if (object)
             editor->SetObject(object, fieldName);
         return editor;
+    };
+    makers.formEditors.insert(FT_Link, [](sdiObjects *panel, const QStringList &taken, const omForm *form,
+                                          const QString &fieldName) -> QDialog * {
+        auto editor = new modalLinkForm(panel, taken, form != nullptr);
+        if (form)
+            editor->SetForm(static_cast<const omFormLink *>(form), fieldName);
+        return editor;
+    });
+    makers.formEditors.insert(FT_Balance, [](sdiObjects *panel, const QStringList &taken, const omForm *form,
+                                             const QString &fieldName) -> QDialog * {
+        auto editor = new modalBalanceForm(panel, taken, form != nullptr);
+        if (form)
+            editor->SetForm(static_cast<const omFormBal *>(form), fieldName);
+        return editor;
+    });
+    makers.balanceSource = [](sdiObjects *panel, const QString &iniPath, const omFormBal *form,
+                              const omFormBalObj *source) -> QDialog * {
+        auto dialog = new modalBalanceFormObj(panel, iniPath, form, source != nullptr);
+        if (source)
+            dialog->SetObj(source);
+        return dialog;
+    };
+    makers.linkChild = [](sdiObjects *panel, int objectId, const QStringList &names, const QList<int> &objects,
+                          const omFormLinkChild *child, const omObject *childObject) -> QDialog * {
+        auto dialog = new modalLinkFormChild(panel, objectId, child != nullptr, names, objects);
+        if (child)
+            dialog->SetChild(child, childObject);
+        return dialog;
     };
     makers.templates = [this](sdiObjects *panel, const omObject *object, const omForm *form) -> QDialog * {
         return new modalTemplatesManager(panel, this, object, form);
