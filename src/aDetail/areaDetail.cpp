@@ -16,7 +16,10 @@
 #include "control/ctrlObjGoto.h"
 #include "control/scrollPlainTextEdit.h"
 #include "data/requestText.h"
+#include "modal/modalDocuments.h"
 #include "modal/modalOpenWith.h"
+#include "office/OfficeBackend.h"
+#include "office/OfficeSession.h"
 
 #include <QDate>
 #include <QDebug>
@@ -105,6 +108,7 @@ areaDetail::areaDetail(MainWindow *mainWindow, omObject *object)
         connect(tab.edit, &QPushButton::clicked, this, &areaDetail::btnEditClicked);
     }
     connect(m_copy, &QPushButton::clicked, this, &areaDetail::btnCopyClicked);
+    connect(m_documents, &QPushButton::clicked, this, &areaDetail::btnDocumentsClicked);
 }
 
 areaDetail::~areaDetail() = default;
@@ -453,9 +457,10 @@ void areaDetail::setButtonsEnabled(bool enabled)
     for (const Tab &tab : m_tab)
         tab.edit->setEnabled(enabled);
     m_copy->setEnabled(enabled);
-    // Documents are made by the record window's document export, which is not part of this pane:
-    // the button shows whether the object has usable templates and stays disabled.
-    m_documents->setEnabled(false);
+    // Documents are made by the office: a build without one offers none.
+    const bool office = OfficeBackend::current()->canStart();
+    m_documents->setEnabled(enabled && office);
+    m_documents->setToolTip(office ? QString() : OfficeSession::notInstalledText());
 }
 
 void areaDetail::setRecordId(int id)
@@ -611,6 +616,15 @@ void areaDetail::updateDocumentsButton()
     const QString project = m_mainWindow->projectFolder(m_mainWindow->projectName);
     const templateCache cache(project, m_object ? m_object->fullName() : QString());
     m_documents->setVisible(cache.holdsUsableTemplate(m_mainWindow->officeSuites()));
+}
+
+void areaDetail::btnDocumentsClicked()
+{
+    auto dialog = new modalDocuments(m_mainWindow, m_object, nullptr);
+    if (!m_mainWindow->isLocal())
+        dialog->setTemplates(templates);
+    connect(dialog, &modalDocuments::ExportToOffice, this, [this](const QString &name) { emit ExportToOffice(name); });
+    dialog->exec();
 }
 
 void areaDetail::ProcessTemplatesList(const QByteArray &answer)

@@ -79,6 +79,8 @@ signals:
 public slots:
     void btnEditClicked();
     void btnCopyClicked();
+    // Runs the documents dialog; the template chosen leaves through ExportToOffice.
+    void btnDocumentsClicked();
     void gotoObjForm(int position, int objectId);
     void fileContextMenu(const QPoint &point);
     void fileDoubleClicked(QListWidgetItem *item);

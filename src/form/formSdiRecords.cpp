@@ -9,6 +9,7 @@
 #include "aList/areaList.h"
 #include "classes/Translator.h"
 #include "data/requestText.h"
+#include "form/RecordDocumentExport.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -101,9 +102,10 @@ void formSdi::downloadFiles(const QStringList &names, bool thumbnails, bool forT
 
 void formSdi::DownloadFilesReady(bool thumbnails, bool forTemplate)
 {
-    // Templates are fetched for the document export, which continues on its own.
-    if (forTemplate)
+    if (forTemplate) {
+        m_documents->filesDownloaded();
         return;
+    }
     if (thumbnails)
         m_detail->refreshThumbnails();
     else
