@@ -1,4 +1,5 @@
 #include "areaList.h"
+#include "columnWidthEstimate.h"
 
 #include "aList/rowColours.h"
 
@@ -571,9 +572,46 @@ QHash<QString, QString> areaList::resourcePictures(MainWindow *mainWindow)
     return byName;
 }
 
+void areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
+                                        const QMap<int, QString> &pictures)
+{
+    columnWidthEstimate estimate(QFontMetrics(table->font()), table->columnCount());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem *item = table->item(row, column))
+                estimate.add(column, item->text());
+        }
+    }
+    auto probe = table->findChild<QTableWidget *>(QStringLiteral("widthProbe"), Qt::FindDirectChildrenOnly);
+    if (!probe) {
+        probe = new QTableWidget(0, 1, table);
+        probe->setObjectName(QStringLiteral("widthProbe"));
+        probe->horizontalHeader()->hide();
+        probe->horizontalHeader()->setMinimumSectionSize(0);
+        probe->hide();
+    }
+    probe->setFont(table->font());
+    probe->setShowGrid(table->showGrid());
+    const QHeaderView *header = table->horizontalHeader();
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (widths.contains(column) || pictures.contains(column))
+            continue;
+        const QStringList candidates = estimate.widestTexts(column);
+        probe->setRowCount(qMax(1, candidates.size()));
+        for (int row = 0; row < candidates.size(); ++row)
+            probe->setItem(row, 0, new QTableWidgetItem(candidates.at(row)));
+        if (candidates.isEmpty())
+            probe->setItem(0, 0, new QTableWidgetItem());
+        probe->resizeColumnToContents(0);
+        const int width = qMax(probe->columnWidth(0), header->sectionSizeHint(column));
+        table->setColumnWidth(column, qBound(header->minimumSectionSize(), width, header->maximumSectionSize()));
+        probe->setRowCount(0);
+    }
+}
+
 void areaList::fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures)
 {
-    table->resizeColumnsToContents();
+    sizeColumnsToWidestTexts(table, widths, pictures);
     for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
         table->setColumnWidth(it.key(), it.value());
     for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
