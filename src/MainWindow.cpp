@@ -8,6 +8,7 @@
 #include "classes/eventEater.h"
 #include "classes/iniFile.h"
 #include "control/panelProgress.h"
+#include "form/formModal.h"
 #include "form/formSdi.h"
 #include "view/viewFormLink.h"
 #include "sdi/StructureHost.h"
@@ -18,6 +19,12 @@
 #include "sdi/sdiBases.h"
 #include "sdi/sdiObjects.h"
 #include "sdi/sdiPromo.h"
+#include "view/viewFormBal.h"
+#include "view/viewFormResult.h"
+#include "view/modalBalanceForm.h"
+#include "view/modalBalanceFormObj.h"
+#include "view/modalLinkForm.h"
+#include "view/modalLinkFormChild.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -130,8 +137,6 @@ MainWindow::MainWindow(QWidget *parent)
     lastFolder = settings.lpText;
     {
         const auto ini = openIniFile(appIniPath());
-        m_helpSite = ini->value(QStringLiteral("HelpSite")).toString();
-        m_helpSiteRu = ini->value(QStringLiteral("HelpSiteRu")).toString();
         m_middlers = ini->value(QStringLiteral("MH")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
     }
     projectName = settings.lastProject;
@@ -171,7 +176,19 @@ MainWindow::MainWindow(QWidget *parent)
     m_eventEater = new eventEater(this);
 
     makers.recordWindow = [](MainWindow *window, omObject *object) { return new formSdi(window, object); };
-    makers.formViews.insert(FT_Link, [](MainWindow *window, omForm *form) { return new viewFormLink(window, form); });
+    makers.recordDialog = [](MainWindow *window, int formId, int objectId, const QList<int> &tabs, int activeTab,
+                             bool autoSave, bool returnValuesOnly) -> QDialog * {
+        return new formModal(window, formId, objectId, tabs, activeTab, autoSave, returnValuesOnly);
+    };
+    makers.formViews.insert(FT_Link, [](MainWindow *window, omForm *form) -> QWidget * {
+        return new viewFormLink(window, form);
+    });
+    makers.formViews.insert(FT_Result, [](MainWindow *window, omForm *form) -> QWidget * {
+        return new viewFormResult(window, form);
+    });
+    makers.formViews.insert(FT_Balance, [](MainWindow *window, omForm *form) -> QWidget * {
+        return new viewFormBal(window, form);
+    });
 }
 
 MainWindow::~MainWindow()
@@ -234,9 +251,7 @@ void MainWindow::createMenus()
     connect(m_structureAction, &QAction::triggered, this, &MainWindow::openStruct);
     m_resourcesAction->setObjectName(QStringLiteral("actionResources"));
     connect(m_resourcesAction, &QAction::triggered, this, &MainWindow::openResources);
-    // These open dialogs of their own; each entry is enabled once its dialog is connected.
-    for (QAction *action : {m_settingsAction, m_functionsAction, m_feedbackAction, m_aboutAction})
-        action->setEnabled(false);
+    connectToolsMenu();
 
     m_chatButton = makeStripButton(this);
     m_chatButton->setObjectName(QStringLiteral("btn_Chat"));
@@ -287,12 +302,8 @@ void MainWindow::setStatusIcon(bool chatEnabled, int mode)
 
 QString MainWindow::helpAddress() const
 {
-    const QString site = settings.language == QLatin1String("ru") ? m_helpSiteRu : m_helpSite;
-    if (site.isEmpty())
-        return QString();
-    if (settings.language == QLatin1String("ru") || settings.language == QLatin1String("en"))
-        return site + QStringLiteral("/help");
-    return site + QStringLiteral("/%1/help").arg(settings.language);
+    const QString site = settings.siteAddress();
+    return site.isEmpty() ? QString() : site + QStringLiteral("/help");
 }
 
 void MainWindow::openOnlineHelp()
@@ -378,6 +389,34 @@ sdiObjects::DialogMakers MainWindow::designerDialogs()
         if (object)
             editor->SetObject(object, fieldName);
         return editor;
+    };
+    makers.formEditors.insert(FT_Link, [](sdiObjects *panel, const QStringList &taken, const omForm *form,
+                                          const QString &fieldName) -> QDialog * {
+        auto editor = new modalLinkForm(panel, taken, form != nullptr);
+        if (form)
+            editor->SetForm(static_cast<const omFormLink *>(form), fieldName);
+        return editor;
+    });
+    makers.formEditors.insert(FT_Balance, [](sdiObjects *panel, const QStringList &taken, const omForm *form,
+                                             const QString &fieldName) -> QDialog * {
+        auto editor = new modalBalanceForm(panel, taken, form != nullptr);
+        if (form)
+            editor->SetForm(static_cast<const omFormBal *>(form), fieldName);
+        return editor;
+    });
+    makers.balanceSource = [](sdiObjects *panel, const QString &iniPath, const omFormBal *form,
+                              const omFormBalObj *source) -> QDialog * {
+        auto dialog = new modalBalanceFormObj(panel, iniPath, form, source != nullptr);
+        if (source)
+            dialog->SetObj(source);
+        return dialog;
+    };
+    makers.linkChild = [](sdiObjects *panel, int objectId, const QStringList &names, const QList<int> &objects,
+                          const omFormLinkChild *child, const omObject *childObject) -> QDialog * {
+        auto dialog = new modalLinkFormChild(panel, objectId, child != nullptr, names, objects);
+        if (child)
+            dialog->SetChild(child, childObject);
+        return dialog;
     };
     makers.templates = [this](sdiObjects *panel, const omObject *object, const omForm *form) -> QDialog * {
         return new modalTemplatesManager(panel, this, object, form);

@@ -3,6 +3,7 @@
 #include "classes/Enums.h"
 #include "classes/Settings.h"
 #include "classes/storageInfo.h"
+#include "classes/templateCache.h"
 #include "data/DataHost.h"
 #include "data/GermHost.h"
 #include "sdi/sdiObjects.h"
@@ -54,7 +55,8 @@ class sdiResources;
 // and closing and the project ini (MainWindowProject.cpp); lookups, paths and value formatting
 // (MainWindowLookups.cpp); the connection to the server of a remote project, its login, server
 // messages and resources (MainWindowRemote.cpp); attached files moved over the server's file
-// port or the cloud storage (MainWindowFiles.cpp).
+// port or the cloud storage (MainWindowFiles.cpp); the options, about,
+// function reference and feedback windows of the Tools menu (MainWindowTools.cpp).
 //
 // Windows talk to it by signals and slots named in the texts below, connected by their
 // signatures, so a window class only has to carry them:
@@ -125,6 +127,8 @@ public:
     int excelVersion = -1;
     bool officeSuiteFound = false;
     bool ottIsLibreOffice = false;
+    // The office programs of this machine, as the template caches take them.
+    templateCache::Suites officeSuites() const { return {wordVersion, excelVersion, officeSuiteFound}; }
 
     int projectType() const { return m_projectType; }
     bool hostsBase() const { return m_hostsBase; }
@@ -265,6 +269,11 @@ public slots:
     void openStruct();
     void openStructReally(const QString &password = QString());
     void openBaseManager();
+    // The entries of the Tools menu (MainWindowTools.cpp).
+    void openSettings();
+    void openAbout();
+    void openFunctionsHelp();
+    void openFeedback();
     void importFile(const QString &path);
     // The page of the open project's constants and images (MainWindowResources.cpp).
     void openResources();
@@ -321,6 +330,7 @@ private:
     class StructureHostAdapter;
 
     void createMenus();
+    void connectToolsMenu();
     QString helpAddress() const;
     void ensurePromo();
     QToolButton *makeToolButton(const QString &objectName, const QString &text, const QString &icon);
@@ -412,8 +422,6 @@ private:
     QAction *m_functionsAction = nullptr;
     QAction *m_feedbackAction = nullptr;
     QAction *m_aboutAction = nullptr;
-    QString m_helpSite;
-    QString m_helpSiteRu;
     panelProgress *m_progress = nullptr;
     sdiPromo *m_promo = nullptr;
     QPointer<sdiBases> m_bases;

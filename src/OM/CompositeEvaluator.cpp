@@ -224,7 +224,11 @@ bool CompositeEvaluator::conditionalText(const QString &name, const QString &arg
         isFirst = isFirst || (ok && number == 0);
     }
     const QString chosen = isFirst ? choices.left(colon) : choices.mid(colon + 1);
-    if (isQuoted(chosen))
+    // Two apostrophes stand for a double quote in a stored formula.
+    const QLatin1String apostrophes("''");
+    if (chosen.size() >= 4 && chosen.startsWith(apostrophes) && chosen.endsWith(apostrophes))
+        *text = chosen.mid(2, chosen.size() - 4);
+    else if (isQuoted(chosen))
         *text = chosen.mid(1, chosen.size() - 2);
     else
         *text = values.value(chosen, chosen);

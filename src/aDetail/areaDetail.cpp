@@ -18,7 +18,10 @@
 #include "control/ctrlObjGoto.h"
 #include "control/scrollPlainTextEdit.h"
 #include "data/requestText.h"
+#include "modal/modalDocuments.h"
 #include "modal/modalOpenWith.h"
+#include "office/OfficeBackend.h"
+#include "office/OfficeSession.h"
 
 #include <QDate>
 #include <QDebug>
@@ -118,6 +121,8 @@ areaDetail::areaDetail(MainWindow *mainWindow, omObject *object, const Shape &sh
         connect(m_copy, &QPushButton::clicked, this, &areaDetail::btnCopyClicked);
     else
         m_copy->hide();
+    if (m_shape.objectDocuments)
+        connect(m_documents, &QPushButton::clicked, this, &areaDetail::btnDocumentsClicked);
 }
 
 bool areaDetail::tabShown(int number) const
@@ -479,9 +484,10 @@ void areaDetail::setButtonsEnabled(bool enabled)
     for (const Tab &tab : m_tab)
         tab.edit->setEnabled(enabled);
     m_copy->setEnabled(enabled);
-    // Documents are made by the record window's document export, which is not part of this pane:
-    // the button shows whether the object has usable templates and stays disabled.
-    m_documents->setEnabled(false);
+    // Documents are made by the office: a build without one offers none.
+    const bool office = OfficeBackend::current()->canStart();
+    m_documents->setEnabled(enabled && office && m_shape.objectDocuments);
+    m_documents->setToolTip(office ? QString() : OfficeSession::notInstalledText());
 }
 
 void areaDetail::setRecordId(int id)
@@ -638,10 +644,10 @@ void areaDetail::updateDocumentsButton()
 {
     const QString project = m_mainWindow->projectFolder(m_mainWindow->projectName);
     const templateCache cache(project, templateFolderName());
-    m_documents->setVisible(
-        documentsAllowed()
-        && (cache.holdsUsableTemplate({m_mainWindow->wordVersion, m_mainWindow->excelVersion, m_mainWindow->officeSuiteFound})
-            || (cache.exists() && !QDir(cache.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())));
+    m_documents->setVisible(documentsAllowed()
+                            && (cache.holdsUsableTemplate(m_mainWindow->officeSuites())
+                                || (cache.exists()
+                                    && !QDir(cache.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())));
 }
 
 QString areaDetail::templateFolderName() const
@@ -666,15 +672,22 @@ void areaDetail::setDocumentsVisible(bool visible)
     m_documents->setVisible(visible && documentsAllowed());
 }
 
+void areaDetail::btnDocumentsClicked()
+{
+    auto dialog = new modalDocuments(m_mainWindow, m_object, nullptr);
+    if (!m_mainWindow->isLocal())
+        dialog->setTemplates(templates);
+    connect(dialog, &modalDocuments::ExportToOffice, this, [this](const QString &name) { emit ExportToOffice(name); });
+    dialog->exec();
+}
+
 void areaDetail::ProcessTemplatesList(const QByteArray &answer)
 {
-    QList<templateCache::Entry> entries;
-    if (!documentsAllowed() || !templateCache::readList(Req::payloadText(answer), templatesOwnerId(), &entries))
+    if (!documentsAllowed())
         return;
-    templateCache cache(m_mainWindow->projectFolder(m_mainWindow->projectName), templateFolderName());
-    const templateCache::ListResult result =
-        cache.applyList(entries, !m_mainWindow->isLocal(),
-                        {m_mainWindow->wordVersion, m_mainWindow->excelVersion, m_mainWindow->officeSuiteFound});
+    const templateCache::ListResult result = templateCache::syncFromAnswer(
+        m_mainWindow->projectFolder(m_mainWindow->projectName), templateFolderName(), templatesOwnerId(),
+        Req::payloadText(answer), !m_mainWindow->isLocal(), m_mainWindow->officeSuites());
     if (!result.applied)
         return;
     templates = result.usable;

@@ -51,6 +51,9 @@ public:
         // The template folder and the id a template list names; the object's by default.
         QString templateFolderName;
         int templatesOwnerId = -1;
+        // The Documents button runs the object's documents dialog; a link form's card leaves it
+        // disabled.
+        bool objectDocuments = true;
     };
 
     areaDetail(MainWindow *mainWindow, omObject *object);
@@ -108,6 +111,8 @@ signals:
 public slots:
     void btnEditClicked();
     void btnCopyClicked();
+    // Runs the documents dialog; the template chosen leaves through ExportToOffice.
+    void btnDocumentsClicked();
     void gotoObjForm(int position, int objectId);
     void fileContextMenu(const QPoint &point);
     void fileDoubleClicked(QListWidgetItem *item);

@@ -26,6 +26,7 @@ areaDetail::Shape avDetail::shapeOf(const omFormLink *form)
     }
     shape.templateFolderName = form->fullName();
     shape.templatesOwnerId = form->id;
+    shape.objectDocuments = false;
     return shape;
 }
 

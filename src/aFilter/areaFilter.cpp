@@ -2,15 +2,18 @@
 
 #include "MainWindow.h"
 #include "OM/field/omCombiField.h"
+#include "OM/field/omFLinkField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omRadioField.h"
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
 #include "OM/form/omForm.h"
+#include "OM/omNumberConditions.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlCombi.h"
+#include "control/ctrlFilterNumber.h"
 #include "control/ctrlFilterStringTags.h"
 #include "control/ctrlObjSet.h"
 #include "data/requestText.h"
@@ -55,7 +58,7 @@ areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, const filterPar
         for (omField *field : qAsConst(m_object->fields)) {
             if (!field->inFilter)
                 continue;
-            addFilterField(field, first);
+            addFilterField(field->id, field, field->name, first);
             first = false;
         }
     }
@@ -63,7 +66,7 @@ areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, const filterPar
     collectFilters(false);
 }
 
-areaFilter::areaFilter(MainWindow *mainWindow, omObject *object)
+areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, FrameOnly)
     : QWidget(mainWindow)
     , m_mainWindow(mainWindow)
     , m_object(object)
@@ -140,9 +143,12 @@ bool areaFilter::isEmpty() const
     return true;
 }
 
-QString areaFilter::presetOf(const QString &initial, const QString &paramIn) const
+QString areaFilter::initialOf(int key, const QString &fieldInitial, const QString &paramIn) const
 {
-    QString preset = initial;
+    const auto given = m_initials.constFind(key);
+    if (given != m_initials.constEnd())
+        return given.value();
+    QString preset = fieldInitial;
     if (!paramIn.isEmpty()) {
         for (const filterParam &param : m_params) {
             if ((param.kind == FFT_Switch || param.kind == FFT_Object) && param.name == paramIn)
@@ -152,46 +158,41 @@ QString areaFilter::presetOf(const QString &initial, const QString &paramIn) con
     return preset;
 }
 
-void areaFilter::addFilterField(omField *field, bool focus)
-{
-    QString preset;
-    if (field->kind == FFT_Switch)
-        preset = presetOf(static_cast<omRadioField *>(field)->filterInitial, static_cast<omRadioField *>(field)->paramIn);
-    else if (field->kind == FFT_Object)
-        preset = presetOf(static_cast<omObjField *>(field)->filterInitial, static_cast<omObjField *>(field)->paramIn);
-    addRow(field->id, field, field->name, preset, m_object ? m_object->id : -1, focus);
-}
-
-QWidget *areaFilter::addRow(int rowId, omField *field, const QString &label, const QString &preset, int ownerObjectId,
-                            bool focus)
+QWidget *areaFilter::addFilterField(int key, omField *field, const QString &label, bool focus, bool hidden)
 {
     const int row = m_filterLayout->rowCount();
-    QWidget *control = makeControl(field, rowId, preset, ownerObjectId);
-    if (!control)
+    m_fields.insert(key, field);
+    QWidget *control = makeControl(key, field);
+    if (!control) {
+        m_fields.remove(key);
         return nullptr;
+    }
     m_filterLayout->setWidget(row, QFormLayout::FieldRole, control);
-    if (focus)
+    if (focus && !hidden)
         QTimer::singleShot(100, control, qOverload<>(&QWidget::setFocus));
-    m_fields.insert(rowId, field);
-    m_rowFields << rowId;
+    m_rowFields << key;
     if (field->kind != FFT_Date)
-        m_controls.insert(rowId, control);
+        m_controls.insert(key, control);
     auto labelWidget = new QLabel(label, this);
     m_filterLayout->setWidget(row, QFormLayout::LabelRole, labelWidget);
+    if (hidden) {
+        control->hide();
+        labelWidget->hide();
+        m_hiddenKeys.insert(key);
+    }
     return control;
 }
 
-QWidget *areaFilter::makeControl(omField *field, int rowId, const QString &preset, int ownerObjectId)
+QWidget *areaFilter::makeControl(int key, omField *field)
 {
     switch (field->kind) {
     case FFT_String:
         if (isTagsField(field)) {
-            // The reply key is the row, so the answer reaches it; the object and field name
-            // where the tags are.
+            // The reply key is the row's; the tags are those of the field in its own object.
             const QByteArray request = QStringLiteral("%2%1%3%1%4")
                                            .arg(QLatin1Char(';'))
-                                           .arg(rowId)
-                                           .arg(ownerObjectId)
+                                           .arg(key)
+                                           .arg(m_keyObjects.value(key, m_object ? m_object->id : -1))
                                            .arg(field->id)
                                            .toUtf8();
             auto tags = new ctrlFilterStringTags(m_mainWindow, MainWindow::appIniPath(), field->name, request);
@@ -207,27 +208,38 @@ QWidget *areaFilter::makeControl(omField *field, int rowId, const QString &prese
         return edit;
     }
     case FFT_Date:
-        return makeDateRange(rowId);
+        return makeDateRange(key);
     case FFT_Switch:
-        return makeSwitch(field, preset);
+        return makeSwitch(key, field);
     case FFT_Object:
-        return makeObjectFilter(field, rowId, preset);
+        return makeObjectFilter(key, field);
     case FFT_Combination: {
         const auto combination = static_cast<omCombiField *>(field);
-        auto control = new ctrlCombi(this, rowId, combination->variants);
-        QStringList chosen;
-        for (const QString &item : preset.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            chosen << item.trimmed();
-        if (!chosen.isEmpty())
-            control->SetCombination(chosen);
+        auto control = new ctrlCombi(this, key, combination->variants);
+        QStringList items;
+        for (const QString &item : m_initials.value(key).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (!item.trimmed().isEmpty())
+                items << item.trimmed();
+        }
+        if (!items.isEmpty())
+            control->SetCombination(items);
         return control;
+    }
+    case FFT_Number:
+    case FFT_Calculation: {
+        if (!m_numberConditions.contains(key))
+            return nullptr;
+        auto number = new ctrlFilterNumber(this, field->id, m_mainWindow);
+        if (const omNumberConditions *conditions = m_numberConditions.value(key))
+            number->setValues(conditions->op1, conditions->value1, conditions->op2, conditions->value2);
+        return number;
     }
     default:
         return nullptr;
     }
 }
 
-QWidget *areaFilter::makeDateRange(int rowId)
+QWidget *areaFilter::makeDateRange(int key)
 {
     auto frame = new QFrame(this);
     auto layout = new QHBoxLayout(frame);
@@ -237,7 +249,7 @@ QWidget *areaFilter::makeDateRange(int rowId)
     QLineEdit *edits[2];
     for (int i = 0; i < 2; ++i) {
         auto edit = new QLineEdit(frame);
-        edit->setObjectName((i == 0 ? QStringLiteral("begin_%1") : QStringLiteral("end_%1")).arg(rowId));
+        edit->setObjectName((i == 0 ? QStringLiteral("begin_%1") : QStringLiteral("end_%1")).arg(key));
         edit->setClearButtonEnabled(true);
         edit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         edit->setValidator(new QRegularExpressionValidator(pattern, edit));
@@ -251,12 +263,12 @@ QWidget *areaFilter::makeDateRange(int rowId)
     layout->addWidget(dash);
     layout->addWidget(edits[1]);
     layout->addStretch(1);
-    m_controls.insert(rowId, edits[0]);
-    m_controls.insert(rowId, edits[1]);
+    m_controls.insert(key, edits[0]);
+    m_controls.insert(key, edits[1]);
     return frame;
 }
 
-QWidget *areaFilter::makeSwitch(omField *field, const QString &preset)
+QWidget *areaFilter::makeSwitch(int key, omField *field)
 {
     const auto radio = static_cast<omRadioField *>(field);
     auto box = new QComboBox(this);
@@ -282,8 +294,9 @@ QWidget *areaFilter::makeSwitch(omField *field, const QString &preset)
     } else {
         box->addItems(radio->variants);
     }
-    if (!preset.isEmpty()) {
-        const int index = box->findText(preset, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const QString choice = initialOf(key, radio->filterInitial, radio->paramIn);
+    if (!choice.isEmpty()) {
+        const int index = box->findText(choice, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (index >= 0)
             box->setCurrentIndex(index);
     }
@@ -291,7 +304,7 @@ QWidget *areaFilter::makeSwitch(omField *field, const QString &preset)
     return box;
 }
 
-QWidget *areaFilter::makeObjectFilter(omField *field, int rowId, const QString &preset)
+QWidget *areaFilter::makeObjectFilter(int key, omField *field)
 {
     const auto link = static_cast<omObjField *>(field);
     if (link->linkedObjectId == -1)
@@ -299,8 +312,9 @@ QWidget *areaFilter::makeObjectFilter(omField *field, int rowId, const QString &
     const omObject *linked = m_mainWindow->getObject(link->linkedObjectId);
     if (!linked)
         return new QWidget(this);
-    auto control = new ctrlObjSet(this, rowId);
+    auto control = new ctrlObjSet(this, key);
     connect(control, &ctrlObjSet::Click, this, &areaFilter::objFilterClicked);
+    const QString preset = initialOf(key, link->filterInitial, link->paramIn);
     if (preset.isEmpty())
         return control;
     control->setText(preset);
@@ -309,7 +323,7 @@ QWidget *areaFilter::makeObjectFilter(omField *field, int rowId, const QString &
         text.replace(QLatin1Char('"'), QStringLiteral("\"\""));
         m_filterDataItems << QStringLiteral("%2%1%3%1%4%1%5")
                                  .arg(QLatin1Char(';'))
-                                 .arg(rowId)
+                                 .arg(key)
                                  .arg(linked->id)
                                  .arg(omObject::keyFieldId(linked))
                                  .arg(text);
@@ -339,7 +353,47 @@ int areaFilter::dayOf(const QString &text) const
     return date.isValid() ? int(date.toJulianDay()) : -1;
 }
 
-QString areaFilter::getFilterValue(int fieldId) const
+QString areaFilter::getFilterValue(int key) const
+{
+    if (m_keyKinds.value(key) != FFT_LinkToField)
+        return controlValue(key);
+    return linkChain(key, m_object, m_object ? m_object->fieldById(key) : nullptr, QString());
+}
+
+QString areaFilter::linkChain(int key, const omObject *object, const omField *field, QString chain) const
+{
+    const auto fieldLink = dynamic_cast<const omFLinkField *>(field);
+    const auto link = fieldLink && object ? dynamic_cast<const omObjField *>(object->fieldById(fieldLink->linkFieldId))
+                                          : nullptr;
+    const omObject *linked = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
+    const omField *target = linked ? linked->fieldById(fieldLink->linkedFieldId) : nullptr;
+    if (!target || chain.count(Req::Step) > 63)
+        return QString();
+    const bool last = target->kind != FFT_LinkToField;
+    const QString inner = last ? controlValue(key) : QString();
+    if (!chain.isEmpty())
+        chain += Req::Step;
+    chain += QStringList{QString::number(link->id), QString::number(linked->id), QString::number(target->id),
+                         QString::number(target->kind), inner}
+                 .join(Req::StepPart);
+    if (last)
+        return inner.isEmpty() ? QString() : chain;
+    return linkChain(key, linked, target, chain);
+}
+
+const omObject *areaFilter::shownObject(const omField *field) const
+{
+    const omObject *object = m_object;
+    for (int steps = 0; object && field && field->kind == FFT_LinkToField && steps < 64; ++steps) {
+        const auto fieldLink = static_cast<const omFLinkField *>(field);
+        const auto link = dynamic_cast<const omObjField *>(object->fieldById(fieldLink->linkFieldId));
+        object = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
+        field = object ? object->fieldById(fieldLink->linkedFieldId) : nullptr;
+    }
+    return field && field->kind != FFT_LinkToField ? object : nullptr;
+}
+
+QString areaFilter::controlValue(int fieldId) const
 {
     const omField *field = m_fields.value(fieldId);
     QWidget *control = m_controls.value(fieldId);
@@ -374,6 +428,13 @@ QString areaFilter::getFilterValue(int fieldId) const
         const auto link = qobject_cast<ctrlObjSet *>(control);
         return link && link->recordId != -1 ? QString::number(link->recordId) : QString();
     }
+    case FFT_Number:
+    case FFT_Calculation: {
+        const auto number = qobject_cast<ctrlFilterNumber *>(control);
+        const QString first = number ? number->firstValue(true) : QString();
+        const QString second = number ? number->secondValue(true) : QString();
+        return first.isEmpty() && second.isEmpty() ? QString() : first + QLatin1Char(';') + second;
+    }
     case FFT_Combination: {
         const auto combination = qobject_cast<ctrlCombi *>(control);
         if (!combination || combination->value().isEmpty())
@@ -396,9 +457,9 @@ void areaFilter::collectFilters(bool notify)
         if (value.isEmpty())
             continue;
         const omField *field = m_fields.value(fieldId);
-        const int kind = entryKind(fieldId);
+        const int kind = m_keyKinds.value(fieldId, field->kind);
         const QString prefix = QString::number(fieldId) + Req::Element;
-        const QStringList values = kind == field->kind && isTagsField(field)
+        const QStringList values = kind == FFT_String && isTagsField(field)
                                        ? value.split(QLatin1Char(','), Qt::SkipEmptyParts)
                                        : QStringList{value};
         for (const QString &one : values) {
@@ -408,17 +469,11 @@ void areaFilter::collectFilters(bool notify)
     }
     if (!notify)
         return;
-    if (filters != before || m_notifyUnchanged)
+    if (filters != before || m_alwaysNotify)
         emit FilterChanged();
     else if (!m_suppressDblEnter)
         emit DblEnter();
     m_suppressDblEnter = false;
-}
-
-int areaFilter::entryKind(int rowId) const
-{
-    const omField *field = m_fields.value(rowId);
-    return field ? field->kind : -1;
 }
 
 QString areaFilter::filterPart(int recordToSelect) const
@@ -515,43 +570,49 @@ bool areaFilter::eventFilter(QObject *watched, QEvent *event)
 
 void areaFilter::btnClearClicked()
 {
-    for (auto it = m_controls.constBegin(); it != m_controls.constEnd(); ++it)
-        clearControl(it.key(), it.value());
-    collectFilters(true);
-}
-
-void areaFilter::clearControl(int rowId, QWidget *control)
-{
-    const omField *field = m_fields.value(rowId);
-    if (!field)
-        return;
-    switch (field->kind) {
-    case FFT_String:
-        if (control->objectName().startsWith(QLatin1String("ctrlFilterStringTags"))) {
-            static_cast<ctrlFilterStringTags *>(control)->clear();
+    for (auto it = m_controls.constBegin(); it != m_controls.constEnd(); ++it) {
+        const omField *field = m_fields.value(it.key());
+        QWidget *control = it.value();
+        if (!field || m_hiddenKeys.contains(it.key()))
+            continue;
+        control->setStyleSheet(QString());
+        switch (field->kind) {
+        case FFT_String:
+            if (control->objectName().startsWith(QLatin1String("ctrlFilterStringTags"))) {
+                static_cast<ctrlFilterStringTags *>(control)->clear();
+                break;
+            }
+            Q_FALLTHROUGH();
+        case FFT_Composite:
+        case FFT_Date:
+            // A date row of a link form also has a day edit and a month list.
+            if (auto edit = qobject_cast<QLineEdit *>(control))
+                edit->clear();
+            else if (auto month = qobject_cast<QComboBox *>(control))
+                month->setCurrentIndex(0);
+            break;
+        case FFT_Switch:
+            if (auto box = qobject_cast<QComboBox *>(control))
+                box->setCurrentIndex(0);
+            break;
+        case FFT_Object:
+            if (auto link = qobject_cast<ctrlObjSet *>(control))
+                link->Clear();
+            break;
+        case FFT_Combination:
+            if (auto combination = qobject_cast<ctrlCombi *>(control))
+                combination->clear();
+            break;
+        case FFT_Number:
+        case FFT_Calculation:
+            if (auto number = qobject_cast<ctrlFilterNumber *>(control))
+                number->clear();
+            break;
+        default:
             break;
         }
-        Q_FALLTHROUGH();
-    case FFT_Composite:
-    case FFT_Date:
-        if (auto edit = qobject_cast<QLineEdit *>(control))
-            edit->clear();
-        break;
-    case FFT_Switch:
-        if (auto box = qobject_cast<QComboBox *>(control))
-            box->setCurrentIndex(0);
-        break;
-    case FFT_Object:
-        if (auto link = qobject_cast<ctrlObjSet *>(control))
-            link->Clear();
-        break;
-    case FFT_Combination:
-        if (auto combination = qobject_cast<ctrlCombi *>(control))
-            combination->clear();
-        break;
-    default:
-        break;
     }
+    collectFilters(true);
 }
 
 void areaFilter::dateTextEdited()

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMultiHash>
 #include <QPair>
+#include <QSet>
 #include <QStringList>
 #include <QWidget>
 
@@ -15,6 +16,7 @@ class QFormLayout;
 class QLineEdit;
 class omField;
 class omObject;
+struct omNumberConditions;
 
 // The filter pane of an object's records: one row for each field marked for the filter whose
 // kind has a filter control, with Apply and Clear. Its owner (a record window or a record picker)
@@ -27,7 +29,7 @@ class areaFilter : public QWidget
 public:
     areaFilter(MainWindow *mainWindow, omObject *object, const filterParams &params);
 
-    // The pane has no row.
+    // The pane shows no row: it has none, or only hidden ones.
     bool isEmpty() const;
 
     // The current conditions: field kind -> "field id||.value"; a tags field has one entry per
@@ -37,8 +39,10 @@ public:
     // and, for a record to select, the selection entry "100||,<record>||.-1" after them.
     QString filterPart(int recordToSelect = -1) const;
 
-    // The value one row's control gives for its condition; empty for none.
-    virtual QString getFilterValue(int fieldId) const;
+    // The value a row gives for its condition; empty for none. A Link-to-field row (kind
+    // FFT_LinkToField in m_keyKinds) gives the chain of links from the pane's object to the field
+    // it shows, the last step carrying the control's value.
+    QString getFilterValue(int key) const;
     // Rebuilds the conditions; with notify tells FilterChanged or, when nothing changed, DblEnter.
     void collectFilters(bool notify);
     // Rewrites typed dates in the configured form and checks every range; false (with the edits
@@ -66,47 +70,65 @@ public slots:
     void linkObjSelect(int fieldId, int id, const QString &text);
 
 protected:
-    // The frame alone: the owner adds the rows.
-    areaFilter(MainWindow *mainWindow, omObject *object);
+    // The frame alone: the panes of the forms add their own rows.
+    struct FrameOnly
+    {
+    };
+    areaFilter(MainWindow *mainWindow, omObject *object, FrameOnly);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    // One row keyed by rowId: its label and the control the field's kind decides, preset with a
-    // Switch variant, an Object key text or Combination items (comma-separated); a tags control
-    // lists the tags of the field in ownerObjectId. Null (and no row) for a kind without a
-    // control.
-    QWidget *addRow(int rowId, omField *field, const QString &label, const QString &preset, int ownerObjectId,
-                    bool focus);
-    virtual QWidget *makeControl(omField *field, int rowId, const QString &preset, int ownerObjectId);
-    QWidget *makeDateRange(int rowId);
-    // The kind an entry of a row travels under: its field's kind.
-    virtual int entryKind(int rowId) const;
-    // Empties one control for Clear.
-    virtual void clearControl(int rowId, QWidget *control);
+    // Adds the row of a key (the id of the field it filters) whose control is made for field;
+    // the control, or null when the field's kind has none. A hidden row still applies its value.
+    QWidget *addFilterField(int key, omField *field, const QString &label, bool focus, bool hidden = false);
+    // The control of a row by its field's kind; Number and Calculation rows only for the keys
+    // of m_numberConditions.
+    virtual QWidget *makeControl(int key, omField *field);
+    // The value of a row's own control.
+    virtual QString controlValue(int key) const;
+    QWidget *makeDateRange(int key);
     QLineEdit *dateEdit(int fieldId, bool begin) const;
+    // The day number of a date in the configured format; -1 when it cannot be read.
     int dayOf(const QString &text) const;
+    // The object that holds the field a Link-to-field field of the pane's object finally shows
+    // (the field itself when it is no Link-to-field); null when a step is missing.
+    const omObject *shownObject(const omField *field) const;
+    QFormLayout *filterLayout() const { return m_filterLayout; }
+    omField *rowField(int key) const { return m_fields.value(key); }
+    // The initial text of a Switch or Object row: the text the pane was given for its key, else
+    // the field's own initial text (replaced by a preset value named by paramIn).
+    QString initialOf(int key, const QString &fieldInitial, const QString &paramIn) const;
 
     MainWindow *m_mainWindow;
     omObject *m_object;
-    // row -> the field whose kind decides its control
-    QHash<int, omField *> m_fields;
+    // Initial texts of rows by key, given by a form (Combination rows: items joined by commas).
+    QHash<int, QString> m_initials;
+    // The Number and Calculation rows of a form with their initial conditions (may be null).
+    QHash<int, const omNumberConditions *> m_numberConditions;
+    // The kind a row's conditions go under when it is not its field's kind.
+    QHash<int, int> m_keyKinds;
+    // The object that holds a row's field when it is not the pane's object.
+    QHash<int, int> m_keyObjects;
+    // FilterChanged after every collection asked to tell, also when nothing changed.
+    bool m_alwaysNotify = false;
+    // The controls of each row (a date row: each of its edits).
     QMultiHash<int, QWidget *> m_controls;
-    // The rows in their order.
-    QList<int> m_rowFields;
-    QStringList m_filterDataItems;
-    QFormLayout *m_filterLayout = nullptr;
-    // Apply, Clear and the filter values tell FilterChanged also when the entries stayed the same.
-    bool m_notifyUnchanged = false;
 
 private:
+    QWidget *makeSwitch(int key, omField *field);
+    QWidget *makeObjectFilter(int key, omField *field);
     void buildFrame();
-    void addFilterField(omField *field, bool focus);
-    QWidget *makeSwitch(omField *field, const QString &preset);
-    QWidget *makeObjectFilter(omField *field, int rowId, const QString &preset);
-    QString presetOf(const QString &initial, const QString &paramIn) const;
+    QString linkChain(int key, const omObject *object, const omField *field, QString chain) const;
 
     filterParams m_params;
+    QHash<int, omField *> m_fields;
+    // The keys with a row, in row order.
+    QList<int> m_rowFields;
+    // Rows that are hidden: Clear leaves their values.
+    QSet<int> m_hiddenKeys;
     // The conditions of the last collection in the order they were made: (kind, condition).
     QList<QPair<int, QString>> m_conditions;
+    QStringList m_filterDataItems;
     bool m_suppressDblEnter = true;
+    QFormLayout *m_filterLayout = nullptr;
 };

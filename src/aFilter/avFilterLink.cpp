@@ -1,8 +1,7 @@
 #include "avFilterLink.h"
 
 #include "MainWindow.h"
-#include "OM/field/omFLinkField.h"
-#include "OM/field/omObjField.h"
+#include "OM/field/omField.h"
 #include "OM/form/omFormLink.h"
 #include "OM/formLinkField/omFormLinkCalcField.h"
 #include "OM/formLinkField/omFormLinkCombiField.h"
@@ -14,16 +13,14 @@
 #include "classes/Str.h"
 #include "classes/TextFunc.h"
 #include "classes/usefulFunctions.h"
-#include "control/ctrlFilterNumber.h"
 #include "control/ctrlObjSet.h"
 #include "data/requestText.h"
 
 #include <QComboBox>
 #include <QDate>
-#include <QFormLayout>
+#include <QDebug>
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -55,11 +52,11 @@ bool wantsRow(const omFormLinkField *formField)
 } // namespace
 
 avFilterLink::avFilterLink(MainWindow *mainWindow, omFormLink *form)
-    : areaFilter(mainWindow, mainWindow->getObject(form ? form->objectId : -1))
+    : areaFilter(mainWindow, mainWindow->getObject(form ? form->objectId : -1), FrameOnly())
     , m_form(form)
 {
     setObjectName(QStringLiteral("avFilterLink"));
-    m_notifyUnchanged = true;
+    m_alwaysNotify = true;
     if (m_form && m_object) {
         for (omFormLinkField *formField : qAsConst(m_form->fields)) {
             omField *field = m_object->fieldById(formField->id);
@@ -67,90 +64,72 @@ avFilterLink::avFilterLink(MainWindow *mainWindow, omFormLink *form)
                 continue;
             if (formField->kind != FFT_LinkToField) {
                 if (wantsRow(formField))
-                    addFormRow(field->id, formField, field, field->name, m_object->id);
+                    addFormRow(field->id, formField, field, field->name);
                 continue;
             }
             omFormLinkField *wrapped = formField->effective();
-            if (!wrapped || wrapped == formField)
-                continue;
             omField *target = m_mainWindow->resolveLinkedField(m_object, field);
-            if (target && wantsRow(wrapped))
-                addFormRow(field->id, wrapped, target, field->name, ownerOfTarget(field));
-            m_linkRows << field->id;
+            const omObject *owner = shownObject(field);
+            if (!wrapped || wrapped == formField || !target || !owner || !wantsRow(wrapped))
+                continue;
+            m_keyKinds.insert(field->id, FFT_LinkToField);
+            m_keyObjects.insert(field->id, owner->id);
+            addFormRow(field->id, wrapped, target, field->name);
         }
     }
-    if (m_filterDataItems.isEmpty() && checkDates())
+    if (filterDataRequest().isEmpty() && checkDates())
         collectFilters(false);
 }
 
-int avFilterLink::ownerOfTarget(const omField *field) const
+void avFilterLink::addFormRow(int key, omFormLinkField *formField, omField *field, const QString &label)
 {
-    const omObject *object = m_object;
-    for (int step = 0; step < 64 && object; ++step) {
-        const auto link = dynamic_cast<const omFLinkField *>(field);
-        if (!link)
-            return object->id;
-        const auto through = dynamic_cast<const omObjField *>(object->fieldById(link->linkFieldId));
-        object = through ? m_mainWindow->getObject(through->linkedObjectId) : nullptr;
-        field = object ? object->fieldById(link->linkedFieldId) : nullptr;
-    }
-    return -1;
-}
-
-void avFilterLink::addFormRow(int rowId, omFormLinkField *formField, omField *field, const QString &label,
-                              int ownerObjectId)
-{
-    QString preset;
-    if (formField->kind == FFT_Switch) {
-        preset = static_cast<omFormLinkRadioField *>(formField)->filterInitial;
-    } else if (formField->kind == FFT_Combination) {
-        preset = static_cast<omFormLinkCombiField *>(formField)->filterInitial;
-    } else if (formField->kind == FFT_Object) {
+    switch (formField->kind) {
+    case FFT_Switch:
+        m_initials.insert(key, static_cast<omFormLinkRadioField *>(formField)->filterInitial);
+        break;
+    case FFT_Combination:
+        m_initials.insert(key, static_cast<omFormLinkCombiField *>(formField)->filterInitial);
+        break;
+    case FFT_Object: {
         const auto link = static_cast<omFormLinkObjField *>(formField);
-        preset = link->filterInitial;
+        QString initial = link->filterInitial;
         if (!link->filterUserField.isEmpty() && m_mainWindow->userData.contains(link->filterUserField))
-            preset = m_mainWindow->userData.value(link->filterUserField);
+            initial = m_mainWindow->userData.value(link->filterUserField);
+        m_initials.insert(key, initial);
+        break;
     }
-    m_formFields.insert(rowId, formField);
-    const int rows = m_filterLayout->rowCount();
+    case FFT_Number:
+        m_numberConditions.insert(key, static_cast<omFormLinkNumberField *>(formField));
+        break;
+    case FFT_Calculation:
+        m_numberConditions.insert(key, static_cast<omFormLinkCalcField *>(formField));
+        break;
+    case FFT_Date:
+        if (field->kind == FFT_Date)
+            m_dateFields.insert(key, static_cast<omFormLinkDateField *>(formField));
+        break;
+    default:
+        break;
+    }
     // A Date row is labelled with the name of the date it filters.
-    QWidget *control = addRow(rowId, field, formField->kind == FFT_Date ? field->name : label, preset, ownerObjectId,
-                              false);
-    if (!control || formField->filterMode() != 2)
-        return;
-    control->hide();
-    if (QLayoutItem *item = m_filterLayout->itemAt(rows, QFormLayout::LabelRole))
-        item->widget()->hide();
+    addFilterField(key, field, formField->kind == FFT_Date ? field->name : label, false, formField->filterMode() == 2);
 }
 
-QWidget *avFilterLink::makeControl(omField *field, int rowId, const QString &preset, int ownerObjectId)
+QWidget *avFilterLink::makeControl(int key, omField *field)
 {
-    const omFormLinkField *formField = m_formFields.value(rowId);
-    if (!formField)
-        return areaFilter::makeControl(field, rowId, preset, ownerObjectId);
-    if (formField->kind == FFT_Number || formField->kind == FFT_Calculation) {
-        auto control = new ctrlFilterNumber(this, field->id, m_mainWindow);
-        const omNumberConditions *conditions = formField->kind == FFT_Number
-                                                   ? static_cast<const omNumberConditions *>(
-                                                         static_cast<const omFormLinkNumberField *>(formField))
-                                                   : static_cast<const omFormLinkCalcField *>(formField);
-        control->setValues(conditions->op1, conditions->value1, conditions->op2, conditions->value2);
-        return control;
-    }
-    if (formField->kind == FFT_Date && field->kind == FFT_Date)
-        return makeDateControl(rowId, formField);
-    return areaFilter::makeControl(field, rowId, preset, ownerObjectId);
+    if (const omFormLinkDateField *date = m_dateFields.value(key))
+        return makeDateControl(key, date);
+    return areaFilter::makeControl(key, field);
 }
 
-QWidget *avFilterLink::makeDateControl(int rowId, const omFormLinkField *formField)
+QWidget *avFilterLink::makeDateControl(int key, const omFormLinkDateField *date)
 {
-    const auto date = static_cast<const omFormLinkDateField *>(formField);
     QWidget *range = nullptr;
     if (date->filterMode() != 0) {
-        range = makeDateRange(rowId);
-        if (QLineEdit *begin = dateEdit(rowId, true))
+        range = makeDateRange(key);
+        if (QLineEdit *begin = dateEdit(key, true))
             begin->setText(offsetDate(date->lowerOffset));
-        if (QLineEdit *end = dateEdit(rowId, false))
+        if (QLineEdit *end = dateEdit(key, false))
             end->setText(offsetDate(date->upperOffset));
     }
     QWidget *dayMonth = nullptr;
@@ -162,7 +141,7 @@ QWidget *avFilterLink::makeDateControl(int rowId, const omFormLinkField *formFie
         const QFont font(m_mainWindow->settings.fontFamily, int(m_mainWindow->settings.fontSize));
         const QFontMetrics metrics(font);
         auto day = new QLineEdit(dayMonth);
-        day->setObjectName(QStringLiteral("day_%1").arg(rowId));
+        day->setObjectName(QStringLiteral("day_%1").arg(key));
         day->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("([1-9]|1[0-9]|2[0-9]|3[01])")), day));
         day->setMaximumWidth(metrics.horizontalAdvance(QStringLiteral("33")) + 12);
         if (date->currentDay)
@@ -170,7 +149,7 @@ QWidget *avFilterLink::makeDateControl(int rowId, const omFormLinkField *formFie
         connect(day, &QLineEdit::textEdited, this, &areaFilter::dateTextEdited);
         day->installEventFilter(this);
         auto month = new QComboBox(dayMonth);
-        month->setObjectName(QStringLiteral("month_%1").arg(rowId));
+        month->setObjectName(QStringLiteral("month_%1").arg(key));
         month->setMaxVisibleItems(13);
         month->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         month->addItem(QString());
@@ -187,8 +166,8 @@ QWidget *avFilterLink::makeDateControl(int rowId, const omFormLinkField *formFie
         layout->addWidget(day);
         layout->addWidget(month);
         layout->addStretch(1);
-        m_controls.insert(rowId, day);
-        m_controls.insert(rowId, month);
+        m_controls.insert(key, day);
+        m_controls.insert(key, month);
     }
     if (range && dayMonth) {
         auto both = new QWidget(this);
@@ -202,13 +181,13 @@ QWidget *avFilterLink::makeDateControl(int rowId, const omFormLinkField *formFie
     return range ? range : dayMonth;
 }
 
-QString avFilterLink::dateValue(int rowId) const
+QString avFilterLink::dateValue(int key) const
 {
     QString begin;
     QString end;
     QString day;
     QString month;
-    for (QWidget *control : m_controls.values(rowId)) {
+    for (QWidget *control : m_controls.values(key)) {
         const QString name = control->objectName();
         if (name.startsWith(QLatin1String("begin")) || name.startsWith(QLatin1String("end"))) {
             const QString text = static_cast<QLineEdit *>(control)->text();
@@ -227,63 +206,19 @@ QString avFilterLink::dateValue(int rowId) const
     return QStringList{begin, end, day, month}.join(QLatin1Char(';'));
 }
 
-QString avFilterLink::getFilterValue(int rowId) const
+QString avFilterLink::controlValue(int key) const
 {
-    if (m_linkRows.contains(rowId) && !m_readingLink)
-        return linkPath(rowId, m_object, m_object ? m_object->fieldById(rowId) : nullptr, QString());
-    const omField *field = m_fields.value(rowId);
-    const omFormLinkField *formField = m_formFields.value(rowId);
-    if (!field || !formField)
-        return QString();
-    if (formField->kind == FFT_Number || formField->kind == FFT_Calculation) {
-        auto control = qobject_cast<ctrlFilterNumber *>(m_controls.value(rowId));
-        if (!control)
-            return QString();
-        const QString first = control->firstValue(true);
-        const QString second = control->secondValue(true);
-        if (first.isEmpty() && second.isEmpty())
-            return QString();
-        return first + QLatin1Char(';') + second;
-    }
-    if (field->kind == FFT_Date)
-        return dateValue(rowId);
-    return areaFilter::getFilterValue(rowId);
+    const omField *field = rowField(key);
+    if (field && field->kind == FFT_Date)
+        return dateValue(key);
+    return areaFilter::controlValue(key);
 }
 
-QString avFilterLink::linkPath(int rowId, const omObject *object, const omField *field, const QString &path) const
+void avFilterLink::setFilterControlValue(int key, const QString &value)
 {
-    const auto link = dynamic_cast<const omFLinkField *>(field);
-    if (!link || !object)
-        return QString();
-    const auto through = dynamic_cast<const omObjField *>(object->fieldById(link->linkFieldId));
-    const omObject *next = through ? m_mainWindow->getObject(through->linkedObjectId) : nullptr;
-    const omField *target = next ? next->fieldById(link->linkedFieldId) : nullptr;
-    if (!through || !next || !target)
-        return QString();
-    QString value;
-    if (target->kind != FFT_LinkToField) {
-        // The row's control read as the kind of the field at the end of the chain.
-        auto self = const_cast<avFilterLink *>(this);
-        self->m_readingLink = true;
-        value = getFilterValue(rowId);
-        self->m_readingLink = false;
-    }
-    QString chain = path;
-    if (!chain.isEmpty())
-        chain += Req::Step;
-    chain += QStringList{QString::number(through->id), QString::number(next->id), QString::number(target->id),
-                         QString::number(target->kind), value}
-                 .join(Req::StepPart);
-    if (target->kind == FFT_LinkToField)
-        return linkPath(rowId, next, target, chain);
-    return value.isEmpty() ? QString() : chain;
-}
-
-void avFilterLink::setFilterControlValue(int rowId, const QString &value)
-{
-    auto control = qobject_cast<ctrlObjSet *>(m_controls.value(rowId));
+    auto control = qobject_cast<ctrlObjSet *>(m_controls.value(key));
     if (!control) {
-        qDebug() << "! setFilterControlValue. ctrl not found:" << rowId;
+        qDebug() << "! setFilterControlValue. ctrl not found:" << key;
         return;
     }
     int recordId = 0;
@@ -296,26 +231,4 @@ void avFilterLink::setFilterControlValue(int rowId, const QString &value)
         return;
     }
     control->recordId = recordId;
-}
-
-int avFilterLink::entryKind(int rowId) const
-{
-    return m_linkRows.contains(rowId) ? int(FFT_LinkToField) : areaFilter::entryKind(rowId);
-}
-
-void avFilterLink::clearControl(int rowId, QWidget *control)
-{
-    const omFormLinkField *formField = m_formFields.value(rowId);
-    if (formField && formField->filterMode() == 2)
-        return;
-    control->setStyleSheet(QString());
-    if (auto number = qobject_cast<ctrlFilterNumber *>(control)) {
-        number->clear();
-        return;
-    }
-    if (auto box = qobject_cast<QComboBox *>(control)) {
-        box->setCurrentIndex(0);
-        return;
-    }
-    areaFilter::clearControl(rowId, control);
 }

@@ -6,6 +6,7 @@
 #include <QList>
 
 class omFormLink;
+class omFormLinkDateField;
 class omFormLinkField;
 
 // The filter pane of a link-form view: one row for each form field the form puts into its filter,
@@ -20,29 +21,22 @@ class avFilterLink : public areaFilter
 public:
     avFilterLink(MainWindow *mainWindow, omFormLink *form);
 
-    QString getFilterValue(int rowId) const override;
     // An object looked up for a preset text: -1 (no such record) filters on the record 0, which
     // none has, and marks the control, instead of dropping the condition.
-    void setFilterControlValue(int rowId, const QString &value) override;
+    void setFilterControlValue(int key, const QString &value) override;
 
 protected:
-    QWidget *makeControl(omField *field, int rowId, const QString &preset, int ownerObjectId) override;
-    int entryKind(int rowId) const override;
-    void clearControl(int rowId, QWidget *control) override;
+    QWidget *makeControl(int key, omField *field) override;
+    QString controlValue(int key) const override;
 
 private:
-    void addFormRow(int rowId, omFormLinkField *formField, omField *field, const QString &label, int ownerObjectId);
-    QWidget *makeDateControl(int rowId, const omFormLinkField *formField);
-    QString dateValue(int rowId) const;
-    // The object that holds the field a Link-to-field field finally shows; -1 when a step is missing.
-    int ownerOfTarget(const omField *field) const;
-    // The link chain of a Link-to-field row: one step per link from the form's object to the field
-    // shown, the last carrying the row's value.
-    QString linkPath(int rowId, const omObject *object, const omField *field, const QString &path) const;
+    void addFormRow(int key, omFormLinkField *formField, omField *field, const QString &label);
+    QWidget *makeDateControl(int key, const omFormLinkDateField *date);
+    // "begin;end;day;month": day numbers of the range, the day and the month number; empty when
+    // all four are.
+    QString dateValue(int key) const;
 
     omFormLink *m_form;
-    // row -> the form field that configured it (for a Link-to-field row, the one it wraps)
-    QHash<int, omFormLinkField *> m_formFields;
-    QList<int> m_linkRows;
-    bool m_readingLink = false;
+    // Date rows -> the form field that sets them up
+    QHash<int, const omFormLinkDateField *> m_dateFields;
 };

@@ -1,11 +1,11 @@
 #include "areaList.h"
 
+#include "aList/columnWidthEstimate.h"
 #include "aList/listParts.h"
 #include "aList/rowColours.h"
 
 #include "MainWindow.h"
 #include "OM/field/omCalcField.h"
-#include "OM/field/omColorField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omRadioField.h"
@@ -44,8 +44,8 @@ areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
 {
     buildForm(editable);
     setupColumns();
-    m_colours.reset(new rowColours(m_mainWindow, m_object, this));
-    extraColumnPaths = m_colours->operandPaths;
+    m_colours = std::make_unique<rowColours>(mainWindow, object);
+    extraColumnPaths = m_colours->operandPaths();
 
     m_table->setColumnCount(m_headers.size());
     m_table->setHorizontalHeaderLabels(m_headers);
@@ -221,7 +221,37 @@ QString areaList::pagingValue()
 
 QString areaList::sortValue() const
 {
-    return listParts::sortPart(m_mainWindow, m_object);
+    return sortValueOf(m_mainWindow, m_object);
+}
+
+QString areaList::sortValueOf(MainWindow *mainWindow, const omObject *object)
+{
+    if (!object || object->sortField1 == -1)
+        return QString();
+    QStringList entries;
+    const QList<QPair<int, bool>> sorts{{object->sortField1, object->sortAscending1},
+                                        {object->sortField2, object->sortAscending2}};
+    for (const auto &sort : sorts) {
+        if (sort.first == -1)
+            continue;
+        const omField *field = object->fieldById(sort.first);
+        const QString direction = sort.second ? QStringLiteral("ASC") : QStringLiteral("DESC");
+        if (field && field->kind == FFT_Object) {
+            const omObject *linked = mainWindow->getObject(static_cast<const omObjField *>(field)->linkedObjectId);
+            const omField *key = omObject::keyField(linked);
+            if (!key)
+                return QString();
+            entries << QStringLiteral("%1:%2:%3:%4:%5")
+                           .arg(key->kind == FFT_Number ? 1 : 0)
+                           .arg(sort.first)
+                           .arg(direction)
+                           .arg(linked->id)
+                           .arg(key->id);
+        } else {
+            entries << QStringLiteral("%1:%2:%3").arg(field && field->kind == FFT_Number ? 1 : 0).arg(sort.first).arg(direction);
+        }
+    }
+    return entries.join(Req::Item);
 }
 
 void areaList::resetPaging()
@@ -236,13 +266,14 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     m_table->setRowCount(0);
     m_heightProbe->adjustSize();
     m_table->verticalHeader()->setDefaultSectionSize(m_heightProbe->height());
-    m_colours->clearValues();
+    m_colours->clear();
 
     const QStringList parts = Req::splitKeep(answer, Req::Part);
     if (parts.size() != 5) {
         qDebug() << "aList/areaList" << Q_FUNC_INFO << "list.count() != 5" << parts;
         return;
     }
+    m_totalCount = parts.at(1).toInt();
     m_filteredCount = parts.at(2).toInt();
     m_currentPage = parts.at(3).toInt();
     const QStringList rows = Req::splitDrop(parts.at(4), Req::Item);
@@ -265,9 +296,9 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     m_table->clearSelection();
 
     const QHash<QString, QString> pictures =
-        m_pictureColumns.isEmpty() ? QHash<QString, QString>() : listParts::resourcePictures(m_mainWindow);
+        m_pictureColumns.isEmpty() ? QHash<QString, QString>() : resourcePictures(m_mainWindow);
     const int visible = m_visibleFields.size();
-    const int expected = 1 + visible + m_colours->operands.size();
+    const int expected = 1 + visible + m_colours->operandCount();
     const QFontMetrics metrics(m_table->font());
     for (int row = 0; row < rows.size(); ++row) {
         const QStringList cells = Req::splitKeep(rows.at(row), Req::Pair);
@@ -292,7 +323,7 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
         m_colours->addRow(row, cells, 1 + visible);
     }
 
-    listParts::sizeColumns(m_table, m_columnWidths, m_pictureColumns);
+    fitColumns(m_table, m_columnWidths, m_pictureColumns);
     m_colours->paint(m_table);
     m_table->setUpdatesEnabled(true);
     m_table->show();
@@ -311,7 +342,9 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
 
 void areaList::updateCounter()
 {
-    m_counter->setText(trc(QStringLiteral("%1 of %2")).arg(m_table->rowCount()).arg(m_filteredCount));
+    m_counter->setText(trc(QStringLiteral("%1 of %2"))
+                           .arg(m_table->rowCount())
+                           .arg(m_counterShowsTotal ? m_totalCount : m_filteredCount));
     updateExchangeActions();
     m_prev->setEnabled(m_currentPage > 1);
     m_next->setEnabled(m_currentPage < m_pageCount);
@@ -452,4 +485,72 @@ void areaList::gotoPreviousPage()
     m_prev->setEnabled(m_currentPage > 1);
     m_next->setEnabled(m_currentPage < m_pageCount);
     emit PageChanged();
+}
+
+QHash<QString, QString> areaList::resourcePictures(MainWindow *mainWindow)
+{
+    QHash<QString, QString> byName;
+    QDir resources = mainWindow->projectSubDir(mainWindow->projectName, false);
+    if (!resources.cd(QStringLiteral("_resource")))
+        return byName;
+    const QStringList pictures = resources.entryList(
+        {QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files, QDir::NoSort);
+    for (const QString &picture : pictures) {
+        const QString key = QFileInfo(picture).completeBaseName().toLower();
+        if (!byName.contains(key))
+            byName.insert(key, resources.filePath(picture));
+    }
+    return byName;
+}
+
+void areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
+                                        const QMap<int, QString> &pictures)
+{
+    columnWidthEstimate estimate(QFontMetrics(table->font()), table->columnCount());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem *item = table->item(row, column))
+                estimate.add(column, item->text());
+        }
+    }
+    auto probe = table->findChild<QTableWidget *>(QStringLiteral("widthProbe"), Qt::FindDirectChildrenOnly);
+    if (!probe) {
+        probe = new QTableWidget(0, 1, table);
+        probe->setObjectName(QStringLiteral("widthProbe"));
+        probe->horizontalHeader()->hide();
+        probe->horizontalHeader()->setMinimumSectionSize(0);
+        probe->hide();
+    }
+    probe->setFont(table->font());
+    probe->setShowGrid(table->showGrid());
+    const QHeaderView *header = table->horizontalHeader();
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (widths.contains(column) || pictures.contains(column))
+            continue;
+        const QStringList candidates = estimate.widestTexts(column);
+        probe->setRowCount(qMax(1, candidates.size()));
+        for (int row = 0; row < candidates.size(); ++row)
+            probe->setItem(row, 0, new QTableWidgetItem(candidates.at(row)));
+        if (candidates.isEmpty())
+            probe->setItem(0, 0, new QTableWidgetItem());
+        probe->resizeColumnToContents(0);
+        const int width = qMax(probe->columnWidth(0), header->sectionSizeHint(column));
+        table->setColumnWidth(column, qBound(header->minimumSectionSize(), width, header->maximumSectionSize()));
+        probe->setRowCount(0);
+    }
+}
+
+void areaList::fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures)
+{
+    sizeColumnsToWidestTexts(table, widths, pictures);
+    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
+        table->setColumnWidth(it.key(), it.value());
+    for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
+        table->setColumnWidth(it.key(), listParts::pictureColumnWidth);
+        if (QTableWidgetItem *header = table->horizontalHeaderItem(it.key())) {
+            header->setToolTip(it.value());
+            if (header->text().size() > 2)
+                header->setText(header->text().left(1));
+        }
+    }
 }

@@ -21,7 +21,6 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QTabWidget;
-class omColorField;
 class omField;
 class omObject;
 class rowColours;
@@ -73,6 +72,19 @@ public:
     QStringList extraColumnPaths;
 
     QTableWidget *table() const { return m_table; }
+
+    // The sort fields of an object as a list request gives them; empty when the object has none or
+    // a linked sort object has no key field.
+    static QString sortValueOf(MainWindow *mainWindow, const omObject *object);
+    // The pictures of the open project's "_resource" folder by lower-case name without suffix.
+    static QHash<QString, QString> resourcePictures(MainWindow *mainWindow);
+    // Columns sized to their contents, then the fixed widths, then the narrow picture columns
+    // with a one-letter caption and the field's name as tool tip.
+    static void fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures);
+    // Sizes each text column as Qt's sizing to contents does, laying out only the column's
+    // widest texts (in a hidden probe table of the table's style) instead of every cell.
+    static void sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
+                                         const QMap<int, QString> &pictures);
 
 signals:
     void OpenModal(int objId, int recId, int tabCode, bool copy);
@@ -138,10 +150,16 @@ private:
     std::unique_ptr<rowColours> m_colours;
     QHash<QString, QIcon> m_iconCache;
 
+    int m_totalCount = 0;
     int m_filteredCount = 0;
     int m_currentPage = 1;
     int m_pageCount = 1;
     int m_offset = 0;
     int m_selectedId = -1;
     bool m_clearing = false;
+
+protected:
+    // The counter reads "<rows> of <all records>" instead of "of <filtered records>".
+    bool m_counterShowsTotal = false;
+    QLabel *counter() const { return m_counter; }
 };

@@ -11,6 +11,7 @@
 #include "OM/formLinkField/omFormLinkNumberField.h"
 #include "OM/formLinkField/omFormLinkObjField.h"
 #include "OM/omObject.h"
+#include "aList/areaList.h"
 #include "aList/listParts.h"
 #include "aList/rowColours.h"
 #include "classes/Translator.h"
@@ -57,8 +58,8 @@ avListLink::avListLink(MainWindow *mainWindow, omFormLink *form, omObject *objec
 {
     buildForm(showTopBar);
     setupColumns();
-    m_colours.reset(new rowColours(m_mainWindow, objectId == 0 ? nullptr : m_object, this));
-    operandPaths = m_colours->operandPaths;
+    m_colours = std::make_unique<rowColours>(m_mainWindow, objectId == 0 ? nullptr : m_object);
+    operandPaths = m_colours->operandPaths();
     setupButtons();
 }
 
@@ -296,7 +297,7 @@ int avListLink::pageSize() const
 
 QString avListLink::sortRequestPart() const
 {
-    return listParts::sortPart(m_mainWindow, m_object);
+    return areaList::sortValueOf(m_mainWindow, m_object);
 }
 
 QString avListLink::pageRequestPart() const
@@ -333,7 +334,7 @@ void avListLink::FillData(const QString &answer, int selectId, bool warnIfMissin
     m_table->setRowCount(0);
     m_heightProbe->adjustSize();
     m_table->verticalHeader()->setDefaultSectionSize(m_heightProbe->height());
-    m_colours->clearValues();
+    m_colours->clear();
     templateFolderValues.clear();
     m_linkedIds.clear();
 
@@ -370,9 +371,9 @@ void avListLink::FillData(const QString &answer, int selectId, bool warnIfMissin
     m_table->clearSelection();
 
     const QHash<QString, QString> pictures =
-        m_pictures.isEmpty() ? QHash<QString, QString>() : listParts::resourcePictures(m_mainWindow);
+        m_pictures.isEmpty() ? QHash<QString, QString>() : areaList::resourcePictures(m_mainWindow);
     const int columns = m_columnFields.size();
-    const int operands = m_colours->operands.size();
+    const int operands = m_colours->operandCount();
     const int expected = 1 + columns + operands + gotoFieldIds.size() + (templateFolderFieldId != -1 ? 1 : 0);
     const QFontMetrics metrics(m_table->font());
     for (int row = 0; row < rows.size(); ++row) {
@@ -399,7 +400,7 @@ void avListLink::FillData(const QString &answer, int selectId, bool warnIfMissin
         if (templateFolderFieldId != -1)
             templateFolderValues.insert(recordId, cells.at(next));
     }
-    listParts::sizeColumns(m_table, m_widths, m_pictures);
+    areaList::fitColumns(m_table, m_widths, m_pictures);
     m_colours->paint(m_table);
     m_table->setUpdatesEnabled(true);
     m_table->show();

@@ -8,6 +8,7 @@
 #include "OM/form/omFormLinkChild.h"
 #include "OM/omObject.h"
 #include "aDetail/attachedFiles.h"
+#include "aList/areaList.h"
 #include "aList/listParts.h"
 #include "aList/rowColours.h"
 #include "classes/Translator.h"
@@ -52,8 +53,8 @@ avSublist::avSublist(MainWindow *mainWindow, omFormLink *form, omFormLinkChild *
     objectId = m_object ? m_object->id : -1;
     buildForm();
     setupColumns();
-    m_colours.reset(new rowColours(m_mainWindow, m_object, this));
-    operandPaths = m_colours->operandPaths;
+    m_colours = std::make_unique<rowColours>(m_mainWindow, m_object);
+    operandPaths = m_colours->operandPaths();
     for (omField *field : m_object ? m_object->fieldsOfType(FFT_File) : QList<omField *>()) {
         fileFieldIds << field->id;
         filePaths << m_mainWindow->fieldColumnPath(m_object, field, QString());
@@ -277,7 +278,7 @@ QString avSublist::pageRequestPart() const
 
 QString avSublist::sortRequestPart() const
 {
-    return listParts::sortPart(m_mainWindow, m_object);
+    return areaList::sortValueOf(m_mainWindow, m_object);
 }
 
 QString avSublist::columnList() const
@@ -302,7 +303,7 @@ void avSublist::FillData(const QString &answer, int selectId)
     m_table->setRowCount(0);
     m_files->clear();
     fileValues.clear();
-    m_colours->clearValues();
+    m_colours->clear();
 
     if (pureFileMode) {
         for (const QString &row : rows) {
@@ -333,9 +334,9 @@ void avSublist::FillData(const QString &answer, int selectId)
     m_table->hide();
     m_table->clearSelection();
     const QHash<QString, QString> pictures =
-        m_pictures.isEmpty() ? QHash<QString, QString>() : listParts::resourcePictures(m_mainWindow);
+        m_pictures.isEmpty() ? QHash<QString, QString>() : areaList::resourcePictures(m_mainWindow);
     const int columns = m_columnFields.size();
-    const int operands = m_colours->operands.size();
+    const int operands = m_colours->operandCount();
     const QFontMetrics metrics(m_table->font());
     for (int row = 0; row < rows.size(); ++row) {
         const QStringList cells = Req::splitKeep(rows.at(row), Req::Pair);
@@ -361,7 +362,7 @@ void avSublist::FillData(const QString &answer, int selectId)
         for (int i = 0; i < fileFieldIds.size(); ++i)
             fileValues.insert(recordId, {fileFieldIds.at(i), cells.at(1 + columns + operands + i)});
     }
-    listParts::sizeColumns(m_table, m_widths, m_pictures);
+    areaList::fitColumns(m_table, m_widths, m_pictures);
     m_colours->paint(m_table);
     m_table->setUpdatesEnabled(true);
     m_table->show();

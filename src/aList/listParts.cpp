@@ -18,36 +18,6 @@
 
 using namespace Enums;
 
-QString listParts::sortPart(const MainWindow *mainWindow, const omObject *object)
-{
-    if (!object || object->sortField1 == -1)
-        return QString();
-    QStringList entries;
-    const QList<QPair<int, bool>> sorts{{object->sortField1, object->sortAscending1},
-                                        {object->sortField2, object->sortAscending2}};
-    for (const auto &sort : sorts) {
-        if (sort.first == -1)
-            continue;
-        const omField *field = object->fieldById(sort.first);
-        const QString direction = sort.second ? QStringLiteral("ASC") : QStringLiteral("DESC");
-        if (field && field->kind == FFT_Object) {
-            const omObject *linked = mainWindow->getObject(static_cast<const omObjField *>(field)->linkedObjectId);
-            const omField *key = omObject::keyField(linked);
-            if (!key)
-                return QString();
-            entries << QStringLiteral("%1:%2:%3:%4:%5")
-                           .arg(key->kind == FFT_Number ? 1 : 0)
-                           .arg(sort.first)
-                           .arg(direction)
-                           .arg(linked->id)
-                           .arg(key->id);
-        } else {
-            entries << QStringLiteral("%1:%2:%3").arg(field && field->kind == FFT_Number ? 1 : 0).arg(sort.first).arg(direction);
-        }
-    }
-    return entries.join(Req::Item);
-}
-
 QString listParts::pagePart(int pageSize, int page)
 {
     const int size = qMax(1, pageSize);
@@ -88,22 +58,6 @@ void listParts::addColumnLook(const MainWindow *mainWindow, const omField *field
     }
 }
 
-QHash<QString, QString> listParts::resourcePictures(const MainWindow *mainWindow)
-{
-    QHash<QString, QString> byName;
-    QDir resources = mainWindow->projectSubDir(mainWindow->projectName, false);
-    if (!resources.cd(QStringLiteral("_resource")))
-        return byName;
-    const QStringList pictures = resources.entryList(
-        {QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files, QDir::NoSort);
-    for (const QString &picture : pictures) {
-        const QString key = QFileInfo(picture).completeBaseName().toLower();
-        if (!byName.contains(key))
-            byName.insert(key, resources.filePath(picture));
-    }
-    return byName;
-}
-
 QTableWidgetItem *listParts::makeCell(const QString &text, int recordId, int alignment, bool pictureColumn,
                                       const QHash<QString, QString> &pictures, QHash<QString, QIcon> *icons,
                                       int width, const QFontMetrics &metrics)
@@ -135,21 +89,6 @@ void listParts::placeCell(QTableWidget *table, int row, int column, QTableWidget
     item->setSelected(true);
     if (column == 0)
         table->setCurrentItem(item);
-}
-
-void listParts::sizeColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures)
-{
-    table->resizeColumnsToContents();
-    for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
-        table->setColumnWidth(it.key(), it.value());
-    for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
-        table->setColumnWidth(it.key(), pictureColumnWidth);
-        if (QTableWidgetItem *header = table->horizontalHeaderItem(it.key())) {
-            header->setToolTip(it.value());
-            if (header->text().size() > 2)
-                header->setText(header->text().left(1));
-        }
-    }
 }
 
 QString listParts::withoutLastStep(const QString &path)

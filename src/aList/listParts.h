@@ -12,15 +12,12 @@ class QTableWidgetItem;
 class omField;
 class omObject;
 
-// What the record list panes share: the sort and page parts of their list requests, column
-// captions, the pictures of picture columns and the cells and column widths of a filled table.
+// What the record list panes share besides areaList's sort value, resource pictures and column
+// fitting: the page part of their list requests, column captions and looks, and the cells of a
+// filled table.
 class listParts
 {
 public:
-    // The object's sort fields as a sort part: up to two entries "number:field:direction" (an
-    // Object field adds ":linked object:key field"); null without a first sort field or when an
-    // Object sort field's linked object has no key field.
-    static QString sortPart(const MainWindow *mainWindow, const omObject *object);
     // "size||,offset" of a 1-based page.
     static QString pagePart(int pageSize, int page);
     // Pages that count records fill; at least 1.
@@ -33,9 +30,6 @@ public:
     // Link-to-field field shows); adds the column to widths or pictures under its index.
     static void addColumnLook(const MainWindow *mainWindow, const omField *field, const omField *shown, int column,
                               QMap<int, quint16> *widths, QMap<int, QString> *pictures);
-    // Pictures of the project's "_resource" folder (png, jpg, jpeg) by lower-case base name, the
-    // first in the folder's order winning.
-    static QHash<QString, QString> resourcePictures(const MainWindow *mainWindow);
     // One cell: the record id as user data, the alignment, and either the picture named by the
     // text (picture columns; icons read once through the cache) or the text, with the text as
     // tool tip where it is wider than the column's fixed width.
@@ -45,9 +39,6 @@ public:
     // Puts a cell into the table; a cell of the record to select is selected, and the first one
     // of its row becomes the current item.
     static void placeCell(QTableWidget *table, int row, int column, QTableWidgetItem *item, bool select);
-    // Columns sized to their contents, then the fixed widths, then the picture columns 23 pixels
-    // wide with their caption cut to its first letter and the field's name as tool tip.
-    static void sizeColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures);
     // A column path without its last step: the id of the record its last link leads to.
     static QString withoutLastStep(const QString &path);
     // A value reached through a link field: the link's path without its last step, then the

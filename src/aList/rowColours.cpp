@@ -39,14 +39,13 @@ const QLocale &plainNumbers()
 
 } // namespace
 
-rowColours::rowColours(MainWindow *mainWindow, const omObject *object, QObject *treeParent)
+rowColours::rowColours(MainWindow *mainWindow, omObject *object)
     : m_mainWindow(mainWindow)
 {
     if (!object)
         return;
     m_linkTree = new omLinkTree(mainWindow);
-    m_linkTree->setParent(treeParent);
-    for (omField *field : object->fields) {
+    for (omField *field : qAsConst(object->fields)) {
         if (omField::isColorConditionOperand(field))
             m_linkTree->build(object->id, field, QString(), QString(), -1, true);
     }
@@ -73,7 +72,6 @@ rowColours::rowColours(MainWindow *mainWindow, const omObject *object, QObject *
             term.text = parts.at(2);
             term.numeric = isNumberKind(m_linkTree->fields.value(index));
             if (term.numeric) {
-                // Condition values are written with "." whatever the user's locale.
                 bool ok = false;
                 term.number = plainNumbers().toDouble(term.text.trimmed(), &ok);
                 if (!ok) {
@@ -82,7 +80,7 @@ rowColours::rowColours(MainWindow *mainWindow, const omObject *object, QObject *
                 }
             }
             rule.terms << term;
-            if (operands.contains(term.operand))
+            if (m_operands.contains(term.operand))
                 continue;
             const omObject *owner = m_mainWindow->getObject(term.operand.first);
             const omField *operand = m_linkTree->fields.value(index);
@@ -103,59 +101,63 @@ rowColours::rowColours(MainWindow *mainWindow, const omObject *object, QObject *
             }
             if (path.isEmpty())
                 continue;
-            operands << term.operand;
-            operandPaths << path;
+            m_operands << term.operand;
+            m_operandPaths << path;
+            m_operandObjects << owner;
+            m_operandFields << operand;
         }
         if (usable)
             m_rules << rule;
     }
 }
 
-void rowColours::clearValues()
+rowColours::~rowColours()
 {
-    m_values.clear();
+    delete m_linkTree;
 }
 
 void rowColours::addRow(int row, const QStringList &cells, int first)
 {
-    QHash<QPair<int, int>, QString> &values = m_values[row];
-    for (int i = 0; i < operands.size() && first + i < cells.size(); ++i) {
-        const omObject *owner = m_mainWindow->getObject(operands.at(i).first);
-        const omField *field = omObject::fieldById(owner, operands.at(i).second);
-        if (field)
-            values.insert(operands.at(i), m_mainWindow->formatFieldValue(cells.at(first + i), owner, field, false, false));
-    }
+    if (m_operands.isEmpty() || first < 0 || first + m_operands.size() > cells.size())
+        return;
+    QHash<QPair<int, int>, QString> &values = m_rowValues[row];
+    for (int i = 0; i < m_operands.size(); ++i)
+        values.insert(m_operands.at(i),
+                      m_mainWindow->formatFieldValue(cells.at(first + i), m_operandObjects.at(i), m_operandFields.at(i),
+                                                     false, false));
 }
 
-void rowColours::paint(QTableWidget *table)
+QString rowColours::colourFor(const QHash<QPair<int, int>, QString> &values) const
 {
-    if (operands.isEmpty())
-        return;
-    for (auto row = m_values.constBegin(); row != m_values.constEnd(); ++row) {
-        const QHash<QPair<int, int>, QString> &values = row.value();
-        for (const Rule &rule : qAsConst(m_rules)) {
-            bool all = true;
-            for (const Term &term : rule.terms) {
-                if (!holds(term, values)) {
-                    all = false;
-                    break;
-                }
+    for (const Rule &rule : m_rules) {
+        bool holds = true;
+        for (const Term &term : rule.terms) {
+            if (!termHolds(term, values)) {
+                holds = false;
+                break;
             }
-            if (!all)
-                continue;
-            if (!rule.colour.isEmpty()) {
-                const QBrush brush{QColor(rule.colour)};
-                for (int column = 0; column < table->columnCount(); ++column) {
-                    if (QTableWidgetItem *item = table->item(row.key(), column))
-                        item->setBackground(brush);
-                }
-            }
-            break;
+        }
+        if (holds)
+            return rule.colour;
+    }
+    return QString();
+}
+
+void rowColours::paint(QTableWidget *table) const
+{
+    for (auto it = m_rowValues.constBegin(); it != m_rowValues.constEnd(); ++it) {
+        const QString colour = colourFor(it.value());
+        if (colour.isEmpty())
+            continue;
+        const QBrush brush{QColor(colour)};
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (QTableWidgetItem *item = table->item(it.key(), column))
+                item->setBackground(brush);
         }
     }
 }
 
-bool rowColours::holds(const Term &term, const QHash<QPair<int, int>, QString> &values) const
+bool rowColours::termHolds(const Term &term, const QHash<QPair<int, int>, QString> &values) const
 {
     const auto found = values.constFind(term.operand);
     if (found == values.constEnd())

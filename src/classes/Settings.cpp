@@ -32,6 +32,11 @@ const QString keyState = QStringLiteral("St");
 const QString keyLp = QStringLiteral("LP");
 const QString keyStorages = QStringLiteral("SF");
 const QString keyStorageUrl = QStringLiteral("StorageUrl");
+const QString keyHelpSite = QStringLiteral("HelpSite");
+const QString keyHelpSiteRu = QStringLiteral("HelpSiteRu");
+const QString keyCatalogSite = QStringLiteral("CatalogSite");
+const QString keyFeedbackMail = QStringLiteral("FeedbackMail");
+const QString keyStartPage = QStringLiteral("StartPage");
 
 constexpr int noProxy = QNetworkProxy::NoProxy;
 
@@ -164,6 +169,11 @@ void Settings::load(const QString &iniPath)
             lpText = iniText(*ini, keyLp);
         if (ini->contains(keyStorageUrl))
             cloudStorageUrl = iniText(*ini, keyStorageUrl);
+        helpSite = iniText(*ini, keyHelpSite).trimmed();
+        helpSiteRu = iniText(*ini, keyHelpSiteRu).trimmed();
+        catalogSite = iniText(*ini, keyCatalogSite).trimmed();
+        feedbackMail = iniText(*ini, keyFeedbackMail).trimmed();
+        startPage = iniText(*ini, keyStartPage).trimmed();
         ini->sync();
     }
     loadStorages(iniPath);
@@ -215,6 +225,11 @@ Settings &Settings::copyFrom(const Settings &other)
     mapHosts = other.mapHosts;
     storages = other.storages;
     cloudStorageUrl = other.cloudStorageUrl;
+    helpSite = other.helpSite;
+    helpSiteRu = other.helpSiteRu;
+    catalogSite = other.catalogSite;
+    feedbackMail = other.feedbackMail;
+    startPage = other.startPage;
     return *this;
 }
 
@@ -223,6 +238,15 @@ void Settings::writeIniValue(const QString &iniPath, const QString &key, const Q
     auto ini = openIniFile(iniPath);
     ini->setValue(key, value);
     ini->sync();
+}
+
+QString Settings::siteAddress() const
+{
+    if (language == QLatin1String("ru"))
+        return helpSiteRu;
+    if (language == QLatin1String("en") || helpSite.isEmpty())
+        return helpSite;
+    return helpSite + QLatin1Char('/') + language;
 }
 
 void Settings::SetAppProxy() const

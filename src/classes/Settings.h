@@ -43,6 +43,13 @@ public:
     QHash<int, QString> mapHosts; // "MapHost<code>": the host of a map service, when not the built-in one
     QList<storageInfo> storages; // "SF"
     QString cloudStorageUrl;  // "StorageUrl": WebDAV address of the cloud storage service
+    // The maker's addresses: read from the file, never written, empty unless set there. An empty
+    // one means no link and no request.
+    QString helpSite;         // "HelpSite": the web site
+    QString helpSiteRu;       // "HelpSiteRu": the web site in Russian
+    QString catalogSite;      // "CatalogSite": the catalogue of finished programs
+    QString feedbackMail;     // "FeedbackMail": the address of feedback letters
+    QString startPage;        // "StartPage": the start page, %1 the language code
 
     // Reads the file into the members; writes "Lg" and "Se" back when they are missing.
     void load(const QString &iniPath);
@@ -51,6 +58,10 @@ public:
     Settings &copyFrom(const Settings &other);
     // One key at the top level of the ini file, on disk when the call returns.
     static void writeIniValue(const QString &iniPath, const QString &key, const QVariant &value);
+
+    // The web site for the interface language: "HelpSiteRu" for "ru", "HelpSite" for "en", else
+    // "HelpSite" followed by "/" and the code; empty when that key is.
+    QString siteAddress() const;
 
     // Makes the proxy members the application-wide network proxy.
     void SetAppProxy() const;

@@ -160,6 +160,16 @@ templateCache::ListResult templateCache::applyList(const QList<Entry> &entries, 
     return result;
 }
 
+templateCache::ListResult templateCache::syncFromAnswer(const QString &projectFolder, const QString &fullName,
+                                                       int id, const QString &answer, bool removeStale,
+                                                       const Suites &suites)
+{
+    QList<Entry> entries;
+    if (!readList(answer, id, &entries))
+        return ListResult();
+    return templateCache(projectFolder, fullName).applyList(entries, removeStale, suites);
+}
+
 QString templateCache::storeFetched(const QString &askedName, const QByteArray &answer)
 {
     const QByteArray batch("|||");

@@ -73,6 +73,9 @@ public:
     // removed, and so are those whose time differs from the list's by anything but 0 or exactly
     // one hour (a clock moved by daylight saving). A file that cannot be removed stays.
     ListResult applyList(const QList<Entry> &entries, bool removeStale, const Suites &suites);
+    // readList, then applyList on the cache of that folder; not applied when the answer is refused.
+    static ListResult syncFromAnswer(const QString &projectFolder, const QString &fullName, int id,
+                                     const QString &answer, bool removeStale, const Suites &suites);
 
     // Stores a fetched template: the answer is the file name, ":", an unused text, "|||", the
     // time "yyyyMMddHHmmss", "|||", the file's bytes. The file is written whole or not at all and

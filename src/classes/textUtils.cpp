@@ -38,6 +38,8 @@ QString langCodeFromLocale(QLocale::Language language)
     case QLocale::Belarusian:
         return QStringLiteral("by");
     case QLocale::English:
+    // The C and POSIX locales of scripts, containers and bare systems are read as English.
+    case QLocale::C:
         return QStringLiteral("en");
     case QLocale::Kazakh:
         return QStringLiteral("kz");

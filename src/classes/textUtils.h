@@ -7,7 +7,8 @@
 // Small stateless text helpers shared by every subsystem. Names marked "translated" come in the
 // current interface language; "?" marks a code that has no name.
 
-// The dictionary code of a locale language: "by", "en", "kz", "lt", "pl", "ua"; any other "ru".
+// The dictionary code of a locale language: "by", "en" (also for the C locale), "kz", "lt", "pl",
+// "ua"; any other "ru".
 QString langCodeFromLocale(QLocale::Language language);
 // The name of a dictionary language as its speakers write it, first letter upper-cased
 // ("Русский", "Polski", "English"). The code is compared exactly; an unknown code names Russian.

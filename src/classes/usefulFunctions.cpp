@@ -298,7 +298,7 @@ usefulFunctions::usefulFunctions(QObject *parent)
     , m_cipher(kTextKey)
 {
     instance = this;
-    m_dateFormat = dateFormatFromShortFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    m_dateFormat = dateFormatOfLocale(QLocale::system());
     m_dateSeparator = separatorOfFormat(m_dateFormat);
 }
 
@@ -306,6 +306,14 @@ usefulFunctions::~usefulFunctions()
 {
     if (instance == this)
         instance = nullptr;
+}
+
+QString usefulFunctions::dateFormatOfLocale(const QLocale &locale)
+{
+    // The C locale's "d MMM yyyy" is no one's way of writing dates.
+    if (locale.language() == QLocale::C)
+        return kDefaultDateFormat;
+    return dateFormatFromShortFormat(locale.dateFormat(QLocale::ShortFormat));
 }
 
 QString usefulFunctions::dateFormatFromShortFormat(const QString &shortFormat)

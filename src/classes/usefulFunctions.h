@@ -8,6 +8,7 @@
 #include <QDomElement>
 #include <QHash>
 #include <QIcon>
+#include <QLocale>
 #include <QMap>
 #include <QMutex>
 #include <QObject>
@@ -96,6 +97,9 @@ public:
     // The cipher of the texts built into the program, with the program's key.
     SimpleCrypt &textCipher() { return m_cipher; }
 
+    // The configured format a locale gives: its short date format read by dateFormatFromShortFormat,
+    // "dd.MM.yyyy" for the C locale.
+    static QString dateFormatOfLocale(const QLocale &locale);
     // The configured format and separator that a system short date format gives.
     static QString dateFormatFromShortFormat(const QString &shortFormat);
     static QString separatorOfFormat(const QString &format);

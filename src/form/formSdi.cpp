@@ -9,6 +9,7 @@
 #include "aList/areaList.h"
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
+#include "form/RecordDocumentExport.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -43,6 +44,11 @@ formSdi::formSdi(MainWindow *mainWindow, omObject *object)
     connect(m_detail, &areaDetail::RequestData, this, &formSdi::RequestData);
     connect(m_detail, &areaDetail::DownloadFiles, this, qOverload<const QStringList &, bool>(&formSdi::downloadFiles));
     connect(m_detail, &areaDetail::FileChanged, this, &formSdi::fileChanged);
+    connect(m_detail, &areaDetail::ExportToOffice, this, &formSdi::exportToOffice);
+    m_documents = new RecordDocumentExport(mainWindow, object, this);
+    connect(m_documents, &RecordDocumentExport::RequestData, this, &formSdi::RequestData);
+    connect(m_documents, &RecordDocumentExport::DownloadFiles, this,
+            [this](const QStringList &names) { downloadFiles(names, false, true); });
 
     m_filter = new areaFilter(mainWindow, object, filterParams());
     auto left = m_splitter->widget(0)->findChild<QVBoxLayout *>(QStringLiteral("lv_ListFilter"));
@@ -119,4 +125,9 @@ bool formSdi::eventFilter(QObject *watched, QEvent *event)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete)
         deleteRecord(m_recordId);
     return QWidget::eventFilter(watched, event);
+}
+
+void formSdi::exportToOffice(const QString &templateName)
+{
+    m_documents->start(templateName, m_recordId, m_list->currentRowKeyText());
 }

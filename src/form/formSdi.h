@@ -10,6 +10,7 @@
 
 class MainWindow;
 class QSplitter;
+class RecordDocumentExport;
 class areaDetail;
 class areaFilter;
 class areaList;
@@ -24,7 +25,8 @@ class omObject;
 //
 // Its code is split by concern: construction, panes and splitter (formSdi.cpp); loading and
 // answers (formSdiLoad.cpp); record operations and attached files (formSdiRecords.cpp); CSV
-// export and import (formSdiCsv.cpp).
+// export and import (formSdiCsv.cpp); documents of the current record are made by
+// RecordDocumentExport.
 class formSdi : public QWidget
 {
     Q_OBJECT
@@ -80,6 +82,8 @@ public slots:
     void exportToCSV();
     void importFromCSV();
     void importData(int objectId, const QByteArray &text);
+    // The current record's card filled into the object's template of that file name.
+    void exportToOffice(const QString &templateName);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -114,4 +118,5 @@ private:
     QString m_iniPath;
     // The file of the CSV export whose answer is awaited.
     QString m_csvPath;
+    RecordDocumentExport *m_documents = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "aFilter/areaFilter.h"
 #include "aList/areaList.h"
 #include "data/requestText.h"
+#include "form/RecordDocumentExport.h"
 
 #include <QDebug>
 
@@ -117,6 +118,12 @@ void formSdi::HandleAnswer(int code, QByteArray payload)
         break;
     case RC_ExportCSV:
         processExportCSVResponse(payload);
+        break;
+    case RC_ExportOfficeCard:
+        m_documents->cardAnswered(payload);
+        break;
+    case RC_GetTemplate:
+        m_documents->templateReceived(payload);
         break;
     case RC_TemplatesList:
         m_detail->ProcessTemplatesList(payload);

@@ -10,6 +10,7 @@
 #include "classes/Translator.h"
 #include "classes/fileTransfer.h"
 #include "data/requestText.h"
+#include "form/RecordDocumentExport.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -85,9 +86,10 @@ void formSdi::downloadFiles(const QStringList &names, bool thumbnails, bool forT
 
 void formSdi::DownloadFilesReady(bool thumbnails, bool forTemplate)
 {
-    // Templates are fetched for the document export, which continues on its own.
-    if (forTemplate)
+    if (forTemplate) {
+        m_documents->filesDownloaded();
         return;
+    }
     if (thumbnails)
         m_detail->refreshThumbnails();
     else

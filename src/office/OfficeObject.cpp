@@ -7,6 +7,22 @@
 
 #include <QDebug>
 
+namespace {
+
+OfficeObject::CallObserver &callObserver()
+{
+    static OfficeObject::CallObserver observer;
+    return observer;
+}
+
+} // namespace
+
+OfficeObject::CallObserver OfficeObject::setCallObserver(CallObserver observer)
+{
+    std::swap(callObserver(), observer);
+    return observer;
+}
+
 struct OfficeObject::Result
 {
     QVariant value;
@@ -65,6 +81,8 @@ OfficeObject::Result OfficeObject::invoke(const char *member, const QList<QVaria
         return result;
     int count = 0;
     const QString name = memberName(QString::fromLatin1(member), &count);
+    if (callObserver())
+        callObserver()(m_control, QString::fromLatin1(member), arguments.mid(0, qMax(count, 0)));
     OfficeSession::CallScope scope;
     if (count < 0 && !arguments.isEmpty() && arguments.first().isValid()) {
         if (!m_node->write(name, arguments.first()))

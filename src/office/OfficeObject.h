@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 class OfficeStandIn;
@@ -44,6 +45,11 @@ public:
     QVariant asVariant() const;
     // The stand-in behind an argument made by asVariant(); null for any other value.
     static std::shared_ptr<OfficeStandIn> standInOf(const QVariant &argument);
+
+    // Tests watch the members called: the application's control, the member text and the
+    // arguments the member takes. Returns the observer installed before.
+    using CallObserver = std::function<void(const QString &control, const QString &member, const QVariantList &arguments)>;
+    static CallObserver setCallObserver(CallObserver observer);
 
     // A member text split into its name and the number of parameters it lists; -1 for a
     // property (no parameter list).

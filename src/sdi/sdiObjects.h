@@ -105,6 +105,7 @@ public:
     void setDialogMakers(const DialogMakers &makers);
 
     StructureOwner *structure() const { return m_structure; }
+    MainWindow *mainWindow() const { return m_owner; }
     // The object or form whose page is shown; -1 for none.
     int selectedId() const { return m_selectedId; }
     // The full name of the field shown last in a property panel or named by an editor's save.

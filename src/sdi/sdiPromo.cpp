@@ -2,15 +2,58 @@
 
 #include "MainWindow.h"
 #include "classes/Translator.h"
+#include "classes/iniFile.h"
+#include "classes/textUtils.h"
 
+#include <QDate>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTimer>
 #include <QVBoxLayout>
+
+namespace {
+
+const QString keyLastUpdate = QStringLiteral("LU");
+const QString keyPageCache = QStringLiteral("PC");
+
+int replyTimeout = 10000;
+
+// The text of UTF-8 bytes up to the first zero byte.
+QString textUpToZero(const QByteArray &bytes)
+{
+    const int end = bytes.indexOf('\0');
+    return QString::fromUtf8(end < 0 ? bytes : bytes.left(end));
+}
+
+bool isPictureName(const QString &name)
+{
+    static const QStringList suffixes{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                      QStringLiteral("gif"), QStringLiteral("bmp"), QStringLiteral("svg")};
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 && suffixes.contains(name.mid(dot + 1).toLower());
+}
+
+} // namespace
 
 sdiPromo::sdiPromo(MainWindow *parent)
     : QWidget(parent)
+    , m_window(parent)
     , m_html(new QTextBrowser(this))
     , m_tooltip(new QLabel(this))
+    , m_replyTimer(new QTimer(this))
+    , m_imageManager(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("sdiPromo"));
     resize(253, 209);
@@ -25,19 +68,102 @@ sdiPromo::sdiPromo(MainWindow *parent)
     m_html->setFrameShadow(QFrame::Plain);
     m_html->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
                                     | Qt::LinksAccessibleByKeyboard);
-    m_html->setOpenExternalLinks(true);
+    // The page comes from outside: its links are opened here, and only those of the web and of mail.
+    m_html->setOpenLinks(false);
+    m_html->setOpenExternalLinks(false);
+    connect(m_html, &QTextBrowser::anchorClicked, this, &sdiPromo::openLink);
     layout->addWidget(m_html);
 
     m_tooltip->setObjectName(QStringLiteral("labelTooltip"));
+    m_tooltip->setTextFormat(Qt::PlainText);
     m_tooltip->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     layout->addWidget(m_tooltip);
     connect(m_html, QOverload<const QUrl &>::of(&QTextBrowser::highlighted), this,
             [this](const QUrl &link) { m_tooltip->setText(link.toDisplayString()); });
 
-    showOwnPage();
+    m_replyTimer->setSingleShot(true);
+    connect(m_replyTimer, &QTimer::timeout, this, &sdiPromo::timerReplyTimeout);
+    connect(m_imageManager, &QNetworkAccessManager::finished, this, &sdiPromo::downloadImageFinished);
+
+    const auto ini = openIniFile(MainWindow::appIniPath());
+    bool numeric = false;
+    const qint64 lastUpdate = ini->value(keyLastUpdate).toString().toLongLong(&numeric);
+    if (numeric && lastUpdate == QDate::currentDate().toJulianDay()) {
+        // Fetched today already: that page, even an empty one, until tomorrow.
+        const QByteArray packed = ini->value(keyPageCache).toByteArray();
+        if (!packed.isEmpty())
+            m_page = textUpToZero(qUncompress(packed));
+    } else {
+        startDownload(false);
+    }
+    showBuiltInPage();
 }
 
-void sdiPromo::showOwnPage()
+QString sdiPromo::cacheFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/startpage");
+}
+
+int sdiPromo::setReplyTimeout(int milliseconds)
+{
+    const int previous = replyTimeout;
+    replyTimeout = milliseconds;
+    return previous;
+}
+
+QUrl sdiPromo::pageAddress(bool forceRussian) const
+{
+    const QString language = forceRussian ? QStringLiteral("ru") : m_window->settings.language;
+    return QUrl(m_window->settings.startPage.arg(language), QUrl::TolerantMode);
+}
+
+void sdiPromo::startDownload(bool forceRussian)
+{
+    if (m_window->settings.startPage.isEmpty())
+        return;
+    if (++m_attempts > 2)
+        return;
+    auto manager = new QNetworkAccessManager(this);
+    connect(manager, &QNetworkAccessManager::finished, this, &sdiPromo::downloadFinished);
+    m_replyTimer->start(replyTimeout);
+    m_reply = manager->get(QNetworkRequest(pageAddress(forceRussian)));
+}
+
+void sdiPromo::timerReplyTimeout()
+{
+    qDebug() << "timerReplyTimeout" << m_reply;
+    if (m_reply && !m_reply->isFinished())
+        m_reply->abort();
+}
+
+void sdiPromo::downloadFinished(QNetworkReply *reply)
+{
+    m_replyTimer->stop();
+    reply->deleteLater();
+    reply->manager()->deleteLater();
+    if (reply == m_reply)
+        m_reply = nullptr;
+    if (reply->error() != QNetworkReply::NoError) {
+        qDebug() << "sdiPromo: the start page did not come:" << reply->errorString();
+        startDownload(true);
+        return;
+    }
+    m_page = textUpToZero(reply->readAll());
+    m_pageBase = reply->url();
+    storePage();
+    if (m_pendingShow)
+        showOwnPage();
+}
+
+void sdiPromo::storePage()
+{
+    const auto ini = openIniFile(MainWindow::appIniPath());
+    ini->setValue(keyLastUpdate, qint64(QDate::currentDate().toJulianDay()));
+    ini->setValue(keyPageCache, qCompress(m_page.toUtf8()));
+    ini->sync();
+}
+
+void sdiPromo::showBuiltInPage()
 {
     m_html->setHtml(QStringLiteral("<h2>%1</h2><p>%2</p><p>%3</p>")
                         .arg(MainWindow::programTitle().toHtmlEscaped(),
@@ -47,12 +173,116 @@ void sdiPromo::showOwnPage()
                                  .toHtmlEscaped()));
 }
 
+void sdiPromo::showOwnPage()
+{
+    if (m_page.isEmpty()) {
+        // Shown as soon as the download brings it.
+        m_pendingShow = true;
+        showBuiltInPage();
+        return;
+    }
+    m_html->setHtml(m_page);
+    loadImages();
+}
+
 void sdiPromo::setServerPage(const QString &html)
 {
+    m_pendingShow = false;
     m_html->setHtml(html);
 }
 
 QString sdiPromo::pageHtml() const
 {
     return m_html->toHtml();
+}
+
+void sdiPromo::openLink(const QUrl &link)
+{
+    const QString scheme = link.scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto")) {
+        qDebug() << "sdiPromo: a link of the page is not opened:" << link.toDisplayString();
+        return;
+    }
+    QDesktopServices::openUrl(link);
+}
+
+void sdiPromo::registerImage(const QString &source, const QImage &image)
+{
+    QTextDocument *document = m_html->document();
+    document->addResource(QTextDocument::ImageResource, QUrl(source), image);
+    document->markContentsDirty(0, document->characterCount());
+}
+
+void sdiPromo::loadImages()
+{
+    m_images.clear();
+    m_imageIndex = 0;
+    ++m_imagePass;
+    const QDir cache(cacheFolder());
+    QStringList seen;
+    for (QTextBlock block = m_html->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            if (!format.isImageFormat())
+                continue;
+            const QString source = format.toImageFormat().name();
+            if (source.isEmpty() || seen.contains(source))
+                continue;
+            seen << source;
+            const QString fileName = sanitizeFileName(QUrl(source).fileName());
+            if (!isPictureName(fileName))
+                continue;
+            QImage image;
+            if (cache.exists(fileName) && image.load(cache.filePath(fileName)))
+                registerImage(source, image);
+            else
+                m_images.append({source, fileName});
+        }
+    }
+    requestNextImage();
+}
+
+void sdiPromo::requestNextImage()
+{
+    while (m_imageIndex < m_images.size()) {
+        // A picture's address is read against the page's own address (that of the interface
+        // language for a page kept from an earlier run).
+        const QUrl base = m_pageBase.isEmpty() ? pageAddress(false) : m_pageBase;
+        const QUrl address = base.resolved(QUrl(m_images.at(m_imageIndex).first));
+        const QString scheme = address.scheme().toLower();
+        if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
+            QNetworkRequest request(address);
+            request.setAttribute(QNetworkRequest::User, m_imageIndex);
+            request.setAttribute(QNetworkRequest::Attribute(QNetworkRequest::User + 1), m_imagePass);
+            m_imageManager->get(request);
+            return;
+        }
+        ++m_imageIndex;
+    }
+}
+
+void sdiPromo::downloadImageFinished(QNetworkReply *reply)
+{
+    reply->deleteLater();
+    const int index = reply->request().attribute(QNetworkRequest::User).toInt();
+    const int pass = reply->request().attribute(QNetworkRequest::Attribute(QNetworkRequest::User + 1)).toInt();
+    if (pass != m_imagePass || index != m_imageIndex || index >= m_images.size())
+        return;
+    if (reply->error() != QNetworkReply::NoError) {
+        // The rest of this page's pictures wait for the page to be shown again.
+        qDebug() << "sdiPromo: a picture did not come:" << reply->url().toDisplayString() << reply->errorString();
+        return;
+    }
+    const QByteArray body = reply->readAll();
+    QImage image;
+    if (image.loadFromData(body)) {
+        const QPair<QString, QString> picture = m_images.at(index);
+        QDir().mkpath(cacheFolder());
+        QSaveFile file(QDir(cacheFolder()).filePath(picture.second));
+        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+            qWarning() << "sdiPromo: a picture cannot be kept in" << cacheFolder();
+        registerImage(picture.first, image);
+    }
+    ++m_imageIndex;
+    requestNextImage();
 }

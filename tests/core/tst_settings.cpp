@@ -557,7 +557,7 @@ print(json.dumps({k: g[k] for k in ('Lg', 'FF', 'FS', 'MT', 'Se', 'ProxyType', '
     QVERIFY(py.waitForFinished(30000));
     QVERIFY2(py.exitCode() == 0, py.readAllStandardError().constData());
     const QJsonObject v = QJsonDocument::fromJson(py.readAllStandardOutput()).object();
-    QCOMPARE(v["Lg"].toString(), QString("ru"));
+    QCOMPARE(v["Lg"].toString(), QString("en"));
     QCOMPARE(v["FF"].toString(), QString::fromUtf8("Times New Roman Ё"));
     QCOMPARE(v["FS"].toString(), QString("9"));
     QCOMPARE(v["MT"].toString().remove('"'), QString("1;3;5"));

@@ -192,7 +192,7 @@ void TestTextUtils::languageCodes_data()
     QTest::newRow("ukrainian") << int(QLocale::Ukrainian) << "ua";
     QTest::newRow("russian") << int(QLocale::Russian) << "ru";
     QTest::newRow("german falls back to russian") << int(QLocale::German) << "ru";
-    QTest::newRow("C locale falls back to russian") << int(QLocale::C) << "ru";
+    QTest::newRow("C locale reads as english") << int(QLocale::C) << "en";
 }
 
 void TestTextUtils::languageCodes()

@@ -12,6 +12,8 @@ private slots:
     void cleanup();
     void formatFromSystemShortFormat_data();
     void formatFromSystemShortFormat();
+    void formatOfLocale_data();
+    void formatOfLocale();
     void settingsFormUsesThisMachinesSeparator();
     void normalizeDate_data();
     void normalizeDate();
@@ -60,9 +62,27 @@ void TestUsefulDates::formatFromSystemShortFormat()
     QCOMPARE(usefulFunctions::separatorOfFormat(made), separator);
 }
 
+void TestUsefulDates::formatOfLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("C reads as the default") << QLocale::c() << "dd.MM.yyyy";
+    QTest::newRow("polish") << QLocale(QLocale::Polish, QLocale::Poland) << "dd.MM.yyyy";
+    QTest::newRow("american") << QLocale(QLocale::English, QLocale::UnitedStates) << "MM/dd/yyyy";
+    QTest::newRow("lithuanian") << QLocale(QLocale::Lithuanian, QLocale::Lithuania) << "yyyy-MM-dd";
+}
+
+void TestUsefulDates::formatOfLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, format);
+    QCOMPARE(usefulFunctions::dateFormatOfLocale(locale), format);
+}
+
 void TestUsefulDates::settingsFormUsesThisMachinesSeparator()
 {
-    // The test locale is C, whose short format "d MMM yyyy" has a blank separator.
+    // The test locale is C, which reads as "dd.MM.yyyy".
+    QCOMPARE(m_useful->dateSeparator(), QString("."));
     const QString separator = m_useful->dateSeparator();
     m_useful->assignDateFormat(QString("dd%1MM%1yyyy").arg(separator));
     QCOMPARE(m_useful->dateFormatForSettings(), QString("dd MM yyyy"));

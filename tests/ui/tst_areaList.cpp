@@ -53,6 +53,8 @@ private slots:
     void rowColours();
     void rowColoursReadNumbersInAnyLocale();
     void aThousandRowsFillWhole();
+    void columnsAreAsWideAsQtSizesThem_data();
+    void columnsAreAsWideAsQtSizesThem();
 
 private:
     areaList *makeList(omObject *object, bool editable = true);
@@ -425,6 +427,9 @@ void TestAreaList::rowColours_data()
                                               << QStringList{red, ""};
     QTest::newRow("a number compared with a word is no rule") << QStringList{red + ";[Sum]>ten"}
                                                               << QStringList{"150"} << QStringList{""};
+    QTest::newRow("a skipped row takes no other row's values") << QStringList{red + ";[Sum]>100"}
+                                                               << QStringList{"5", "broken", "150"}
+                                                               << QStringList{"", "skipped", red};
     QTest::newRow("an unknown field is no rule") << QStringList{red + ";[Nothing]=1"} << QStringList{"1"}
                                                  << QStringList{""};
 }
@@ -451,16 +456,19 @@ void TestAreaList::rowColours()
         const QString sum = number || value.isEmpty() ? value : "0";
         const QString status = number || value.isEmpty() ? "x" : value;
         QStringList cells{QString::number(record++), "name"};
-        // The extra cells follow the operands in order of first use.
-        for (const QString &path : list->extraColumnPaths)
-            cells << (path == "3||.9" ? sum : status);
+        // The extra cells follow the operands in order of first use; a broken row lacks them.
+        for (const QString &path : list->extraColumnPaths) {
+            if (value != "broken")
+                cells << (path == "3||.9" ? sum : status);
+        }
         rows << cells.join("||,");
     }
     list->FillData("L||;9||;9||;1||;" + rows.join("||:"), -1, false);
     QStringList got;
     for (int row = 0; row < list->table()->rowCount(); ++row) {
-        const QBrush brush = list->table()->item(row, 0)->background();
-        got << (brush.style() == Qt::NoBrush ? QString() : brush.color().name());
+        const QTableWidgetItem *item = list->table()->item(row, 0);
+        const QBrush brush = item ? item->background() : QBrush();
+        got << (!item ? "skipped" : brush.style() == Qt::NoBrush ? QString() : brush.color().name());
     }
     QCOMPARE(got, colours);
 }
@@ -500,6 +508,46 @@ void TestAreaList::aThousandRowsFillWhole()
     QCOMPARE(list->table()->rowCount(), 1000);
     QCOMPARE(list->selectedId(), 500);
     QCOMPARE(list->table()->item(999, 0)->text(), QString("City 1000"));
+}
+
+
+void TestAreaList::columnsAreAsWideAsQtSizesThem_data()
+{
+    QTest::addColumn<QStringList>("titles");
+    // Texts whose character counts mislead: narrow letters against wide ones, kerning pairs,
+    // scripts measured whole, a header wider than every cell.
+    QTest::newRow("wide letters beat many narrow ones") << QStringList{"iiiiiiiiiiii", "WWWWWW", "Rome"};
+    QTest::newRow("kerning pairs") << QStringList{"AVAVAVAVAVAV", "To Ty Tw Te", "LTAVWA"};
+    QTest::newRow("Cyrillic and marks") << QStringList{"Щёлково", "Москва-Сити", "Ка\u0301ма"};
+    QTest::newRow("scripts shaped together") << QStringList{"北京市海淀区", "مدينة", "Paris"};
+    QTest::newRow("short cells under a longer header") << QStringList{"a", "b", ""};
+    QTest::newRow("many of one width") << [] {
+        QStringList numbers;
+        for (int i = 100000; i < 100400; ++i)
+            numbers << QString::number(i);
+        numbers << "1000000";
+        return numbers;
+    }();
+}
+
+void TestAreaList::columnsAreAsWideAsQtSizesThem()
+{
+    QFETCH(QStringList, titles);
+    omObject *cities = m_window->getObject(4);
+    std::unique_ptr<areaList> list(makeList(cities));
+    QStringList rows;
+    for (int i = 0; i < titles.size(); ++i)
+        rows << QString("%1||,%2||,").arg(i + 1).arg(titles.at(i));
+    list->FillData(QString("L||;%1||;%1||;1||;").arg(titles.size()) + rows.join("||:"), -1, false);
+    QTableWidget *table = list->table();
+    QList<int> ours;
+    for (int column = 0; column < table->columnCount(); ++column)
+        ours << table->columnWidth(column);
+    table->resizeColumnsToContents();
+    QList<int> qts;
+    for (int column = 0; column < table->columnCount(); ++column)
+        qts << table->columnWidth(column);
+    QCOMPARE(ours, qts);
 }
 
 VEXA_TEST_MAIN(TestAreaList)

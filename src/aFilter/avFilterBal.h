@@ -1,0 +1,18 @@
+#pragma once
+
+#include "aFilter/areaFilter.h"
+
+class omFormBal;
+
+// The filter pane of a balance form: one row per filter field of the form (String, Switch,
+// Composite and Object), started with the form's initial values; a user value named by the form
+// replaces the initial text of String and Object rows. Hidden rows still apply their values and
+// keep them on Clear. Every collection the user asks for tells FilterChanged.
+class avFilterBal : public areaFilter
+{
+    Q_OBJECT
+public:
+    avFilterBal(MainWindow *mainWindow, omFormBal *form);
+
+    void setFilterTags(const QString &answer) { setTagValues(answer); }
+};

@@ -1,0 +1,235 @@
+// The road of a record window's document: template, card request, values, replace hashes,
+// attached files, and the filler of the template's kind.
+#include "RecordDocumentExport.h"
+
+#include "MainWindow.h"
+#include "OM/omObject.h"
+#include "classes/Translator.h"
+#include "classes/templateCache.h"
+#include "data/requestText.h"
+#include "office/OfficeObject.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QUuid>
+
+using namespace Enums;
+
+RecordDocumentExport::RecordDocumentExport(MainWindow *mainWindow, omObject *object, QObject *parent)
+    : QObject(parent)
+    , m_mainWindow(mainWindow)
+    , m_object(object)
+    , m_card(mainWindow, object)
+{
+}
+
+RecordDocumentExport::~RecordDocumentExport() = default;
+
+QString RecordDocumentExport::projectFolder() const
+{
+    return m_mainWindow->projectFolder(m_mainWindow->projectName);
+}
+
+QString RecordDocumentExport::resourceFolder() const
+{
+    return QDir(projectFolder()).filePath(QStringLiteral("_resource"));
+}
+
+QString RecordDocumentExport::filesFolder() const
+{
+    return QDir(projectFolder()).filePath(QStringLiteral("_files"));
+}
+
+QString RecordDocumentExport::barcodeFolder() const
+{
+    return m_barcodes ? m_barcodes->path() : QString();
+}
+
+void RecordDocumentExport::start(const QString &templateName, int recordId, const QString &rowKey)
+{
+    m_recordId = recordId;
+    m_templateName.clear();
+    m_templatePath.clear();
+    if (m_card.buildFieldTree() == 0 || !m_object)
+        return;
+    const templateCache cache(projectFolder(), m_object->fullName());
+    const QString cached = cache.cachedPath(templateName);
+    if (!cached.isEmpty()) {
+        m_templatePath = QDir::toNativeSeparators(cached);
+        sendCardRequest();
+        return;
+    }
+    if (m_mainWindow->isLocal()) {
+        qDebug() << "RecordDocumentExport::start: template not found" << templateName;
+        return;
+    }
+    qDebug() << "RecordDocumentExport::start: LOADING TEMPLATE" << templateName;
+    m_templateName = templateName;
+    m_mainWindow->showProgress(false, false);
+    m_mainWindow->setProgressText(trc(QStringLiteral("Loading template...")));
+    emit RequestData(RC_GetTemplate,
+                     QStringList{QString::number(m_object->id), QString(), templateName, rowKey}.join(Req::Part).toUtf8());
+}
+
+void RecordDocumentExport::templateReceived(const QByteArray &answer)
+{
+    // Only the template asked for lands in the object's template folder.
+    const QString asked = m_templateName;
+    m_templateName.clear();
+    templateCache cache(projectFolder(), m_object ? m_object->fullName() : QString());
+    const QString path = asked.isEmpty() ? QString() : cache.storeFetched(asked, answer);
+    if (path.isEmpty()) {
+        qWarning() << "RecordDocumentExport::templateReceived: the answer is not the template asked for" << asked;
+        m_mainWindow->hideProgress();
+        return;
+    }
+    m_templatePath = QDir::toNativeSeparators(path);
+    sendCardRequest();
+}
+
+void RecordDocumentExport::sendCardRequest()
+{
+    emit RequestData(RC_ExportOfficeCard, m_card.cardRequest(m_recordId, m_templatePath).toUtf8());
+}
+
+void RecordDocumentExport::cardAnswered(const QByteArray &answer)
+{
+    QString echo;
+    if (m_templatePath.isEmpty() || !m_card.readAnswer(Req::payloadText(answer), &echo))
+        return;
+    // The answer names the file to open: one this export did not choose is not opened.
+    if (echo != m_templatePath) {
+        qWarning() << "RecordDocumentExport::cardAnswered: the answer names another template" << echo;
+        return;
+    }
+    const QString suffix = QFileInfo(m_templatePath).suffix();
+    m_templateKind = templateVocabulary::templateKindOfSuffix(suffix);
+    m_card.setConstants(m_mainWindow->getConstants() ? *m_mainWindow->getConstants() : QHash<QString, QString>());
+    const QString resource = resourceFolder();
+    m_card.setImageFinder([this, resource](const QString &name) {
+        const QString file = m_mainWindow->findResourceImage(name);
+        return file.isEmpty() ? QString() : QDir(resource).absoluteFilePath(file);
+    });
+    switch (m_templateKind) {
+    case TT_Word:
+        makeWord();
+        break;
+    case TT_Excel:
+        makeExcel();
+        break;
+    case TT_Writer:
+        makeWriter();
+        break;
+    case TT_Calc:
+        makeCalc();
+        break;
+    default:
+        qWarning() << "RecordDocumentExport::cardAnswered: unhandled template extension:" << suffix;
+        break;
+    }
+}
+
+void RecordDocumentExport::prepareReplaceHashes(const QStringList &placeholders)
+{
+    m_barcodes = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vexa-barcodes-XXXXXX")));
+    templateVocabulary vocabulary(m_card, m_textFunc, m_barcodes->isValid() ? m_barcodes->path() : QString());
+    MainWindow::processUiEvents();
+    vocabulary.prepareReplaceHashes(placeholders, &m_hashes);
+}
+
+QString RecordDocumentExport::attachedFile(const QString &name) const
+{
+    return Req::isPlainName(name) ? QDir(filesFolder()).filePath(name) : QString();
+}
+
+void RecordDocumentExport::downloadFilesUsedInTemplate()
+{
+    QStringList missing;
+    for (const QString &name : qAsConst(m_hashes.files)) {
+        const QString path = attachedFile(name);
+        if (!path.isEmpty() && !QFileInfo::exists(path) && !missing.contains(name))
+            missing.append(name);
+    }
+    qDebug() << "RecordDocumentExport::downloadFilesUsedInTemplate: files2download:" << missing;
+    // A project served here has its files at hand: a missing one only leaves its placeholder.
+    if (missing.isEmpty() || m_mainWindow->isLocal()) {
+        continueOfficeExport();
+        return;
+    }
+    emit DownloadFiles(missing);
+}
+
+void RecordDocumentExport::filesDownloaded()
+{
+    continueOfficeExport();
+}
+
+void RecordDocumentExport::continueOfficeExport()
+{
+    if (m_templateKind == TT_Word && m_wordDocument)
+        wordCreateDocument();
+    else if (m_templateKind == TT_Excel && m_excelWorkbook)
+        excelCreateDocument();
+}
+
+void RecordDocumentExport::finish(const QString &message)
+{
+    m_mainWindow->hideProgress();
+    // The pictures were embedded; the folder and what it holds go.
+    m_barcodes.reset();
+    if (!message.isEmpty())
+        m_mainWindow->showMessage(message, 0, nullptr);
+}
+
+QString RecordDocumentExport::attachedText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QByteArray bytes = file.readAll();
+    const int zero = bytes.indexOf('\0');
+    if (zero >= 0)
+        bytes.truncate(zero);
+    QString text = QTextCodec::codecForLocale()->toUnicode(bytes);
+    if (text.isNull())
+        text = QLatin1String("");
+    return text;
+}
+
+bool RecordDocumentExport::isPictureSuffix(const QString &suffix)
+{
+    static const QStringList pictures{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                      QStringLiteral("bmp")};
+    return pictures.contains(suffix.toLower());
+}
+
+QString RecordDocumentExport::longTextMarker()
+{
+    const QString uuid = QUuid::createUuid().toString();
+    return uuid.mid(1, uuid.size() / 3);
+}
+
+QStringList RecordDocumentExport::replacementPieces(const QString &text, bool wordEscapes)
+{
+    if (text.size() <= 255)
+        return {text};
+    QStringList pieces;
+    for (int at = 0; at < text.size();) {
+        int length = qMin(243, text.size() - at);
+        if (wordEscapes && at + length < text.size()) {
+            // An odd run of "^" at the end would cut an escape in two.
+            int carets = 0;
+            while (carets < length && text.at(at + length - 1 - carets) == QLatin1Char('^'))
+                ++carets;
+            if (carets % 2 == 1)
+                --length;
+        }
+        pieces.append(text.mid(at, length));
+        at += length;
+    }
+    return pieces;
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "classes/CardDocument.h"
+#include "classes/Enums.h"
+#include "classes/TextFunc.h"
+#include "classes/templateVocabulary.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class MainWindow;
+class OfficeObject;
+class QTemporaryDir;
+class omObject;
+
+// The record window's documents: the current record's card filled into one of the object's
+// templates and shown in the office program of its kind. The road: the template is found in the
+// object's template folder (a project served elsewhere fetches a missing one, code 20, into that
+// folder as its cache); the card export request (code 15) asks for the values of every field the
+// template can name; the answer's values resolve the template's placeholders into texts,
+// pictures (barcodes drawn into a folder of this export's own) and attached files; the filler
+// of the template's kind replaces them and shows the document, which then belongs to the user.
+//
+// Word and Excel templates are filled through their automation objects (OfficeObject), Writer
+// and Calc templates through WriterAutomation and CalcAutomation. Without an office, or with a
+// template that does not open, the user is told so.
+//
+// The window hands its answers 15 and 20 and the end of a file download to the export; the
+// export's requests and downloads leave through its signals. Its code is split by concern: the
+// road (RecordDocumentExport.cpp), Word (RecordDocumentExportWord.cpp), Excel
+// (RecordDocumentExportExcel.cpp), Writer and Calc (RecordDocumentExportOpenOffice.cpp).
+class RecordDocumentExport : public QObject
+{
+    Q_OBJECT
+public:
+    RecordDocumentExport(MainWindow *mainWindow, omObject *object, QObject *parent);
+    ~RecordDocumentExport() override;
+
+    // A template chosen by its file name for the record; rowKey is the list's first cell of the
+    // record, which a server's template request carries.
+    void start(const QString &templateName, int recordId, const QString &rowKey);
+    // Answer 20: the fetched template.
+    void templateReceived(const QByteArray &answer);
+    // Answer 15: the record's values.
+    void cardAnswered(const QByteArray &answer);
+    // The attached files the template shows were fetched.
+    void filesDownloaded();
+
+    QString templatePath() const { return m_templatePath; }
+    int templateKind() const { return m_templateKind; }
+    const CardDocument &card() const { return m_card; }
+    const templateVocabulary::ReplaceHashes &hashes() const { return m_hashes; }
+    // The folder of this export's barcode pictures; empty when there is none (any more).
+    QString barcodeFolder() const;
+
+signals:
+    void RequestData(Enums::RCode code, QByteArray data);
+    // Attached files to fetch into the project's "_files" folder before the filling goes on.
+    void DownloadFiles(QStringList names);
+
+private:
+    QString projectFolder() const;
+    QString resourceFolder() const;
+    QString filesFolder() const;
+    void sendCardRequest();
+    void prepareReplaceHashes(const QStringList &placeholders);
+    void downloadFilesUsedInTemplate();
+    void continueOfficeExport();
+    // Ends the export: the overlay goes and so do the barcode pictures; a text is shown as an
+    // error box.
+    void finish(const QString &message = QString());
+    // The absolute path of an attached file named by a record, or empty for a name that is not
+    // one plain file name.
+    QString attachedFile(const QString &name) const;
+    // The text of an attached ".txt" file in the system's 8-bit code page, up to its first zero
+    // byte; null when it cannot be read.
+    static QString attachedText(const QString &path);
+    static bool isPictureSuffix(const QString &suffix);
+    // Cuts a replacement into pieces a find-and-replace takes (at most 243 characters, never
+    // inside a "^" escape of Word); one piece when it is short enough as it is.
+    static QStringList replacementPieces(const QString &text, bool wordEscapes);
+    static QString longTextMarker();
+
+    // Word
+    void makeWord();
+    void wordCreateDocument();
+    bool wordReplaceHash();
+    void wordReplaceText(OfficeObject *find, const QString &placeholder, const QString &value);
+    bool wordExecute(OfficeObject *find, const QString &findText, bool matchCase, int wrap, const QString &replaceWith,
+                     int replace);
+    void wordInsertPictures(OfficeObject *find, OfficeObject *shapes, const QString &placeholder, const QString &file);
+    bool wordReplaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
+    void quitWord();
+
+    // Excel
+    void makeExcel();
+    void excelCreateDocument();
+    bool excelReplaceHash();
+    // Every worksheet from the last to the first, activated, with its cells; false as soon as a
+    // worksheet has no cells or each gives false.
+    bool excelEachSheet(const std::function<bool(OfficeObject *sheet, OfficeObject *cells)> &each);
+    void excelReplaceText(OfficeObject *cells, const QString &what, const QString &value);
+    void excelReplaceAll(const QString &what, const QString &replacement);
+    void excelReapplyWrapText();
+    void excelInsertPicture(OfficeObject *cells, OfficeObject *pictures, const QString &placeholder,
+                            const QString &file);
+    void quitExcel();
+
+    // Writer and Calc
+    void makeWriter();
+    void makeCalc();
+
+    MainWindow *m_mainWindow;
+    omObject *m_object;
+    CardDocument m_card;
+    TextFunc m_textFunc;
+    templateVocabulary::ReplaceHashes m_hashes;
+    std::unique_ptr<QTemporaryDir> m_barcodes;
+    QString m_templateName;
+    QString m_templatePath;
+    int m_templateKind = Enums::TT_None;
+    int m_recordId = -1;
+
+    OfficeObject *m_wordApp = nullptr;
+    OfficeObject *m_wordDocument = nullptr;
+    OfficeObject *m_excelApp = nullptr;
+    OfficeObject *m_excelWorkbooks = nullptr;
+    OfficeObject *m_excelWorkbook = nullptr;
+};

@@ -1,0 +1,380 @@
+#pragma once
+
+#include "classes/Enums.h"
+#include "classes/TextFunc.h"
+#include "classes/sizeSavingDialog.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMultiHash>
+#include <QPointer>
+#include <QSet>
+#include <QSharedPointer>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+class MainWindow;
+class QDate;
+class QGridLayout;
+class QHBoxLayout;
+class QTimer;
+class QWidget;
+class Ui_formModal;
+class Yandex;
+class ctrlFile;
+class ctrlObjSet;
+class omField;
+class omForm;
+class omLinkTree;
+class omObject;
+class panelProgress;
+
+// What a record dialog is opened for.
+enum formModalMode { FM_New = 1, FM_Edit = 2, FM_Copy = 3 };
+
+// The record dialog: creates, edits or copies one record of an object with one editor per field
+// on up to eight tab pages. It never touches the base: everything it shows comes through
+// RC_ReadModal requests, and it saves through RC_Add_Copy (new record, copy) and RC_Edit. Every
+// request leaves through RequestData and every answer comes back to HandleAnswer; for a project
+// served by this program the answer arrives inside the emission, for a remote one later, so the
+// dialog sets its state before it emits and assumes nothing unchanged after.
+//
+// Use (the main window's openModal, openModalSub, openModalSubBatch and openModalConstructor do
+// this): construct, connect RequestData to the hub, optionally setMainRecord, initForm, optionally
+// setPresetValues / applyFormPresets, then LoadData (or lockRecord for a remote edit), then exec.
+// The saved record's id comes back through UpdateCaller; a return-values dialog emits
+// ReturnValues instead of writing.
+//
+// Its code is split by concern: construction, tabs, lock and cancel (formModal.cpp); editors
+// (formModalEditors.cpp); reading and setting editor values (formModalValues.cpp); loading and
+// answers (formModalLoad.cpp); composite, calculated, period and copied values
+// (formModalDependents.cpp); editor changes and object links (formModalLinks.cpp); saving and
+// presets (formModalSave.cpp); attached files (formModalFiles.cpp).
+class formModal : public sizeSavingDialog
+{
+    Q_OBJECT
+public:
+    // formId -1: no form. editableTabs: 1-based tabs the dialog may show. startTransparent: the
+    // dialog stays invisible and saves itself once loaded. returnValuesOnly: Save emits
+    // ReturnValues instead of writing, and the dialog never locks.
+    formModal(MainWindow *mainWindow, int formId, int objectId, const QList<int> &editableTabs, int startTab,
+              bool startTransparent, bool returnValuesOnly);
+    ~formModal() override;
+
+    int objectId() const;
+    int currentMode() const { return mode; }
+    int editedRecordId() const { return recordId; }
+    // False when the object cannot be edited in a dialog (an equal-link object without its two
+    // in-link fields); such a dialog shows a message, sends nothing and closes.
+    bool isUsable() const { return usable; }
+    // True while a save pass waits for an answer (Save is disabled meanwhile).
+    bool isSaving() const { return saving; }
+
+    // Editor lookup and values.
+    QWidget *findControl(int tab, const QString &ctrlNo) const;
+    QString getControlValue(const QString &ctrlNo, int fieldId, bool linkRecordId, bool dateDayNumber,
+                            bool timeDisplay, bool combinationText) const;
+    QString getControlValue(int ctrlNo, int fieldId, bool linkRecordId, bool dateDayNumber, bool timeDisplay,
+                            bool combinationText) const;
+    void findControlSetValue(int ctrlNo, const QString &value, bool storedForm);
+    QString keyFieldText() const;
+    QMap<QString, int> dateParts() const;
+    // The control number of a field's editor; -1 when it has none.
+    int ctrlOfField(int fieldId) const;
+    // The value store of the record: field id -> value text (raw, as it is saved).
+    const QHash<int, QString> &values() const { return fieldValues; }
+
+    // The days of the configured date format, and the reverse.
+    static QString dateText(qint64 julianDay);
+
+    // The object whose slots checkFilesExistence(QWidget*,QStringList) and
+    // UploadFiles(QWidget*,QStringList) carry the files of a remote project to the server; the
+    // main window unless another is set. It calls back CheckFilesExistReady and UploadFileReady,
+    // or fileTransferFailed when it gives up.
+    void setFileTransfer(QObject *transfer) { fileTransfer = transfer; }
+
+    // Diagnostic lines with an answer part name its sub-code and length, never its text (the text
+    // may hold a password).
+    static QString describePart(const QString &part);
+
+public slots:
+    void initForm(int recordId, bool copy, bool inLinksEditable, bool applyPresets);
+    void setMainRecord(int mainObjectId, int mainRecordId);
+    void setPresetValues(QHash<int, QString> values);
+    void applyFormPresets(bool fromEditors);
+    void LoadData();
+    void LoadNext();
+    void HandleAnswer(int code, QByteArray data);
+    void lockRecord();
+    void unlockRecord();
+    // The hub reports an error answer, or no answer, to the last request.
+    void requestFailed(int code);
+    void CheckFilesExistReady(QStringList existing);
+    void UploadFileReady(QStringList uploaded, QStringList failed);
+    // The main window's file connection gave up on a check or an upload.
+    void fileTransferFailed();
+    void saveRecord();
+
+signals:
+    void RequestData(Enums::RCode code, QByteArray data, bool wait = true);
+    void UpdateCaller(bool afterAdd, int objId, int recId, int subRecId = -1);
+    void ReturnValues(int recordId, QStringList values);
+    void Cancel(int objId, int recId);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void saveClicked();
+    void cancelClicked();
+    void unlockIfNeeded();
+    void stringDirFileEdited(int ctrlNo);
+    void combiChanged(QString text);
+    void dateCalendarChanged(QDate date);
+    void dateTextChanged(QString text);
+    void timeChanged(int ctrlNo);
+    void linkObjClicked();
+    void linkObjCleared(int ctrlNo);
+    void linkObjSelect(int ctrlNo, int recId, QString text);
+    void addFile();
+    void fileNameEdited();
+    void ctrlValueChanged();
+    void switchValueChanged();
+    void yandexReady(int status, QString verb, QString name);
+    void yandexTimeout();
+
+private:
+    // --- construction and tabs
+    QString workOutTableName(bool *ok) const;
+    void prepareAutoNumbers();
+    void buildTabs(bool inLinksEditable);
+    void buildHiddenLinkPaths();
+    QGridLayout *tabGridLayout(int page) const;
+    int fieldTab(int fieldId) const;
+    void refuse();
+    void sendRequest(Enums::RCode code, const QString &text, bool wait = true);
+    void showProgress(bool showCancel);
+    void hideProgress();
+    void setProgressText(const QString &text);
+    void endSavePass();
+
+    // --- editors
+    int addFieldControl(QHBoxLayout *row, omField *field, bool readOnly);
+    QWidget *createControl(omField *field, int ctrlNo, bool readOnly);
+    QWidget *createStringControl(int ctrlNo, bool readOnly, const QString &def, const QString &regex, bool password,
+                                 bool autoFill, const QString &placeholder);
+    QWidget *createTextControl(int ctrlNo, bool readOnly, const QString &def);
+    QWidget *createNumberControl(int ctrlNo, int decimals, double value, const QString &suffix, bool readOnly);
+    QWidget *createDateControl(int ctrlNo, bool calendar, bool readOnly);
+    QWidget *createTimeControl(omField *field, int ctrlNo);
+    QWidget *createSwitchControl(omField *field, int ctrlNo);
+    QWidget *createCalcControl(omField *field, int ctrlNo);
+    QWidget *createFileControl(int ctrlNo);
+    QWidget *createLabelControl(const QString &text, const QString &colour);
+    QWidget *createLinkTargetControl(omField *field, int ctrlNo);
+    void setCompleterValues(int fieldId, const QStringList &values);
+    void takeFocusLater(QWidget *widget, bool selectAll);
+    int dateWidth() const;
+
+    // --- values
+    QString readNumber(const QWidget *frame, int decimals) const;
+    QString readTextDate(const QWidget *frame, bool dateDayNumber) const;
+    QString readCalc(const QWidget *frame, int decimals, bool dateDayNumber) const;
+    static int ctrlNoOfSender(const QObject *sender);
+
+    // --- loading and answers
+    void finalLoadStep();
+    void saveByItself();
+    void handleBatch(const QString &text);
+    void handleSubAnswer(int subCode, const QStringList &pieces, const QString &part);
+    void handleSaveAnswer(const QString &text);
+    void addLinkedRequests(QStringList *batch, const QMultiHash<int, int> &depObjCtrls,
+                           const QHash<int, QString> &requests);
+    void addHiddenLinkedRequests(QStringList *batch, const QMultiHash<int, int> &depHiddenLinks,
+                                 const QHash<int, QString> &requests, const char *what);
+
+    // --- dependent values
+    void initDependentFields();
+    void initCalcFields();
+    void initCompositeFields();
+    void initPeriodFields();
+    void initCopyFields();
+    void initFLinkRequests();
+    void initObjLinkFields();
+    void registerDependency(int fieldId, const QString &reference, int seq, QMultiHash<int, int> *depCtrls,
+                            QMultiHash<int, int> *depHidden, QMultiHash<int, int> *depObjCtrls,
+                            QMultiHash<int, int> *depHiddenLinks);
+    void buildLinkRequests(const QStringList &references, const QMultiHash<int, int> &depObjCtrls,
+                           const QMultiHash<int, int> &depHiddenLinks, QMultiHash<int, int> *linkSeqs,
+                           QMultiHash<int, int> *hiddenLinkSeqs, QHash<int, QString> *linkRequests,
+                           QHash<int, QString> *hiddenLinkRequests);
+    QString linkRequestTemplate(int linkedObjectId, bool editor, int key, const QList<int> &seqs) const;
+    QString startingValue(const QString &reference, omField *field, bool displayForm) const;
+    omField *resolveFLinkTarget(const omObject *start, int *objectId, const omField *field) const;
+    QString fLinkValueRequest(int ctrlNo, int recId) const;
+    int ctrlOfObjField(int fieldId) const;
+    int firstCtrlOf(const QHash<int, int> &table, int fieldId) const;
+
+    void updateComposite(int fieldId);
+    void updateCompositesOf(int ctrlNo, int hiddenFieldId);
+    void updateCalc(int fieldId);
+    void updateCalcsOf(int ctrlNo);
+    void updatePeriod(int fieldId);
+    void updateCopy(int fieldId);
+    void updateCopiesOf(int ctrlNo);
+    void updateFamilyOf(int family, int ctrlNo);
+    QHash<QString, QString> &valueTable(int family);
+    // The keys whose entries hold the value, in ascending order.
+    static QList<int> keysHolding(const QMultiHash<int, int> &table, int value);
+    void refreshLinks(int family, const QList<int> &fieldIds, int ctrlNo);
+    void recompute(int family, int fieldId);
+
+    // --- links
+    void linkChangeChain(int ctrlNo);
+    void updateLinkedFieldValues(int ctrlNo);
+    void requestDepAutoNumbers(int ctrlNo);
+
+    // --- saving
+    bool checkInputPatterns();
+    void dropDuplicateFileNames();
+    void prepareFValList();
+    QString uniquenessRequest() const;
+    QString autoNumberRequest() const;
+    QString writeRequest(const QStringList &valueItems) const;
+
+    // --- files
+    void storeFiles();
+    void checkAddFiles();
+    void addFilesToStorage();
+    void startCloudUpload(const QStringList &paths);
+    void uploadToYandexNextFile();
+    void renewCloud();
+    bool askReplace(const QStringList &names);
+    QString filesFolder() const;
+    QString thumbsFolder() const;
+    bool callMainWindow(const char *name, QGenericArgument a1, QGenericArgument a2 = QGenericArgument());
+
+    Ui_formModal *ui = nullptr;
+    MainWindow *mainWindow;
+    panelProgress *progress = nullptr;
+    omForm *form = nullptr;
+    omObject *object = nullptr;
+    int m_objectId = -1;
+    QString tableName;
+    bool usable = true;
+    int recordId = -1;
+    int copySourceId = -1;
+    bool startTransparent = false;
+    bool returnValuesOnly = false;
+    bool recordLocked = false;
+    int mode = FM_New;
+    int loadStep = 0;
+    bool loadFinished = false;
+    bool linkChanged = false;
+    bool focusPending = false;
+    bool settingValues = false;
+    bool presetStepDone = false;
+    bool completerStepDone = false;
+    bool autoNumberStepDone = false;
+    bool depAutoNumberRequested = false;
+    bool filesStored = false;
+    bool uniqueChecked = false;
+    bool autoNumberChecked = false;
+    bool saving = false;
+    bool autoSaveStarted = false;
+    bool hasFileFields = false;
+    bool formsBuilt = false;
+    QList<int> editableTabs;
+    QList<int> shownTabs;
+    int startTab = 1;
+    int mainObjectId = -1;
+    int mainRecordId = -1;
+
+    QHash<int, int> ctrlFields;
+    QHash<int, int> ctrlObjFields;
+    QHash<int, int> ctrlFLinkFields;
+    QList<int> periodCtrls;
+    QHash<int, QString> hiddenFields;
+    QHash<int, QString> hiddenLinkPaths;
+    QHash<int, QString> ctrlCaptions;
+    QList<int> uniqueCtrls;
+    QHash<int, int> linkRecordIds;
+    QHash<int, QString> loadedLinkIds;
+    QHash<int, QString> fieldValues;
+    QHash<int, QString> fLinkValues;
+    QList<int> changedCtrls;
+    QMap<int, ctrlObjSet *> objSetCtrls;
+    QMap<int, ctrlFile *> fileCtrls;
+    QHash<int, QString> autoNumberRequests;
+    QHash<int, QString> depAutoNumberRequests;
+    QList<int> autoNumberFields;
+    QMultiHash<int, int> autoNumberByDepField;
+    QHash<int, QString> fLinkValueKeys;
+    QHash<int, QString> completerRequests;
+    QMultiHash<int, QString> fLinkRequestsByCtrl;
+    QMultiHash<int, QString> fLinkRequestsByField;
+    QHash<int, int> fLinkCtrlOfField;
+    QHash<int, int> fLinkFieldOfField;
+    QHash<int, QString> presetRequests;
+    QHash<int, QString> mainRecordRequests;
+    QMultiHash<int, int> fieldIdsByTab;
+    QMap<int, QList<omField *>> fieldsByTab;
+    QList<int> formComputedFields;
+    QList<omField *> paramFields;
+    omLinkTree *linkTree = nullptr;
+    TextFunc textFunc;
+
+    // Dependent values: reference -> value, and who depends on whom.
+    QHash<QString, QString> depValuesCompPeriod;
+    QHash<QString, QString> depValuesCalc;
+    QHash<QString, int> depKindsCalc;
+    QHash<QString, QString> depValuesCopy;
+    QHash<int, QStringList> compRefs;
+    QHash<int, QStringList> calcRefs;
+    QHash<int, QString> periodExprs;
+    QHash<int, QString> copyPaths;
+    // One set of dependency tables per family: composites, calculations, copied values.
+    enum Family { Comp = 0, Calc = 1, Copy = 2 };
+    struct Dependencies
+    {
+        QMultiHash<int, int> depCtrls;
+        QMultiHash<int, int> depHidden;
+        QMultiHash<int, int> depObjCtrls;
+        QMultiHash<int, int> depHiddenLinks;
+        QMultiHash<int, int> linkSeqs;
+        QMultiHash<int, int> hiddenLinkSeqs;
+        QHash<int, QString> linkRequests;
+        QHash<int, QString> hiddenLinkRequests;
+    };
+    Dependencies deps[3];
+    QMultiHash<int, int> periodDepCtrls;
+    QMultiHash<int, int> periodDepHidden;
+    // Fields being recomputed at the moment: a formula that reaches itself stops there.
+    QSet<int> recomputing;
+    // Prepared composite evaluators by field id.
+    QHash<int, QSharedPointer<class CompositeEvaluator>> compEvaluators;
+
+    // Attached files.
+    QStringList newFilePaths;
+    QStringList newFileNames;
+    bool filesCollected = false;
+    QStringList existingFiles;
+    QStringList uploadErrors;
+    Yandex *cloud = nullptr;
+    QTimer *cloudTimer = nullptr;
+    QStringList cloudQueue;
+    QStringList cloudUploaded;
+    QStringList cloudFailed;
+    QString cloudCurrentFile;
+    int cloudPending = 0;
+    QStringList cloudExisting;
+    QPointer<QObject> fileTransfer;
+    // Copies of picked files under the names the record saves, for a transfer that sends a file
+    // under its own name.
+    std::unique_ptr<QTemporaryDir> renamedCopies;
+};

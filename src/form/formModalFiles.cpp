@@ -1,0 +1,377 @@
+// Attached files of a record: the file editors, and storing the newly picked files before the
+// record is written: copied into the project's "_files" (with thumbnails of pictures), sent to
+// the server's file store, or uploaded to the cloud storage. A file is stored under the name the
+// record saves, and a stored file is replaced only once its new copy is complete.
+#include "formModal.h"
+
+#include "MainWindow.h"
+#include "classes/Settings.h"
+#include "classes/Translator.h"
+#include "classes/fileChooser.h"
+#include "classes/makeWritable.h"
+#include "classes/usefulFunctions.h"
+#include "control/ctrlFile.h"
+#include "data/requestText.h"
+#include "storage/Yandex.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTemporaryFile>
+#include <QTimer>
+
+namespace {
+
+const char *const Where = "(form/formModal)";
+
+// Copies source over target so that target is never lost: the copy goes to a temporary file
+// beside it first, and only a complete copy takes the target's place.
+bool copyOver(const QString &source, const QString &target)
+{
+    const QFileInfo info(target);
+    QString temporary;
+    {
+        QTemporaryFile file(info.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
+        if (!file.open())
+            return false;
+        file.setAutoRemove(false);
+        temporary = file.fileName();
+    }
+    QFile::remove(temporary);
+    if (!QFile::copy(source, temporary)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    makeWritable(temporary);
+    if (!QFile::exists(target)) {
+        if (QFile::rename(temporary, target))
+            return true;
+        QFile::remove(temporary);
+        return false;
+    }
+    const QString previous = temporary + QStringLiteral(".old");
+    makeWritable(target);
+    if (!QFile::rename(target, previous)) {
+        QFile::remove(temporary);
+        return false;
+    }
+    if (!QFile::rename(temporary, target)) {
+        QFile::rename(previous, target);
+        QFile::remove(temporary);
+        return false;
+    }
+    QFile::remove(previous);
+    return true;
+}
+
+} // namespace
+
+QWidget *formModal::createFileControl(int ctrlNo)
+{
+    auto file = new ctrlFile(this, ctrlNo, !mainWindow->isFileAccessDirect());
+    file->setObjectName(QStringLiteral("ctrlFile_%1").arg(ctrlNo));
+    connect(file, &ctrlFile::Add, this, &formModal::addFile);
+    connect(file, &ctrlFile::NameEdited, this, &formModal::fileNameEdited);
+    fileCtrls.insert(ctrlNo, file);
+    return file;
+}
+
+void formModal::addFile()
+{
+    auto file = qobject_cast<ctrlFile *>(sender());
+    if (!file)
+        return;
+    const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), mainWindow->lastFolder,
+                                               trc(QStringLiteral("All files(*.*)")));
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    mainWindow->lastFolder = info.absolutePath();
+    Settings::writeIniValue(MainWindow::appIniPath(), QStringLiteral("LP"), mainWindow->lastFolder);
+    const int ctrlNo = file->fieldId();
+    if (!changedCtrls.contains(ctrlNo))
+        changedCtrls.append(ctrlNo);
+    file->sourcePath = path;
+    file->setFileName(info.fileName(), false);
+}
+
+void formModal::fileNameEdited()
+{
+    auto file = qobject_cast<ctrlFile *>(sender());
+    if (file && !changedCtrls.contains(file->fieldId()))
+        changedCtrls.append(file->fieldId());
+}
+
+QString formModal::filesFolder() const
+{
+    return mainWindow->projectSubDir(mainWindow->projectName, true).filePath(QStringLiteral("_files"));
+}
+
+QString formModal::thumbsFolder() const
+{
+    return mainWindow->projectSubDir(mainWindow->projectName, true).filePath(QStringLiteral("_cache/_thumbs"));
+}
+
+bool formModal::callMainWindow(const char *name, QGenericArgument a1, QGenericArgument a2)
+{
+    QObject *transfer = fileTransfer ? fileTransfer.data() : mainWindow;
+    if (QMetaObject::invokeMethod(transfer, name, Qt::DirectConnection, a1, a2))
+        return true;
+    qWarning() << "formModal: the main window has no file transfer" << name << Where;
+    return false;
+}
+
+void formModal::storeFiles()
+{
+    if (!filesCollected) {
+        for (int ctrlNo : qAsConst(changedCtrls)) {
+            ctrlFile *file = fileCtrls.value(ctrlNo);
+            if (!file || file->sourcePath.isEmpty())
+                continue;
+            newFilePaths << file->sourcePath;
+            // The file is stored under the name the record saves.
+            newFileNames << file->currentName();
+        }
+        filesCollected = true;
+        if (newFilePaths.isEmpty()) {
+            filesStored = true;
+            saveRecord();
+            return;
+        }
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        checkAddFiles();
+        QApplication::restoreOverrideCursor();
+        return;
+    }
+    setProgressText(trc(QStringLiteral("Uploading files")));
+    addFilesToStorage();
+}
+
+bool formModal::askReplace(const QStringList &names)
+{
+    const QString text = trc(QStringLiteral("Files already exist: %1Replace?"))
+                             .arg(QStringLiteral("\n- ") + names.join(QStringLiteral("\n- ")) + QLatin1Char('\n'));
+    return mainWindow->askYesNo(trc(QStringLiteral("Confirmation")), text, true) == QMessageBox::Yes;
+}
+
+void formModal::checkAddFiles()
+{
+    // Names typed into an editor or picked must stay inside the storage folder.
+    for (const QString &name : qAsConst(newFileNames)) {
+        if (!Req::isPlainName(name)) {
+            mainWindow->showMessage(trc(QStringLiteral("Invalid file name: %1")).arg(name), 1, this);
+            endSavePass();
+            return;
+        }
+    }
+    const int kind = mainWindow->storage.type;
+    if (kind == 1 && mainWindow->isLocal()) {
+        const QDir folder(filesFolder());
+        existingFiles.clear();
+        for (int i = 0; i < newFileNames.size(); ++i) {
+            const QString target = folder.filePath(newFileNames.at(i));
+            // A file picked from the storage folder itself is stored already.
+            if (QFileInfo(newFilePaths.at(i)).absoluteFilePath() != QFileInfo(target).absoluteFilePath()
+                && QFile::exists(target))
+                existingFiles << newFileNames.at(i);
+        }
+        if (existingFiles.isEmpty() || askReplace(existingFiles)) {
+            storeFiles();
+            return;
+        }
+        endSavePass();
+        return;
+    }
+    if (kind == 1) {
+        if (!callMainWindow("checkFilesExistence", Q_ARG(QWidget *, this), Q_ARG(QStringList, newFileNames))) {
+            mainWindow->showMessage(trc(QStringLiteral("Files cannot be sent to the server.")), 0, this);
+            endSavePass();
+        }
+        return;
+    }
+    if (kind == 2) {
+        if (!cloud || mainWindow->storage.authorization.isEmpty()) {
+            mainWindow->showMessage(trc(QStringLiteral("The cloud storage has no authorisation.")), 0, this);
+            endSavePass();
+            return;
+        }
+        cloudExisting.clear();
+        cloudPending = newFileNames.size();
+        setProgressText(trc(QStringLiteral("Checking files")));
+        cloudTimer->start(25000 * newFileNames.size());
+        cloud->getFilesInfo(newFileNames);
+        return;
+    }
+    qDebug().noquote() << "storage not supported" << kind << Where;
+    mainWindow->showMessage(trc(QStringLiteral("This kind of file storage is not supported.")), 0, this);
+    endSavePass();
+}
+
+void formModal::CheckFilesExistReady(QStringList existing)
+{
+    if (cloudTimer)
+        cloudTimer->stop();
+    existingFiles = existing;
+    if (existingFiles.isEmpty()) {
+        storeFiles();
+        return;
+    }
+    hideProgress();
+    if (!askReplace(existingFiles)) {
+        endSavePass();
+        return;
+    }
+    showProgress(false);
+    storeFiles();
+}
+
+void formModal::addFilesToStorage()
+{
+    const int kind = mainWindow->storage.type;
+    const bool local = kind == 1 && mainWindow->isLocal();
+    const QDir storage(filesFolder());
+    const QDir thumbs(thumbsFolder());
+    QStringList toSend;
+    for (int i = 0; i < newFilePaths.size(); ++i) {
+        const QString path = newFilePaths.at(i);
+        const QString name = newFileNames.at(i);
+        if (!QFile::exists(path)) {
+            qDebug().noquote() << "file not exists" << QStringLiteral("\"%1\"").arg(path) << Where;
+            uploadErrors << name;
+            continue;
+        }
+        if (local) {
+            const QString target = storage.filePath(name);
+            if (QFileInfo(path).absoluteFilePath() == QFileInfo(target).absoluteFilePath())
+                continue;
+            if (!copyOver(path, target)) {
+                uploadErrors << name;
+                continue;
+            }
+            makeWritable(target);
+            const QString suffix = QFileInfo(name).suffix().toLower();
+            if (!usefulFunctions::instance->imageFormats().contains(suffix))
+                continue;
+            const QString thumb = thumbs.filePath(name);
+            if (QFile::exists(thumb)) {
+                makeWritable(thumb);
+                QFile::remove(thumb);
+            }
+            if (!usefulFunctions::makeThumbnail(target, thumb, suffix.toLatin1())) {
+                qDebug().noquote() << "MakeThumbnail FAILED" << Where;
+                QFile::remove(thumb);
+                QFile::remove(target);
+                uploadErrors << name;
+            }
+            continue;
+        }
+        if (kind == 1 || kind == 2) {
+            // The file travels under the name the record saves.
+            if (QFileInfo(path).fileName() == name) {
+                toSend << path;
+                continue;
+            }
+            if (!renamedCopies)
+                renamedCopies.reset(new QTemporaryDir);
+            const QString copy = QDir(renamedCopies->path()).filePath(name);
+            QFile::remove(copy);
+            if (QFile::copy(path, copy))
+                toSend << copy;
+            else
+                uploadErrors << name;
+            continue;
+        }
+        qDebug().noquote() << "storage not supported" << kind << Where;
+    }
+    if (local || toSend.isEmpty()) {
+        filesStored = true;
+        saveRecord();
+        return;
+    }
+    if (kind == 1) {
+        if (!callMainWindow("UploadFiles", Q_ARG(QWidget *, this), Q_ARG(QStringList, toSend))) {
+            mainWindow->showMessage(trc(QStringLiteral("Files cannot be sent to the server.")), 0, this);
+            endSavePass();
+        }
+        return;
+    }
+    startCloudUpload(toSend);
+}
+
+void formModal::startCloudUpload(const QStringList &paths)
+{
+    if (!cloud || mainWindow->storage.authorization.isEmpty()) {
+        mainWindow->showMessage(trc(QStringLiteral("The cloud storage has no authorisation.")), 0, this);
+        endSavePass();
+        return;
+    }
+    cloudQueue = paths;
+    cloudUploaded.clear();
+    cloudFailed.clear();
+    uploadToYandexNextFile();
+}
+
+void formModal::uploadToYandexNextFile()
+{
+    while (!cloudQueue.isEmpty()) {
+        cloudCurrentFile = cloudQueue.takeFirst();
+        qDebug().noquote() << "uploadYandexNextFile" << cloudCurrentFile << Where;
+        if (cloud->uploadFile(cloudCurrentFile)) {
+            cloudTimer->start(25000);
+            return;
+        }
+    }
+    cloudTimer->stop();
+    renewCloud();
+    hideProgress();
+    UploadFileReady(cloudUploaded, cloudFailed);
+}
+
+void formModal::renewCloud()
+{
+    // An aborted client answers nothing more: the next pass gets a new one.
+    cloud->Abort();
+    cloud->deleteLater();
+    cloud = new Yandex(mainWindow->storage.url, mainWindow->storage.authorization, mainWindow->storage.folder, this);
+    connect(cloud, &Yandex::Finished, this, &formModal::yandexReady);
+}
+
+void formModal::yandexReady(int status, QString verb, QString name)
+{
+    qDebug().noquote() << "formModal::yandexReady" << status << verb << Where;
+    if (verb == QLatin1String("PUT")) {
+        cloudTimer->stop();
+        (status <= 299 ? cloudUploaded : cloudFailed) << cloudCurrentFile;
+        uploadToYandexNextFile();
+    } else if (verb == QLatin1String("PROPFIND")) {
+        --cloudPending;
+        if (status >= 200 && status <= 299)
+            cloudExisting << name;
+        if (cloudPending == 0)
+            CheckFilesExistReady(cloudExisting);
+    } else {
+        qDebug().noquote() << "unhandled verb: " << verb << Where;
+    }
+}
+
+void formModal::yandexTimeout()
+{
+    qDebug().noquote() << "yandexTimeout" << Where;
+    cloudTimer->stop();
+    renewCloud();
+    cloudPending = 0;
+    mainWindow->showMessage(trc(QStringLiteral("Request timeout")), 0, this);
+    endSavePass();
+}
+
+void formModal::UploadFileReady(QStringList uploaded, QStringList failed)
+{
+    qDebug().noquote() << "UploadFileReady" << uploaded.size() << "uploaded," << failed.size() << "failed" << Where;
+    for (const QString &path : failed)
+        uploadErrors << QFileInfo(path).fileName();
+    filesStored = true;
+    saveRecord();
+}

@@ -1,0 +1,75 @@
+#include "formTemplates.h"
+
+#include "MainWindow.h"
+#include "OM/form/omForm.h"
+#include "classes/Translator.h"
+#include "classes/templateCache.h"
+#include "data/requestText.h"
+
+#include <QDebug>
+#include <QStringList>
+
+formTemplates::formTemplates(MainWindow *mainWindow, const omForm *form, QObject *parent)
+    : QObject(parent)
+    , m_mainWindow(mainWindow)
+    , m_form(form)
+{
+}
+
+int formTemplates::templateTypeOfSuffix(const QString &suffix)
+{
+    if (suffix == QLatin1String("dot") || suffix == QLatin1String("dotx") || suffix == QLatin1String("dotm"))
+        return Enums::TT_Word;
+    if (suffix == QLatin1String("xlt") || suffix == QLatin1String("xltx") || suffix == QLatin1String("xltm"))
+        return Enums::TT_Excel;
+    if (suffix == QLatin1String("ott"))
+        return Enums::TT_Writer;
+    if (suffix == QLatin1String("ots"))
+        return Enums::TT_Calc;
+    return Enums::TT_None;
+}
+
+QString formTemplates::projectFolder() const
+{
+    return m_mainWindow->projectFolder(m_mainWindow->projectName);
+}
+
+bool formTemplates::hasUsableTemplate() const
+{
+    return m_form
+           && templateCache(projectFolder(), m_form->fullName()).holdsUsableTemplate(m_mainWindow->officeSuites());
+}
+
+void formTemplates::usePending(const QString &rowText)
+{
+    const QString name = m_pending;
+    m_pending.clear();
+    if (!m_form)
+        return;
+    const QString path = templateCache(projectFolder(), m_form->fullName()).cachedPath(name);
+    if (!path.isEmpty()) {
+        emit TemplateReady(path);
+        return;
+    }
+    if (m_mainWindow->isLocal() || !Req::isPlainName(name)) {
+        qDebug() << "template not found" << name;
+        return;
+    }
+    m_asked = name;
+    m_mainWindow->showProgress(false, false);
+    m_mainWindow->setProgressText(trc(QStringLiteral("Loading template...")));
+    emit RequestData(Enums::RC_GetTemplate,
+                     QStringList{QString::number(m_form->id), QString(), name, Req::cleanTyped(rowText)}
+                         .join(Req::Part)
+                         .toUtf8());
+}
+
+void formTemplates::received(const QByteArray &answer)
+{
+    const QString path =
+        m_form ? templateCache(projectFolder(), m_form->fullName()).storeFetched(m_asked, answer) : QString();
+    m_asked.clear();
+    m_mainWindow->hideProgress();
+    if (!path.isEmpty())
+        emit TemplateReady(path);
+}

@@ -1,0 +1,223 @@
+#include "DialogAnswerer.h"
+#include "ExampleProject.h"
+#include "FileOpenerRecorder.h"
+#include "ProjectFixture.h"
+#include "externalTool.h"
+#include "officeTestMain.h"
+
+#include "MainWindow.h"
+#include "OM/omObject.h"
+#include "aList/areaList.h"
+#include "form/RecordDocumentExport.h"
+#include "form/formSdi.h"
+#include "office/CalcAutomation.h"
+#include "classes/usefulFunctions.h"
+#include "office/WriterAutomation.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+namespace {
+
+// Anna's card: a 600-character text with a Word escape and a line break, a code for EAN-13.
+const QString longTags = "A^&B\n" + QString(591, 'y') + "END!";
+const QString eanCode = "400638133393";
+
+const QStringList placeholders{"[Name]", "[Born]", "[City.Title]", "[Groups]", "[Tags]", "[Barcode(Status)]",
+                               "[Code128(Name,40)]", "[Unknown]"};
+
+} // namespace
+
+// The record window's document of one record in the private office, for each template kind.
+class TestRecordDocuments : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void cardOfEachKind();
+    void missingOfficeTemplateIsReported();
+
+private:
+    // A template of that suffix with the placeholders, made in the private office.
+    QString makeTemplate(const QString &suffix);
+    formSdi *clientsWindow();
+    // The document the export showed, after it ran.
+    QString export_(formSdi *window, const QString &templateName, FileOpenerRecorder *desktop);
+
+    ExampleProject m_project;
+    MainWindow *m_window = nullptr;
+    QTemporaryDir m_out;
+    QString m_templates;
+};
+
+void TestRecordDocuments::initTestCase()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    QString problem;
+    QVERIFY2(m_project.open(&problem), qPrintable(problem));
+    m_project.close();
+    QString tags = longTags;
+    tags.replace("'", "''").replace("\n", "' || char(10) || '");
+    QCOMPARE(m_project.fixture->shell(QString("UPDATE t3 SET f8 = '%1', f10 = '%2' WHERE f0 = 42;").arg(tags, eanCode)).exitCode,
+             0);
+    QVERIFY(m_project.reopen());
+    m_window = m_project.window;
+    m_templates = QDir(m_window->projectFolder(m_window->projectName)).filePath("Clients");
+    QVERIFY(QDir().mkpath(m_templates));
+}
+
+void TestRecordDocuments::cleanupTestCase()
+{
+    m_project.close();
+}
+
+QString TestRecordDocuments::makeTemplate(const QString &suffix)
+{
+    const QString path = QDir(m_templates).filePath("card." + suffix);
+    const bool text = suffix.startsWith("dot") || suffix == "ott";
+    if (text) {
+        WriterAutomation writer;
+        if (!writer.open("private:factory/swriter", true, false))
+            return QString();
+        writer.insertText(placeholders.join(" "), true);
+        const bool saved = writer.saveAs(path);
+        writer.closeDocument();
+        return saved ? path : QString();
+    }
+    CalcAutomation calc;
+    if (!calc.open("private:factory/scalc", true, false))
+        return QString();
+    for (int i = 0; i < placeholders.size(); ++i)
+        calc.setCellText(placeholders.at(i), i + 1, 1);
+    const bool saved = calc.saveAs(path);
+    calc.closeDocument();
+    return saved ? path : QString();
+}
+
+formSdi *TestRecordDocuments::clientsWindow()
+{
+    m_window->resize(1000, 600);
+    m_window->show();
+    auto tool = m_window->findChild<QToolButton *>("tool_3");
+    if (!tool)
+        return nullptr;
+    tool->click();
+    auto window = m_window->findChild<formSdi *>("formSdi_3");
+    if (!window)
+        return nullptr;
+    // Anna, the first by name.
+    window->list()->table()->selectRow(0);
+    return window;
+}
+
+QString TestRecordDocuments::export_(formSdi *window, const QString &templateName, FileOpenerRecorder *desktop)
+{
+    const int before = desktop->opened.size();
+    window->exportToOffice(templateName);
+    return desktop->opened.size() == before + 1 ? desktop->opened.last() : QString();
+}
+
+void TestRecordDocuments::cardOfEachKind()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("zbarimg");
+    FileOpenerRecorder desktop;
+    // A project image whose name begins like the barcode pictures stays.
+    const QString logo = QDir(m_window->projectFolder(m_window->projectName)).filePath("_resource/barcode_logo.png");
+    QVERIFY(QDir().mkpath(QFileInfo(logo).path()));
+    QImage(4, 4, QImage::Format_RGB32).save(logo);
+    formSdi *window = clientsWindow();
+    QVERIFY(window);
+    QCOMPARE(window->selectedRecordId(), 42);
+
+    QStringList texts;
+    QStringList sheets;
+    QStringList barcodeFolders;
+    for (const QString &suffix : {"dotx", "dot", "ott", "xltx", "xlt", "ots"}) {
+        const QString made = makeTemplate(suffix);
+        QVERIFY2(!made.isEmpty(), qPrintable(suffix));
+        const QString shown = export_(window, "card." + suffix, &desktop);
+        QVERIFY2(!shown.isEmpty(), qPrintable(suffix + ": nothing shown"));
+        auto documents = window->findChild<RecordDocumentExport *>();
+        QVERIFY(documents);
+        QCOMPARE(documents->templateKind(), int(templateVocabulary::templateKindOfSuffix(suffix)));
+        QCOMPARE(documents->barcodeFolder(), QString());
+        QVERIFY(!documents->hashes().images.isEmpty());
+        for (const QString &picture : documents->hashes().images)
+            QVERIFY2(!QFileInfo::exists(picture), qPrintable(picture + " stays"));
+        // Kept under the template's suffix: two kinds may be shown as files of one name.
+        const QString kept = m_out.filePath(suffix + "." + QFileInfo(shown).suffix());
+        QVERIFY(QFile::rename(shown, kept));
+        (suffix.startsWith("x") || suffix == "ots" ? sheets : texts) << kept;
+    }
+    QVERIFY(QFileInfo::exists(logo));
+
+    // What a reader of the documents sees: every value whole, no used placeholder.
+    const QString profile = "-env:UserInstallation=file://" + m_out.filePath("profile");
+    const ToolResult toText = runTool("soffice", QStringList{profile, "--headless", "--convert-to", "txt:Text (encoded):UTF8",
+                                                             "--outdir", m_out.filePath("txt")} + texts);
+    QCOMPARE(toText.exitCode, 0);
+    const ToolResult toCsv = runTool("soffice", QStringList{profile, "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):59,34,76",
+                                                            "--outdir", m_out.filePath("csv")} + sheets);
+    QCOMPARE(toCsv.exitCode, 0);
+    const QString born = QDate(2000, 1, 1).toString(usefulFunctions::instance->dateFormat());
+    for (const QString &shown : texts + sheets) {
+        const bool sheet = sheets.contains(shown);
+        QFile file(m_out.filePath((sheet ? "csv/" : "txt/") + QFileInfo(shown).completeBaseName() + (sheet ? ".csv" : ".txt")));
+        QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+        QString text = QString::fromUtf8(file.readAll());
+        text.remove(QChar(0xFEFF));
+        for (const QString &value : QStringList{"Anna", born, "Minsk", "red, blue", QString(591, 'y') + "END!", "A^&B"})
+            QVERIFY2(text.contains(value), qPrintable(shown + " lacks " + value.left(20) + "\n" + text.left(300)));
+        for (const QString &used : placeholders.mid(0, 5))
+            QVERIFY2(!text.contains(used), qPrintable(shown + " keeps " + used));
+        QVERIFY2(text.contains("[Unknown]"), qPrintable(shown));
+    }
+
+    // The barcodes of a text document, pulled out of it, read back.
+    const QString pictures = m_out.filePath("pictures");
+    const ToolResult pulled = runTool("python3", {"-c", "import sys, zipfile\n"
+                                                        "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                        "for i, n in enumerate(x for x in z.namelist() if x.endswith('.png')):\n"
+                                                        "    open('%s/%d.png' % (sys.argv[2], i), 'wb').write(z.read(n))\n",
+                                                  texts.first(), (QDir().mkpath(pictures), pictures)});
+    QCOMPARE(pulled.exitCode, 0);
+    QStringList codes;
+    for (const QString &name : QDir(pictures).entryList({"*.png"}, QDir::Files)) {
+        const QImage image(QDir(pictures).filePath(name));
+        QImage framed(image.width() + 80, image.height() + 40, QImage::Format_RGB32);
+        framed.fill(Qt::white);
+        QPainter(&framed).drawImage(40, 20, image);
+        const QString path = QDir(pictures).filePath("framed-" + name);
+        framed.save(path);
+        codes << QString::fromUtf8(runTool("zbarimg", {"-q", path}).out.trimmed());
+    }
+    codes.sort();
+    QCOMPARE(codes, (QStringList{"CODE-128:Anna", "EAN-13:" + eanCode + "1"}));
+}
+
+void TestRecordDocuments::missingOfficeTemplateIsReported()
+{
+    formSdi *window = clientsWindow();
+    QVERIFY(window);
+    QFile broken(QDir(m_templates).filePath("broken.ott"));
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("PK\x03\x04 not a document");
+    broken.close();
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    FileOpenerRecorder desktop;
+    QVERIFY(export_(window, "broken.ott", &desktop).isEmpty());
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY2(answerer.seenTexts().value(0).startsWith("Cannot open file"), qPrintable(answerer.seenTexts().value(0)));
+    // A template the folder does not hold sends nothing.
+    QVERIFY(export_(window, "absent.ott", &desktop).isEmpty());
+    QCOMPARE(answerer.answered(), 1);
+}
+
+VEXA_OFFICE_TEST_MAIN(TestRecordDocuments)
+#include "tst_recordDocuments.moc"

@@ -1,0 +1,410 @@
+#include "DialogAnswerer.h"
+#include "ExampleProject.h"
+#include "FakeHub.h"
+#include "MessageCatcher.h"
+#include "ProjectFixture.h"
+#include "externalTool.h"
+#include "testMain.h"
+
+#include "MainWindow.h"
+#include "OM/field/omCalcField.h"
+#include "OM/field/omCompositeField.h"
+#include "OM/field/omDateField.h"
+#include "OM/field/omField.h"
+#include "OM/field/omNumberField.h"
+#include "OM/field/omRadioField.h"
+#include "OM/field/omStringField.h"
+#include "OM/field/omTimeField.h"
+#include "OM/omObject.h"
+#include "classes/fileChooser.h"
+#include "classes/usefulFunctions.h"
+#include "control/ctrlFile.h"
+#include "form/formModal.h"
+
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace Enums;
+
+using Inputs = QList<QPair<QString, QString>>;
+
+// The record dialog's editors and the values that follow them, on an object of the example
+// project whose fields each test sets: the text forms values are read and set in, composite
+// texts, calculations (also ones that use each other), and attached files of a local project.
+class TestFormModalFields : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void editorValues_data();
+    void editorValues();
+    void compositeTexts_data();
+    void compositeTexts();
+    void calculations_data();
+    void calculations();
+    void cyclicCalculationsStop_data();
+    void cyclicCalculationsStop();
+    void attachedFilesOfALocalProject();
+
+private:
+    // Notes (object 22) with the fields of these tests; the composite and the calculation take
+    // the given formulas.
+    omObject *prepareObject(const QString &composite, const QString &calculation);
+    formModal *openNew(FakeHub *hub);
+
+    ExampleProject m_project;
+    MainWindow *m_window = nullptr;
+};
+
+namespace {
+
+// Types a text into the editor with that object name, as a user does.
+void typeInto(QWidget *dialog, const QString &name, const QString &text)
+{
+    QWidget *editor = dialog->findChild<QWidget *>(name);
+    QVERIFY2(editor, qPrintable(name));
+    if (auto line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
+    else if (auto spin = qobject_cast<QAbstractSpinBox *>(editor))
+        spin->selectAll();
+    QTest::keyClick(editor, Qt::Key_Delete);
+    QTest::keyClicks(editor, text);
+}
+
+QString today(int daysBefore)
+{
+    return QDate::currentDate().addDays(-daysBefore).toString(usefulFunctions::instance->dateFormat());
+}
+
+} // namespace
+
+void TestFormModalFields::initTestCase()
+{
+    QString problem;
+    QVERIFY2(m_project.open(&problem), qPrintable(problem));
+    m_window = m_project.window;
+}
+
+void TestFormModalFields::cleanup()
+{
+    m_project.restore();
+    m_window->getConstants()->remove("VAT");
+}
+
+// Editors, in control-number order: Name edit_0, City edit_1, Status edit_2, Sum (2 decimals)
+// dspin_3, Code edit_4, D (typed date) date_5, Number dspin_6, Comp composite_7, Text text_8,
+// T (typed time) ctrlTimeString_9, Calc (2 decimals) lineCalcNum_10, Start (typed date) date_11,
+// Sw (list A, B) comboRadio_12.
+omObject *TestFormModalFields::prepareObject(const QString &composite, const QString &calculation)
+{
+    omObject *notes = m_window->getObject(22);
+    qDeleteAll(notes->fields);
+    notes->fields.clear();
+    const auto add = [notes](int kind, int id, const char *name) {
+        omField *field = omField::createField(kind, id, name);
+        notes->fields.append(field);
+        return field;
+    };
+    add(FFT_String, 1, "Name");
+    add(FFT_String, 2, "City");
+    add(FFT_String, 3, "Status");
+    static_cast<omNumberField *>(add(FFT_Number, 4, "Sum"))->decimals = 2;
+    add(FFT_String, 5, "Code");
+    static_cast<omDateField *>(add(FFT_Date, 6, "D"))->view = 1;
+    add(FFT_Number, 7, "Number");
+    static_cast<omCompositeField *>(add(FFT_Composite, 8, "Comp"))->formula = composite;
+    static_cast<omStringField *>(add(FFT_String, 9, "Text"))->subtype = 2;
+    static_cast<omTimeField *>(add(FFT_Time, 10, "T"))->view = 1;
+    auto calc = static_cast<omCalcField *>(add(FFT_Calculation, 11, "Calc"));
+    calc->formula = calculation;
+    calc->decimals = 2;
+    static_cast<omDateField *>(add(FFT_Date, 12, "Start"))->view = 1;
+    auto sw = static_cast<omRadioField *>(add(FFT_Switch, 13, "Sw"));
+    sw->view = 1;
+    sw->variants = QStringList{"A", "B"};
+    notes->nextFieldId = 20;
+    return notes;
+}
+
+formModal *TestFormModalFields::openNew(FakeHub *hub)
+{
+    auto dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
+    hub->attach(dialog);
+    dialog->initForm(-1, false, true, true);
+    dialog->LoadData();
+    return dialog;
+}
+
+void TestFormModalFields::editorValues_data()
+{
+    QTest::addColumn<QString>("editor");
+    QTest::addColumn<bool>("typed");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("ctrlNo");
+    QTest::addColumn<int>("fieldId");
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QString>("expected");
+    // flags: l link record id, d day number, t time display, c combination text
+    QTest::newRow("a line loses outer blanks and doubled inner ones")
+        << "edit_0" << true << "  a   b  " << 0 << 1 << "" << "a b";
+    QTest::newRow("a line loses || and a trailing |") << "edit_0" << true << "x||y|" << 0 << 1 << "" << "xy";
+    QTest::newRow("a text loses || and a trailing |") << "text_8" << false << "x||y\nz|" << 8 << 9 << "" << "xy\nz";
+    QTest::newRow("a number typed with a comma") << "dspin_3" << true << "3,5" << 3 << 4 << "" << "3.50";
+    QTest::newRow("a number set with a point") << "dspin_3" << false << "1234.5" << 3 << 4 << "" << "1234.50";
+    QTest::newRow("a day number shows as a date") << "date_5" << false << "2457024" << 5 << 6 << "" << "<2457024>";
+    QTest::newRow("a date reads as its day number") << "date_5" << false << "2457024" << 5 << 6 << "d" << "2457024";
+    QTest::newRow("0 empties a typed date") << "date_5" << false << "0" << 5 << 6 << "d" << "";
+    QTest::newRow("a date that cannot be read is none") << "date_5" << true << "32.13.2020" << 5 << 6 << "d" << "";
+    QTest::newRow("an empty time shows ?") << "ctrlTimeString_9" << false << "" << 9 << 10 << "t" << "?";
+    QTest::newRow("an empty time is stored empty") << "ctrlTimeString_9" << false << "" << 9 << 10 << "" << "";
+    QTest::newRow("a time in both forms") << "ctrlTimeString_9" << false << "0930" << 9 << 10 << "t" << "09:30";
+    QTest::newRow("1+-2 is 1-2") << "frameCalc_10" << false << "1+-2" << 10 << 11 << "" << "-1.00";
+    QTest::newRow("1--2 is 1+2") << "frameCalc_10" << false << "1--2" << 10 << 11 << "" << "3.00";
+    QTest::newRow("a switch value it has not selects the first") << "comboRadio_12" << false << "X" << 12 << 13 << ""
+                                                                 << "A";
+    QTest::newRow("a switch value it has") << "comboRadio_12" << false << "B" << 12 << 13 << "" << "B";
+}
+
+void TestFormModalFields::editorValues()
+{
+    QFETCH(QString, editor);
+    QFETCH(bool, typed);
+    QFETCH(QString, value);
+    QFETCH(int, ctrlNo);
+    QFETCH(int, fieldId);
+    QFETCH(QString, flags);
+    QFETCH(QString, expected);
+    if (expected.startsWith('<'))
+        expected = formModal::dateText(expected.mid(1, expected.size() - 2).toLongLong());
+    prepareObject(QString(), QString());
+    FakeHub hub;
+    QPointer<formModal> dialog = openNew(&hub);
+    if (typed)
+        typeInto(dialog, editor, value);
+    else
+        dialog->findControlSetValue(ctrlNo, value, false);
+    QCOMPARE(dialog->getControlValue(ctrlNo, fieldId, flags.contains('l'), flags.contains('d'), flags.contains('t'),
+                                     flags.contains('c')),
+             expected);
+    delete dialog;
+}
+
+void TestFormModalFields::compositeTexts_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<Inputs>("inputs");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("values and a function, following a change")
+        << "[Name] [Upper(City)]" << Inputs{{"edit_0", "Anna"}, {"edit_1", "Riga"}, {"edit_1", "Oslo"}} << "Anna OSLO";
+    QTest::newRow("a condition that holds") << "[String(Status=Open?''Yes'':''No'')]" << Inputs{{"edit_2", "Open"}}
+                                            << "Yes";
+    QTest::newRow("a condition that fails") << "[String(Status=Open?''Yes'':''No'')]"
+                                            << Inputs{{"edit_2", "Closed"}} << "No";
+    QTest::newRow("a zero number compares with 0") << "[String(Sum=0?''none'':Sum)]" << Inputs{{"dspin_3", "0"}}
+                                                   << "none";
+    QTest::newRow("otherwise the value") << "[String(Sum=0?''none'':Sum)]" << Inputs{{"dspin_3", "5"}} << "5.00";
+    QTest::newRow("Fill pads with zeros") << "[Fill(Number,5)]" << Inputs{{"dspin_6", "42"}} << "00042";
+    QTest::newRow("Fill without a width stays") << "[Fill(Number,x)]" << Inputs{{"dspin_6", "42"}}
+                                                << "[Fill(Number,x)]";
+    QTest::newRow("characters by position") << "[2(Code)][-1(Code)]|[9(Code)]|[0(Code)]" << Inputs{{"edit_4", "XYZ"}}
+                                            << "YZ||";
+    QTest::newRow("parts of a date") << "[Day(D)]/[Month(D)]/[Year(D)] [3(D)] [0(D)]"
+                                     << Inputs{{"date_5", "13.12.2026"}} << "13/12/2026 1 [0(D)]";
+    QTest::newRow("parts of an empty date are empty") << "[Day(D)]/[Month(D)]/[Year(D)]" << Inputs{} << "//";
+    QTest::newRow("unknown items stay") << "[Nowhere] [Frobnicate(Name)] [Image(Name)]" << Inputs{{"edit_0", "A"}}
+                                        << "[Nowhere] [Frobnicate(Name)] [Image(Name)]";
+    QTest::newRow("a constant") << "[VAT]%" << Inputs{} << "21%";
+    QTest::newRow("a value is never read again") << "[Name]/[City]" << Inputs{{"edit_0", "[City]"}, {"edit_1", "Oslo"}}
+                                                 << "[City]/Oslo";
+}
+
+void TestFormModalFields::compositeTexts()
+{
+    QFETCH(QString, formula);
+    QFETCH(Inputs, inputs);
+    QFETCH(QString, expected);
+    m_window->getConstants()->insert("VAT", "21");
+    prepareObject(formula, QString());
+    FakeHub hub;
+    QPointer<formModal> dialog = openNew(&hub);
+    for (const auto &input : inputs)
+        typeInto(dialog, input.first, input.second);
+    QCOMPARE(dialog->findChild<QLineEdit *>("composite_7")->text(), expected);
+    delete dialog;
+}
+
+void TestFormModalFields::calculations_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<Inputs>("inputs");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("numbers") << "[Sum]*[Number]" << Inputs{{"dspin_3", "2.5"}, {"dspin_6", "4"}} << "10.00" << false;
+    QTest::newRow("a number not entered counts as 0") << "[Sum]*[Number]+1" << Inputs{{"dspin_3", "2.5"}} << "1.00"
+                                                      << false;
+    QTest::newRow("days between dates") << "[D]-[Start]" << Inputs{{"date_5", "13.12.2026"}, {"date_11", "03.12.2026"}}
+                                        << "10.00" << false;
+    QTest::newRow("today") << "[~today]-[Start]" << Inputs{{"date_11", today(10)}} << "10.00" << false;
+    QTest::newRow("an operand that is no number stays, and is marked")
+        << "[Name]+[Sum]" << Inputs{{"edit_0", "x"}, {"dspin_3", "1"}} << "" << true;
+    QTest::newRow("a date not entered is marked") << "[D]-[Start]" << Inputs{{"date_11", "03.12.2026"}} << "" << true;
+}
+
+void TestFormModalFields::calculations()
+{
+    QFETCH(QString, formula);
+    QFETCH(Inputs, inputs);
+    QFETCH(QString, expected);
+    QFETCH(bool, marked);
+    prepareObject(QString(), formula);
+    FakeHub hub;
+    QPointer<formModal> dialog = openNew(&hub);
+    for (const auto &input : inputs)
+        typeInto(dialog, input.first, input.second);
+    auto line = dialog->findChild<QLineEdit *>("lineCalcNum_10");
+    QCOMPARE(line->text(), expected);
+    QCOMPARE(line->styleSheet().contains("255, 248, 153"), marked);
+    delete dialog;
+}
+
+void TestFormModalFields::cyclicCalculationsStop_data()
+{
+    QTest::addColumn<int>("display");
+    QTest::newRow("with editors") << 1;
+    QTest::newRow("without editors") << 3;
+}
+
+// A = B + Number and B = A + 1 use each other: a change computes each once and ends.
+void TestFormModalFields::cyclicCalculationsStop()
+{
+    QFETCH(int, display);
+    omObject *notes = prepareObject(QString(), "[B]+[Number]");
+    notes->fieldById(11)->name = "A";
+    auto b = static_cast<omCalcField *>(omField::createField(FFT_Calculation, 14, "B"));
+    b->formula = "[A]+1";
+    notes->fields.append(b);
+    notes->fieldById(11)->display = display;
+    b->display = display;
+    FakeHub hub;
+    QPointer<formModal> dialog = openNew(&hub);
+    typeInto(dialog, "dspin_6", "5");
+    QVERIFY(dialog);
+    // Neither can be computed before the other: both stay empty.
+    if (display == 1) {
+        for (const char *name : {"lineCalcNum_10", "lineCalcNum_13"}) {
+            auto line = dialog->findChild<QLineEdit *>(name);
+            QVERIFY(line);
+            QCOMPARE(line->text(), QString());
+            QVERIFY(line->styleSheet().contains("255, 248, 153"));
+        }
+    } else {
+        QVERIFY(dialog->values().contains(11) && dialog->values().contains(14));
+        QCOMPARE(dialog->values().value(11), QString());
+        QCOMPARE(dialog->values().value(14), QString());
+    }
+    delete dialog;
+}
+
+// A picture is copied into "_files" with a thumbnail; a picked file renamed in its editor is
+// stored under the name the record saves; a replaced file is kept when its copy fails; a name
+// that leaves the folder is refused.
+void TestFormModalFields::attachedFilesOfALocalProject()
+{
+    VEXA_REQUIRE_TOOL("cmp");
+    VEXA_REQUIRE_TOOL("file");
+    omObject *notes = m_window->getObject(22);
+    notes->fields.append(omField::createField(FFT_File, 2, "Scan"));
+    QSqlQuery(*m_window->getDB(false)).exec("ALTER TABLE t22 ADD COLUMN f2 TEXT");
+    QTemporaryDir source;
+    const QString picture = source.filePath("a.png");
+    QImage image(300, 200, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(picture));
+    const QDir project = m_window->projectSubDir(m_window->projectName, false);
+    const QString stored = project.filePath("_files/a.png");
+    QString chosen = picture;
+    fileChooser::setAnswerer([&chosen](fileChooser::Request &) { return QStringList{chosen}; });
+
+    const auto saveNote = [&](const QString &name, const QString &renamed) {
+        QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
+        connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
+                SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+        dialog->initForm(-1, false, true, true);
+        dialog->LoadData();
+        typeInto(dialog, "edit_0", name);
+        auto file = dialog->findChild<ctrlFile *>("ctrlFile_1");
+        file->findChild<QPushButton *>("obj_Add")->click();
+        if (!renamed.isEmpty())
+            typeInto(file, "lineEdit", renamed);
+        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+        return dialog;
+    };
+    {
+        DialogAnswerer answerer;
+        QPointer<formModal> dialog = saveNote("first", QString());
+        QVERIFY(!dialog || dialog->result() == QDialog::Accepted);
+        QCOMPARE(answerer.unexpected(), 0);
+    }
+    QCOMPARE(QProcess::execute("cmp", {picture, stored}), 0);
+    QVERIFY(QFile(stored).permissions().testFlag(QFileDevice::WriteOwner));
+    QVERIFY(QFile(stored).permissions().testFlag(QFileDevice::ReadOwner));
+    QProcess file;
+    file.start("file", {project.filePath("_cache/_thumbs/a.png")});
+    QVERIFY(file.waitForFinished());
+    const auto size = QRegularExpression("PNG image data, (\\d+) x (\\d+)").match(QString::fromUtf8(file.readAllStandardOutput()));
+    QVERIFY2(size.hasMatch(), "the thumbnail is a picture");
+    QCOMPARE(size.captured(1).toInt(), 94);
+    QVERIFY(size.captured(2).toInt() <= 94);
+
+    {
+        DialogAnswerer answerer;
+        QPointer<formModal> dialog = saveNote("second", "b.png");
+        QVERIFY(!dialog || dialog->result() == QDialog::Accepted);
+    }
+    QCOMPARE(QProcess::execute("cmp", {picture, project.filePath("_files/b.png")}), 0);
+
+    // A picked "a.png" that cannot be copied: Yes to replacing, and the stored file stays whole.
+    QTemporaryDir other;
+    QVERIFY(QDir(other.path()).mkdir("a.png"));
+    chosen = other.filePath("a.png");
+    {
+        DialogAnswerer answerer;
+        answerer.clickButton("Yes");
+        answerer.clickButton("OK");
+        QPointer<formModal> dialog = saveNote("third", QString());
+        QVERIFY(!dialog || dialog->result() == QDialog::Accepted);
+        QCOMPARE(answerer.seenTexts().size(), 2);
+        QVERIFY(answerer.seenTexts().at(1).contains("\n- a.png"));
+    }
+    QCOMPARE(QProcess::execute("cmp", {picture, stored}), 0);
+
+    chosen = picture;
+    {
+        DialogAnswerer answerer;
+        answerer.clickButton("OK");
+        QPointer<formModal> dialog = saveNote("fourth", "../a.png");
+        QVERIFY(dialog && dialog->isVisible() == false && dialog->result() != QDialog::Accepted);
+        QVERIFY(dialog->findChild<QPushButton *>("ctrl_Save")->isEnabled());
+        QCOMPARE(answerer.seenTexts().size(), 1);
+        delete dialog;
+    }
+    QVERIFY(!QFile::exists(project.filePath("a.png")));
+    fileChooser::setAnswerer(fileChooser::Answerer());
+}
+
+VEXA_TEST_MAIN(TestFormModalFields)
+#include "tst_formModalFields.moc"

@@ -1,0 +1,185 @@
+#include "ExampleProject.h"
+#include "FileOpenerRecorder.h"
+#include "RecordingOfficeBackend.h"
+#include "testMain.h"
+
+#include "MainWindow.h"
+#include "aList/areaList.h"
+#include "form/RecordDocumentExport.h"
+#include "form/formSdi.h"
+#include "office/OfficeObject.h"
+
+#include <QTableWidget>
+#include <QToolButton>
+
+namespace {
+
+struct Call
+{
+    QString member;
+    QVariantList arguments;
+};
+
+} // namespace
+
+// The Word and Excel members the record window's documents call, on the office in memory.
+class TestRecordDocumentCalls : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void wordSearchByVersion_data();
+    void wordSearchByVersion();
+    void longTextsGoInPieces_data();
+    void longTextsGoInPieces();
+    void worksheetsFromTheLast();
+
+private:
+    // Runs the export of the template with the office in memory; the calls of that member name.
+    QList<Call> run(const QString &templateName, const QString &member);
+
+    ExampleProject m_project;
+    MainWindow *m_window = nullptr;
+    formSdi *m_sdi = nullptr;
+    QString m_templates;
+    RecordingOfficeBackend m_office;
+    QList<Call> m_calls;
+};
+
+void TestRecordDocumentCalls::initTestCase()
+{
+    QString problem;
+    QVERIFY2(m_project.open(&problem), qPrintable(problem));
+    m_window = m_project.window;
+    m_templates = QDir(m_window->projectFolder(m_window->projectName)).filePath("Clients");
+    QVERIFY(QDir().mkpath(m_templates));
+    m_window->resize(1000, 600);
+    m_window->show();
+    m_window->findChild<QToolButton *>("tool_3")->click();
+    m_sdi = m_window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(m_sdi);
+    m_sdi->list()->table()->selectRow(0);
+    QCOMPARE(m_sdi->selectedRecordId(), 42);
+    OfficeBackend::setCurrent(&m_office);
+    OfficeObject::setCallObserver([this](const QString &, const QString &member, const QVariantList &arguments) {
+        m_calls << Call{member, arguments};
+    });
+}
+
+void TestRecordDocumentCalls::cleanup()
+{
+    m_window->wordVersion = -1;
+    m_calls.clear();
+}
+
+QList<Call> TestRecordDocumentCalls::run(const QString &templateName, const QString &member)
+{
+    QFile file(QDir(m_templates).filePath(templateName));
+    file.open(QIODevice::WriteOnly);
+    file.close();
+    FileOpenerRecorder desktop;
+    m_calls.clear();
+    m_sdi->exportToOffice(templateName);
+    QList<Call> found;
+    for (const Call &call : qAsConst(m_calls)) {
+        int count = 0;
+        if (OfficeObject::memberName(call.member, &count) == member)
+            found << call;
+    }
+    return found;
+}
+
+void TestRecordDocumentCalls::wordSearchByVersion_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("member");
+    QTest::newRow("not registered") << -1 << "Execute";
+    QTest::newRow("11") << 11 << "Execute";
+    QTest::newRow("12") << 12 << "Execute2007";
+    QTest::newRow("16") << 16 << "Execute2007";
+}
+
+void TestRecordDocumentCalls::wordSearchByVersion()
+{
+    QFETCH(int, version);
+    QFETCH(QString, member);
+    m_window->wordVersion = version;
+    const QString path = QDir(m_templates).filePath("search.dotx");
+    m_office.texts.insert(path, "Dear [Name] of [City.Title]\n");
+    const QString other = member == "Execute" ? "Execute2007" : "Execute";
+    QVERIFY(run("search.dotx", other).isEmpty());
+    const QList<Call> calls = run("search.dotx", member);
+    // Two texts, then the double apostrophes.
+    QCOMPARE(calls.size(), 3);
+    for (const Call &call : calls)
+        QCOMPARE(call.arguments.size(), 11);
+    QCOMPARE(m_office.textOf(path), QString("Dear Anna of Minsk\n"));
+}
+
+void TestRecordDocumentCalls::longTextsGoInPieces_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("calls");
+    for (const QString suffix : {"dotx", "xltx"}) {
+        QTest::newRow(qPrintable(suffix + " 255")) << suffix << 255 << 1;
+        QTest::newRow(qPrintable(suffix + " 256")) << suffix << 256 << 3;
+        QTest::newRow(qPrintable(suffix + " 600")) << suffix << 600 << 4;
+    }
+}
+
+void TestRecordDocumentCalls::longTextsGoInPieces()
+{
+    QFETCH(QString, suffix);
+    QFETCH(int, length);
+    QFETCH(int, calls);
+    // The constant holds the long text: the template names only it.
+    const QString text = QString(length, 'x');
+    m_window->getConstants()->insert("Long", text);
+    const QString path = QDir(m_templates).filePath("long." + suffix);
+    const bool word = suffix == "dotx";
+    if (word)
+        m_office.texts.insert(path, "<[Long]>\n");
+    else
+        m_office.sheets.insert(path, {{{"<[Long]>"}}});
+    m_window->wordVersion = 12;
+    QList<Call> replaced;
+    // Not the double apostrophes, nor Excel's replacement of formats.
+    for (const Call &call : run("long." + suffix, word ? "Execute2007" : "Replace")) {
+        if (call.arguments.value(0).toString() != "''" && (word || call.arguments.size() == 5 || call.arguments.size() == 2))
+            replaced << call;
+    }
+    QCOMPARE(replaced.size(), calls);
+    QString marker;
+    for (int i = 0; i < replaced.size(); ++i) {
+        const int with = word ? 9 : 1;
+        const QString replacement = replaced.at(i).arguments.at(with).toString();
+        QVERIFY2(replacement.size() <= 255, qPrintable(QString::number(replacement.size())));
+        if (i == 0 && calls > 1)
+            marker = replacement.right(12);
+    }
+    if (calls > 1)
+        QCOMPARE(replaced.last().arguments.at(0).toString(), marker);
+    const QString result = word ? m_office.textOf(path) : m_office.sheetsOf(path).value(0).value(0).value(0);
+    QCOMPARE(result.trimmed(), "<" + text + ">");
+    m_window->getConstants()->remove("Long");
+}
+
+void TestRecordDocumentCalls::worksheetsFromTheLast()
+{
+    const QString path = QDir(m_templates).filePath("sheets.xltx");
+    m_office.sheets.insert(path, {{{"[Name]"}}, {{"x"}, {"[Born]"}}, {{"[City.Title]"}}});
+    const QList<Call> items = run("sheets.xltx", "Item");
+    QStringList order;
+    for (const Call &call : items)
+        order << call.arguments.value(0).toString();
+    // Collecting, filling, the double apostrophes and the wrapping: each from the last sheet.
+    QCOMPARE(order.join(","), QString("3,2,1,3,2,1,3,2,1,3,2,1"));
+    const RecordingOfficeBackend::Sheets book = m_office.sheetsOf(path);
+    QCOMPARE(book.value(0).value(0).value(0), QString("Anna"));
+    QCOMPARE(book.value(2).value(0).value(0), QString("Minsk"));
+}
+
+VEXA_TEST_MAIN(TestRecordDocumentCalls)
+#include "tst_recordDocumentCalls.moc"
