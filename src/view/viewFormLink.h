@@ -84,7 +84,6 @@ signals:
                       int mainObjectId, int mainRecordId);
     void OpenModalSubBatch(QList<int> childObjectIds, int mainObjectId, int mainRecordId);
     void OpenSdi(int objectOrFormId, int recordId);
-    void RequestData(Enums::RCode code, QByteArray payload);
 
 public slots:
     void AfterAddEdit(bool isNewOrCopy, int savedObjectId, int recordId, int subRecordId) override;
@@ -155,8 +154,6 @@ private:
     QSplitter *m_splitterVer = nullptr;
     QSplitter *m_splitterHor = nullptr;
     QTabWidget *m_tabs = nullptr;
-
-    bool m_filterDataAsked = false;
     bool m_templatesAsked = false;
     bool m_warnIfMissing = false;
     // The list batch asked for a card.

@@ -121,14 +121,8 @@ void viewFormLink::LoadData(int recordId, bool warnIfMissing)
     m_mainWindow->showProgress(false, false);
     m_warnIfMissing = warnIfMissing;
     loadStep = 1;
-    if (!m_filterDataAsked) {
-        m_filterDataAsked = true;
-        const QString lookups = filterPane ? filterPane->filterDataRequest() : QString();
-        if (!lookups.isEmpty()) {
-            emit RequestData(RC_FilterData, lookups.toUtf8());
-            return;
-        }
-    }
+    if (askFilterDataFirst(filterPane))
+        return;
     loadStep = 2;
     currentRecordId = recordId;
     if (listPane->columnFieldIds.isEmpty()) {
@@ -225,6 +219,7 @@ void viewFormLink::requestFailed(int code)
     qDebug() << "viewFormLink::requestFailed" << code;
     loadStep = 0;
     m_cardAsked = false;
+    forgetUnansweredFilterData();
     m_mainWindow->hideProgress();
 }
 
@@ -270,8 +265,7 @@ void viewFormLink::HandleAnswer(int code, QByteArray payload)
         LoadNext();
         break;
     case RC_FilterData:
-        if (filterPane)
-            filterPane->setFilterValues(text);
+        takeFilterData(filterPane, text);
         break;
     case RC_Add_Copy: {
         int id = 0;
