@@ -1,19 +1,26 @@
 #pragma once
 
+#include <QFont>
 #include <QIcon>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
+class MainWindow;
 class QComboBox;
+class QDialog;
 class QDropEvent;
 class QEvent;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPoint;
+class QPushButton;
+class QTabWidget;
+class ctrlPopupCombiEx;
 class omField;
 class omObject;
 
@@ -99,6 +106,21 @@ public:
     static QListWidgetItem *fieldRow(const omField *field);
     // The icon of a field kind, loaded once per kind.
     static QIcon kindIcon(int kind);
+    // The field a Link-to-field object field wraps a form field for: its final target; null
+    // without a target, in a loop, or with a target that no form field shows.
+    static const omField *linkTarget(MainWindow *window, const omObject *object, const omField *field);
+    // The check list of a button of an editor (record buttons, tabs), placed below the button's
+    // right edge, or above the dialog where the screen ends, and shown; the caller connects its
+    // Combination.
+    static ctrlPopupCombiEx *openCombination(QDialog *dialog, QPushButton *button, const QList<int> &keys,
+                                             const QMap<int, QString> &texts, const QList<int> &chosen);
+    // The names of keys joined by a separator, and the keys of names (0 for a name no key has;
+    // of equal names the first key).
+    static QString textsOf(const QList<int> &keys, const QMap<int, QString> &names, const QString &separator);
+    static QList<int> keysOf(const QStringList &texts, const QList<int> &keys, const QMap<int, QString> &names);
+    // The list tabs at least as wide as their title in the interface font plus 20 pixels, and
+    // never narrower than their tab bar needs, so that no title is cut.
+    static void fitTabTitles(const QList<QTabWidget *> &tabs, const QFont &font);
     // A menu with the one entry "Delete", which runs slot of receiver.
     static QMenu *deleteMenu(QWidget *parent, const QObject *receiver, const char *slot);
 
