@@ -53,6 +53,27 @@ public:
         std::function<bool()> mayRemove;
     };
 
+    // The view of a form's list of entries (each with an id, owned by the list); insert makes an
+    // entry and its row.
+    template <class Entry>
+    static Form formOf(QList<Entry *> *entries,
+                       const std::function<QListWidgetItem *(int, int, const QString &)> &insert)
+    {
+        Form form;
+        form.count = [entries] { return entries->size(); };
+        form.positionOf = [entries](int id) {
+            for (int i = 0; i < entries->size(); ++i) {
+                if (entries->at(i)->id == id)
+                    return i;
+            }
+            return -1;
+        };
+        form.insert = insert;
+        form.move = [entries](int from, int to) { entries->move(from, to); };
+        form.remove = [entries](int position) { delete entries->takeAt(position); };
+        return form;
+    }
+
     // where names the editor in the diagnostic lines, as "(view/x, x::eventFilter)".
     formFieldLists(QListWidget *toolList, QListWidget *fieldList, const Form &form, const QString &where,
                    QObject *parent);

@@ -46,18 +46,8 @@ modalLinkForm::modalLinkForm(sdiObjects *designer, const QStringList &takenNames
     for (int key : qAsConst(m_buttonKeys))
         m_buttonTexts.insert(key, accessActionName(key));
 
-    formFieldLists::Form form;
-    form.count = [this] { return m_form.fields.size(); };
-    form.positionOf = [this](int id) {
-        for (int i = 0; i < m_form.fields.size(); ++i) {
-            if (m_form.fields.at(i)->id == id)
-                return i;
-        }
-        return -1;
-    };
-    form.insert = [this](int position, int id, const QString &text) { return insertFormField(position, id, text); };
-    form.move = [this](int from, int to) { m_form.fields.move(from, to); };
-    form.remove = [this](int position) { delete m_form.fields.takeAt(position); };
+    formFieldLists::Form form = formFieldLists::formOf(
+        &m_form.fields, [this](int position, int id, const QString &text) { return insertFormField(position, id, text); });
     // A form on the system object keeps at least one field.
     form.mayRemove = [this] { return chosenObjectId() != 0 || ui->listUsedFields->count() != 1; };
     m_lists = new formFieldLists(ui->listFields, ui->listUsedFields, form,

@@ -47,12 +47,8 @@ modalResultForm::modalResultForm(sdiObjects *designer, const QStringList &takenN
     for (int key : qAsConst(m_buttonKeys))
         m_buttonTexts.insert(key, accessActionName(key));
 
-    formFieldLists::Form form;
-    form.count = [this] { return m_form.fields.size(); };
-    form.positionOf = [this](int id) { return m_form.fields.indexOf(m_form.fieldById(id)); };
-    form.insert = [this](int position, int id, const QString &) { return insertFormField(position, id); };
-    form.move = [this](int from, int to) { m_form.fields.move(from, to); };
-    form.remove = [this](int position) { delete m_form.fields.takeAt(position); };
+    const formFieldLists::Form form = formFieldLists::formOf(
+        &m_form.fields, [this](int position, int id, const QString &) { return insertFormField(position, id); });
     m_lists = new formFieldLists(ui->listFields, ui->listUsedFields, form,
                                  QStringLiteral("(view/modalResultForm, modalResultForm::eventFilter)"), this);
     m_fieldMenu = formFieldLists::deleteMenu(this, this, SLOT(deleteField()));

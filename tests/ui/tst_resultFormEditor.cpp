@@ -103,6 +103,7 @@ private slots:
     void storedFormShowsAndCancels();
     void unsavableForms_data();
     void unsavableForms();
+    void oddStoredValuesSaveAsDefaults();
     void paneKeepsWhatIsWritten();
     void formulaInputs_data();
     void formulaInputs();
@@ -335,6 +336,37 @@ void TestResultFormEditor::unsavableForms()
         QCOMPARE(editor->workingForm().postCondition, QString("[Turnover]>0"));
     }
     delete editor;
+}
+
+void TestResultFormEditor::oddStoredValuesSaveAsDefaults()
+{
+    // A result kind no button stands for shows "total" and is saved as 1.
+    omFormRes form(*form5());
+    form.resultKind = 4;
+    auto editor = std::unique_ptr<modalResultForm>(new modalResultForm(panel(), owner()->takenNames(), true));
+    editor->SetForm(&form, QString());
+    QTest::qWait(20);
+    QVERIFY(child<QToolButton>(editor.get(), "radio_ResultTotal")->isChecked());
+    QSignalSpy saves(editor.get(), &modalResultForm::SaveForm);
+    child<QPushButton>(editor.get(), "ctrl_Save")->click();
+    QCOMPARE(saves.count(), 1);
+    QCOMPARE(editor->workingForm().resultKind, 1);
+
+    // A date condition no entry stands for opens on the first one; the stored field is not
+    // touched, the one handed over carries the chosen code.
+    omFormResResField field(*form5()->resultFields.first());
+    field.dateCondition = 9;
+    auto dialog = new modalResultFormField(panel(), form5()->operandNames(owner()->getObject(1)), 2, true);
+    dialog->SetData(&field);
+    QCOMPARE(child<QComboBox>(dialog, "boxDate")->currentIndex(), 0);
+    omFormResResField *handed = nullptr;
+    connect(dialog, &modalResultFormField::SaveResultField, [&handed](omFormResResField *saved) { handed = saved; });
+    child<QPushButton>(dialog, "ctrl_Save")->click();
+    std::unique_ptr<omFormResResField> owned(handed);
+    QVERIFY(owned && owned.get() != &field);
+    QCOMPARE(owned->dateCondition, 1);
+    QCOMPARE(owned->name, QString("Turnover"));
+    QCOMPARE(field.dateCondition, 9);
 }
 
 void TestResultFormEditor::paneKeepsWhatIsWritten()

@@ -81,8 +81,6 @@ void omFormRes::Load(QDomNode *node)
     loadCommon(element);
     readButtonsAndTabs(element);
     omXml::readInt(element, "rt", &resultKind);
-    if (resultKind < 1 || resultKind > 3)
-        resultKind = 1;
     omXml::readInt(element, "nrfid", &nextResultFieldId);
     omXml::readTested(element, "pcf", &postCondition);
 
