@@ -447,6 +447,10 @@ void TestResultFormEditor::formulaInputs_data()
         << "editConditionByValue" << "Sum\nNo>1" << 0 << 6 << "" << "Square brackets [ ]" << "[Sum\nNo]>1" << "";
     QTest::newRow("select all")
         << "editConditionByValue" << "a\nb" << 0 << 0 << "" << "Select all" << "a\nb" << "";
+    QTest::newRow("brackets in the form's condition")
+        << "editCondition" << "Turnover>0" << 0 << 8 << "" << "Square brackets [ ]" << "[Turnover]>0" << "";
+    QTest::newRow("paste into a post-calculation's formula")
+        << "textFormula" << "[Sum]" << 5 << 5 << "*2\n" << "Paste" << "[Sum]*2\n" << "*2\n";
 }
 
 void TestResultFormEditor::formulaInputs()
@@ -460,9 +464,15 @@ void TestResultFormEditor::formulaInputs()
     QFETCH(QString, textAfter);
     QFETCH(QString, clipboardAfter);
 
-    modalResultFormCalc dialog(panel(), 1, 1, true);
+    std::unique_ptr<QDialog> dialog;
+    if (input == "editCondition")
+        dialog.reset(new modalResultForm(panel(), owner()->takenNames(), false));
+    else if (input == "textFormula")
+        dialog.reset(new modalResultFormPostCalc(panel(), {}));
+    else
+        dialog.reset(new modalResultFormCalc(panel(), 1, 1, true));
     QGuiApplication::clipboard()->setText(clipboardBefore);
-    QWidget *edit = child<QWidget>(&dialog, input);
+    QWidget *edit = child<QWidget>(dialog.get(), input);
     auto line = qobject_cast<QLineEdit *>(edit);
     auto plain = qobject_cast<QPlainTextEdit *>(edit);
     if (line) {
@@ -475,13 +485,16 @@ void TestResultFormEditor::formulaInputs()
         cursor.setPosition(selectTo, QTextCursor::KeepAnchor);
         plain->setTextCursor(cursor);
     }
-    // The menu the input asks for, found among the dialog's menus by what it offers.
+    // The menu the input asks for is the one shown, half a line (or half the line edit) below
+    // the point.
     emit edit->customContextMenuRequested(QPoint(2, 2));
     QMenu *menu = nullptr;
-    for (QMenu *candidate : dialog.findChildren<QMenu *>())
+    for (QMenu *candidate : dialog->findChildren<QMenu *>())
         if (candidate->isVisible())
             menu = candidate;
     QVERIFY(menu);
+    const int below = line ? line->height() / 2 : plain->cursorRect().height() / 2;
+    QCOMPARE(menu->pos(), edit->mapToGlobal(QPoint(2, 2 + below)));
     QStringList entries;
     QAction *chosen = nullptr;
     for (QAction *action : menu->actions()) {
@@ -489,8 +502,8 @@ void TestResultFormEditor::formulaInputs()
         if (action->text() == entry)
             chosen = action;
     }
-    QCOMPARE(entries, line ? QStringList({"Copy", "Paste", "", "Square brackets [ ]"})
-                           : QStringList({"Copy", "Paste", "Select all", "", "Square brackets [ ]"}));
+    QCOMPARE(entries, input == "editDate" ? QStringList({"Copy", "Paste", "", "Square brackets [ ]"})
+                                          : QStringList({"Copy", "Paste", "Select all", "", "Square brackets [ ]"}));
     menu->hide();
     QVERIFY(chosen);
     chosen->trigger();
