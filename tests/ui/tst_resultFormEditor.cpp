@@ -6,10 +6,12 @@
 #include "testMain.h"
 
 #include "MainWindow.h"
+#include "OM/field/omFLinkField.h"
 #include "OM/form/omFormRes.h"
 #include "OM/form/omFormResPostCalc.h"
 #include "OM/form/omFormResResField.h"
 #include "OM/form/omFormResResFieldCalc.h"
+#include "OM/formResField/omFormResFLinkField.h"
 #include "OM/formResField/omFormResNumberField.h"
 #include "OM/formResField/omFormResObjField.h"
 #include "OM/omObject.h"
@@ -105,6 +107,7 @@ private slots:
     void unsavableForms();
     void oddStoredValuesSaveAsDefaults();
     void paneKeepsWhatIsWritten();
+    void linkToAnObjectFieldGoesWhereItsTargetGoes();
     void formulaInputs_data();
     void formulaInputs();
     void resultFieldsThroughTheConstructor();
@@ -420,6 +423,30 @@ void TestResultFormEditor::paneKeepsWhatIsWritten()
     QCOMPARE(working.fields.size(), 3);
     QCOMPARE(working.fields.at(0)->id, 42);
     QCOMPARE(working.fields.at(2)->id, 1);
+}
+
+void TestResultFormEditor::linkToAnObjectFieldGoesWhereItsTargetGoes()
+{
+    // Items gets a Link to field that shows its order's Client, an Object field on Clients.
+    omObject *items = owner()->getObject(3);
+    auto link = static_cast<omFLinkField *>(omField::createField(26, items->nextFieldId++, "Client of order"));
+    link->linkFieldId = 3;
+    link->linkedFieldId = 2;
+    items->fields << link;
+    auto editor = std::unique_ptr<modalResultForm>(new modalResultForm(panel(), owner()->takenNames(), false));
+    choose(child<QComboBox>(editor.get(), "boxObj"), "Items");
+    addField(editor.get(), "Client of order");
+    auto wrapper = static_cast<omFormResFLinkField *>(editor->workingForm().fieldById(link->id));
+    QVERIFY(wrapper && wrapper->wrapped);
+    QCOMPARE(wrapper->wrapped->kind, 10);
+    QCOMPARE(currentPage(editor.get()), QString("pageObjLink"));
+    auto gotoBox = child<QComboBox>(editor.get(), "boxObjGoto");
+    QCOMPARE(gotoBox->count(), 2 + owner()->getObjectForms(1).size());
+    QCOMPARE(gotoBox->itemText(gotoBox->count() - 1), QString("Clients"));
+    gotoBox->setCurrentIndex(1);
+    QCOMPARE(static_cast<omFormResObjField *>(wrapper->wrapped)->gotoId, gotoBox->itemData(1).toInt());
+    editor.reset();
+    delete items->fields.takeLast();
 }
 
 void TestResultFormEditor::formulaInputs_data()
