@@ -625,18 +625,19 @@ void TestViewFormLink::endToEndOnTheRequestEngine()
     QCOMPARE(answerer.answered(), 1);
     QCOMPARE(orders->table()->rowCount(), 2);
 
-    // Adding project 17 makes a link row; with no record dialog to edit its Role here the row's
-    // dialog counts as cancelled, which deletes the row again without a question.
+    // Adding project 17 makes a link row and opens the record dialog on it for its Role; Cancel
+    // in that dialog deletes the row again without a question.
     tabs->setCurrentIndex(1);
     avSublist *projects = view->sublists.value(1);
     QCOMPARE(projects->table()->rowCount(), 2);
     QSignalSpy dialogs(view, SIGNAL(OpenModal(int, int, int, QList<int>, int, bool, int, int, bool)));
+    answerer.clickButton("ctrl_Cancel");
     QMetaObject::invokeMethod(view, "equalLinkSelect", Q_ARG(int, 5), Q_ARG(int, 17), Q_ARG(QString, "Project X"));
     QCOMPARE(dialogs.count(), 1);
     QCOMPARE(dialogs.first().at(2).toInt(), 13);
-    QMetaObject::invokeMethod(view, "cancelModal", Q_ARG(int, 7), Q_ARG(int, 13));
+    QCOMPARE(answerer.answered(), 2);
+    QCOMPARE(answerer.unexpected(), 0);
     QCOMPARE(projects->table()->rowCount(), 2);
-    QCOMPARE(answerer.answered(), 1);
     // Every chain ends with the overlay fading out.
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isProgressShown(), 3000);
 
@@ -657,9 +658,10 @@ void TestViewFormLink::endToEndOnTheRequestEngine()
     QCOMPARE(view->currentRecordId, 42);
     answerer.clickButton("Yes");
     QTest::keyRelease(view->listPane, Qt::Key_Delete);
-    QCOMPARE(answerer.answered(), 2);
+    QCOMPARE(answerer.answered(), 3);
     QCOMPARE(view->listPane->table()->rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isProgressShown(), 3000);
+    QCOMPARE(answerer.unexpected(), 0);
 
     m_project.close();
     QCOMPARE(shell("SELECT count(*) FROM t3 WHERE f0 = 42;"), QString("0"));
