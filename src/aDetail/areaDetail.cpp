@@ -645,9 +645,7 @@ void areaDetail::updateDocumentsButton()
     const QString project = m_mainWindow->projectFolder(m_mainWindow->projectName);
     const templateCache cache(project, templateFolderName());
     m_documents->setVisible(documentsAllowed()
-                            && (cache.holdsUsableTemplate(m_mainWindow->officeSuites())
-                                || (cache.exists()
-                                    && !QDir(cache.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())));
+                            && cache.offersDocuments(m_mainWindow->officeSuites(), !m_shape.templateFolderName.isEmpty()));
 }
 
 QString areaDetail::templateFolderName() const

@@ -495,13 +495,9 @@ void avListLink::ProcessTemplatesList(const QByteArray &answer)
 {
     if (!m_form)
         return;
-    QList<templateCache::Entry> entries;
-    if (!templateCache::readList(Req::payloadText(answer), m_form->id, &entries))
-        return;
-    templateCache cache(m_mainWindow->projectFolder(m_mainWindow->projectName), m_form->fullName());
-    const templateCache::ListResult result =
-        cache.applyList(entries, !m_mainWindow->isLocal(),
-                        {m_mainWindow->wordVersion, m_mainWindow->excelVersion, m_mainWindow->officeSuiteFound});
+    const templateCache::ListResult result = templateCache::syncFromAnswer(
+        m_mainWindow->projectFolder(m_mainWindow->projectName), m_form->fullName(), m_form->id,
+        Req::payloadText(answer), !m_mainWindow->isLocal(), m_mainWindow->officeSuites());
     if (!result.applied)
         return;
     remoteTemplates = result.usable;

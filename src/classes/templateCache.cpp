@@ -98,6 +98,13 @@ bool templateCache::holdsUsableTemplate(const Suites &suites) const
     return !QDir(m_folder).entryList(filters, QDir::Files).isEmpty();
 }
 
+bool templateCache::offersDocuments(const Suites &suites, bool subfolders) const
+{
+    if (holdsUsableTemplate(suites))
+        return true;
+    return subfolders && exists() && !QDir(m_folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+}
+
 QString templateCache::cachedPath(const QString &name) const
 {
     if (!exists() || !Req::isPlainName(name))

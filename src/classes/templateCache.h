@@ -60,6 +60,9 @@ public:
 
     // The folder holds at least one file that the suites can open.
     bool holdsUsableTemplate(const Suites &suites) const;
+    // A Documents button has something to offer: a usable template or, with subfolders (a link
+    // form's templates per value of its template-folder field), any folder inside.
+    bool offersDocuments(const Suites &suites, bool subfolders) const;
     // The path of the cached template with exactly that file name; empty when there is none.
     QString cachedPath(const QString &name) const;
 

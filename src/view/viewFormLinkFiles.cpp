@@ -21,12 +21,7 @@ void viewFormLink::checkLocalTemplates()
 {
     const templateCache cache(m_mainWindow->projectFolder(m_mainWindow->projectName),
                               m_form ? m_form->fullName() : QString());
-    bool present = false;
-    if (cache.exists()) {
-        present = cache.holdsUsableTemplate({m_mainWindow->wordVersion, m_mainWindow->excelVersion,
-                                             m_mainWindow->officeSuiteFound})
-                  || !QDir(cache.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
-    }
+    const bool present = cache.offersDocuments(m_mainWindow->officeSuites(), true);
     if (cardPane) {
         cardPane->setDocumentsVisible(present);
         listPane->setDocumentsVisible(false);

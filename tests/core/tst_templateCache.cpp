@@ -22,6 +22,8 @@ private slots:
     void folderLinkedOutsideTheProjectIsNoFolder();
     void usableTemplatesOfAFolder_data();
     void usableTemplatesOfAFolder();
+    void documentsOffered_data();
+    void documentsOffered();
     void templatesOfTheServersList_data();
     void templatesOfTheServersList();
     void listAnswers_data();
@@ -131,6 +133,33 @@ void TestTemplateCache::usableTemplatesOfAFolder()
     for (const QString &file : files)
         write(m_project + "/Clients/" + file);
     QCOMPARE(templateCache(m_project, "Clients").holdsUsableTemplate({word, excel, openOffice}), usable);
+}
+
+void TestTemplateCache::documentsOffered_data()
+{
+    QTest::addColumn<QStringList>("entries");
+    QTest::addColumn<bool>("subfolders");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("usable template") << QStringList{"a.ott"} << false << true;
+    QTest::newRow("only a subfolder, counted") << QStringList{"Minsk/"} << true << true;
+    QTest::newRow("only a subfolder, not counted") << QStringList{"Minsk/"} << false << false;
+    QTest::newRow("a document and no subfolder") << QStringList{"a.odt"} << true << false;
+}
+
+void TestTemplateCache::documentsOffered()
+{
+    QFETCH(QStringList, entries);
+    QFETCH(bool, subfolders);
+    QFETCH(bool, offered);
+    const QString folder = m_project + "/Clients sums/";
+    QVERIFY(QDir().mkpath(folder));
+    for (const QString &entry : entries) {
+        if (entry.endsWith('/'))
+            QVERIFY(QDir().mkpath(folder + entry));
+        else
+            write(folder + entry);
+    }
+    QCOMPARE(templateCache(m_project, "Clients sums").offersDocuments({-1, -1, true}, subfolders), offered);
 }
 
 void TestTemplateCache::templatesOfTheServersList_data()

@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -33,6 +34,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+
+#include <memory>
 #include <QToolButton>
 
 using namespace Enums;
@@ -57,6 +60,8 @@ private slots:
     void filterEntries();
     void listPaneAnswers_data();
     void listPaneAnswers();
+    void cardButtons_data();
+    void cardButtons();
     void cardThumbnails();
     void splittersAndPanes();
     void changedCopyGoesBackOnceAndSurvivesAFailure();
@@ -505,6 +510,42 @@ void TestViewFormLink::cardThumbnails()
     QVERIFY(!QFile::exists(project.filePath("_cache/x.png")));
 }
 
+void TestViewFormLink::cardButtons_data()
+{
+    QTest::addColumn<QString>("attributes");
+    QTest::addColumn<QString>("cityGoto");
+    QTest::addColumn<bool>("edit");
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<int>("gotoButtons");
+    QTest::newRow("edit, create and a go-to target") << "btn=\"1,3\" etabs=\"1\"" << " goto=\"4\"" << true << true << 1;
+    QTest::newRow("edit without create") << "btn=\"3\" etabs=\"1\"" << "" << true << false << 0;
+    QTest::newRow("create without edit") << "btn=\"1\" etabs=\"1\"" << "" << false << true << 0;
+    QTest::newRow("the first tab not editable") << "btn=\"1,3\" etabs=\"2\"" << "" << false << false << 0;
+}
+
+void TestViewFormLink::cardButtons()
+{
+    QFETCH(QString, attributes);
+    QFETCH(QString, cityGoto);
+    QFETCH(bool, edit);
+    QFETCH(bool, copy);
+    QFETCH(int, gotoButtons);
+    const QString text = "<FR t=\"1\" id=\"43\" n=\"Buttons\" oid=\"3\" " + attributes
+                         + " tabs=\"1\" ><FF><F id=\"5\" t=\"1\" l=\"1\" /><F id=\"7\" t=\"10\" l=\"1\"" + cityGoto
+                         + " /></FF></FR>";
+    std::unique_ptr<omForm> form(readForm(text.toUtf8().constData()));
+    avDetail card(m_window, static_cast<omFormLink *>(form.get()), m_window->getObject(3));
+    card.setRecordId(42);
+    const auto editButton = card.findChild<QPushButton *>("btn_Edit");
+    const auto copyButton = card.findChild<QPushButton *>("btn_Copy");
+    QVERIFY(editButton && copyButton);
+    QCOMPARE(!editButton->isHidden(), edit);
+    QCOMPARE(!copyButton->isHidden(), copy);
+    QCOMPARE(card.findChildren<QPushButton *>(QRegularExpression("^goto_")).size(), gotoButtons);
+    // The link form's documents are not made from the card's button.
+    QVERIFY(!card.findChild<QPushButton *>("btn_Documents")->isEnabled());
+}
+
 void TestViewFormLink::splittersAndPanes()
 {
     VEXA_REQUIRE_TOOL("python3");
@@ -625,18 +666,19 @@ void TestViewFormLink::endToEndOnTheRequestEngine()
     QCOMPARE(answerer.answered(), 1);
     QCOMPARE(orders->table()->rowCount(), 2);
 
-    // Adding project 17 makes a link row; with no record dialog to edit its Role here the row's
-    // dialog counts as cancelled, which deletes the row again without a question.
+    // Adding project 17 makes a link row and opens the record dialog on it for its Role; Cancel
+    // in that dialog deletes the row again without a question.
     tabs->setCurrentIndex(1);
     avSublist *projects = view->sublists.value(1);
     QCOMPARE(projects->table()->rowCount(), 2);
     QSignalSpy dialogs(view, SIGNAL(OpenModal(int, int, int, QList<int>, int, bool, int, int, bool)));
+    answerer.clickButton("ctrl_Cancel");
     QMetaObject::invokeMethod(view, "equalLinkSelect", Q_ARG(int, 5), Q_ARG(int, 17), Q_ARG(QString, "Project X"));
     QCOMPARE(dialogs.count(), 1);
     QCOMPARE(dialogs.first().at(2).toInt(), 13);
-    QMetaObject::invokeMethod(view, "cancelModal", Q_ARG(int, 7), Q_ARG(int, 13));
+    QCOMPARE(answerer.answered(), 2);
+    QCOMPARE(answerer.unexpected(), 0);
     QCOMPARE(projects->table()->rowCount(), 2);
-    QCOMPARE(answerer.answered(), 1);
     // Every chain ends with the overlay fading out.
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isProgressShown(), 3000);
 
@@ -657,9 +699,10 @@ void TestViewFormLink::endToEndOnTheRequestEngine()
     QCOMPARE(view->currentRecordId, 42);
     answerer.clickButton("Yes");
     QTest::keyRelease(view->listPane, Qt::Key_Delete);
-    QCOMPARE(answerer.answered(), 2);
+    QCOMPARE(answerer.answered(), 3);
     QCOMPARE(view->listPane->table()->rowCount(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isProgressShown(), 3000);
+    QCOMPARE(answerer.unexpected(), 0);
 
     m_project.close();
     QCOMPARE(shell("SELECT count(*) FROM t3 WHERE f0 = 42;"), QString("0"));
