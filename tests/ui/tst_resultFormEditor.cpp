@@ -112,6 +112,8 @@ private slots:
     void formulaInputs();
     void resultFieldsThroughTheConstructor();
     void calculationSourceThroughTheConstructor();
+    void sourcesWithPartsGone_data();
+    void sourcesWithPartsGone();
     void postCalculationThroughTheConstructor();
     void recalculationForADate();
     void everyTextIsTranslated_data();
@@ -657,6 +659,58 @@ void TestResultFormEditor::calculationSourceThroughTheConstructor()
     QCOMPARE(stored.at(1).toObject().value("sources").toArray().at(0).toObject(),
              QJsonObject({{"oid", "2"}, {"lfid", "2"}, {"sfid", "-1"}, {"plus", "1"},
                           {"cond", "[Sum]>=\"<>&\" || %1,\n[Client.Name]=Пётр"}}));
+}
+
+void TestResultFormEditor::sourcesWithPartsGone_data()
+{
+    QTest::addColumn<int>("objectId");
+    QTest::addColumn<int>("linkFieldId");
+    QTest::addColumn<int>("sumFieldId");
+    QTest::addColumn<QString>("saved");
+
+    // saved: the ids written by Save ("oid lfid sfid"), or "refused".
+    QTest::newRow("object gone") << 77 << 2 << 4 << "refused";
+    QTest::newRow("object no longer linked") << 3 << 3 << 2 << "refused";
+    QTest::newRow("summed field gone") << 2 << 2 << 99 << "2 2 -1";
+    QTest::newRow("summed field not a number") << 2 << 2 << 3 << "2 2 -1";
+    QTest::newRow("link field gone") << 2 << 99 << 4 << "2 2 4";
+}
+
+void TestResultFormEditor::sourcesWithPartsGone()
+{
+    QFETCH(int, objectId);
+    QFETCH(int, linkFieldId);
+    QFETCH(int, sumFieldId);
+    QFETCH(QString, saved);
+
+    omFormResResFieldCalc stored;
+    stored.objectId = objectId;
+    stored.linkFieldId = linkFieldId;
+    stored.sumFieldId = sumFieldId;
+    stored.dateCondition = " [Date] ";
+    // The dialog of form 5 (on Clients), whose result field 2 has no date condition.
+    auto dialog = std::unique_ptr<modalResultFormCalc>(new modalResultFormCalc(panel(), 1, 2, false));
+    dialog->SetData(&stored, 0);
+    QCOMPARE(child<QLineEdit>(dialog.get(), "editDate")->text(), QString(" [Date] "));
+    // What the receiver copies at the emission.
+    std::unique_ptr<omFormResResFieldCalc> copy;
+    int index = -1;
+    connect(dialog.get(), &modalResultFormCalc::SaveResultCalc, [&](int, omFormResResFieldCalc *calc, int row) {
+        copy.reset(new omFormResResFieldCalc(*calc));
+        index = row;
+    });
+    child<QPushButton>(dialog.get(), "ctrl_Save")->click();
+    if (saved == "refused") {
+        QVERIFY(!copy);
+        QCOMPARE(child<QComboBox>(dialog.get(), "boxSumField")->styleSheet(), Str::styleInvalid());
+        return;
+    }
+    QVERIFY(copy);
+    QCOMPARE(QString("%1 %2 %3").arg(copy->objectId).arg(copy->linkFieldId).arg(copy->sumFieldId), saved);
+    // A disabled date condition is kept as it was stored, trimmed.
+    QCOMPARE(copy->dateCondition, QString("[Date]"));
+    QCOMPARE(index, 0);
+    QCOMPARE(stored.sumFieldId, sumFieldId);
 }
 
 void TestResultFormEditor::postCalculationThroughTheConstructor()
