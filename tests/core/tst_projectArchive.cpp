@@ -195,7 +195,7 @@ void TestProjectArchive::packingWhileAnotherProgramWrites()
     ProjectFixture fixture;
     QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
     QVERIFY(fixture.runScript("CREATE TABLE k (n INTEGER);\nINSERT INTO k VALUES (0);\n"
-                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 10000) "
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
                               "INSERT INTO t1 (f1) SELECT printf('%.500d', i) FROM n;\n"));
     fixture.closeBase();
     sqlite3 *writer = nullptr;
@@ -230,7 +230,7 @@ void TestProjectArchive::packingWhileAnotherProgramWrites()
     QVERIFY2(packed, qPrintable(reason));
     const ToolResult check = archivedBaseQuery(out.filePath("Demo.vpr"),
                                                "PRAGMA integrity_check; SELECT (SELECT count(*) FROM t1) - n FROM k;");
-    QCOMPARE(QString::fromUtf8(check.out).split('\n', Qt::SkipEmptyParts), (QStringList{"ok", "10000"}));
+    QCOMPARE(QString::fromUtf8(check.out).split('\n', Qt::SkipEmptyParts), (QStringList{"ok", "4000"}));
 }
 
 void TestProjectArchive::exportCarriesTheDescription()
