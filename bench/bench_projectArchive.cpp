@@ -1,7 +1,7 @@
 // The export of a project into its archive against zipDir of the same folder, and the import of
 // that archive against unzipToDir of it: a project with a 200 MB base and 1 000 pictures. The
-// export adds a consistent copy of the base and the described structure; the import adds the
-// generation and version steps. Peak memory must not grow with the base.
+// export adds reading the base under a read transaction and the described structure; the import
+// adds the generation and version steps. Peak memory must not grow with the base.
 #include "classes/folderArchive.h"
 #include "classes/zizip/zizip.h"
 #include "data/ArchiveImport.h"

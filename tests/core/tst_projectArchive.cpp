@@ -14,6 +14,11 @@
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <sqlite3.h>
+
+#include <atomic>
+#include <thread>
+
 // Packing a project folder, open or not: the base goes in as a copy made through SQLite, so
 // the connection that holds it keeps its lock, and the copy is what the base held.
 class TestProjectArchive : public QObject
@@ -22,6 +27,7 @@ class TestProjectArchive : public QObject
 private slots:
     void packing_data();
     void packing();
+    void packingWhileAnotherProgramWrites();
     void exportCarriesTheDescription();
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
@@ -176,6 +182,55 @@ void TestProjectArchive::packing()
         if (entry.filePath == "Vexa4_5.vdb")
             QCOMPARE(entry.permissions, QFile::permissions(fixture.basePath()));
     }
+}
+
+void TestProjectArchive::packingWhileAnotherProgramWrites()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("sqlite3");
+    // A writer of its own connection adds rows to t1 and counts them in k, one transaction each,
+    // as fast as it can while the closed project is packed. k lies near the file's start, the
+    // new rows at its end: the archive's base is sound and its count agrees with its rows,
+    // whatever moment it was taken at.
+    ProjectFixture fixture;
+    QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
+    QVERIFY(fixture.runScript("CREATE TABLE k (n INTEGER);\nINSERT INTO k VALUES (0);\n"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000) "
+                              "INSERT INTO t1 (f1) SELECT printf('%.500d', i) FROM n;\n"));
+    fixture.closeBase();
+    sqlite3 *writer = nullptr;
+    QCOMPARE(sqlite3_open_v2(QFile::encodeName(fixture.basePath()).constData(), &writer, SQLITE_OPEN_READWRITE,
+                             nullptr),
+             SQLITE_OK);
+    sqlite3_busy_timeout(writer, 20000);
+    QCOMPARE(sqlite3_exec(writer, "PRAGMA synchronous=OFF", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::atomic<bool> stop(false);
+    std::atomic<int> commits(0);
+    std::thread writing([&] {
+        while (!stop) {
+            if (sqlite3_exec(writer,
+                             "BEGIN IMMEDIATE; UPDATE k SET n = n + 1; INSERT INTO t1 (f1) VALUES ('a'); COMMIT;",
+                             nullptr, nullptr, nullptr)
+                == SQLITE_OK)
+                ++commits;
+            else
+                sqlite3_exec(writer, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    });
+    QTRY_VERIFY(commits > 0);
+    QTemporaryDir out;
+    QString reason;
+    MessageCatcher catcher;
+    const bool packed = ProjectArchive::pack(nullptr, fixture.folder(), out.filePath("Demo.vpr"), nullptr, &reason);
+    const int before = commits;
+    QTRY_VERIFY(commits > before); // the writer went on after the packing
+    stop = true;
+    writing.join();
+    sqlite3_close(writer);
+    QVERIFY2(packed, qPrintable(reason));
+    const ToolResult check = archivedBaseQuery(out.filePath("Demo.vpr"),
+                                               "PRAGMA integrity_check; SELECT (SELECT count(*) FROM t1) - n FROM k;");
+    QCOMPARE(QString::fromUtf8(check.out).split('\n', Qt::SkipEmptyParts), (QStringList{"ok", "4000"}));
 }
 
 void TestProjectArchive::exportCarriesTheDescription()
