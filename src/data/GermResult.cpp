@@ -1,6 +1,7 @@
 // Result-form rows (codes 27 and 28): one page of the form's object records with their columns
 // and, per result field, the signed sums of its calculation sources over the records that point
-// at each row's record.
+// at each row's record. The sums and the post-condition also serve the rows of a result form's
+// document (codes 29 and 33, GermExport.cpp).
 
 #include "Germ.h"
 
