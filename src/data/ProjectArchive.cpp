@@ -21,42 +21,12 @@
 
 #include <memory>
 
-#include <sqlite3.h>
 
 namespace {
 
 const QString ConnectionName = QStringLiteral("db_archive");
 const QString CurrentVersion = QStringLiteral("4.5");
 const QString StructureName = QStringLiteral("Vexa4_5.vst");
-
-// Copies the base of the connection page by page into a new base at copy (SQLite's online
-// backup, in one step, so the copy is one consistent state of the base).
-bool backupInto(QSqlDatabase &base, const QString &copy, QString *error)
-{
-    auto driver = dynamic_cast<SQLiteDriver *>(base.driver());
-    sqlite3 *source = driver ? driver->connection() : nullptr;
-    if (!source) {
-        *error = QStringLiteral("the connection is no open SQLite connection");
-        return false;
-    }
-    sqlite3 *target = nullptr;
-    int result = sqlite3_open_v2(QFile::encodeName(copy).constData(), &target,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (result == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
-        if (backup) {
-            result = sqlite3_backup_step(backup, -1);
-            const int finished = sqlite3_backup_finish(backup);
-            result = result == SQLITE_DONE ? finished : result;
-        } else {
-            result = sqlite3_errcode(target);
-        }
-    }
-    if (result != SQLITE_OK)
-        *error = QString::fromUtf8(sqlite3_errstr(result));
-    sqlite3_close(target);
-    return result == SQLITE_OK;
-}
 
 // A consistent copy of the base at basePath, written to copy through openBase or, without
 // one, through a read-only connection that never creates a file.
@@ -67,7 +37,7 @@ bool copyBase(QSqlDatabase *openBase, const QString &basePath, const QString &co
             *error = QStringLiteral("the connection given is not on %1").arg(basePath);
             return false;
         }
-        return backupInto(*openBase, copy, error);
+        return DB::BackupInto(*openBase, copy, error);
     }
     bool ok = false;
     {
@@ -77,7 +47,7 @@ bool copyBase(QSqlDatabase *openBase, const QString &basePath, const QString &co
         // holds it for long, and the copy fails at once rather than after a long wait.
         base.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;SQLITEX_NO_CREATE;QSQLITE_BUSY_TIMEOUT=500"));
         if (base.open())
-            ok = backupInto(base, copy, error);
+            ok = DB::BackupInto(base, copy, error);
         else
             *error = DB::ErrorText(base.lastError());
         base.close();

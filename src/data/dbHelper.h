@@ -169,4 +169,11 @@ QString RewriteStructureText(QString text);
 // path stays empty.
 projectInfo ReadProjectProperties(const QDomElement &root);
 
+// Copies the base of the open connection page by page into a new base at copy (SQLite's online
+// backup, in one step, so the copy is one consistent state of the base). False with the reason.
+bool BackupInto(QSqlDatabase &base, const QString &copy, QString *error);
+
+// Bytes decoded as UTF-8 up to the first NUL, as every structure and configuration text is read.
+QString TextUpToZero(const QByteArray &bytes);
+
 } // namespace DB
