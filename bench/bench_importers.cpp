@@ -60,7 +60,7 @@ QString torelDoc()
         QFile file(folder + "/Invoices/config.xml");
         file.open(QIODevice::WriteOnly);
         file.write(config + "</FormValues></D>");
-        return folder + "/Torel.Doc.exe";
+        return QString(folder + "/Torel.Doc.exe");
     }();
     return program;
 }

@@ -15,14 +15,13 @@
 #include "data/requestText.h"
 
 #include <QDate>
-#include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
@@ -38,27 +37,138 @@ struct PreparedInsert
 };
 
 // A date typed into a Torel.Doc form, read as the user's configured format reads it; invalid
-// when it cannot be read (also for an empty text).
-QDate typedDate(const QString &text)
+// when it cannot be read (also for an empty text). Forms repeat their dates, so each text is read
+// once per import.
+QDate typedDate(const QString &text, QHash<QString, QDate> *read)
 {
+    const auto known = read->constFind(text);
+    if (known != read->constEnd())
+        return *known;
     const usefulFunctions *useful = usefulFunctions::instance;
-    if (!useful)
-        return QDate();
-    const QString normalized = useful->normalizeDate(text);
-    if (normalized.isEmpty() || normalized == QLatin1String("?"))
-        return QDate();
-    return QDate::fromString(normalized, useful->dateFormat());
+    const QString normalized = useful ? useful->normalizeDate(text) : QString();
+    const QDate date = normalized.isEmpty() || normalized == QLatin1String("?")
+        ? QDate()
+        : QDate::fromString(normalized, useful->dateFormat());
+    read->insert(text, date);
+    return date;
+}
+
+// The day of a moment stored as ISO 8601 date and time: the date as written, never shifted
+// through a time zone.
+QDate storedDay(const QString &moment)
+{
+    return QDate::fromString(moment.trimmed().left(10), Qt::ISODate);
 }
 
 
-// The values of one stored form: the text of every node from the first "string" of "Values" on.
-QStringList formValues(const QDomElement &form)
+// One stored form of a document: its values in field order and the moment it was stored.
+struct StoredForm
 {
     QStringList values;
-    for (QDomNode node = form.firstChildElement(QStringLiteral("Values")).firstChildElement(QStringLiteral("string"));
-         !node.isNull(); node = node.nextSibling())
-        values << node.firstChild().nodeValue();
+    QString created;
+};
+
+// The text of the element the reader stands on: its first child when that is text (blanks alone
+// count as none), empty when it is an element or missing. The reader ends on the element's end.
+QString firstChildText(QXmlStreamReader *xml)
+{
+    QString text;
+    bool first = true;
+    for (int depth = 1; depth > 0 && !xml->atEnd();) {
+        xml->readNext();
+        if (xml->isStartElement()) {
+            ++depth;
+            first = false;
+        } else if (xml->isEndElement()) {
+            --depth;
+        } else if (depth == 1 && first && xml->isCharacters()) {
+            text += xml->text();
+        } else if (depth == 1 && !text.isEmpty()) {
+            first = false;
+        }
+    }
+    return text.trimmed().isEmpty() ? QString() : text;
+}
+
+// The values of "Values": one per node from its first "string" element on. The reader ends on
+// the end of "Values".
+QStringList readValues(QXmlStreamReader *xml)
+{
+    QStringList values;
+    bool started = false;
+    while (!xml->atEnd()) {
+        xml->readNext();
+        if (xml->isEndElement())
+            break;
+        if (xml->isStartElement()) {
+            if (!started && xml->name() != QLatin1String("string")) {
+                xml->skipCurrentElement();
+                continue;
+            }
+            started = true;
+            values << firstChildText(xml);
+        } else if (started && (xml->isComment() || (xml->isCharacters() && !xml->isWhitespace()))) {
+            values << QString();
+        }
+    }
     return values;
+}
+
+// The stored forms of a "config.xml": every child element of the root's first "FormValues", read
+// as a stream (a document keeps many thousands of them). What follows a fault of the file is lost.
+QList<StoredForm> readStoredForms(const QString &text)
+{
+    QList<StoredForm> forms;
+    QXmlStreamReader xml(text);
+    if (!xml.readNextStartElement())
+        return forms;
+    while (xml.readNextStartElement()) {
+        if (xml.name() != QLatin1String("FormValues")) {
+            xml.skipCurrentElement();
+            continue;
+        }
+        while (xml.readNextStartElement()) {
+            StoredForm form;
+            bool valuesRead = false;
+            bool createdRead = false;
+            while (xml.readNextStartElement()) {
+                if (!valuesRead && xml.name() == QLatin1String("Values")) {
+                    valuesRead = true;
+                    form.values = readValues(&xml);
+                } else if (!createdRead && xml.name() == QLatin1String("Created")) {
+                    createdRead = true;
+                    form.created = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                } else {
+                    xml.skipCurrentElement();
+                }
+            }
+            forms << form;
+        }
+        break;
+    }
+    return forms;
+}
+
+// The insert of one record of the object: every field's column, the n-th Date field's three
+// columns only when letter n of datesPresent is "1".
+QString insertStatement(const omObject *object, const QByteArray &datesPresent)
+{
+    QStringList columns;
+    int date = 0;
+    for (const omField *field : object->fields) {
+        const QString column = Req::column(field->id);
+        if (field->kind != FFT_Date)
+            columns << column;
+        else if (datesPresent.at(date++) == '1')
+            columns << column << column + QStringLiteral("_d") << column + QStringLiteral("_m");
+    }
+    if (columns.isEmpty())
+        return QStringLiteral("INSERT INTO t%1 DEFAULT VALUES").arg(object->id);
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    return QStringLiteral("INSERT INTO t%1 (%2) VALUES (%3)")
+        .arg(QString::number(object->id), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
 }
 
 } // namespace
@@ -137,6 +247,7 @@ bool DBImporter::storeTorelDocRecords(const QHash<QString, QString> &documentCon
     QStringList statements;
     QList<PreparedInsert> inserts;
     QStringList wrongCounts;
+    QHash<QString, QDate> dates;
     QStringList folders = documentConfigs.keys();
     std::sort(folders.begin(), folders.end());
     for (const QString &folder : qAsConst(folders)) {
@@ -144,48 +255,38 @@ bool DBImporter::storeTorelDocRecords(const QHash<QString, QString> &documentCon
         QFile file(documentConfigs.value(folder));
         if (!object || object->fields.isEmpty() || !file.open(QIODevice::ReadOnly))
             continue;
-        QDomDocument document;
-        document.setContent(DB::TextUpToZero(file.readAll()));
+        const QList<StoredForm> forms = readStoredForms(DB::TextUpToZero(file.readAll()));
         file.close();
+        // A statement per set of dates present, made once.
+        QHash<QByteArray, int> statementOfDates;
         int wrong = 0;
-        const QDomElement forms = document.documentElement().firstChildElement(QStringLiteral("FormValues"));
-        for (QDomElement form = forms.firstChildElement(); !form.isNull(); form = form.nextSiblingElement()) {
-            const QStringList values = formValues(form);
+        for (const StoredForm &form : forms) {
+            const QStringList &values = form.values;
             if (values.size() + 1 != object->fields.size()) {
                 ++wrong;
                 continue;
             }
-            QStringList columns;
             PreparedInsert insert;
+            // One letter per Date field: whether its value is a date.
+            QByteArray datesPresent;
             for (int i = 0; i < object->fields.size(); ++i) {
-                const omField *field = object->fields.at(i);
-                const QString column = Req::column(field->id);
-                if (field->kind != FFT_Date) {
-                    QString text = Req::cleanTyped(i < values.size() ? values.at(i) : QString());
-                    columns << column;
+                if (object->fields.at(i)->kind != FFT_Date) {
+                    QString text = Req::cleanTyped(values.at(i));
                     insert.values << text.remove(QChar(0));
                     continue;
                 }
                 // The moment a form was stored is an ISO 8601 text, read as such.
-                const QDate date = i < values.size()
-                    ? typedDate(values.at(i))
-                    : QDateTime::fromString(form.firstChildElement(QStringLiteral("Created")).text().trimmed(),
-                                            Qt::ISODate)
-                          .date();
+                const QDate date = i < values.size() ? typedDate(values.at(i), &dates) : storedDay(form.created);
+                datesPresent += date.isValid() ? '1' : '0';
                 if (!date.isValid())
                     continue;
-                columns << column << column + QStringLiteral("_d") << column + QStringLiteral("_m");
                 insert.values << date.toJulianDay() << date.day() << date.month();
             }
-            const QString sql = columns.isEmpty()
-                ? QStringLiteral("INSERT INTO t%1 DEFAULT VALUES").arg(object->id)
-                : QStringLiteral("INSERT INTO t%1 (%2) VALUES (%3)")
-                      .arg(QString::number(object->id), columns.join(QLatin1Char(',')),
-                           QStringList(QVector<QString>(columns.size(), QStringLiteral("?")).toList()).join(QLatin1Char(',')));
-            insert.statement = statements.indexOf(sql);
+            insert.statement = statementOfDates.value(datesPresent, -1);
             if (insert.statement < 0) {
                 insert.statement = statements.size();
-                statements << sql;
+                statementOfDates.insert(datesPresent, insert.statement);
+                statements << insertStatement(object, datesPresent);
             }
             inserts << insert;
         }

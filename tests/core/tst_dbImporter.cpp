@@ -70,8 +70,8 @@ QStringList entriesOf(const QString &folder)
 const QString MavoStructure = QStringLiteral(
     "<S><OO nid=\"3\">"
     "<O id=\"1\" n=\"Client\" s=\"1\" lp=\"1\" t_d=\"5:Main;6:More\"><FF nid=\"4\"><F t=\"1\" id=\"1\" n=\"Name\" "
-    "tab=\"6\"/><F t=\"8\" id=\"2\" n=\"Colour\" var=\"red;green;blue\" f=\"1\"/><F t=\"2\" id=\"3\" n=\"Sum &amp; "
-    "total\"/></FF></O>"
+    "tab=\"6\"/><F t=\"8\" id=\"2\" n=\"Colour\" var=\"red;gr&quot;e'en;blue\" f=\"1\"/><F t=\"2\" id=\"3\" n=\"Sum &amp; "
+    "total\"/><F id=\"9\" n=\"no kind\"/><F t=\"1\" n=\"no id\"/></FF></O>"
     "<O id=\"2\" n=\"Digits\"><FF nid=\"2\"><F t=\"8\" id=\"1\" n=\"Digit\" var=\"1;2;3\"/></FF></O>"
     "</OO><CC><C n=\"rate\" v=\"0.2\"/><C n=\"_vat\" v=\"x&quot;y &laquo;\"/></CC></S>");
 
@@ -385,7 +385,7 @@ void TestDBImporter::mavoImport()
              qPrintable(structure));
 
     const QString base = project("New") + "/Vexa4_5.vdb";
-    QCOMPARE(sqlite(base, "SELECT f2 FROM t1 ORDER BY f0;"), QString("red\ngreen\nblue\n7"));
+    QCOMPARE(sqlite(base, "SELECT f2 FROM t1 ORDER BY f0;"), QString("red\ngr\"e'en\nblue\n7"));
     QCOMPARE(sqlite(base, "SELECT typeof(f2) FROM t1 WHERE f0 = 4;"), QString("text"));
     QCOMPARE(sqlite(base, "SELECT f1, f3 FROM t1 WHERE f0 = 1;"), QString("a|1.5"));
     QCOMPARE(sqlite(base, "SELECT f1 FROM t2 ORDER BY f0;"), QString("1\n2\n3"));
@@ -400,6 +400,7 @@ void TestDBImporter::mavoImport()
     QCOMPARE(client->name, QString("Client"));
     QCOMPARE(client->fieldById(1)->tab, 2);
     QCOMPARE(client->fieldById(3)->name, QString("Sum & total"));
+    QCOMPARE(client->fields.size(), 3);
     QCOMPARE(owner.getConstants()->value("_vat"), QString("x\"y «"));
 }
 
