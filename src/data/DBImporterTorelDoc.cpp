@@ -82,12 +82,19 @@ QString firstChildText(QXmlStreamReader *xml)
         } else if (xml->isEndElement()) {
             --depth;
         } else if (depth == 1 && first && xml->isCharacters()) {
-            text += xml->text();
+            if (text.isEmpty())
+                text = xml->text().toString();
+            else
+                text += xml->text();
         } else if (depth == 1 && !text.isEmpty()) {
             first = false;
         }
     }
-    return text.trimmed().isEmpty() ? QString() : text;
+    for (const QChar c : qAsConst(text)) {
+        if (!c.isSpace())
+            return text;
+    }
+    return QString();
 }
 
 // The values of "Values": one per node from its first "string" element on. The reader ends on
@@ -147,6 +154,15 @@ QList<StoredForm> readStoredForms(const QString &text)
         break;
     }
     return forms;
+}
+
+// A value as a record may hold it: without "||", a trailing "|" and NUL characters.
+QString storableText(const QString &value)
+{
+    if (!value.contains(QLatin1Char('|')) && !value.contains(QChar(0)))
+        return value;
+    QString text = Req::cleanTyped(value);
+    return text.remove(QChar(0));
 }
 
 // The insert of one record of the object: every field's column, the n-th Date field's three
@@ -271,8 +287,7 @@ bool DBImporter::storeTorelDocRecords(const QHash<QString, QString> &documentCon
             QByteArray datesPresent;
             for (int i = 0; i < object->fields.size(); ++i) {
                 if (object->fields.at(i)->kind != FFT_Date) {
-                    QString text = Req::cleanTyped(values.at(i));
-                    insert.values << text.remove(QChar(0));
+                    insert.values << storableText(values.at(i));
                     continue;
                 }
                 // The moment a form was stored is an ISO 8601 text, read as such.
