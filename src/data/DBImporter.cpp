@@ -146,8 +146,9 @@ bool DBImporter::importVexa3(const QString &project, QString &error)
     QList<int> order;
     for (const omObject *object : qAsConst(read))
         order << object->id;
-    const QHash<QString, QString> oldConstants =
-        readConstants(document.documentElement().firstChildElement(QStringLiteral("CC")));
+    QHash<QString, QString> oldConstants;
+    for (const auto &constant : readConstants(document.documentElement().firstChildElement(QStringLiteral("CC"))))
+        oldConstants.insert(constant.first, constant.second);
 
     read.prepend(StructureOwner::newSystemObject());
     QString converted = XmlDeclaration + QLatin1String("<DB>") + omXml::constantsElement(oldConstants)
@@ -187,13 +188,13 @@ QList<omObject *> DBImporter::readObjects(const QDomElement &objectList, bool ma
     return read;
 }
 
-QHash<QString, QString> DBImporter::readConstants(const QDomElement &constantList)
+QList<QPair<QString, QString>> DBImporter::readConstants(const QDomElement &constantList)
 {
-    QHash<QString, QString> read;
+    QList<QPair<QString, QString>> read;
     for (QDomElement element = constantList.firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {
         if (element.hasAttribute(QStringLiteral("n")))
-            read.insert(element.attribute(QStringLiteral("n")), element.attribute(QStringLiteral("v")));
+            read << qMakePair(element.attribute(QStringLiteral("n")), element.attribute(QStringLiteral("v")));
     }
     return read;
 }

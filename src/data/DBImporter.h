@@ -122,8 +122,9 @@ private:
     // The valid objects of an object list element (read as Mavo writes them, or as the oldest
     // generation does), new instances the caller owns.
     static QList<omObject *> readObjects(const QDomElement &objectList, bool mavo);
-    // The constants of a constant list element, name to value; elements without a name left out.
-    static QHash<QString, QString> readConstants(const QDomElement &constantList);
+    // The constants of a constant list element as (name, value) in document order; elements
+    // without a name left out.
+    static QList<QPair<QString, QString>> readConstants(const QDomElement &constantList);
     // Frees the objects the importer made and empties the structure being written.
     void resetStructure();
     QString projectsRoot() const;

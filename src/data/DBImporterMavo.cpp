@@ -164,12 +164,11 @@ bool DBImporter::mavo_transformAndSaveStructure(const QString &project, const QS
         }
     }
     nextId = qMax(nextId, 1);
-    // Every constant name begins with "_"; of "rate" and "_rate" the bare one wins, whatever the order.
-    const QHash<QString, QString> read = readConstants(root.firstChildElement(QStringLiteral("CC")));
-    QStringList names = read.keys();
-    std::sort(names.begin(), names.end());
-    for (const QString &name : qAsConst(names))
-        constants.insert(name.startsWith(QLatin1Char('_')) ? name : QLatin1Char('_') + name, read.value(name));
+    // Every constant name begins with "_"; a later constant of the same name replaces the earlier.
+    for (const auto &constant : readConstants(root.firstChildElement(QStringLiteral("CC")))) {
+        const QString &name = constant.first;
+        constants.insert(name.startsWith(QLatin1Char('_')) ? name : QLatin1Char('_') + name, constant.second);
+    }
     return saveStructureXml(project);
 }
 

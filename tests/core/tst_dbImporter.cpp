@@ -98,6 +98,8 @@ private slots:
     void oldestGenerationRefused_data();
     void oldestGenerationRefused();
     void oldestGenerationArchive();
+    void mavoStructures_data();
+    void mavoStructures();
     void mavoImport();
     void mavoRefused_data();
     void mavoRefused();
@@ -351,6 +353,32 @@ void TestDBImporter::makeMavoBase(const QString &path, const QString &xml)
     QDir().mkpath(QFileInfo(path).absolutePath());
     const ToolResult made = runTool("sqlite3", {"-batch", path}, QString(), script.toUtf8());
     QCOMPARE(made.exitCode, 0);
+}
+
+void TestDBImporter::mavoStructures_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("expected"); // empty: refused, nothing written
+    QTest::newRow("no OO: no objects, constants kept")
+        << "<S><CC><C n=\"c\" v=\"1\"/><C v=\"no name\"/></CC></S>"
+        << "\n<OO nid=\"1\" seq=\"\"></OO><CC><C n=\"_c\" v=\"1\" /></CC></DB>";
+    QTest::newRow("nid not a number: above the ids read")
+        << "<S><OO nid=\"x\"><O id=\"4\" n=\"A\"><FF nid=\"1\"/></O><O n=\"no id\"/></OO></S>"
+        << "\n<OO nid=\"5\" seq=\"4\"><O id=\"4\"";
+    QTest::newRow("rate and _rate: the later one wins")
+        << "<S><CC><C n=\"rate\" v=\"bare\"/><C n=\"_rate\" v=\"marked\"/></CC></S>"
+        << "<CC><C n=\"_rate\" v=\"marked\" /></CC>";
+    QTest::newRow("no XML") << "<S><OO nid=\"1\">" << "";
+    QTest::newRow("OO without nid") << "<S><OO/></S>" << "";
+}
+
+void TestDBImporter::mavoStructures()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, expected);
+    QCOMPARE(m_importer->mavo_transformAndSaveStructure("P", xml), !expected.isEmpty());
+    const QString text = QString::fromUtf8(bytesOf(project("P") + "/Vexa4_5.vst"));
+    QVERIFY2(expected.isEmpty() ? text.isEmpty() : text.contains(expected), qPrintable(text));
 }
 
 void TestDBImporter::mavoImport()
