@@ -6,9 +6,10 @@
 #include "classes/zizip/zizip.h"
 #include "data/ArchiveImport.h"
 #include "data/DBImporter.h"
-#include "data/DataHost.h"
 #include "data/ProjectArchive.h"
 #include "sqldriver/SQLiteDriver.h"
+
+#include "BenchDataHost.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,25 +24,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// The projects root of the benchmark, as the data layer asks for it.
-class BenchHost : public DataHost
-{
-public:
-    explicit BenchHost(const QString &root)
-        : m_root(root)
-    {
-    }
-    QString projectFolder(const QString &project) const override { return m_root + QLatin1Char('/') + project; }
-    QList<omObject *> readStructureObjects(const QString &) override { return {}; }
-    void showProgress(bool, bool) override {}
-    void setProgressText(const QString &) override {}
-    void hideProgress() override {}
-    void showMessage(const QString &, int) override {}
-
-private:
-    QString m_root;
-};
 
 QTemporaryDir *fixture()
 {
@@ -99,7 +81,7 @@ void memoryCounters(benchmark::State &state, long before)
 void BM_exportProject(benchmark::State &state)
 {
     QTemporaryDir *dir = fixture();
-    BenchHost host(dir->filePath("Project"));
+    BenchDataHost host(dir->filePath("Project"));
     projectInfo info;
     info.name = "Shop";
     info.archivePath = dir->filePath("exported.vpr");
@@ -127,7 +109,7 @@ BENCHMARK(BM_zipDirOfTheProject)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_importArchive(benchmark::State &state)
 {
     QTemporaryDir *dir = fixture();
-    BenchHost host(dir->filePath("Project"));
+    BenchDataHost host(dir->filePath("Project"));
     DBImporter importer(&host);
     const long before = peakRssKb();
     for (auto _ : state) {

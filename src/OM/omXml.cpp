@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace omXml {
@@ -184,6 +185,18 @@ QString joinInts(const QList<int> &values)
     for (int value : values)
         parts << QString::number(value);
     return parts.join(QLatin1Char(','));
+}
+
+QString constantsElement(const QHash<QString, QString> &constants)
+{
+    if (constants.isEmpty())
+        return QString();
+    QStringList names = constants.keys();
+    std::sort(names.begin(), names.end());
+    QString text = QStringLiteral("<CC>");
+    for (const QString &name : qAsConst(names))
+        text += QLatin1String("<C") + attr("n", name) + attr("v", constants.value(name)) + QLatin1String(" />");
+    return text + QLatin1String("</CC>");
 }
 
 QString rootStartTag(const QString &ver, const projectInfo &info)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDomElement>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -42,6 +43,10 @@ int toInt(const QString &text);
 // removed (the first stays) when asked.
 QList<int> intList(const QString &text, bool unique);
 QString joinInts(const QList<int> &values);
+
+// The element CC with one `<C n="…" v="…" />` per constant, sorted by name (plain character code
+// order) so that equal structures give equal files; empty without constants.
+QString constantsElement(const QHash<QString, QString> &constants);
 
 // The root start tag of a structure text: `<DB ver="…" pname="…" pauth="…" psite="…" pemail="…"
 // pcode="…" ppass="…" prem="…">` (two blanks before pcode), every value escaped.

@@ -86,12 +86,13 @@ ArchiveImport::Outcome ArchiveImport::unpack(const QString &archivePath, Found *
     for (const MyZip::ArchiveSkip &skip : qAsConst(m_skipped))
         qWarning().noquote() << "left out of the import:" << skip.name << "-" << skip.reasonText();
 
+    m_conversionError.clear();
     if (!QFileInfo(QDir(workPath()).filePath(Structure)).isFile() && renameEarlierGenerations()
-        && QFileInfo(archivePath).suffix().toLower() == QLatin1String("vpr")) {
-        // The oldest generation's structure must be converted before it can be read.
-        qWarning().noquote() << "the archive holds a project of the oldest generation, which is not converted:"
-                             << archivePath;
-        return Outcome::NotConverted;
+        && QFileInfo(archivePath).suffix().toLower() == QLatin1String("vpr")
+        && !m_importer->importVexa3(WorkFolder, m_conversionError)) {
+        qWarning().noquote() << "the oldest generation's structure cannot be converted:" << archivePath
+                             << m_conversionError;
+        return Outcome::ConversionFailed;
     }
     if (!QFileInfo(QDir(workPath()).filePath(Structure)).isFile())
         return Outcome::LaterVersion;

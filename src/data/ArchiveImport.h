@@ -10,7 +10,8 @@ class DBImporter;
 
 // The disk work of importing a project archive as a new project under the projects root. The
 // archive is unpacked into the work folder "_import" of the root, files of earlier project
-// generations get their current names, and the structure is checked (unpack); the caller asks
+// generations get their current names (a structure of the oldest generation is converted), and
+// the structure is checked (unpack); the caller asks
 // the user for the new project's name and then turns the work folder into the project (finish)
 // or throws it away (cancel). A work folder left by an import that stopped is removed by the
 // next one. Nothing is written outside the projects root: hostile entries of an archive are left
@@ -27,7 +28,7 @@ public:
         WorkFolderError, // the work folder cannot be removed, made or renamed
         ImportError,     // the archive is missing, no zip, damaged, or its structure unreadable
         LaterVersion,    // no current structure in it, or one of a later version
-        NotConverted     // a project of the oldest generation, which is not converted
+        ConversionFailed // a project of the oldest generation that cannot be converted
     };
 
     // What an unpacked archive describes: its structure version ("ver" as written, possibly
@@ -45,6 +46,8 @@ public:
     // Removes the work folder; true when it is gone.
     bool cancel();
 
+    // Why the conversion of the oldest generation failed, translated (ConversionFailed).
+    const QString &conversionError() const { return m_conversionError; }
     // The entries of the archive left out while unpacking, with their reasons.
     const MyZip::ArchiveSkips &skipped() const { return m_skipped; }
 
@@ -62,4 +65,5 @@ private:
     DBImporter *m_importer;
     QString m_root;
     MyZip::ArchiveSkips m_skipped;
+    QString m_conversionError;
 };

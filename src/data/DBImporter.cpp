@@ -1,16 +1,27 @@
 #include "DBImporter.h"
 
 #include "DataHost.h"
+#include "OM/omObject.h"
 #include "OM/omXml.h"
 #include "classes/FileSync.h"
+#include "classes/Translator.h"
+#include "classes/iniFile.h"
+#include "classes/projectIni.h"
 #include "classes/zizip/zizip.h"
 #include "data/dbHelper.h"
+#include "sdi/StructureOwner.h"
+#include "sqldriver/SQLiteDriver.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QSqlDatabase>
+
+#include <algorithm>
 
 const QString DBImporter::ConnectionName = QStringLiteral("db_import");
 
@@ -18,6 +29,20 @@ namespace {
 
 const QString CurrentVersion = QStringLiteral("4.5");
 const QString TemplateFolder = QStringLiteral(".template");
+const QString StructureFile = QStringLiteral("Vexa4_5.vst");
+const QString XmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+
+
+// Replaces the file's content as a whole: the old content stays when the new one cannot be
+// written completely.
+bool writeWhole(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
 
 } // namespace
 
@@ -25,6 +50,33 @@ DBImporter::DBImporter(DataHost *host, QObject *parent)
     : QObject(parent)
     , m_host(host)
 {
+    loadReverseTranslation();
+}
+
+DBImporter::~DBImporter()
+{
+    resetStructure();
+}
+
+void DBImporter::resetStructure()
+{
+    qDeleteAll(m_owned);
+    m_owned.clear();
+    objects.clear();
+    objectNames.clear();
+    constants.clear();
+    nextId = 1;
+}
+
+void DBImporter::keepPainted()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString DBImporter::projectsRoot() const
+{
+    return QDir::cleanPath(m_host->projectFolder(QString()));
 }
 
 bool DBImporter::setValidStructureVersion(const QString &project)
@@ -37,7 +89,7 @@ bool DBImporter::setValidStructureVersion(const QString &project)
     if (root.attribute(QStringLiteral("ver")) == CurrentVersion)
         return true;
     const QString tag = omXml::rootStartTag(CurrentVersion, DB::ReadProjectProperties(root));
-    const QString path = QDir(m_host->projectFolder(project)).filePath(QStringLiteral("Vexa4_5.vst"));
+    const QString path = QDir(m_host->projectFolder(project)).filePath(StructureFile);
     return zizip::write(QFile::encodeName(path).constData(), omXml::replaceRootStartTag(text, tag).toUtf8());
 }
 
@@ -60,4 +112,190 @@ bool DBImporter::processTemplatesFolders(const QString &project)
             qDebug().noquote() << "kept" << templates.absolutePath() << "with the entries that could not move";
     }
     return true;
+}
+
+bool DBImporter::importVexa3(const QString &project, QString &error)
+{
+    const QDir folder(m_host->projectFolder(project));
+    const QString path = folder.filePath(StructureFile);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = trc(QStringLiteral("Cannot open file %1")).arg(path);
+        return false;
+    }
+    const QString text = DB::TextUpToZero(file.readAll());
+    file.close();
+    if (text.isEmpty()) {
+        error = trc(QStringLiteral("Structure is empty"));
+        return false;
+    }
+    QDomDocument document;
+    QString parseError;
+    const QDomElement oo = document.setContent(text, &parseError)
+                               ? document.documentElement().firstChildElement(QStringLiteral("OO"))
+                               : QDomElement();
+    // A text that is no XML, or holds no objects element, is no structure to convert.
+    if (oo.isNull() || !oo.hasAttribute(QStringLiteral("nid"))) {
+        qDebug().noquote() << (oo.isNull() ? QStringLiteral("No objects element: %1").arg(parseError)
+                                           : QStringLiteral("Nid not found, parsing stopped"));
+        error = trc(QStringLiteral("Structure contains errors"));
+        return false;
+    }
+
+    QList<omObject *> read = readObjects(oo, false);
+    QList<int> order;
+    for (const omObject *object : qAsConst(read))
+        order << object->id;
+    QHash<QString, QString> oldConstants;
+    for (const auto &constant : readConstants(document.documentElement().firstChildElement(QStringLiteral("CC"))))
+        oldConstants.insert(constant.first, constant.second);
+
+    read.prepend(StructureOwner::newSystemObject());
+    QString converted = XmlDeclaration + QLatin1String("<DB>") + omXml::constantsElement(oldConstants)
+                        + QLatin1String("\n<OO") + omXml::attr("nid", omXml::toInt(oo.attribute(QStringLiteral("nid"))))
+                        + omXml::attr("seq", omXml::joinInts(order)) + QLatin1Char('>');
+    for (omObject *object : qAsConst(read))
+        converted += object->serialize();
+    converted += QLatin1String("</OO></DB>");
+    qDeleteAll(read);
+
+    if (!writeWhole(path, converted)) {
+        error = trc(QStringLiteral("Cannot open file %1")).arg(path);
+        return false;
+    }
+    // The images folder of the oldest generation; an existing "_resource" is left as it is.
+    if (QFileInfo(folder.filePath(QStringLiteral(".img"))).isDir())
+        FileSync::rename(folder.filePath(QStringLiteral(".img")), folder.filePath(QStringLiteral("_resource")), true);
+    return true;
+}
+
+QList<omObject *> DBImporter::readObjects(const QDomElement &objectList, bool mavo)
+{
+    QList<omObject *> read;
+    for (QDomElement element = objectList.firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        keepPainted();
+        auto object = new omObject(-1, QString(), -1);
+        if (mavo)
+            object->LoadMavo(&element);
+        else
+            object->Load(&element);
+        if (object->isValid())
+            read << object;
+        else
+            delete object;
+    }
+    return read;
+}
+
+QList<QPair<QString, QString>> DBImporter::readConstants(const QDomElement &constantList)
+{
+    QList<QPair<QString, QString>> read;
+    for (QDomElement element = constantList.firstChildElement(); !element.isNull();
+         element = element.nextSiblingElement()) {
+        if (element.hasAttribute(QStringLiteral("n")))
+            read << qMakePair(element.attribute(QStringLiteral("n")), element.attribute(QStringLiteral("v")));
+    }
+    return read;
+}
+
+bool DBImporter::saveStructureXml(const QString &project)
+{
+    const QString folder = m_host->projectFolder(project);
+    const QString path = QDir(folder).filePath(StructureFile);
+    QList<int> order;
+    QString text = XmlDeclaration + QLatin1String("<DB") + omXml::attr("ver", CurrentVersion) + QLatin1Char('>');
+    QString elements;
+    for (omObject *object : qAsConst(objects)) {
+        order << object->id;
+        elements += object->serialize();
+    }
+    text += QLatin1String("\n<OO") + omXml::attr("nid", nextId) + omXml::attr("seq", omXml::joinInts(order))
+            + QLatin1Char('>') + elements + QLatin1String("</OO>") + omXml::constantsElement(constants)
+            + QLatin1String("</DB>");
+    if (!QDir().mkpath(folder) || !writeWhole(path, text)) {
+        m_host->showMessage(trc(QStringLiteral("Cannot open file %1")).arg(path), 0);
+        return false;
+    }
+    return true;
+}
+
+void DBImporter::writeProjectIni(const QString &project)
+{
+    const std::unique_ptr<QSettings> ini =
+        openIniFile(QDir(m_host->projectFolder(project)).filePath(projectIni::fileName()));
+    ini->beginGroup(QStringLiteral("Properties"));
+    ini->setValue(QStringLiteral("Type"), 1);
+    ini->setValue(QStringLiteral("PageSize"), 1000);
+    ini->endGroup();
+}
+
+bool DBImporter::openImportBase(const QString &path, bool readOnly)
+{
+    closeImportBase();
+    QSqlDatabase base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, ConnectionName);
+    base.setDatabaseName(path);
+    if (readOnly)
+        base.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;SQLITEX_NO_CREATE"));
+    if (!base.open()) {
+        qWarning().noquote() << "Cannot open database " << path << DB::ErrorText(base.lastError());
+        return false;
+    }
+    return true;
+}
+
+void DBImporter::closeImportBase()
+{
+    if (!QSqlDatabase::contains(ConnectionName))
+        return;
+    QSqlDatabase::database(ConnectionName, false).close();
+    QSqlDatabase::removeDatabase(ConnectionName);
+}
+
+void DBImporter::loadReverseTranslation()
+{
+    reverseDictionary.clear();
+    reverseReplacements.clear();
+    QFile file(QStringLiteral(":/lang/lang/reverse.lng"));
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    for (QString line : lines) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QStringList parts = line.split(QLatin1Char('|'));
+        if (parts.size() != 2)
+            continue;
+        const QString key = parts.at(0) + QLatin1Char('(');
+        const QString value = parts.at(1) + QLatin1Char('(');
+        if (reverseDictionary.contains(key)) {
+            qDebug().noquote() << "duplicating TR key:" << parts.at(0);
+            for (auto &pair : reverseReplacements) {
+                if (pair.first == key)
+                    pair.second = value;
+            }
+        } else {
+            reverseReplacements << qMakePair(key, value);
+        }
+        reverseDictionary.insert(key, value);
+    }
+    // A name that is part of a longer one ("Прописью(" in "ДатаПрописью(") comes after it.
+    sortLongestFirst(&reverseReplacements);
+    reverseReplacements << qMakePair(QStringLiteral("MonthNumber"), QStringLiteral("Month"));
+}
+
+void DBImporter::sortLongestFirst(Replacements *replacements)
+{
+    std::stable_sort(replacements->begin(), replacements->end(),
+                     [](const QPair<QString, QString> &a, const QPair<QString, QString> &b) {
+                         return a.first.size() > b.first.size();
+                     });
+}
+
+QString DBImporter::applyReverseReplacements(const QString &text) const
+{
+    QString result = text;
+    for (const auto &pair : reverseReplacements)
+        result.replace(pair.first, pair.second);
+    return result;
 }

@@ -29,29 +29,6 @@ const QString ConnectionName = QStringLiteral("db_archive");
 const QString CurrentVersion = QStringLiteral("4.5");
 const QString StructureName = QStringLiteral("Vexa4_5.vst");
 
-// Copies the base of the connection page by page into a new base at copy (SQLite's online
-// backup, in one step, so the copy is one consistent state of the base).
-bool backupInto(sqlite3 *source, const QString &copy, QString *error)
-{
-    sqlite3 *target = nullptr;
-    int result = sqlite3_open_v2(QFile::encodeName(copy).constData(), &target,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (result == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
-        if (backup) {
-            result = sqlite3_backup_step(backup, -1);
-            const int finished = sqlite3_backup_finish(backup);
-            result = result == SQLITE_DONE ? finished : result;
-        } else {
-            result = sqlite3_errcode(target);
-        }
-    }
-    if (result != SQLITE_OK)
-        *error = QString::fromUtf8(sqlite3_errstr(result));
-    sqlite3_close(target);
-    return result == SQLITE_OK;
-}
-
 // The main file of a connection, read through the connection's own file handle: no other handle
 // on the file is opened, so none is closed either (closing one drops the process's POSIX locks
 // on the file). Its bytes are the base only while a read transaction holds it.
@@ -159,7 +136,7 @@ public:
             }
         }
         endReading();
-        if (!backupInto(m_connection, copy, error))
+        if (!DB::BackupInto(m_connection, copy, error))
             return false;
         m_device = std::make_unique<QFile>(copy);
         return true;

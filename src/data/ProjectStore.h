@@ -71,6 +71,10 @@ public:
     Result createLocalProject(const dbOwn &settings) const;
     // A new remote connection: its folder and its ini, made the same way.
     Result createConnection(const dbRemote &settings) const;
+    // Makes the project folder name through a hidden work folder of the root: make fills the
+    // work folder (named by its own folder name under the root), which takes the project's name
+    // only when make succeeded; otherwise it is removed, and nothing of name is left behind.
+    Result makeProject(const QString &name, const std::function<bool(const QString &work)> &make) const;
     // Gives a folder a new name; equal names are Done at once.
     Result renameProject(const QString &oldName, const QString &newName) const;
     // Moves the folder, or a link standing in its place, to the user's trash. True when it lies
@@ -85,9 +89,6 @@ private:
     QList<Entry> scan(bool completeInis) const;
     // A folder of the root by a single-component name; empty for any other name.
     QString existingEntryPath(const QString &name) const;
-    // Makes the project folder name through a work folder: make fills the work folder (named by
-    // its own folder name under the root), which then takes the project's name.
-    Result makeProject(const QString &name, const std::function<bool(const QString &work)> &make) const;
     // Removes the work folders that creations killed before they finished left behind.
     void removeStaleWorkFolders() const;
     // Takes the folder of name (or a link standing in its place) away with remove; true when

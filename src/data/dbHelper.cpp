@@ -13,6 +13,7 @@
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
 #include "classes/zizip/zizip.h"
+#include "sqldriver/SQLiteDriver.h"
 
 #include <algorithm>
 #include <limits>
@@ -846,6 +847,43 @@ QList<omForm *> StructureForms(const QString &structureText)
 projectInfo ReadProjectProperties(const QDomElement &root)
 {
     return usefulFunctions::readProjectInfo(root);
+}
+
+bool BackupInto(QSqlDatabase &base, const QString &copy, QString *error)
+{
+    auto driver = dynamic_cast<SQLiteDriver *>(base.driver());
+    sqlite3 *source = driver ? driver->connection() : nullptr;
+    if (!source) {
+        *error = QStringLiteral("the connection is no open SQLite connection");
+        return false;
+    }
+    return BackupInto(source, copy, error);
+}
+
+bool BackupInto(sqlite3 *source, const QString &copy, QString *error)
+{
+    sqlite3 *target = nullptr;
+    int result = sqlite3_open_v2(QFile::encodeName(copy).constData(), &target,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (result == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+        if (backup) {
+            result = sqlite3_backup_step(backup, -1);
+            const int finished = sqlite3_backup_finish(backup);
+            result = result == SQLITE_DONE ? finished : result;
+        } else {
+            result = sqlite3_errcode(target);
+        }
+    }
+    if (result != SQLITE_OK)
+        *error = QString::fromUtf8(sqlite3_errstr(result));
+    sqlite3_close(target);
+    return result == SQLITE_OK;
+}
+
+QString TextUpToZero(const QByteArray &bytes)
+{
+    return utf8UpToZero(bytes, nullptr);
 }
 
 } // namespace DB

@@ -12,6 +12,8 @@
 #include <QVariant>
 #include <QVector>
 
+struct sqlite3;
+
 class DataHost;
 class omForm;
 class omObject;
@@ -168,5 +170,13 @@ QString RewriteStructureText(QString text);
 // "psite", "pemail", "pcode", "ppass" and "prem", each verbatim, empty when missing; the archive
 // path stays empty.
 projectInfo ReadProjectProperties(const QDomElement &root);
+
+// Copies the base of the open connection page by page into a new base at copy (SQLite's online
+// backup, in one step, so the copy is one consistent state of the base). False with the reason.
+bool BackupInto(QSqlDatabase &base, const QString &copy, QString *error);
+bool BackupInto(sqlite3 *source, const QString &copy, QString *error);
+
+// Bytes decoded as UTF-8 up to the first NUL, as every structure and configuration text is read.
+QString TextUpToZero(const QByteArray &bytes);
 
 } // namespace DB

@@ -502,10 +502,15 @@ void StructureOwner::ensureSystemObject()
 {
     if (getObject(0))
         return;
+    m_objects.prepend(newSystemObject());
+}
+
+omObject *StructureOwner::newSystemObject()
+{
     auto object = new omObject(0, trc(QStringLiteral("~Objects and forms")), -1);
     object->tabTitles = trc(QStringLiteral("Detail"));
     object->fields << omField::createField(FFT_String, object->nextFieldId++, trc(QStringLiteral("Name2")));
-    m_objects.prepend(object);
+    return object;
 }
 
 QString StructureOwner::structureText()
@@ -515,15 +520,7 @@ QString StructureOwner::structureText()
 
     QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
                    + omXml::rootStartTag(CurrentVersion, description);
-    if (!m_constants.isEmpty()) {
-        QStringList names = m_constants.keys();
-        std::sort(names.begin(), names.end());
-        text += QLatin1String("<CC>");
-        for (const QString &name : qAsConst(names))
-            text += QLatin1String("<C") + omXml::attr("n", name) + omXml::attr("v", m_constants.value(name))
-                    + QLatin1String(" />");
-        text += QLatin1String("</CC>");
-    }
+    text += omXml::constantsElement(m_constants);
     text += QLatin1String("\n<OO") + omXml::attr("nid", m_nextId) + omXml::attr("seq", omXml::joinInts(m_order))
             + QLatin1Char('>');
     for (omObject *object : qAsConst(m_objects)) {

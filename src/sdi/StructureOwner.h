@@ -48,6 +48,10 @@ public:
     static const QString ContainerName;
     static const QString IniName;
 
+    // The system object every current structure holds first: id 0, the names in the current
+    // interface language, one String field "Name2"; the caller owns it.
+    static omObject *newSystemObject();
+
     // The project description, kept as the root element's attributes.
     projectInfo description;
 

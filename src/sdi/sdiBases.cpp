@@ -288,9 +288,12 @@ void sdiBases::createMenus()
         if (entry.first == QLatin1String("Import")) {
             action->setObjectName(QStringLiteral("actImport"));
             connect(action, &QAction::triggered, this, &sdiBases::importVexaClicked);
+        } else if (entry.first == QLatin1String("Import from Mavo")) {
+            action->setObjectName(QStringLiteral("actImportMavo"));
+            connect(action, &QAction::triggered, this, &sdiBases::importFromMavoClicked);
         } else {
-            // The outside imports come with their own dialogs.
-            action->setEnabled(false);
+            action->setObjectName(QStringLiteral("actImportTorelDoc"));
+            connect(action, &QAction::triggered, this, &sdiBases::importFromTorelDocClicked);
         }
     }
     m_actExport->setEnabled(false);

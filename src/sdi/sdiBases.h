@@ -24,7 +24,8 @@ class QTabWidget;
 // selected one. It creates, edits, renames, optimises and deletes projects; it opens a project
 // only right after creating it (other projects open from the Projects menu, which it has the main
 // window rebuild after every refill of its list), and right after importing it from a project
-// archive. It also exports projects into archives. The disk work is the project store's and the
+// archive or a Mavo project. It also exports projects into archives and builds projects from
+// Torel.Doc installations. The disk work is the project store's and the
 // archive classes'; the page asks and tells the user.
 class sdiBases : public QWidget
 {
@@ -68,6 +69,11 @@ private slots:
     void importVexaClicked();
     void importVexaReally(const QString &destName);
     void importVexaCancel();
+    // Imports from other products (sdiBasesImports.cpp).
+    void importFromMavoClicked();
+    void importFromMavo(const QString &newName, const QString &filePath);
+    void importFromTorelDocClicked();
+    void importFromTorelDoc(bool ok, const QString &message, const QString &name);
 
 private:
     void buildForm();

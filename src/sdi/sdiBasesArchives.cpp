@@ -92,8 +92,10 @@ void sdiBases::importVexa(const QString &archivePath)
     case ArchiveImport::Outcome::LaterVersion:
         m_window->showMessage(trc(QStringLiteral("Project was created in a later version - import is impossible.")), 0);
         return;
+    case ArchiveImport::Outcome::ConversionFailed:
+        m_window->showMessage(import.conversionError(), 0, this);
+        return;
     case ArchiveImport::Outcome::ImportError:
-    case ArchiveImport::Outcome::NotConverted:
         m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
         return;
     }
@@ -114,7 +116,7 @@ void sdiBases::importVexaReally(const QString &destName)
         return;
     case ArchiveImport::Outcome::ImportError:
     case ArchiveImport::Outcome::LaterVersion:
-    case ArchiveImport::Outcome::NotConverted:
+    case ArchiveImport::Outcome::ConversionFailed:
         m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
         return;
     }

@@ -132,8 +132,8 @@ void TestArchiveImport::generations_data()
     QTest::newRow("oldest generation in a vp4") << "p.vp4" << QStringList{"Vexa.vst", "Vexa.vdb"}
                                                 << int(ArchiveImport::Outcome::Done)
                                                 << QStringList{"Vexa4_5.vdb", "Vexa4_5.vst"};
-    QTest::newRow("oldest generation in a VPR is not taken unconverted")
-        << "p.VPR" << QStringList{"Vexa.vst", "Vexa.vdb"} << int(ArchiveImport::Outcome::NotConverted)
+    QTest::newRow("oldest generation in a VPR is converted")
+        << "p.VPR" << QStringList{"Vexa.vst", "Vexa.vdb"} << int(ArchiveImport::Outcome::Done)
         << QStringList{"Vexa4_5.vdb", "Vexa4_5.vst"};
 }
 
@@ -149,13 +149,10 @@ void TestArchiveImport::generations()
         entries << QStringList{file, file.endsWith(".vst") ? structure(" ver=\"4.3\"") : QString("data of " + file)};
     const QString archive = m_archives->filePath(archiveName);
     QVERIFY(pythonZip(archive, entries));
-    MessageCatcher catcher;
     ArchiveImport import = makeImport();
     ArchiveImport::Found found;
     QCOMPARE(int(import.unpack(archive, &found)), outcome);
     QCOMPARE(filesBelow(work()), after);
-    if (outcome == int(ArchiveImport::Outcome::NotConverted))
-        QVERIFY(catcher.contains("oldest generation"));
     if (outcome != int(ArchiveImport::Outcome::Done))
         return;
     QCOMPARE(found.suggestedName, QString("p"));

@@ -1,0 +1,209 @@
+// The imports from other products against the bare statements they come down to:
+// - a Torel.Doc document of 20 000 stored forms imported as a project, against the same rows
+//   inserted by one prepared statement in one transaction (goal: within 2x);
+// - the conversion of a Mavo Switch column of 200 000 rows and 10 variants from numbers to texts,
+//   against one bare CASE update (goal: within 1.5x).
+#include "CoreRuntime.h"
+
+#include "OM/omObject.h"
+#include "data/DBImporter.h"
+#include "data/TorelDocConfig.h"
+#include "sqldriver/SQLiteDriver.h"
+
+#include "BenchDataHost.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+namespace {
+
+constexpr int Forms = 20000;
+constexpr int SwitchRows = 200000;
+constexpr int Variants = 10;
+
+QTemporaryDir &workDir()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString formValue(int i, int field)
+{
+    switch (field) {
+    case 0: return QStringLiteral("Customer %1 \"Ltd\"").arg(i);
+    case 1: return QString::number(i * 3);
+    default: return QStringLiteral("%1.%2.2021").arg(1 + i % 28, 2, 10, QLatin1Char('0')).arg(1 + i % 12, 2, 10, QLatin1Char('0'));
+    }
+}
+
+// A Torel.Doc installation with one document of Forms stored forms; the program file's path.
+QString torelDoc()
+{
+    static const QString program = [] {
+        const QString folder = workDir().filePath("Torel");
+        QDir().mkpath(folder + "/Invoices");
+        QFile(folder + "/Torel.Doc.exe").open(QIODevice::WriteOnly);
+        QByteArray config = "<D><Name>Invoice</Name><Fields><F><Name>Customer</Name></F><F><Name>Sum</Name></F>"
+                            "<F><Name>Due</Name></F></Fields><FormValues>";
+        for (int i = 0; i < Forms; ++i) {
+            config += "<V><Values>";
+            for (int field = 0; field < 3; ++field)
+                config += "<string>" + formValue(i, field).toHtmlEscaped().toUtf8() + "</string>";
+            config += "</Values><Created>2021-03-04T10:00:00</Created></V>";
+        }
+        QFile file(folder + "/Invoices/config.xml");
+        file.open(QIODevice::WriteOnly);
+        file.write(config + "</FormValues></D>");
+        return QString(folder + "/Torel.Doc.exe");
+    }();
+    return program;
+}
+
+void BM_importTorelDoc(benchmark::State &state)
+{
+    const QString program = torelDoc();
+    const QString root = workDir().filePath("Project");
+    QDir().mkpath(root);
+    BenchDataHost host(root);
+    std::unique_ptr<omObject> invoice(TorelDocConfig::readDocument(QFileInfo(program).absolutePath() + "/Invoices/config.xml", 1));
+    TorelDocConfig::changeFieldKind(invoice.get(), 2, 2);
+    TorelDocConfig::changeFieldKind(invoice.get(), 3, 3);
+    int run = 0;
+    for (auto _ : state) {
+        QString message;
+        const QString name = QStringLiteral("Torel %1").arg(++run);
+        if (!DBImporter(&host).importTorelDoc(program, name, {{"Invoices", QFileInfo(program).absolutePath() + "/Invoices/config.xml"}},
+                                              {{"Invoices", 1}}, 2, {invoice.get()}, {}, message))
+            state.SkipWithError("the import failed");
+        state.PauseTiming();
+        QDir(root + "/" + name).removeRecursively();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_importTorelDoc)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_preparedInsertsOfTheSameRows(benchmark::State &state)
+{
+    QList<QVariantList> rows;
+    for (int i = 0; i < Forms; ++i) {
+        const QDate due = QDate::fromString(formValue(i, 2), "dd.MM.yyyy");
+        rows << QVariantList{formValue(i, 0), formValue(i, 1), due.toJulianDay(), due.day(), due.month(),
+                             QDate(2021, 3, 4).toJulianDay(), 4, 3};
+    }
+    int run = 0;
+    for (auto _ : state) {
+        const QString path = workDir().filePath(QStringLiteral("plain%1.vdb").arg(++run));
+        {
+            QSqlDatabase base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, "plain");
+            base.setDatabaseName(path);
+            base.open();
+            QSqlQuery query(base);
+            query.exec("CREATE TABLE t1 (f0 INTEGER PRIMARY KEY AUTOINCREMENT, f1 TEXT, f2 REAL default 0, f3 INTEGER "
+                       "default 0, f3_d INTEGER default 0, f3_m INTEGER default 0, f4 INTEGER default 0, f4_d INTEGER "
+                       "default 0, f4_m INTEGER default 0)");
+            base.transaction();
+            query.prepare("INSERT INTO t1 (f1, f2, f3, f3_d, f3_m, f4, f4_d, f4_m) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+            for (const QVariantList &row : qAsConst(rows)) {
+                for (int i = 0; i < row.size(); ++i)
+                    query.bindValue(i, row.at(i));
+                query.exec();
+            }
+            base.commit();
+        }
+        QSqlDatabase::removeDatabase("plain");
+        state.PauseTiming();
+        QFile::remove(path);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_preparedInsertsOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A base whose Switch column (TEXT, as the conversion leaves its type) holds variant numbers.
+QString switchBase()
+{
+    static const QString path = [] {
+        const QString file = workDir().filePath("switch.vdb");
+        {
+            QSqlDatabase base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, "switch");
+            base.setDatabaseName(file);
+            base.open();
+            QSqlQuery query(base);
+            query.exec("CREATE TABLE t1 (f0 INTEGER PRIMARY KEY AUTOINCREMENT, f1 TEXT)");
+            base.transaction();
+            query.prepare("INSERT INTO t1 (f1) VALUES (?)");
+            for (int i = 0; i < SwitchRows; ++i) {
+                query.bindValue(0, i % (Variants + 1));
+                query.exec();
+            }
+            base.commit();
+        }
+        QSqlDatabase::removeDatabase("switch");
+        return file;
+    }();
+    return path;
+}
+
+QStringList variants()
+{
+    QStringList texts;
+    for (int i = 0; i < Variants; ++i)
+        texts << QStringLiteral("variant %1").arg(i);
+    return texts;
+}
+
+// Runs update on a fresh copy of the Switch base in every iteration.
+template <typename Update>
+void onFreshCopy(benchmark::State &state, Update update)
+{
+    const QString copy = workDir().filePath("switch-copy.vdb");
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(copy);
+        QFile::copy(switchBase(), copy);
+        state.ResumeTiming();
+        {
+            QSqlDatabase base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, "copy");
+            base.setDatabaseName(copy);
+            base.open();
+            base.transaction();
+            if (!update(&base))
+                state.SkipWithError("the update failed");
+            base.commit();
+        }
+        QSqlDatabase::removeDatabase("copy");
+    }
+}
+
+void BM_switchConversion(benchmark::State &state)
+{
+    const QStringList texts = variants();
+    onFreshCopy(state, [&](QSqlDatabase *base) { return DBImporter::convertSwitchColumn(base, 1, 1, texts); });
+}
+BENCHMARK(BM_switchConversion)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_bareCaseUpdate(benchmark::State &state)
+{
+    QString sql = "UPDATE t1 SET f1 = CASE f1";
+    for (int i = 0; i < Variants; ++i)
+        sql += QStringLiteral(" WHEN '%1' THEN 'variant %1'").arg(i);
+    sql += " ELSE f1 END";
+    onFreshCopy(state, [&](QSqlDatabase *base) { return QSqlQuery(*base).exec(sql); });
+}
+BENCHMARK(BM_bareCaseUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    CoreRuntime runtime;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,73 @@
+// The project manager's imports from other products: a Mavo project folder, which opens as the
+// new project, and a Torel.Doc installation, whose new project is selected in the list.
+#include "sdiBases.h"
+
+#include "MainWindow.h"
+#include "classes/Translator.h"
+#include "classes/fileChooser.h"
+#include "data/DBImporter.h"
+#include "modal/modalImportTorelDoc.h"
+#include "modal/modalName.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+void sdiBases::importFromMavoClicked()
+{
+    const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")),
+                                               QDir(m_window->lastFolder).filePath(QStringLiteral("Mavo.dat")),
+                                               QStringLiteral("DAT (*.dat)"));
+    if (path.isEmpty())
+        return;
+    m_window->lastFolder = QFileInfo(path).absolutePath();
+    if (!m_importer->checkImportDbMavo(path)) {
+        qWarning() << "checkImportDbMavo failed";
+        return;
+    }
+    auto dialog = new modalName(this, projectFolderNames());
+    dialog->useProjectNameRule();
+    dialog->SetName(QFileInfo(path).absoluteDir().dirName(), path);
+    connect(dialog, &modalName::NewName, this, &sdiBases::importFromMavo);
+    dialog->exec();
+}
+
+void sdiBases::importFromMavo(const QString &newName, const QString &filePath)
+{
+    QString message;
+    m_importer->setOfficeSuites(m_window->officeSuites());
+    if (!m_importer->importMavo(filePath, newName, message)) {
+        qWarning().noquote() << "the Mavo import failed:" << m_importer->lastError;
+        m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
+        return;
+    }
+    if (!message.isEmpty())
+        m_window->showMessage(message, 0, this);
+    LoadBases(newName);
+    hide();
+    m_window->LoadProject(newName);
+}
+
+void sdiBases::importFromTorelDocClicked()
+{
+    const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")),
+                                               QDir(m_window->lastFolder).filePath(QStringLiteral("Torel.Doc.exe")),
+                                               QStringLiteral("EXE (*.exe)"));
+    if (path.isEmpty())
+        return;
+    m_window->lastFolder = QFileInfo(path).absolutePath();
+    auto dialog = new modalImportTorelDoc(this, m_window, MainWindow::appIniPath(), projectFolderNames(), path);
+    connect(dialog, &modalImportTorelDoc::ImportTorelDoc, this, &sdiBases::importFromTorelDoc);
+    dialog->exec();
+}
+
+void sdiBases::importFromTorelDoc(bool ok, const QString &message, const QString &name)
+{
+    if (!ok) {
+        m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
+        return;
+    }
+    LoadBases(name);
+    if (!message.isEmpty())
+        m_window->showMessage(message, 0, this);
+}

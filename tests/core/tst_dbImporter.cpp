@@ -1,0 +1,604 @@
+#include "MessageCatcher.h"
+#include "StructureHostStub.h"
+#include "externalTool.h"
+#include "testMain.h"
+
+#include "OM/field/omField.h"
+#include "OM/field/omStringField.h"
+#include "OM/omObject.h"
+#include "classes/Enums.h"
+#include "classes/usefulFunctions.h"
+#include "data/ArchiveImport.h"
+#include "data/DBImporter.h"
+#include "data/TorelDocConfig.h"
+#include "sdi/StructureOwner.h"
+
+#include <QCryptographicHash>
+#include <QDate>
+#include <QDir>
+#include <QSettings>
+
+namespace {
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray sha256(const QString &path)
+{
+    return QCryptographicHash::hash(bytesOf(path), QCryptographicHash::Sha256).toHex();
+}
+
+// The sqlite3 shell's output of a script on a base, lines trimmed; fails the test on an error.
+QString sqlite(const QString &base, const QString &script)
+{
+    const ToolResult result = runTool("sqlite3", {"-batch", base}, QString(), script.toUtf8());
+    if (result.exitCode != 0 || !result.err.isEmpty())
+        qWarning() << "sqlite3:" << result.err;
+    return QString::fromUtf8(result.out).trimmed();
+}
+
+QString sqlText(const QString &text)
+{
+    return "'" + QString(text).replace("'", "''") + "'";
+}
+
+// Whether xmllint takes the file as well-formed XML.
+bool wellFormed(const QString &path)
+{
+    const ToolResult lint = runTool("xmllint", {"--noout", path});
+    if (lint.exitCode != 0)
+        qWarning() << lint.err;
+    return lint.exitCode == 0;
+}
+
+// Everything directly under a folder, hidden entries included.
+QStringList entriesOf(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QString MavoStructure = QStringLiteral(
+    "<S><OO nid=\"3\">"
+    "<O id=\"1\" n=\"Client\" s=\"1\" lp=\"1\" t_d=\"5:Main;6:More\"><FF nid=\"4\"><F t=\"1\" id=\"1\" n=\"Name\" "
+    "tab=\"6\"/><F t=\"8\" id=\"2\" n=\"Colour\" var=\"red;gr&quot;e'en;blue\" f=\"1\"/><F t=\"2\" id=\"3\" n=\"Sum &amp; "
+    "total\"/><F id=\"9\" n=\"no kind\"/><F t=\"1\" n=\"no id\"/></FF></O>"
+    "<O id=\"2\" n=\"Digits\"><FF nid=\"2\"><F t=\"8\" id=\"1\" n=\"Digit\" var=\"1;2;3\"/></FF></O>"
+    "</OO><CC><C n=\"rate\" v=\"0.2\"/><C n=\"_vat\" v=\"x&quot;y &laquo;\"/></CC></S>");
+
+} // namespace
+
+// The importers on disk: the structure writer and reverse dictionary they share, the conversion of
+// the oldest generation, and whole imports of Mavo folders and Torel.Doc installations built here
+// byte by byte, checked with the sqlite3 shell, xmllint and the structure owner.
+class TestDBImporter : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void structureWriter_data();
+    void structureWriter();
+    void projectIniKeepsOtherKeys();
+    void reverseReplacements_data();
+    void reverseReplacements();
+    void templateMarkers_data();
+    void templateMarkers();
+    void oldestGeneration_data();
+    void oldestGeneration();
+    void oldestGenerationRefused_data();
+    void oldestGenerationRefused();
+    void oldestGenerationArchive();
+    void mavoStructures_data();
+    void mavoStructures();
+    void mavoImport();
+    void mavoRefused_data();
+    void mavoRefused();
+    void torelDocReader();
+    void torelDocImport();
+    void torelDocRefusedNames_data();
+    void torelDocRefusedNames();
+
+private:
+    QString root() const { return m_host->fixture.projectsRoot(); }
+    QString project(const QString &name) const { return root() + "/" + name; }
+    // A Mavo base at path made by the sqlite3 shell: "struct" holding xml (no row for a null
+    // text), and the data tables of MavoStructure.
+    void makeMavoBase(const QString &path, const QString &xml);
+    // A Torel.Doc installation under folder; the path of its program file.
+    QString makeTorelDoc(const QString &folder);
+
+    std::unique_ptr<StructureHostStub> m_host;
+    std::unique_ptr<DBImporter> m_importer;
+    std::unique_ptr<QTemporaryDir> m_sources;
+    std::unique_ptr<usefulFunctions> m_useful;
+};
+
+void TestDBImporter::init()
+{
+    // The structure owner of the tests works on the project "New", which the imports make.
+    m_host.reset(new StructureHostStub("New"));
+    QVERIFY(QDir(project("New")).removeRecursively());
+    m_importer.reset(new DBImporter(m_host.get()));
+    m_sources.reset(new QTemporaryDir);
+    m_useful.reset(new usefulFunctions);
+}
+
+void TestDBImporter::cleanup()
+{
+    m_importer.reset();
+    m_host.reset();
+    m_useful.reset();
+}
+
+void TestDBImporter::structureWriter_data()
+{
+    QTest::addColumn<QList<int>>("ids");
+    QTest::addColumn<QStringList>("constantPairs");
+    QTest::addColumn<QString>("expectedBody");
+    QTest::newRow("nothing") << QList<int>{} << QStringList{} << "\n<OO nid=\"9\" seq=\"\"></OO></DB>";
+    QTest::newRow("seq in list order") << QList<int>{3, 1} << QStringList{} << "\n<OO nid=\"9\" seq=\"3,1\">";
+    QTest::newRow("constants sorted and escaped")
+        << QList<int>{} << QStringList{"b", "x\"<y>&z", "A", "1", "a %1", "%2"}
+        << "</OO><CC><C n=\"A\" v=\"1\" /><C n=\"a %1\" v=\"%2\" /><C n=\"b\" v=\"x&#0034;&#0060;y&#0062;&#0038;z\" "
+           "/></CC></DB>";
+}
+
+void TestDBImporter::structureWriter()
+{
+    QFETCH(QList<int>, ids);
+    QFETCH(QStringList, constantPairs);
+    QFETCH(QString, expectedBody);
+    VEXA_REQUIRE_TOOL("xmllint");
+    std::vector<std::unique_ptr<omObject>> made;
+    for (int id : ids) {
+        made.emplace_back(new omObject(id, QString("Object \"%1\"").arg(id), -1));
+        m_importer->objects << made.back().get();
+    }
+    for (int i = 0; i + 1 < constantPairs.size(); i += 2)
+        m_importer->constants.insert(constantPairs.at(i), constantPairs.at(i + 1));
+    m_importer->nextId = 9;
+    // An existing file is replaced; the folder is made when missing.
+    QVERIFY(writeFile(project("P") + "/Vexa4_5.vst", "old"));
+    QVERIFY(m_importer->saveStructureXml("P"));
+    const QString text = QString::fromUtf8(bytesOf(project("P") + "/Vexa4_5.vst"));
+    QVERIFY(text.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB ver=\"4.5\">\n<OO"));
+    QVERIFY2(text.contains(expectedBody), qPrintable(text));
+    QCOMPARE(text.contains("<CC>"), !constantPairs.isEmpty());
+    QVERIFY(wellFormed(project("P") + "/Vexa4_5.vst"));
+    m_importer->objects.clear();
+}
+
+void TestDBImporter::projectIniKeepsOtherKeys()
+{
+    QVERIFY(writeFile(project("P") + "/Vexa4_5.ini", "[Properties]\r\nType=2\r\nChat=true\r\nPageSize=50\r\n"));
+    m_importer->writeProjectIni("P");
+    QSettings ini(project("P") + "/Vexa4_5.ini", QSettings::IniFormat);
+    QCOMPARE(ini.value("Properties/Type").toInt(), 1);
+    QCOMPARE(ini.value("Properties/PageSize").toInt(), 1000);
+    QCOMPARE(ini.value("Properties/Chat").toString(), QString("true"));
+}
+
+void TestDBImporter::reverseReplacements_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("longer name holding a shorter one") << "[ДатаПрописью([d])]" << "[DateW2_RU([d])]";
+    QTest::newRow("Ukrainian too") << "[ДатаПрописом([d])] [Прописом([n])]" << "[DateW2_UA([d])] [NumW_UA([n])]";
+    QTest::newRow("longest money name") << "[ПрописьюРублейКопеек([s])]" << "[MoneyW2_RU([s])]";
+    QTest::newRow("Month and MonthNumber") << "[Month([d])] [MonthNumber([d])]" << "[MonthW([d])] [Month([d])]";
+    QTest::newRow("case counts") << "[month([d])] [Inwords([n])]" << "[monthW([d])] [NumW_EN([n])]";
+    QTest::newRow("a name without a bracket stays") << "Прописью" << "Прописью";
+}
+
+void TestDBImporter::reverseReplacements()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QList<DBImporter::Replacements> lists;
+    // Seed 0 and a random one.
+    for (int seed : {0, -1}) {
+        qSetGlobalQHashSeed(seed);
+        DBImporter importer(m_host.get());
+        QCOMPARE(importer.applyReverseReplacements(text), expected);
+        QCOMPARE(importer.reverseDictionary.size(), 45);
+        QCOMPARE(importer.reverseReplacements.last(), qMakePair(QString("MonthNumber"), QString("Month")));
+        lists << importer.reverseReplacements;
+    }
+    QCOMPARE(lists.first(), lists.last());
+}
+
+void TestDBImporter::templateMarkers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("field of the folder's object") << "[Client.Name]" << "[Name]";
+    QTest::newRow("inside a function") << "[Upper(Client.Name)]" << "[Upper(Name)]";
+    QTest::newRow("through a link") << "[Client.Firm.Name]" << "[Firm.Name]";
+    QTest::newRow("bare constant") << "[rate] [_rate]" << "[_rate] [_rate]";
+    QTest::newRow("function names after the markers") << "[Month(Client.Date)]" << "[MonthW(Date)]";
+    QTest::newRow("another object's marker stays") << "[Clients.Name]" << "[Clients.Name]";
+}
+
+void TestDBImporter::templateMarkers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    m_importer->constants.insert("_rate", "0.2");
+    QCOMPARE(m_importer->mavo_replaceText(text, m_importer->mavo_replacementTable("Client")), expected);
+}
+
+void TestDBImporter::oldestGeneration_data()
+{
+    QTest::addColumn<QString>("old");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("foldersAfter");
+    const QString object = "<O id=\"%1\" n=\"N%1\"><FF nid=\"2\"><F t=\"1\" id=\"1\" n=\"A\"/></FF></O>";
+    QTest::newRow("objects 3, 1, 7, system object first, CC before OO")
+        << "<DB pname=\"gone\"><OO nid=\"8\" seq=\"1\">" + object.arg(3) + object.arg(1) + object.arg(7)
+               + "</OO><CC><C n=\"k\" v=\"a&amp;b\"/><C v=\"no name\"/><C n=\"e\"/></CC></DB>"
+        << QStringList{".img"}
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB><CC><C n=\"e\" v=\"\" /><C n=\"k\" v=\"a&#0038;b\" /></CC>\n"
+           "<OO nid=\"8\" seq=\"3,1,7\"><O id=\"0\" t=\"1\" n=\"~Objects and forms\""
+        << QStringList{"_resource"};
+    QTest::newRow("no CC, .img kept beside _resource")
+        << "<X><OO nid=\"2\">" + object.arg(1) + "</OO><CC/></X>" << QStringList{".img", "_resource", "_files"}
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB>\n<OO nid=\"2\" seq=\"1\"><O id=\"0\""
+        << QStringList{".img", "_files", "_resource"};
+}
+
+void TestDBImporter::oldestGeneration()
+{
+    QFETCH(QString, old);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, foldersAfter);
+    VEXA_REQUIRE_TOOL("xmllint");
+    QVERIFY(writeFile(project("Old") + "/Vexa4_5.vst", old.toUtf8()));
+    for (const QString &folder : folders)
+        QVERIFY(QDir().mkpath(project("Old") + "/" + folder));
+    QString error;
+    QVERIFY(m_importer->importVexa3("Old", error));
+    QVERIFY(error.isEmpty());
+    const QString text = QString::fromUtf8(bytesOf(project("Old") + "/Vexa4_5.vst"));
+    QVERIFY2(text.startsWith(expected), qPrintable(text));
+    QVERIFY(text.endsWith("</OO></DB>"));
+    QVERIFY(wellFormed(project("Old") + "/Vexa4_5.vst"));
+    QCOMPARE(QDir(project("Old")).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+             foldersAfter);
+}
+
+void TestDBImporter::oldestGenerationRefused_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no file") << QByteArray() << "Cannot open file";
+    QTest::newRow("empty") << QByteArray("\0<DB/>", 6) << "Structure is empty";
+    QTest::newRow("OO without nid") << QByteArray("<DB><OO><O id=\"1\"/></OO></DB>") << "Structure contains errors";
+    QTest::newRow("no OO") << QByteArray("<DB><CC><C n=\"a\" v=\"b\"/></CC></DB>") << "Structure contains errors";
+    QTest::newRow("no XML") << QByteArray("this is no structure") << "Structure contains errors";
+}
+
+void TestDBImporter::oldestGenerationRefused()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QString, error);
+    QVERIFY(QDir().mkpath(project("Old")));
+    if (!old.isEmpty())
+        QVERIFY(writeFile(project("Old") + "/Vexa4_5.vst", old));
+    QString text;
+    QVERIFY(!m_importer->importVexa3("Old", text));
+    QVERIFY2(text.startsWith(error), qPrintable(text));
+    QCOMPARE(bytesOf(project("Old") + "/Vexa4_5.vst"), old);
+}
+
+void TestDBImporter::oldestGenerationArchive()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("sqlite3");
+    const QString source = m_sources->filePath("old");
+    QVERIFY(writeFile(source + "/Vexa.vst",
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB><OO nid=\"3\" seq=\"2\"><O id=\"2\" n=\"Clients\" "
+                      "t=\"1\"><FF nid=\"3\"><F id=\"1\" t=\"1\" n=\"Name\"/><F id=\"2\" t=\"2\" n=\"Sum\"/></FF></O></OO>"
+                      "<CC><C n=\"_firm\" v=\"A &amp; B\"/></CC></DB>"));
+    QCOMPARE(runTool("sqlite3", {source + "/Vexa.vdb", "CREATE TABLE t2 (f0 INTEGER PRIMARY KEY AUTOINCREMENT, f1 TEXT, "
+                                                       "f2 REAL default 0); INSERT INTO t2 (f1, f2) VALUES ('Ann', 2.5);"})
+                 .exitCode,
+             0);
+    QVERIFY(writeFile(source + "/.img/logo.png", "png"));
+    const QString archive = m_sources->filePath("Shop.vpr");
+    QCOMPARE(runTool("python3", {"-c", "import os,sys,zipfile\n"
+                                       "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                                       "for n in ['Vexa.vst','Vexa.vdb','.img/logo.png']: z.write(os.path.join(sys.argv[2],n),n)\n"
+                                       "z.close()\n",
+                                 archive, source})
+                 .exitCode,
+             0);
+    ArchiveImport import(m_host.get(), m_importer.get(), root());
+    ArchiveImport::Found found;
+    QCOMPARE(import.unpack(archive, &found), ArchiveImport::Outcome::Done);
+    QCOMPARE(import.finish("New"), ArchiveImport::Outcome::Done);
+    QVERIFY(QFileInfo::exists(project("New") + "/_resource/logo.png"));
+
+    StructureOwner owner(m_host.get());
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("New", &loaded, false));
+    QVERIFY(loaded);
+    QCOMPARE(owner.objects().first()->id, 0);
+    QCOMPARE(owner.getObject(2)->name, QString("Clients"));
+    QCOMPARE(owner.order(), QList<int>{2});
+    QCOMPARE(owner.getConstants()->value("_firm"), QString("A & B"));
+    QCOMPARE(sqlite(project("New") + "/Vexa4_5.vdb", "SELECT f1, f2 FROM t2;"), QString("Ann|2.5"));
+}
+
+void TestDBImporter::makeMavoBase(const QString &path, const QString &xml)
+{
+    QString script = "CREATE TABLE struct (xml TEXT);\n";
+    if (!xml.isNull())
+        script += "INSERT INTO struct VALUES (" + sqlText(xml) + ");\n";
+    script += "CREATE TABLE t1 (f0 INTEGER PRIMARY KEY AUTOINCREMENT, f1 TEXT, f2 INTEGER, f3 REAL);\n"
+              "INSERT INTO t1 (f1, f2, f3) VALUES ('a', 0, 1.5), ('b', 1, 2), ('c', 2, 3), ('d', 7, 4);\n"
+              "CREATE TABLE t2 (f0 INTEGER PRIMARY KEY AUTOINCREMENT, f1 INTEGER);\n"
+              "INSERT INTO t2 (f1) VALUES (0), (1), (2);\n";
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const ToolResult made = runTool("sqlite3", {"-batch", path}, QString(), script.toUtf8());
+    QCOMPARE(made.exitCode, 0);
+}
+
+void TestDBImporter::mavoStructures_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("expected"); // empty: refused, nothing written
+    QTest::newRow("no OO: no objects, constants kept")
+        << "<S><CC><C n=\"c\" v=\"1\"/><C v=\"no name\"/></CC></S>"
+        << "\n<OO nid=\"1\" seq=\"\"></OO><CC><C n=\"_c\" v=\"1\" /></CC></DB>";
+    QTest::newRow("nid not a number: above the ids read")
+        << "<S><OO nid=\"x\"><O id=\"4\" n=\"A\"><FF nid=\"1\"/></O><O n=\"no id\"/></OO></S>"
+        << "\n<OO nid=\"5\" seq=\"4\"><O id=\"4\"";
+    QTest::newRow("rate and _rate: the later one wins")
+        << "<S><CC><C n=\"rate\" v=\"bare\"/><C n=\"_rate\" v=\"marked\"/></CC></S>"
+        << "<CC><C n=\"_rate\" v=\"marked\" /></CC>";
+    QTest::newRow("no XML") << "<S><OO nid=\"1\">" << "";
+    QTest::newRow("OO without nid") << "<S><OO/></S>" << "";
+}
+
+void TestDBImporter::mavoStructures()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, expected);
+    QCOMPARE(m_importer->mavo_transformAndSaveStructure("P", xml), !expected.isEmpty());
+    const QString text = QString::fromUtf8(bytesOf(project("P") + "/Vexa4_5.vst"));
+    QVERIFY2(expected.isEmpty() ? text.isEmpty() : text.contains(expected), qPrintable(text));
+}
+
+void TestDBImporter::mavoImport()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    VEXA_REQUIRE_TOOL("xmllint");
+    const QString mavo = m_sources->filePath("Shop");
+    makeMavoBase(mavo + "/Mavo.dat", MavoStructure);
+    QVERIFY(writeFile(mavo + "/.img/logo.png", "png"));
+    QVERIFY(writeFile(mavo + "/.img/skip.gif", "gif"));
+    QVERIFY(writeFile(mavo + "/Client/Offer.doc", "doc"));
+    QVERIFY(writeFile(mavo + "/Client/notes.txt", "txt"));
+    QVERIFY(writeFile(mavo + "/Other/Letter.doc", "doc"));
+    const QByteArray before = sha256(mavo + "/Mavo.dat");
+    const QStringList mavoEntries = entriesOf(mavo);
+
+    QVERIFY(m_importer->checkImportDbMavo(mavo + "/Mavo.dat"));
+    QString message;
+    QVERIFY2(m_importer->importMavo(mavo + "/Mavo.dat", "New", message), qPrintable(m_importer->lastError));
+    // Without a Word program the document is listed; other files and folders are passed over.
+    QCOMPARE(message, QString("Could not import templates: Client - Offer.doc"));
+
+    QCOMPARE(sha256(mavo + "/Mavo.dat"), before);
+    QCOMPARE(entriesOf(mavo), mavoEntries);
+    QCOMPARE(entriesOf(root()), QStringList{"New"});
+    QCOMPARE(entriesOf(project("New")),
+             (QStringList{"Client", "Vexa4_5.ini", "Vexa4_5.vdb", "Vexa4_5.vst", "_resource"}));
+    QCOMPARE(entriesOf(project("New") + "/_resource"), QStringList{"logo.png"});
+    QVERIFY(wellFormed(project("New") + "/Vexa4_5.vst"));
+    const QString structure = QString::fromUtf8(bytesOf(project("New") + "/Vexa4_5.vst"));
+    QVERIFY2(structure.contains("<CC><C n=\"_rate\" v=\"0.2\" /><C n=\"_vat\" v=\"x&#0034;y «\" /></CC>"),
+             qPrintable(structure));
+
+    const QString base = project("New") + "/Vexa4_5.vdb";
+    QCOMPARE(sqlite(base, "SELECT f2 FROM t1 ORDER BY f0;"), QString("red\ngr\"e'en\nblue\n7"));
+    QCOMPARE(sqlite(base, "SELECT typeof(f2) FROM t1 WHERE f0 = 4;"), QString("text"));
+    QCOMPARE(sqlite(base, "SELECT f1, f3 FROM t1 WHERE f0 = 1;"), QString("a|1.5"));
+    QCOMPARE(sqlite(base, "SELECT f1 FROM t2 ORDER BY f0;"), QString("1\n2\n3"));
+    QCOMPARE(sqlite(base, "SELECT name FROM pragma_table_info('struct') ORDER BY cid;"), QString("xml\nguid"));
+
+    StructureOwner owner(m_host.get());
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("New", &loaded, false));
+    QVERIFY(loaded);
+    const omObject *client = owner.getObject(1);
+    QVERIFY(client);
+    QCOMPARE(client->name, QString("Client"));
+    QCOMPARE(client->fieldById(1)->tab, 2);
+    QCOMPARE(client->fieldById(3)->name, QString("Sum & total"));
+    QCOMPARE(client->fields.size(), 3);
+    QCOMPARE(owner.getConstants()->value("_vat"), QString("x\"y «"));
+}
+
+void TestDBImporter::mavoRefused_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<bool>("ownBase");
+    QTest::newRow("struct without a row") << QString() << false;
+    QTest::newRow("empty structure") << "" << false;
+    QTest::newRow("no XML") << "<S><OO nid=\"1\">" << false;
+    QTest::newRow("OO without nid") << "<S><OO><O id=\"1\" n=\"A\"/></OO></S>" << false;
+    QTest::newRow("this program's own base") << QString() << true;
+}
+
+void TestDBImporter::mavoRefused()
+{
+    QFETCH(QString, xml);
+    QFETCH(bool, ownBase);
+    VEXA_REQUIRE_TOOL("sqlite3");
+    const QString path = m_sources->filePath("M/Mavo.dat");
+    if (ownBase) {
+        QDir().mkpath(m_sources->filePath("M"));
+        QCOMPARE(runTool("sqlite3", {path, "CREATE TABLE struct (guid TEXT, version TEXT);"}).exitCode, 0);
+    } else {
+        makeMavoBase(path, xml);
+    }
+    const QByteArray before = sha256(path);
+    QVERIFY(m_importer->checkImportDbMavo(path));
+    QString message;
+    QVERIFY(!m_importer->importMavo(path, "New", message));
+    QVERIFY(message.isEmpty());
+    QVERIFY(entriesOf(root()).isEmpty());
+    QCOMPARE(sha256(path), before);
+    QCOMPARE(entriesOf(m_sources->filePath("M")), QStringList{"Mavo.dat"});
+    QVERIFY(!QSqlDatabase::contains(DBImporter::ConnectionName));
+}
+
+QString TestDBImporter::makeTorelDoc(const QString &folder)
+{
+    const QByteArray invoice =
+        "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<Document><Name>Invoice</Name><Fields>"
+        "<Field><Name>No</Name><AutoGenerated>true</AutoGenerated><IsGridColumn>True</IsGridColumn></Field>"
+        "<Field><Name>Customer</Name><MaxLength>20</MaxLength><DefaultValue>x</DefaultValue>"
+        "<UseInFilter>1</UseInFilter></Field>"
+        "<Field><Name>Срок</Name><MaxLength>99999999999</MaxLength></Field></Fields><FormValues>"
+        "<Form><Values><string>1</string><string>Smith; \"Ltd\" 'x' f2</string><string>04.03.2021</string></Values>"
+        "<Created>2021-03-04T10:00:00</Created></Form>"
+        "<Form><Values><string>2</string><string>a||b|</string><string>?</string></Values><Created></Created></Form>"
+        "<Form><Values><string>3</string><string></string><string/></Values><Created>x</Created></Form>"
+        "<Form><Values><string>4</string><string>short</string></Values>"
+        "<Created>2021-01-01T00:00:00</Created></Form>"
+        "</FormValues></Document>";
+    writeFile(folder + "/Torel.Doc.exe", QByteArray());
+    writeFile(folder + "/Invoices/config.xml", invoice);
+    writeFile(folder + "/Invoices/Blank.dot", QByteArray("\xd0\xcf\x11\xe0 word", 9));
+    writeFile(folder + "/Invoices/Other.DOTX", "zip");
+    writeFile(folder + "/Invoices/readme.txt", "txt");
+    writeFile(folder + "/Letters/config.xml", "<D><Name>a/b</Name></D>");
+    writeFile(folder + "/Letters/Letter.dot", "dot");
+    writeFile(folder + "/Broken/config.xml", "<D><Name>");
+    QDir().mkpath(folder + "/NoConfig");
+    writeFile(folder + "/constants.xml",
+              "<C><K><Name>Firm</Name><Value>A &amp; B</Value></K><K><Name>Firm</Name><Value>C</Value></K>"
+              "<K><Value>nameless</Value></K></C>");
+    return folder + "/Torel.Doc.exe";
+}
+
+void TestDBImporter::torelDocReader()
+{
+    const QString program = makeTorelDoc(m_sources->filePath("Torel"));
+    const QMap<QString, QString> folders = TorelDocConfig::documentFolders(QFileInfo(program).absolutePath());
+    QCOMPARE(folders.keys(), (QStringList{"Broken", "Invoices", "Letters"}));
+    QVERIFY(!TorelDocConfig::readDocument(folders.value("Broken"), 1));
+    std::unique_ptr<omObject> invoice(TorelDocConfig::readDocument(folders.value("Invoices"), 1));
+    QVERIFY(invoice);
+    QCOMPARE(invoice->name, QString("Invoice"));
+    QCOMPARE(invoice->fields.size(), 4);
+    QCOMPARE(invoice->nextFieldId, 5);
+    const omField *number = invoice->fieldById(1);
+    QCOMPARE(number->kind, int(Enums::FFT_Number));
+    QCOMPARE(number->display, 1);
+    const auto customer = static_cast<const omStringField *>(invoice->fieldById(2));
+    QCOMPARE(customer->regex, QString(".{0,20}"));
+    QCOMPARE(customer->defaultText, QString("x"));
+    QVERIFY(customer->inFilter);
+    QCOMPARE(customer->display, 2);
+    // Read as UTF-8 whatever the file declares.
+    QCOMPARE(invoice->fieldById(3)->name, QString("Срок"));
+    QCOMPARE(static_cast<const omStringField *>(invoice->fieldById(3))->regex, QString());
+    QCOMPARE(invoice->fieldById(4)->name, QString("Created"));
+    QCOMPARE(invoice->fieldById(4)->kind, int(Enums::FFT_Date));
+
+    // A kind change keeps id, name, place, display and filter flags, and nothing else.
+    QVERIFY(TorelDocConfig::changeFieldKind(invoice.get(), 2, Enums::FFT_Number));
+    QVERIFY(TorelDocConfig::changeFieldKind(invoice.get(), 2, Enums::FFT_String));
+    QVERIFY(!TorelDocConfig::changeFieldKind(invoice.get(), 2, Enums::FFT_String));
+    const auto again = static_cast<const omStringField *>(invoice->fields.at(1));
+    QCOMPARE(again->id, 2);
+    QCOMPARE(again->regex, QString());
+    QCOMPARE(again->defaultText, QString());
+    QVERIFY(again->inFilter);
+    QCOMPARE(again->display, 2);
+
+    const QHash<QString, QString> constants = TorelDocConfig::readConstants(QFileInfo(program).absolutePath() + "/constants.xml");
+    QCOMPARE(constants.value("Firm"), QString("C"));
+    QCOMPARE(constants.value(""), QString("nameless"));
+}
+
+void TestDBImporter::torelDocImport()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    VEXA_REQUIRE_TOOL("xmllint");
+    const QString program = makeTorelDoc(m_sources->filePath("Torel"));
+    const QString folder = QFileInfo(program).absolutePath();
+    const QMap<QString, QString> folders = TorelDocConfig::documentFolders(folder);
+    std::unique_ptr<omObject> invoice(TorelDocConfig::readDocument(folders.value("Invoices"), 1));
+    std::unique_ptr<omObject> letter(TorelDocConfig::readDocument(folders.value("Letters"), 2));
+    QVERIFY(TorelDocConfig::changeFieldKind(invoice.get(), 3, Enums::FFT_Date));
+    QHash<QString, QString> configs;
+    for (auto it = folders.constBegin(); it != folders.constEnd(); ++it)
+        configs.insert(it.key(), it.value());
+    QString message;
+    QVERIFY2(m_importer->importTorelDoc(program, "New", configs, {{"Invoices", 1}, {"Letters", 2}}, 3,
+                                        {invoice.get(), letter.get()}, {{"Firm", "A & B \"q\""}}, message),
+             qPrintable(m_importer->lastError));
+    QVERIFY2(message.contains("Invoices - 1"), qPrintable(message));
+    QVERIFY2(message.contains("Could not import templates: Letters - Letter.dot"), qPrintable(message));
+
+    const QString base = project("New") + "/Vexa4_5.vdb";
+    const int day = int(QDate(2021, 3, 4).toJulianDay());
+    QCOMPARE(sqlite(base, "SELECT f1, f2, f3, f3_d, f3_m, f4, f4_d, f4_m FROM t1 ORDER BY f0;"),
+             QString("1.0|Smith; \"Ltd\" 'x' f2|%1|4|3|%1|4|3\n2.0|ab|0|0|0|0|0|0\n3.0||0|0|0|0|0|0").arg(day));
+    QCOMPARE(sqlite(base, "SELECT CAST(julianday('2021-03-04')+0.5 AS INTEGER);"), QString::number(day));
+    // The document folder Invoices became the object Invoice: its templates are in Invoice.
+    QCOMPARE(entriesOf(project("New") + "/Invoice"), (QStringList{"Blank.dot", "Other.DOTX"}));
+    QCOMPARE(bytesOf(project("New") + "/Invoice/Blank.dot"), bytesOf(folder + "/Invoices/Blank.dot"));
+    QCOMPARE(entriesOf(root()), QStringList{"New"});
+    QVERIFY(wellFormed(project("New") + "/Vexa4_5.vst"));
+
+    StructureOwner owner(m_host.get());
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("New", &loaded, false));
+    QVERIFY(loaded);
+    QCOMPARE(owner.getObject(2)->name, QString("a/b"));
+    QCOMPARE(owner.getConstants()->value("Firm"), QString("A & B \"q\""));
+}
+
+void TestDBImporter::torelDocRefusedNames_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("parent") << "../x";
+    QTest::newRow("two components") << "a/b";
+    QTest::newRow("taken") << "Taken";
+    QTest::newRow("empty") << "";
+}
+
+void TestDBImporter::torelDocRefusedNames()
+{
+    QFETCH(QString, name);
+    const QString program = makeTorelDoc(m_sources->filePath("Torel"));
+    QVERIFY(QDir().mkpath(project("Taken")));
+    std::unique_ptr<omObject> invoice(TorelDocConfig::readDocument(program.section('/', 0, -2) + "/Invoices/config.xml", 1));
+    QString message;
+    QVERIFY(!m_importer->importTorelDoc(program, name, {{"Invoices", program.section('/', 0, -2) + "/Invoices/config.xml"}},
+                                        {{"Invoices", 1}}, 2, {invoice.get()}, {}, message));
+    QVERIFY(message.isEmpty());
+    QCOMPARE(entriesOf(root()), QStringList{"Taken"});
+    QCOMPARE(entriesOf(QFileInfo(root()).absolutePath()), QStringList{"Project"});
+    QVERIFY(entriesOf(project("Taken")).isEmpty());
+}
+
+VEXA_TEST_MAIN(TestDBImporter)
+#include "tst_dbImporter.moc"
