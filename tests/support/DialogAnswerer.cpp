@@ -53,12 +53,17 @@ void DialogAnswerer::answerWith(std::function<void(QWidget *)> action)
     m_actions.enqueue(std::move(action));
 }
 
+void DialogAnswerer::passOver(QWidget *window)
+{
+    m_passedOver.append(window);
+}
+
 void DialogAnswerer::poll()
 {
     if (m_lastHandled && !m_lastHandled->isVisible())
         m_lastHandled = nullptr;
     QWidget *w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible() || w == m_lastHandled)
+    if (!w || !w->isVisible() || w == m_lastHandled || m_passedOver.contains(w))
         return;
     m_lastHandled = w;
     if (auto *d = qobject_cast<QDialog *>(w)) {
