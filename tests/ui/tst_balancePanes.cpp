@@ -36,7 +36,6 @@ class TestBalancePanes : public QObject
 private slots:
     void initTestCase();
     void cleanup();
-    void cleanupTestCase();
     void cardColumnsOfTheForm();
     void cardRows_data();
     void cardRows();
@@ -65,14 +64,6 @@ void TestBalancePanes::initTestCase()
 void TestBalancePanes::cleanup()
 {
     m_project.restore();
-}
-
-void TestBalancePanes::cleanupTestCase()
-{
-    // The filter fields' clear buttons fade in and out by animations without a parent, which end
-    // on a tick of the animation timer even when their button is gone: give them that tick, or
-    // they outlive the program.
-    QTest::qWait(100);
 }
 
 std::unique_ptr<omFormBal> TestBalancePanes::makeForm(bool ascending)

@@ -40,7 +40,6 @@ class TestResultPanes : public QObject
 private slots:
     void initTestCase();
     void cleanup();
-    void cleanupTestCase();
     void columnsAndRequestPieces();
     void answers_data();
     void answers();
@@ -72,14 +71,6 @@ void TestResultPanes::cleanup()
 {
     QLocale::setDefault(QLocale::c());
     m_project.restore();
-}
-
-void TestResultPanes::cleanupTestCase()
-{
-    // The filter fields' clear buttons fade in and out by animations without a parent, which end
-    // on a tick of the animation timer even when their button is gone: give them that tick, or
-    // they outlive the program.
-    QTest::qWait(100);
 }
 
 std::unique_ptr<omFormRes> TestResultPanes::clientOrders() const
