@@ -19,7 +19,8 @@ protected:
     qint64 readData(char *data, qint64 maxSize) override
     {
         const qint64 count = qMin<qint64>(maxSize, m_data.size() - m_at);
-        memcpy(data, m_data.constData() + m_at, size_t(count));
+        if (count > 0)
+            memcpy(data, m_data.constData() + m_at, size_t(count));
         m_at += count;
         return count;
     }

@@ -270,7 +270,7 @@ void TestTemplateCache::projectsServedHereKeepTheirTemplates()
 void TestTemplateCache::fetchedTemplateIsStoredWithTheServersTime()
 {
     templateCache cache(m_project, "Clients");
-    const QByteArray contents("PK\x03\x04 bytes with ||| inside", 30);
+    const QByteArray contents = QByteArrayLiteral("PK\x03\x04 bytes with ||| inside");
     const QString path = cache.storeFetched("report.ott", "report.ott:x|||20240101120000|||" + contents);
     QCOMPARE(path, m_project + "/Clients/report.ott");
     QFile file(path);

@@ -17,6 +17,9 @@ using VexaTestApplication = QGuiApplication;
 // The main of every test program: the application object, the compiled-in resources and
 // the translator with all dictionaries, English as the current language, and the project base
 // driver "SQLITEX", as the start-up of the program makes them.
+// Once the test object and its windows are gone, the event loop turns a little longer: fades the
+// toolkit runs without a parent (a line edit's clear button) end on a tick of the animation
+// timer, also when their widget is gone, and would otherwise outlive the program.
 #define VEXA_TEST_MAIN(TestObject)                                                                 \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
@@ -26,7 +29,12 @@ using VexaTestApplication = QGuiApplication;
         Translator translator(QStringLiteral("en"));                                               \
         translator.loadAll();                                                                      \
         SQLiteDriver::registerDriver();                                                            \
-        TestObject tc;                                                                             \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
-        return QTest::qExec(&tc, argc, argv);                                                      \
+        int result = 0;                                                                            \
+        {                                                                                          \
+            TestObject tc;                                                                         \
+            QTEST_SET_MAIN_SOURCE_PATH                                                             \
+            result = QTest::qExec(&tc, argc, argv);                                                \
+        }                                                                                          \
+        QTest::qWait(100);                                                                         \
+        return result;                                                                             \
     }

@@ -14,6 +14,7 @@ private slots:
     void clicksButtonByTextOrName();
     void finishesWithCode();
     void rejectsUnexpectedDialogs();
+    void leavesAPassedOverWindowToTheTest();
 };
 
 void TestDialogAnswerer::clicksButtonByTextOrName_data()
@@ -58,6 +59,28 @@ void TestDialogAnswerer::rejectsUnexpectedDialogs()
     QCOMPARE(second.exec(), int(QDialog::Rejected));
     QCOMPARE(answerer.unexpected(), 2);
     QCOMPARE(answerer.answered(), 0);
+}
+
+void TestDialogAnswerer::leavesAPassedOverWindowToTheTest()
+{
+    // The test's own modal window is active for a while (the answerer polls every 10 ms) before
+    // its message box comes: the answer is for the box, the window stays the test's.
+    DialogAnswerer answerer;
+    QDialog window;
+    window.setWindowModality(Qt::WindowModal);
+    answerer.leaveAlone(&window);
+    answerer.clickButton("Yes");
+    int boxResult = -1;
+    QTimer::singleShot(50, &window, [&window, &boxResult] {
+        QMessageBox box(QMessageBox::Question, "Title", "Import anyway?", QMessageBox::Yes | QMessageBox::No,
+                        &window);
+        boxResult = box.exec();
+        window.accept();
+    });
+    QCOMPARE(window.exec(), int(QDialog::Accepted));
+    QCOMPARE(boxResult, int(QMessageBox::Yes));
+    QCOMPARE(answerer.seenTexts(), QStringList{"Import anyway?"});
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 VEXA_TEST_MAIN(TestDialogAnswerer)

@@ -228,7 +228,7 @@ void TestLinkFormEditor::cancelKeepsTheStoredForm()
 {
     const omForm *stored = owner()->getForm(4);
     QVERIFY(stored);
-    const QString before = stored->clone()->Serialize();
+    const QString before = std::unique_ptr<omForm>(stored->clone())->Serialize();
     QVERIFY(DesignerWindow::select(m_designer->find<QListWidget>("listObjForm"), "Order book"));
     m_answerer->answerWith([](QWidget *window) {
         auto editor = qobject_cast<modalLinkForm *>(window);
