@@ -1,7 +1,7 @@
 #include "areaList.h"
-#include "columnWidthEstimate.h"
 
-#include "aList/listItem.h"
+#include "aList/columnWidthEstimate.h"
+#include "aList/listParts.h"
 #include "aList/rowColours.h"
 
 #include "MainWindow.h"
@@ -12,7 +12,6 @@
 #include "OM/field/omStringField.h"
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
-#include "OM/valueFormatter.h"
 #include "classes/Translator.h"
 #include "classes/eventEater.h"
 #include "data/requestText.h"
@@ -37,9 +36,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <memory>
-#include <vector>
-
 using namespace Enums;
 
 namespace {
@@ -55,36 +51,6 @@ columnWidthEstimate estimateOfCells(const QTableWidget *table)
         }
     }
     return estimate;
-}
-
-constexpr int pictureColumnWidth = 23;
-
-bool isNumberKind(const omField *field)
-{
-    return field && (field->kind == FFT_Number || field->kind == FFT_Calculation);
-}
-
-QString suffixOf(const omField *field)
-{
-    if (!field)
-        return QString();
-    if (field->kind == FFT_Number)
-        return static_cast<const omNumberField *>(field)->suffix;
-    if (field->kind == FFT_Calculation)
-        return static_cast<const omCalcField *>(field)->suffix;
-    return QString();
-}
-
-bool isPictureSwitch(const omField *field)
-{
-    return field && field->kind == FFT_Switch && static_cast<const omRadioField *>(field)->style == 1;
-}
-
-quint16 stringColumnWidth(const omField *field)
-{
-    if (!field || field->kind != FFT_String)
-        return 0;
-    return static_cast<const omStringField *>(field)->columnWidth;
 }
 
 } // namespace
@@ -104,7 +70,7 @@ areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
     m_table->setColumnCount(m_headers.size());
     m_table->setHorizontalHeaderLabels(m_headers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setMinimumSectionSize(pictureColumnWidth);
+    m_table->horizontalHeader()->setMinimumSectionSize(listParts::pictureColumnWidth);
 
     if (listColumnIds.isEmpty()) {
         m_create->setEnabled(false);
@@ -241,20 +207,10 @@ void areaList::setupColumns()
         listColumnIds << field->id;
         listColumnPaths << path;
         m_visibleFields << field;
-        const QString suffix = isNumberKind(shown) ? suffixOf(shown) : QString();
-        m_headers << (suffix.isEmpty() ? field->name : field->name + QLatin1Char('\n') + suffix);
+        m_headers << listParts::caption(field, shown);
 
-        const int column = m_visibleFields.size() - 1;
-        if (field->kind == FFT_String && stringColumnWidth(field) != 0) {
-            m_columnWidths.insert(column, stringColumnWidth(field));
-        } else if (field->kind == FFT_Object) {
-            const auto link = static_cast<const omObjField *>(field);
-            const quint16 width = stringColumnWidth(omObject::keyField(m_mainWindow->getObject(link->linkedObjectId)));
-            if (width != 0)
-                m_columnWidths.insert(column, width);
-        } else if (isPictureSwitch(shown)) {
-            m_pictureColumns.insert(column, field->name);
-        }
+        listParts::addColumnLook(m_mainWindow, field, shown, m_visibleFields.size() - 1, &m_columnWidths,
+                                 &m_pictureColumns);
     }
 }
 
@@ -280,7 +236,7 @@ QString areaList::listRequest(const QString &table, const QString &filterPart)
 QString areaList::pagingValue()
 {
     m_offset = m_currentPage <= 1 ? 0 : pageSize() * (m_currentPage - 1);
-    return QString::number(pageSize()) + Req::Pair + QString::number(m_offset);
+    return listParts::pagePart(pageSize(), m_currentPage);
 }
 
 QString areaList::sortValue() const
@@ -324,16 +280,6 @@ void areaList::resetPaging()
     m_offset = 0;
 }
 
-QIcon areaList::pictureIcon(const QString &path)
-{
-    auto found = m_iconCache.constFind(path);
-    if (found != m_iconCache.constEnd())
-        return found.value();
-    const QIcon icon(path);
-    m_iconCache.insert(path, icon);
-    return icon;
-}
-
 void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
 {
     m_table->clearContents();
@@ -369,31 +315,11 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     updateCounter();
     m_table->clearSelection();
 
-    const QHash<QString, QString> pictureByName =
+    const QHash<QString, QString> pictures =
         m_pictureColumns.isEmpty() ? QHash<QString, QString>() : resourcePictures(m_mainWindow);
-
     const int visible = m_visibleFields.size();
-    // Per column, once per fill: how its values are written and aligned.
-    struct Column
-    {
-        valueFormatter format;
-        int alignment;
-        // A link to the structure's objects and forms: the value is an object's or a form's id.
-        bool namesStructure;
-        bool picture;
-        quint16 width;
-    };
-    std::vector<Column> columns;
-    columns.reserve(size_t(visible));
-    for (int column = 0; column < visible; ++column) {
-        const omField *field = m_visibleFields.at(column);
-        const bool namesStructure =
-            field->kind == FFT_Object && static_cast<const omObjField *>(field)->linkedObjectId == 0;
-        columns.push_back(Column{valueFormatter(m_mainWindow, m_object, field, true, false),
-                                 m_mainWindow->columnAlignment(m_object, field), namesStructure,
-                                 m_pictureColumns.contains(column), m_columnWidths.value(column)});
-    }
-
+    const std::vector<listParts::Column> columns =
+        listParts::columns(m_mainWindow, m_object, m_visibleFields, m_columnWidths, m_pictureColumns);
     const int expected = 1 + visible + m_colours->operandCount();
     const QFontMetrics metrics(m_table->font());
     columnWidthEstimate estimate(metrics, m_table->columnCount());
@@ -411,32 +337,22 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
         if (brush == backgrounds.constEnd())
             brush = backgrounds.insert(colour, colour.isEmpty() ? QBrush() : QBrush(QColor(colour)));
         for (int column = 0; column < visible; ++column) {
-            const Column &shape = columns[size_t(column)];
+            const omField *field = m_visibleFields.at(column);
+            const listParts::Column &shape = columns[size_t(column)];
             QString text = shape.format.text(cells.at(column + 1).toString());
-            QTableWidgetItem *item = new listItem(recordId, shape.alignment, brush.value());
-            if (shape.namesStructure) {
+            // A link to the structure's objects and forms: the value is an object's or a form's id.
+            if (field->kind == FFT_Object && static_cast<const omObjField *>(field)->linkedObjectId == 0) {
                 const int id = text.toInt();
                 if (const omObject *named = m_mainWindow->getObject(id))
                     text = named->name;
                 else if (const omForm *form = m_mainWindow->getForm(id))
                     text = form->name;
             }
-            if (shape.picture) {
-                const QString picture = pictureByName.value(text.toLower());
-                if (!picture.isEmpty())
-                    item->setIcon(pictureIcon(picture));
-            } else {
-                item->setText(text);
+            QTableWidgetItem *item = listParts::makeCell(text, recordId, shape.alignment, shape.picture, pictures,
+                                                         &m_iconCache, shape.width, metrics, brush.value());
+            if (!shape.picture)
                 estimate.add(column, text);
-                if (shape.width != 0 && metrics.horizontalAdvance(text) > shape.width)
-                    item->setToolTip(text);
-            }
-            m_table->setItem(row, column, item);
-            if (recordId == recordIdToSelect) {
-                item->setSelected(true);
-                if (column == 0)
-                    m_table->setCurrentItem(item);
-            }
+            listParts::placeCell(m_table, row, column, item, recordId == recordIdToSelect);
         }
     }
     quietModel.unblock();
@@ -669,7 +585,7 @@ void areaList::fitColumns(QTableWidget *table, const QMap<int, quint16> &widths,
     for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
         table->setColumnWidth(it.key(), it.value());
     for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
-        table->setColumnWidth(it.key(), pictureColumnWidth);
+        table->setColumnWidth(it.key(), listParts::pictureColumnWidth);
         if (QTableWidgetItem *header = table->horizontalHeaderItem(it.key())) {
             header->setToolTip(it.value());
             if (header->text().size() > 2)
