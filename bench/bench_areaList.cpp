@@ -1,6 +1,7 @@
 // The record list pane filling a page of 1000 records with 12 columns, two Paint fields and a
 // picture column, held against a bare QTableWidget given the same 12 000 texts. The counter
-// "vs_reference" is the pane's time over the reference's.
+// "vs_reference" is the pane's mean time over the reference's best, "best_vs_reference" the
+// pane's best over the reference's best.
 #include "ExampleProject.h"
 
 #include "MainWindow.h"
@@ -134,12 +135,15 @@ void BM_fillPane(benchmark::State &state)
 {
     world->list->FillData(world->answer, 500, false);
     double total = 0;
+    double best = std::numeric_limits<double>::max();
     int iterations = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
         world->list->FillData(world->answer, 500, false);
-        total += timer.nsecsElapsed() / 1e9;
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        total += seconds;
+        best = std::min(best, seconds);
         ++iterations;
     }
     if (world->list->table()->rowCount() != Rows || world->list->selectedId() != 500) {
@@ -149,6 +153,9 @@ void BM_fillPane(benchmark::State &state)
     const double reference = referenceSeconds();
     state.counters["reference_ms"] = reference * 1000;
     state.counters["vs_reference"] = total / iterations / reference;
+    // The reference is the best of its fills; on a busy machine the pane's best fill is the
+    // fair match for it.
+    state.counters["best_vs_reference"] = best / reference;
 }
 
 } // namespace

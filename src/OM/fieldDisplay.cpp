@@ -7,6 +7,7 @@
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "OM/omStructureLookup.h"
+#include "OM/valueFormatter.h"
 #include "classes/Enums.h"
 #include "classes/usefulFunctions.h"
 
@@ -64,60 +65,6 @@ QString numberText(const QString &raw, int decimals, bool blankZero, bool noGrou
     return text;
 }
 
-
-QString formatValueAt(const omStructureLookup *structure, const QString &raw, const omObject *object,
-                      const omField *field, bool blankZero, bool noGroupSeparator, int depth)
-{
-    if (!object || !field || depth > maxLinkDepth)
-        return raw;
-    if (raw.isEmpty()) {
-        if (field->kind == FFT_LinkToField && !blankZero) {
-            const omField *shown = omLinkTree::resolveLinkedField(
-                [structure](int id) { return objectById(structure, id); }, object, field);
-            if (shown && (shown->kind == FFT_Number || shown->kind == FFT_Calculation))
-                return QStringLiteral("0");
-        }
-        return QString();
-    }
-    switch (field->kind) {
-    case FFT_Number: {
-        const auto number = dynamic_cast<const omNumberField *>(field);
-        return numberText(raw, number ? number->decimals : 0, blankZero, noGroupSeparator);
-    }
-    case FFT_Calculation: {
-        const auto calculation = dynamic_cast<const omCalcField *>(field);
-        if (calculation && calculation->resultKind == 2)
-            return dateText(raw);
-        return numberText(raw, calculation ? calculation->decimals : 0, blankZero, noGroupSeparator);
-    }
-    case FFT_Date:
-        return dateText(raw);
-    case FFT_Time: {
-        const QTime time = QTime::fromString(raw, QStringLiteral("HHmm"));
-        return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : raw;
-    }
-    case FFT_Object: {
-        const omObjField *link = asObjectField(field);
-        const omObject *linked = link ? objectById(structure, link->linkedObjectId) : nullptr;
-        const omField *key = omObject::keyField(linked);
-        if (!key)
-            return raw;
-        return formatValueAt(structure, raw, linked, key, blankZero, noGroupSeparator, depth + 1);
-    }
-    case FFT_Combination:
-        return QString(raw).replace(QLatin1String("##"), QLatin1String(", ")).remove(QLatin1Char('#'));
-    case FFT_LinkToField: {
-        const omFLinkField *link = asLinkField(field);
-        const omObject *linked = link ? linkFieldTarget(structure, object, link) : nullptr;
-        const omField *shown = linked ? linked->fieldById(link->linkedFieldId) : nullptr;
-        if (!shown)
-            return raw;
-        return formatValueAt(structure, raw, linked, shown, blankZero, noGroupSeparator, depth + 1);
-    }
-    default:
-        return raw;
-    }
-}
 
 QString linkFieldCaptionAt(const omStructureLookup *structure, const omField *field, const QString &prefix,
                            int depth);
@@ -237,10 +184,54 @@ QString dateText(const QString &raw)
     return QLocale().toString(QDate::fromJulianDay(day), format);
 }
 
+const omField *shownField(const omStructureLookup *structure, const omObject *object, const omField *field)
+{
+    for (int depth = 0; object && field && depth <= maxLinkDepth; ++depth) {
+        if (field->kind == FFT_Object) {
+            const omObjField *link = asObjectField(field);
+            object = link ? objectById(structure, link->linkedObjectId) : nullptr;
+            field = omObject::keyField(object);
+        } else if (field->kind == FFT_LinkToField) {
+            const omFLinkField *link = asLinkField(field);
+            object = link ? linkFieldTarget(structure, object, link) : nullptr;
+            field = object ? object->fieldById(link->linkedFieldId) : nullptr;
+        } else {
+            return field;
+        }
+    }
+    return nullptr;
+}
+
+QString shownValueText(const QString &raw, const omField *field, bool blankZero, bool noGroupSeparator)
+{
+    switch (field->kind) {
+    case FFT_Number: {
+        const auto number = dynamic_cast<const omNumberField *>(field);
+        return numberText(raw, number ? number->decimals : 0, blankZero, noGroupSeparator);
+    }
+    case FFT_Calculation: {
+        const auto calculation = dynamic_cast<const omCalcField *>(field);
+        if (calculation && calculation->resultKind == 2)
+            return dateText(raw);
+        return numberText(raw, calculation ? calculation->decimals : 0, blankZero, noGroupSeparator);
+    }
+    case FFT_Date:
+        return dateText(raw);
+    case FFT_Time: {
+        const QTime time = QTime::fromString(raw, QStringLiteral("HHmm"));
+        return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : raw;
+    }
+    case FFT_Combination:
+        return QString(raw).replace(QLatin1String("##"), QLatin1String(", ")).remove(QLatin1Char('#'));
+    default:
+        return raw;
+    }
+}
+
 QString formatValue(const omStructureLookup *structure, const QString &raw, const omObject *object,
                     const omField *field, bool blankZero, bool noGroupSeparator)
 {
-    return formatValueAt(structure, raw, object, field, blankZero, noGroupSeparator, 0);
+    return valueFormatter(structure, object, field, blankZero, noGroupSeparator).text(raw);
 }
 
 int columnAlignment(const omStructureLookup *structure, const omObject *object, const omField *field)

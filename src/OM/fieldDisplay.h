@@ -19,6 +19,13 @@ namespace fieldDisplay {
 QString formatValue(const omStructureLookup *structure, const QString &raw, const omObject *object,
                     const omField *field, bool blankZero, bool noGroupSeparator);
 
+// The field whose form the values of a field take: the field itself, or for an Object or a Link
+// to field the field it finally shows; null when a step is missing.
+const omField *shownField(const omStructureLookup *structure, const omObject *object, const omField *field);
+
+// The display text of a non-empty stored value of a field that shows itself (a shownField).
+QString shownValueText(const QString &raw, const omField *field, bool blankZero, bool noGroupSeparator);
+
 // A date stored as its day number in the configured date format; "0" and an empty text give an
 // empty text, a text that is no number comes back unchanged.
 QString dateText(const QString &raw);

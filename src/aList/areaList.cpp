@@ -18,6 +18,8 @@
 #include "modal/dialogParts.h"
 
 #include <QAction>
+#include <QBrush>
+#include <QColor>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -29,11 +31,29 @@
 #include <QMetaMethod>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
 using namespace Enums;
+
+namespace {
+
+// The width estimate of the texts of every cell of a filled table.
+columnWidthEstimate estimateOfCells(const QTableWidget *table)
+{
+    columnWidthEstimate estimate(QFontMetrics(table->font()), table->columnCount());
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int column = 0; column < table->columnCount(); ++column) {
+            if (const QTableWidgetItem *item = table->item(row, column))
+                estimate.add(column, item->text());
+        }
+    }
+    return estimate;
+}
+
+} // namespace
 
 areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
     : QWidget(mainWindow)
@@ -266,9 +286,8 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     m_table->setRowCount(0);
     m_heightProbe->adjustSize();
     m_table->verticalHeader()->setDefaultSectionSize(m_heightProbe->height());
-    m_colours->clear();
 
-    const QStringList parts = Req::splitKeep(answer, Req::Part);
+    const QVector<QStringRef> parts = Req::splitKeepRefs(QStringRef(&answer), Req::Part, 5);
     if (parts.size() != 5) {
         qDebug() << "aList/areaList" << Q_FUNC_INFO << "list.count() != 5" << parts;
         return;
@@ -276,7 +295,8 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     m_totalCount = parts.at(1).toInt();
     m_filteredCount = parts.at(2).toInt();
     m_currentPage = parts.at(3).toInt();
-    const QStringList rows = Req::splitDrop(parts.at(4), Req::Item);
+    // Rows and cells are read as pieces of the answer; only the shown texts become strings.
+    const QVector<QStringRef> rows = parts.at(4).split(Req::Item, Qt::SkipEmptyParts);
     m_pageCount = (m_filteredCount + pageSize() - 1) / pageSize();
     m_table->setRowCount(rows.size());
 
@@ -298,16 +318,29 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     const QHash<QString, QString> pictures =
         m_pictureColumns.isEmpty() ? QHash<QString, QString>() : resourcePictures(m_mainWindow);
     const int visible = m_visibleFields.size();
+    const std::vector<listParts::Column> columns =
+        listParts::columns(m_mainWindow, m_object, m_visibleFields, m_columnWidths, m_pictureColumns);
     const int expected = 1 + visible + m_colours->operandCount();
     const QFontMetrics metrics(m_table->font());
+    columnWidthEstimate estimate(metrics, m_table->columnCount());
+    QHash<QString, QBrush> backgrounds;
+    // The cells are new and the table is hidden: the view learns of them once, after the fill,
+    // instead of one change notice per cell.
+    QSignalBlocker quietModel(m_table->model());
     for (int row = 0; row < rows.size(); ++row) {
-        const QStringList cells = Req::splitKeep(rows.at(row), Req::Pair);
+        const QVector<QStringRef> cells = Req::splitKeepRefs(rows.at(row), Req::Pair, expected);
         if (cells.size() != expected)
             continue;
         const int recordId = cells.first().toInt();
+        const QString colour = m_colours->colourOfRow(cells, 1 + visible);
+        auto brush = backgrounds.constFind(colour);
+        if (brush == backgrounds.constEnd())
+            brush = backgrounds.insert(colour, colour.isEmpty() ? QBrush() : QBrush(QColor(colour)));
         for (int column = 0; column < visible; ++column) {
             const omField *field = m_visibleFields.at(column);
-            QString text = m_mainWindow->formatFieldValue(cells.at(column + 1), m_object, field, true, false);
+            const listParts::Column &shape = columns[size_t(column)];
+            QString text = shape.format.text(cells.at(column + 1).toString());
+            // A link to the structure's objects and forms: the value is an object's or a form's id.
             if (field->kind == FFT_Object && static_cast<const omObjField *>(field)->linkedObjectId == 0) {
                 const int id = text.toInt();
                 if (const omObject *named = m_mainWindow->getObject(id))
@@ -315,16 +348,17 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
                 else if (const omForm *form = m_mainWindow->getForm(id))
                     text = form->name;
             }
-            QTableWidgetItem *item = listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
-                                                         m_pictureColumns.contains(column), pictures, &m_iconCache,
-                                                         m_columnWidths.value(column), metrics);
+            QTableWidgetItem *item = listParts::makeCell(text, recordId, shape.alignment, shape.picture, pictures,
+                                                         &m_iconCache, shape.width, metrics, brush.value());
+            if (!shape.picture)
+                estimate.add(column, text);
             listParts::placeCell(m_table, row, column, item, recordId == recordIdToSelect);
         }
-        m_colours->addRow(row, cells, 1 + visible);
     }
+    quietModel.unblock();
+    m_table->viewport()->update();
 
-    fitColumns(m_table, m_columnWidths, m_pictureColumns);
-    m_colours->paint(m_table);
+    fitColumns(m_table, m_columnWidths, m_pictureColumns, estimate);
     m_table->setUpdatesEnabled(true);
     m_table->show();
 
@@ -506,13 +540,12 @@ QHash<QString, QString> areaList::resourcePictures(MainWindow *mainWindow)
 void areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
                                         const QMap<int, QString> &pictures)
 {
-    columnWidthEstimate estimate(QFontMetrics(table->font()), table->columnCount());
-    for (int row = 0; row < table->rowCount(); ++row) {
-        for (int column = 0; column < table->columnCount(); ++column) {
-            if (const QTableWidgetItem *item = table->item(row, column))
-                estimate.add(column, item->text());
-        }
-    }
+    sizeColumnsToWidestTexts(table, widths, pictures, estimateOfCells(table));
+}
+
+void areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
+                                        const QMap<int, QString> &pictures, const columnWidthEstimate &estimate)
+{
     auto probe = table->findChild<QTableWidget *>(QStringLiteral("widthProbe"), Qt::FindDirectChildrenOnly);
     if (!probe) {
         probe = new QTableWidget(0, 1, table);
@@ -542,7 +575,13 @@ void areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, qui
 
 void areaList::fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures)
 {
-    sizeColumnsToWidestTexts(table, widths, pictures);
+    fitColumns(table, widths, pictures, estimateOfCells(table));
+}
+
+void areaList::fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures,
+                          const columnWidthEstimate &estimate)
+{
+    sizeColumnsToWidestTexts(table, widths, pictures, estimate);
     for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
         table->setColumnWidth(it.key(), it.value());
     for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {

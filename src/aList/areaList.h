@@ -21,6 +21,7 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QTabWidget;
+class columnWidthEstimate;
 class omField;
 class omObject;
 class rowColours;
@@ -81,10 +82,15 @@ public:
     // Columns sized to their contents, then the fixed widths, then the narrow picture columns
     // with a one-letter caption and the field's name as tool tip.
     static void fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures);
+    // The same with the texts of the cells already estimated while they were made.
+    static void fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures,
+                           const columnWidthEstimate &estimate);
     // Sizes each text column as Qt's sizing to contents does, laying out only the column's
     // widest texts (in a hidden probe table of the table's style) instead of every cell.
     static void sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
                                          const QMap<int, QString> &pictures);
+    static void sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
+                                         const QMap<int, QString> &pictures, const columnWidthEstimate &estimate);
 
 signals:
     void OpenModal(int objId, int recId, int tabCode, bool copy);

@@ -23,6 +23,7 @@
 #include "modal/dialogParts.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -373,6 +374,8 @@ void avListLink::FillData(const QString &answer, int selectId, bool warnIfMissin
     const QHash<QString, QString> pictures =
         m_pictures.isEmpty() ? QHash<QString, QString>() : areaList::resourcePictures(m_mainWindow);
     const int columns = m_columnFields.size();
+    const std::vector<listParts::Column> shapes =
+        listParts::columns(m_mainWindow, m_object, m_columnFields, m_widths, m_pictures);
     const int operands = m_colours->operandCount();
     const int expected = 1 + columns + operands + gotoFieldIds.size() + (templateFolderFieldId != -1 ? 1 : 0);
     const QFontMetrics metrics(m_table->font());
@@ -382,11 +385,10 @@ void avListLink::FillData(const QString &answer, int selectId, bool warnIfMissin
             continue;
         const int recordId = cells.first().toInt();
         for (int column = 0; column < columns; ++column) {
-            const omField *field = m_columnFields.at(column);
-            const QString text = m_mainWindow->formatFieldValue(cells.at(column + 1), m_object, field, true, false);
-            QTableWidgetItem *item = listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
-                                                         m_pictures.contains(column), pictures, &m_icons,
-                                                         m_widths.value(column), metrics);
+            const listParts::Column &shape = shapes[size_t(column)];
+            const QString text = shape.format.text(cells.at(column + 1));
+            QTableWidgetItem *item = listParts::makeCell(text, recordId, shape.alignment, shape.picture, pictures,
+                                                         &m_icons, shape.width, metrics, QBrush());
             listParts::placeCell(m_table, row, column, item, recordId == selectId);
         }
         m_colours->addRow(row, cells, 1 + columns);

@@ -26,6 +26,7 @@
 #include "modal/dialogParts.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -525,7 +526,7 @@ bool avListResult::fillRow(int row, const Row &data, int recordIdToSelect, const
             operands.insert(field->fullName(), raw);
         place(c, listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
                                      m_pictureColumns.contains(c), pictures, &m_iconCache, m_columnWidths.value(c),
-                                     metrics));
+                                     metrics, QBrush()));
     }
     m_colours->addRow(row, cells, colourFirst);
     for (int i = 0; i < m_gotoFieldIds.size(); ++i) {

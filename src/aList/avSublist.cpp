@@ -17,6 +17,7 @@
 #include "modal/dialogParts.h"
 
 #include <QAction>
+#include <QBrush>
 #include <QDebug>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -336,6 +337,8 @@ void avSublist::FillData(const QString &answer, int selectId)
     const QHash<QString, QString> pictures =
         m_pictures.isEmpty() ? QHash<QString, QString>() : areaList::resourcePictures(m_mainWindow);
     const int columns = m_columnFields.size();
+    const std::vector<listParts::Column> shapes =
+        listParts::columns(m_mainWindow, m_object, m_columnFields, m_widths, m_pictures);
     const int operands = m_colours->operandCount();
     const QFontMetrics metrics(m_table->font());
     for (int row = 0; row < rows.size(); ++row) {
@@ -344,18 +347,17 @@ void avSublist::FillData(const QString &answer, int selectId)
             continue;
         const int recordId = cells.first().toInt();
         for (int column = 0; column < columns; ++column) {
-            const omField *field = m_columnFields.at(column);
+            const listParts::Column &shape = shapes[size_t(column)];
             QString text;
             if (m_idColumns.contains(column)) {
                 text = listParts::objectOrFormText(m_mainWindow, cells.at(column + 1));
                 if (text.isEmpty())
                     continue;
             } else {
-                text = m_mainWindow->formatFieldValue(cells.at(column + 1), m_object, field, true, false);
+                text = shape.format.text(cells.at(column + 1));
             }
-            QTableWidgetItem *item = listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
-                                                         m_pictures.contains(column), pictures, &m_icons,
-                                                         m_widths.value(column), metrics);
+            QTableWidgetItem *item = listParts::makeCell(text, recordId, shape.alignment, shape.picture, pictures,
+                                                         &m_icons, shape.width, metrics, QBrush());
             listParts::placeCell(m_table, row, column, item, recordId == selectId);
         }
         m_colours->addRow(row, cells, 1 + columns);

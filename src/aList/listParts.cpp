@@ -9,6 +9,7 @@
 #include "OM/form/omForm.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
+#include "aList/listItem.h"
 #include "data/requestText.h"
 
 #include <QDir>
@@ -58,13 +59,26 @@ void listParts::addColumnLook(const MainWindow *mainWindow, const omField *field
     }
 }
 
+std::vector<listParts::Column> listParts::columns(const MainWindow *mainWindow, const omObject *object,
+                                                  const QList<omField *> &fields, const QMap<int, quint16> &widths,
+                                                  const QMap<int, QString> &pictures)
+{
+    std::vector<Column> result;
+    result.reserve(size_t(fields.size()));
+    for (int column = 0; column < fields.size(); ++column) {
+        const omField *field = fields.at(column);
+        result.push_back(Column{valueFormatter(mainWindow, object, field, true, false),
+                                mainWindow->columnAlignment(object, field), pictures.contains(column),
+                                widths.value(column)});
+    }
+    return result;
+}
+
 QTableWidgetItem *listParts::makeCell(const QString &text, int recordId, int alignment, bool pictureColumn,
                                       const QHash<QString, QString> &pictures, QHash<QString, QIcon> *icons,
-                                      int width, const QFontMetrics &metrics)
+                                      int width, const QFontMetrics &metrics, const QBrush &background)
 {
-    auto item = new QTableWidgetItem();
-    item->setData(Qt::UserRole, recordId);
-    item->setData(Qt::TextAlignmentRole, alignment);
+    auto item = new listItem(recordId, alignment, background);
     if (pictureColumn) {
         const QString picture = pictures.value(text.toLower());
         if (picture.isEmpty())

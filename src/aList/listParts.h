@@ -5,7 +5,12 @@
 #include <QMap>
 #include <QString>
 
+#include "OM/valueFormatter.h"
+
+#include <vector>
+
 class MainWindow;
+class QBrush;
 class QFontMetrics;
 class QTableWidget;
 class QTableWidgetItem;
@@ -30,12 +35,25 @@ public:
     // Link-to-field field shows); adds the column to widths or pictures under its index.
     static void addColumnLook(const MainWindow *mainWindow, const omField *field, const omField *shown, int column,
                               QMap<int, quint16> *widths, QMap<int, QString> *pictures);
-    // One cell: the record id as user data, the alignment, and either the picture named by the
-    // text (picture columns; icons read once through the cache) or the text, with the text as
-    // tool tip where it is wider than the column's fixed width.
+    // How the values of one column are written and its cells made, worked out once per fill.
+    struct Column
+    {
+        valueFormatter format;
+        int alignment;
+        bool picture;
+        quint16 width;
+    };
+    // The columns of the fields shown, with the fixed widths and picture columns of their looks.
+    static std::vector<Column> columns(const MainWindow *mainWindow, const omObject *object,
+                                       const QList<omField *> &fields, const QMap<int, quint16> &widths,
+                                       const QMap<int, QString> &pictures);
+    // One cell (a listItem): the record id as user data, the alignment, the row's background (none
+    // with Qt::NoBrush), and either the picture named by the text (picture columns; icons read
+    // once through the cache) or the text, with the text as tool tip where it is wider than the
+    // column's fixed width.
     static QTableWidgetItem *makeCell(const QString &text, int recordId, int alignment, bool pictureColumn,
                                       const QHash<QString, QString> &pictures, QHash<QString, QIcon> *icons,
-                                      int width, const QFontMetrics &metrics);
+                                      int width, const QFontMetrics &metrics, const QBrush &background);
     // Puts a cell into the table; a cell of the record to select is selected, and the first one
     // of its row becomes the current item.
     static void placeCell(QTableWidget *table, int row, int column, QTableWidgetItem *item, bool select);

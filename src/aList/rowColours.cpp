@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QLocale>
 #include <QTableWidget>
+#include <QVarLengthArray>
 
 using namespace Enums;
 
@@ -105,9 +106,14 @@ rowColours::rowColours(MainWindow *mainWindow, omObject *object)
             m_operandPaths << path;
             m_operandObjects << owner;
             m_operandFields << operand;
+            m_operandFormats.emplace_back(m_mainWindow, owner, operand, false, false);
         }
         if (usable)
             m_rules << rule;
+    }
+    for (Rule &rule : m_rules) {
+        for (Term &term : rule.terms)
+            term.operandIndex = m_operands.indexOf(term.operand);
     }
 }
 
@@ -122,17 +128,28 @@ void rowColours::addRow(int row, const QStringList &cells, int first)
         return;
     QHash<QPair<int, int>, QString> &values = m_rowValues[row];
     for (int i = 0; i < m_operands.size(); ++i)
-        values.insert(m_operands.at(i),
-                      m_mainWindow->formatFieldValue(cells.at(first + i), m_operandObjects.at(i), m_operandFields.at(i),
-                                                     false, false));
+        values.insert(m_operands.at(i), m_operandFormats[size_t(i)].text(cells.at(first + i)));
 }
 
-QString rowColours::colourFor(const QHash<QPair<int, int>, QString> &values) const
+QString rowColours::colourOfRow(const QVector<QStringRef> &cells, int first) const
+{
+    if (m_rules.isEmpty() || first < 0 || first + m_operands.size() > cells.size())
+        return QString();
+    QVarLengthArray<QString, 8> values;
+    for (int i = 0; i < m_operands.size(); ++i)
+        values.append(m_operandFormats[size_t(i)].text(cells.at(first + i).toString()));
+    return firstHolding([&values](const Term &term) {
+        return term.operandIndex < 0 ? nullptr : &values[term.operandIndex];
+    });
+}
+
+template <typename Lookup>
+QString rowColours::firstHolding(const Lookup &valueOf) const
 {
     for (const Rule &rule : m_rules) {
         bool holds = true;
         for (const Term &term : rule.terms) {
-            if (!termHolds(term, values)) {
+            if (!termHolds(term, valueOf(term))) {
                 holds = false;
                 break;
             }
@@ -141,6 +158,14 @@ QString rowColours::colourFor(const QHash<QPair<int, int>, QString> &values) con
             return rule.colour;
     }
     return QString();
+}
+
+QString rowColours::colourFor(const QHash<QPair<int, int>, QString> &values) const
+{
+    return firstHolding([&values](const Term &term) -> const QString * {
+        const auto found = values.constFind(term.operand);
+        return found == values.constEnd() ? nullptr : &found.value();
+    });
 }
 
 void rowColours::paint(QTableWidget *table) const
@@ -157,12 +182,11 @@ void rowColours::paint(QTableWidget *table) const
     }
 }
 
-bool rowColours::termHolds(const Term &term, const QHash<QPair<int, int>, QString> &values) const
+bool rowColours::termHolds(const Term &term, const QString *found) const
 {
-    const auto found = values.constFind(term.operand);
-    if (found == values.constEnd())
+    if (!found)
         return false;
-    const QString &value = found.value();
+    const QString &value = *found;
     if (!term.numeric) {
         const bool equal = value.compare(term.text, Qt::CaseInsensitive) == 0;
         if (term.op == QLatin1String("="))

@@ -5,6 +5,12 @@
 #include <QPair>
 #include <QString>
 #include <QStringList>
+#include <QStringRef>
+#include <QVector>
+
+#include "OM/valueFormatter.h"
+
+#include <vector>
 
 class MainWindow;
 class QTableWidget;
@@ -43,11 +49,16 @@ public:
     void paint(QTableWidget *table) const;
     // The colour of the first rule that holds for the values; empty when none does.
     QString colourFor(const QHash<QPair<int, int>, QString> &values) const;
+    // The colour of a row from its extra cells (cells[first] on), empty when no rule holds or the
+    // cells are too few: a list that colours each row as it makes it.
+    QString colourOfRow(const QVector<QStringRef> &cells, int first) const;
 
 private:
     struct Term
     {
         QPair<int, int> operand;
+        // The operand's place among the tested values; -1 when it cannot be tested.
+        int operandIndex = -1;
         QString op;
         QString text;
         double number = 0;
@@ -59,7 +70,11 @@ private:
         QList<Term> terms;
     };
 
-    bool termHolds(const Term &term, const QHash<QPair<int, int>, QString> &values) const;
+    // value: the row's value of the term's operand, null when the row has none.
+    bool termHolds(const Term &term, const QString *value) const;
+    // The colour of the first rule all of whose terms hold for the values the lookup gives.
+    template <typename Lookup>
+    QString firstHolding(const Lookup &valueOf) const;
 
     MainWindow *m_mainWindow;
     omLinkTree *m_linkTree = nullptr;
@@ -68,6 +83,8 @@ private:
     QStringList m_operandPaths;
     QList<const omObject *> m_operandObjects;
     QList<const omField *> m_operandFields;
+    // How each tested value is written, prepared once.
+    std::vector<valueFormatter> m_operandFormats;
     // table row -> operand -> formatted value
     QHash<int, QHash<QPair<int, int>, QString>> m_rowValues;
 };

@@ -1,7 +1,18 @@
 #include "ctrlTotal.h"
 #include "ui_ctrlTotal.h"
 
+#include <QEvent>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+namespace {
+
+// A line edit keeps this many pixels free on each side of its text, and one for the cursor.
+constexpr int lineEditMargin = 2;
+constexpr int cursorWidth = 1;
+
+} // namespace
 
 ctrlTotal::ctrlTotal(const QString &key, const QString &caption, int decimals, QWidget *parent)
     : QWidget(parent)
@@ -11,6 +22,7 @@ ctrlTotal::ctrlTotal(const QString &key, const QString &caption, int decimals, Q
 {
     ui->setupUi(this);
     ui->labelName->setText(caption);
+    m_built = true;
 }
 
 ctrlTotal::~ctrlTotal()
@@ -25,7 +37,35 @@ void ctrlTotal::setValue(const QString &text)
     value.replace(QLatin1Char('.'), locale.decimalPoint());
     const QString shown = text.isEmpty() ? QString() : locale.toString(text.toDouble(), 'f', decimals);
     ui->editValue->setText(shown);
-    ui->editValue->setFixedWidth(ui->editValue->fontMetrics().horizontalAdvance(shown) + 12);
+    fitBox();
+}
+
+void ctrlTotal::fitBox()
+{
+    QLineEdit *box = ui->editValue;
+    // The style sheet's padding and border count only once the box is polished.
+    box->ensurePolished();
+    const QMargins text = box->textMargins();
+    const QMargins contents = box->contentsMargins();
+    const int width = box->fontMetrics().horizontalAdvance(box->text()) + 2 * lineEditMargin + cursorWidth
+                      + text.left() + text.right() + contents.left() + contents.right();
+    QStyleOptionFrame option;
+    option.initFrom(box);
+    option.rect = box->rect();
+    option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    if (box->isReadOnly())
+        option.state |= QStyle::State_ReadOnly;
+    option.features = QStyleOptionFrame::None;
+    box->setFixedWidth(box->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(width, box->height()), box).width());
+}
+
+void ctrlTotal::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (m_built && (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange))
+        fitBox();
 }
 
 void ctrlTotal::clear()

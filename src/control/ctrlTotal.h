@@ -8,7 +8,8 @@ class ctrlTotal;
 }
 
 // One total under a record list: a caption and a read-only box with the summed value, written
-// by the locale with a fixed number of decimals. The box is as wide as its text.
+// by the locale with a fixed number of decimals. The box is as wide as its text needs under the
+// style in force: frame, padding and the line edit's own margins included.
 class ctrlTotal : public QWidget
 {
     Q_OBJECT
@@ -26,6 +27,12 @@ public:
     void setValue(const QString &text);
     void clear();
 
+protected:
+    void changeEvent(QEvent *event) override;
+
 private:
+    void fitBox();
+
     Ui::ctrlTotal *ui;
+    bool m_built = false;
 };

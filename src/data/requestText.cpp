@@ -1,5 +1,6 @@
 #include "requestText.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QLocale>
@@ -30,6 +31,31 @@ QStringList splitKeep(const QString &text, const QString &separator)
 QStringList splitDrop(const QString &text, const QString &separator)
 {
     return text.split(separator, Qt::SkipEmptyParts);
+}
+
+QVector<QStringRef> splitKeepRefs(const QStringRef &text, const QString &separator, int expected)
+{
+    if (separator.isEmpty())
+        return text.split(separator, Qt::KeepEmptyParts);
+    QVector<QStringRef> pieces;
+    pieces.reserve(expected);
+    const QChar *data = text.unicode();
+    const int size = text.size();
+    const QChar *mark = separator.unicode();
+    const int length = separator.size();
+    int start = 0;
+    int at = 0;
+    while (at + length <= size) {
+        if (data[at] != mark[0] || !std::equal(mark + 1, mark + length, data + at + 1)) {
+            ++at;
+            continue;
+        }
+        pieces.append(text.mid(start, at - start));
+        at += length;
+        start = at;
+    }
+    pieces.append(text.mid(start));
+    return pieces;
 }
 
 bool readInt(const QString &text, int *value)

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringRef>
+#include <QVector>
 
 // The text form of requests and answers: the separators, splitting, and the strict reading and
 // writing of the numbers that travel in them. Senders, readers and the local engine share it.
@@ -25,6 +27,9 @@ QString payloadText(const QByteArray &payload);
 // Split keeping empty pieces (positions matter) or dropping them (lists).
 QStringList splitKeep(const QString &text, const QString &separator);
 QStringList splitDrop(const QString &text, const QString &separator);
+// splitKeep as pieces of the text, without copies and with a plain scan: for the cells of the
+// many rows of a list answer. expected: the number of pieces to make room for.
+QVector<QStringRef> splitKeepRefs(const QStringRef &text, const QString &separator, int expected = 0);
 
 // An integer as the protocol writes it: an optional "-" and decimal digits, nothing else, within
 // the range of int. *value is set only on success.

@@ -1,9 +1,13 @@
 #include "testMain.h"
 
+#include "classes/Settings.h"
 #include "control/ctrlTotal.h"
 #include "control/flowLayout.h"
 
+#include <QApplication>
 #include <QFrame>
+#include <QImage>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
@@ -17,6 +21,8 @@ private slots:
     void totalValue_data();
     void totalValue();
     void clearKeepsKeyAndWidth();
+    void wholeValueUnderTheStyleSheet_data();
+    void wholeValueUnderTheStyleSheet();
     void wrapping_data();
     void wrapping();
     void spacingFromTheParentLayout();
@@ -26,6 +32,7 @@ private slots:
 void TestTotals::cleanup()
 {
     QLocale::setDefault(QLocale::c());
+    qApp->setStyleSheet(QString());
 }
 
 void TestTotals::totalValue_data()
@@ -57,7 +64,6 @@ void TestTotals::totalValue()
     total.setValue(text);
     QCOMPARE(total.value, value);
     QCOMPARE(box->text(), shown);
-    QCOMPARE(box->width(), box->fontMetrics().horizontalAdvance(shown) + 12);
     QCOMPARE(box->minimumWidth(), box->maximumWidth());
 }
 
@@ -73,6 +79,69 @@ void TestTotals::clearKeepsKeyAndWidth()
     QCOMPARE(box->text(), QString());
     QCOMPARE(box->width(), width);
     QCOMPARE(total.key, QString("ms_Sum"));
+}
+
+void TestTotals::wholeValueUnderTheStyleSheet_data()
+{
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a trailing zero, small font") << 8 << 2 << "980.4";
+    QTest::newRow("a trailing zero, the usual font") << 9 << 2 << "980.4";
+    QTest::newRow("a long value, a large font") << 16 << 2 << "-1234567.891";
+    QTest::newRow("no decimals") << 12 << 0 << "7";
+}
+
+// Under the program's style sheet, in a totals row already shown with a shorter value, the box
+// shows its whole new value, also after a larger font is chosen: drawn the same as the value
+// right-aligned in a box wide enough for anything.
+void TestTotals::wholeValueUnderTheStyleSheet()
+{
+    QFETCH(int, fontSize);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QLocale::setDefault(QLocale("en_US"));
+    Settings settings;
+    settings.fontSize = uint(fontSize);
+    qApp->setStyleSheet(settings.styleSheet());
+    QWidget parent;
+    auto *inner = new flowLayout(&parent, 0, 6, 6);
+    auto *holder = new ctrlTotal("ms_Sum", "Sum", decimals, &parent);
+    inner->addWidget(holder);
+    ctrlTotal &total = *holder;
+    total.setValue("7");
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    total.setValue(text);
+    QCoreApplication::processEvents();
+    // Then a larger font is chosen in the options while the total is on screen.
+    settings.fontSize = uint(fontSize + 3);
+    qApp->setStyleSheet(settings.styleSheet());
+    QCoreApplication::processEvents();
+    auto *box = total.findChild<QLineEdit *>("editValue");
+    QLineEdit wide;
+    wide.setReadOnly(true);
+    wide.setAlignment(box->alignment());
+    wide.setText(box->text());
+    wide.setFixedSize(box->width() + 300, box->height());
+    wide.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage whole = wide.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.height(), whole.height());
+    // The frame's left edge aside, every column matches the right end of the wide box.
+    const int frame = 4;
+    const int offset = whole.width() - shown.width();
+    int differing = 0;
+    for (int y = frame; y < shown.height() - frame; ++y) {
+        for (int x = frame; x < shown.width() - frame; ++x)
+            differing += shown.pixel(x, y) != whole.pixel(x + offset, y);
+    }
+    if (differing != 0) {
+        shown.save(QDir::temp().filePath("ctrlTotal-shown.png"));
+        whole.save(QDir::temp().filePath("ctrlTotal-whole.png"));
+    }
+    QCOMPARE(differing, 0);
 }
 
 void TestTotals::wrapping_data()

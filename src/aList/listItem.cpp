@@ -1,0 +1,36 @@
+#include "listItem.h"
+
+listItem::listItem(int recordId, int alignment, const QBrush &background)
+    : QTableWidgetItem(QTableWidgetItem::UserType)
+    , m_recordId(recordId)
+    , m_alignment(alignment)
+    , m_background(background)
+{
+}
+
+QVariant listItem::data(int role) const
+{
+    if (role == Qt::UserRole)
+        return m_recordId;
+    if (role == Qt::TextAlignmentRole)
+        return m_alignment;
+    if (role == Qt::BackgroundRole && m_background.style() != Qt::NoBrush)
+        return m_background;
+    return QTableWidgetItem::data(role);
+}
+
+void listItem::setData(int role, const QVariant &value)
+{
+    if (role == Qt::UserRole)
+        m_recordId = value.toInt();
+    else if (role == Qt::TextAlignmentRole)
+        m_alignment = value.toInt();
+    else if (role == Qt::BackgroundRole)
+        m_background = value.value<QBrush>();
+    QTableWidgetItem::setData(role, value);
+}
+
+QTableWidgetItem *listItem::clone() const
+{
+    return new listItem(*this);
+}
