@@ -53,12 +53,17 @@ void DialogAnswerer::answerWith(std::function<void(QWidget *)> action)
     m_actions.enqueue(std::move(action));
 }
 
+void DialogAnswerer::leaveAlone(QWidget *window)
+{
+    m_leftAlone.append(window);
+}
+
 void DialogAnswerer::poll()
 {
     if (m_lastHandled && !m_lastHandled->isVisible())
         m_lastHandled = nullptr;
     QWidget *w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible() || w == m_lastHandled)
+    if (!w || !w->isVisible() || w == m_lastHandled || m_leftAlone.contains(w))
         return;
     m_lastHandled = w;
     if (auto *d = qobject_cast<QDialog *>(w)) {

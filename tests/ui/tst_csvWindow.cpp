@@ -19,7 +19,10 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTextCodec>
+#include <QTimer>
 #include <QToolButton>
 
 // The import dialog by its object names, and the record window's CSV export and import on the
@@ -38,6 +41,7 @@ private slots:
     void badLineDisablesImport();
     void byteOrderMarkAndMarkedValues();
     void importTextLeavesThroughTheSignal();
+    void dialogClosedWhileImporting();
     void exportAndImportOnTheEngine();
 
 private:
@@ -203,6 +207,7 @@ void TestCsvWindow::importTextLeavesThroughTheSignal()
     QSignalSpy imports(dialog, &modalImportCsv::Import);
     dialog->findChild<QRadioButton *>("radio_Replace")->setChecked(true);
     DialogAnswerer answerer;
+    answerer.leaveAlone(dialog);
     answerer.clickButton("No");
     importButton(dialog)->click();
     QCOMPARE(answerer.answered(), 1);
@@ -214,6 +219,22 @@ void TestCsvWindow::importTextLeavesThroughTheSignal()
     QCOMPARE(imports.first().at(0).toInt(), 3);
     QCOMPARE(QString::fromUtf8(imports.first().at(1).toByteArray()),
              QString("1\nSum;Name;Groups\n1.50;Say \"\"hi\"\";#a##b#\n0.00;Bob;\n"));
+}
+
+void TestCsvWindow::dialogClosedWhileImporting()
+{
+    // Events are served while the import text is made: a close that comes then ends the import
+    // with nothing sent, and the dialog is gone.
+    QByteArray bytes = "Name;Sum\n";
+    for (int i = 1; i <= 200; ++i)
+        bytes += "n" + QByteArray::number(i) + ";1\n";
+    QPointer<modalImportCsv> dialog = openDialog(bytes);
+    QSignalSpy imports(dialog.data(), &modalImportCsv::Import);
+    QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+    importButton(dialog)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+    QCOMPARE(imports.count(), 0);
 }
 
 void TestCsvWindow::exportAndImportOnTheEngine()
