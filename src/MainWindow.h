@@ -150,6 +150,8 @@ public:
     int askQuestion(const QString &title, const QString &text, const QString &yesText, const QString &noText,
                     bool defaultYes, QWidget *parent = nullptr);
     int askYesNo(const QString &title, const QString &text, bool defaultYes);
+    // Asks whether one record may go, with the warning that references to it are lost.
+    bool confirmRecordDeletion();
     void showLongMessage(const QString &title, const QString &text, QWidget *parent = nullptr);
     void showProgress(bool opaqueEdges, bool showCancel) override;
     void setProgressText(const QString &text) override;

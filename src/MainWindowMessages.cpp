@@ -51,6 +51,13 @@ int MainWindow::askYesNo(const QString &title, const QString &text, bool default
     return askQuestion(title, text, trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), defaultYes, this);
 }
 
+bool MainWindow::confirmRecordDeletion()
+{
+    const QString text = trc(QStringLiteral("Warning: all references on deleted record from other objects will be lost."))
+                         + QLatin1Char('\n') + trc(QStringLiteral("Delete record?"));
+    return askYesNo(trc(QStringLiteral("Record deletion")), text, true) == QMessageBox::Yes;
+}
+
 void MainWindow::showLongMessage(const QString &title, const QString &text, QWidget *parent)
 {
     auto box = new longMessageBox(title, text, parent ? parent : this);

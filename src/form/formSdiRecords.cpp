@@ -55,9 +55,7 @@ void formSdi::deleteRecord(int recordId)
     // Without a record there is nothing to delete and nothing to ask.
     if (recordId == -1)
         return;
-    const QString text = trc(QStringLiteral("Warning: all references on deleted record from other objects will be lost."))
-                         + QLatin1Char('\n') + trc(QStringLiteral("Delete record?"));
-    if (m_mainWindow->askYesNo(trc(QStringLiteral("Record deletion")), text, true) != QMessageBox::Yes)
+    if (!m_mainWindow->confirmRecordDeletion())
         return;
     sendDelete(QString::number(recordId));
 }

@@ -1,5 +1,7 @@
 #include "viewForm.h"
 
+#include "OM/field/omObjField.h"
+#include "OM/omObject.h"
 #include "aFilter/areaFilter.h"
 
 #include <QDebug>
@@ -65,4 +67,15 @@ void viewForm::forgetUnansweredFilterData()
 {
     if (!m_filterDataAnswered)
         m_filterDataAsked = false;
+}
+
+QString viewForm::backLinksReset(const omObject *object)
+{
+    QStringList items;
+    for (const omField *field : object->fieldsOfType(Enums::FFT_Object)) {
+        const auto link = static_cast<const omObjField *>(field);
+        if (link->backLinkFieldId != -1)
+            items << QStringLiteral("%1:%2:-1").arg(link->linkedObjectId).arg(link->backLinkFieldId);
+    }
+    return items.join(QLatin1Char(';'));
 }

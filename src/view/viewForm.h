@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class areaFilter;
+class omObject;
 
 // The common base of the working views of a form (link, result and balance forms). It carries
 // the numbers every view shares and the operations through which the main window, the request
@@ -53,6 +54,9 @@ public slots:
     virtual void HandleAnswer(int code, QByteArray payload);
 
 protected:
+    // The back links a deletion of one of the object's records resets: "<linked object>:<back-link
+    // field>:-1" joined by ";".
+    static QString backLinksReset(const omObject *object);
     // The first load of a view asks for the lookups of its filter's preset object texts and waits
     // for them (their answer sets the filter values, which start the load again): true when that
     // request went out. Later loads, and a filter without such presets, go straight on.

@@ -298,16 +298,8 @@ void viewFormLink::deleteRecord(int obj, int rec)
     // Without a record there is nothing to delete and nothing to ask.
     if (rec == -1)
         return;
-    const QString text = trc(QStringLiteral("Warning: all references on deleted record from other objects will be lost."))
-                         + QLatin1Char('\n') + trc(QStringLiteral("Delete record?"));
-    if (m_mainWindow->askYesNo(trc(QStringLiteral("Record deletion")), text, true) != QMessageBox::Yes)
+    if (!m_mainWindow->confirmRecordDeletion())
         return;
-    QStringList backLinks;
-    for (const omField *field : m_object->fieldsOfType(FFT_Object)) {
-        const auto link = static_cast<const omObjField *>(field);
-        if (link->backLinkFieldId != -1)
-            backLinks << QStringLiteral("%1:%2:-1").arg(link->linkedObjectId).arg(link->backLinkFieldId);
-    }
     QStringList children;
     for (const omFormLinkChild *child : qAsConst(m_form->children)) {
         if (child->relation == CR_Subordinate) {
@@ -332,7 +324,7 @@ void viewFormLink::deleteRecord(int obj, int rec)
         }
     }
     const QString request = QStringList{QString::number(obj), QStringLiteral("t%1").arg(obj), QString::number(rec),
-                                        backLinks.join(QLatin1Char(';')), listPane->currentRecordText(),
+                                        backLinksReset(m_object), listPane->currentRecordText(),
                                         children.join(Req::Item)}
                                 .join(Req::Part);
     emit RequestData(RC_Del, request.toUtf8());

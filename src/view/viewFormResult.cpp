@@ -271,18 +271,10 @@ void viewFormResult::deleteRecord(int objId, int recordId)
     // Without a record (or on the totals row) there is nothing to delete and nothing to ask.
     if (recordId == -1 || !m_object)
         return;
-    const QString text = trc(QStringLiteral("Warning: all references on deleted record from other objects will be lost."))
-                         + QLatin1Char('\n') + trc(QStringLiteral("Delete record?"));
-    if (m_mainWindow->askYesNo(trc(QStringLiteral("Record deletion")), text, true) != QMessageBox::Yes)
+    if (!m_mainWindow->confirmRecordDeletion())
         return;
-    QStringList backLinks;
-    for (const omField *field : m_object->fieldsOfType(FFT_Object)) {
-        const auto link = static_cast<const omObjField *>(field);
-        if (link->backLinkFieldId != -1)
-            backLinks << QStringLiteral("%1:%2:-1").arg(link->linkedObjectId).arg(link->backLinkFieldId);
-    }
     const QString request = QStringList{QString::number(objId), DB::TableName(m_object), QString::number(recordId),
-                                        backLinks.join(QLatin1Char(';')), m_list->currentRecordText(), QString()}
+                                        backLinksReset(m_object), m_list->currentRecordText(), QString()}
                                 .join(Req::Part);
     emit RequestData(RC_Del, request.toUtf8());
 }
