@@ -98,6 +98,8 @@ CsvWriter::CsvWriter(const omStructureLookup *structure, const omObject *object,
 
 QString CsvWriter::oneLine(QString value)
 {
+    if (!value.contains(QLatin1Char('\r')) && !value.contains(QLatin1Char('\n')))
+        return value;
     value.replace(QLatin1String("\r\n"), QLatin1String("  "));
     value.replace(QLatin1Char('\r'), QLatin1String("  "));
     value.replace(QLatin1Char('\n'), QLatin1String("  "));

@@ -149,6 +149,25 @@ QStringList columnItems(const QVector<QStringList> &rows, const QStringList &key
     return items;
 }
 
+// Refuses an export whose cell (index `cell` of the exported columns of line `line`) holds the
+// separator. The box shows rich text: what came from the records and the request is escaped.
+void refuseSeparator(GermHost *host, const QStringList &row, const QVector<int> &exported, int cell, int line,
+                     const QString &separator, const QString &captionText)
+{
+    const QStringList captions = captionText.split(separator);
+    const QString marked = CsvWriter::oneLine(row.at(exported.at(cell)))
+                               .toHtmlEscaped()
+                               .split(separator.toHtmlEscaped())
+                               .join(QLatin1String("<b>") + separator.toHtmlEscaped() + QLatin1String("</b>"));
+    const QString first = CsvWriter::oneLine(row.at(exported.first()));
+    const QString text = trc(QStringLiteral("Illegal character ( <b>%2</b> ) in line %1 - data will not be exported"))
+                             .arg(QString::number(line + 1), separator.toHtmlEscaped())
+                         + QLatin1String("<br/><br/>") + captions.value(0).toHtmlEscaped() + QLatin1String(": \"")
+                         + first.toHtmlEscaped() + QLatin1String("\"<br/>") + captions.value(cell).toHtmlEscaped()
+                         + QLatin1String(": \"") + marked + QLatin1Char('"');
+    refuse(host, RC_Err_CSVExport, text, QStringLiteral("RC_ExportCSV: separator in line %1").arg(line + 1));
+}
+
 } // namespace
 
 void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
@@ -193,32 +212,25 @@ void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
         return;
     }
 
-    const QStringList captions = parts.at(3).split(separator);
-    QStringList lines;
-    lines.reserve(paths.cells().size());
-    for (int r = 0; r < paths.cells().size(); ++r) {
-        const QStringList &row = paths.cells().at(r);
-        QStringList cells;
-        cells.reserve(exported.size());
-        for (int c : qAsConst(exported)) {
-            cells.append(CsvWriter::oneLine(row.at(c)));
-            if (!cells.last().contains(separator))
-                continue;
-            // The box shows rich text: what came from the records and the request is escaped.
-            const QString marked = cells.last().toHtmlEscaped().split(separator.toHtmlEscaped()).join(
-                QLatin1String("<b>") + separator.toHtmlEscaped() + QLatin1String("</b>"));
-            const QString first = exported.isEmpty() ? QString() : CsvWriter::oneLine(row.at(exported.first()));
-            const QString text =
-                trc(QStringLiteral("Illegal character ( <b>%2</b> ) in line %1 - data will not be exported"))
-                    .arg(QString::number(r + 1), separator.toHtmlEscaped())
-                + QLatin1String("<br/><br/>") + captions.value(0).toHtmlEscaped() + QLatin1String(": \"")
-                + first.toHtmlEscaped() + QLatin1String("\"<br/>") + captions.value(cells.size() - 1).toHtmlEscaped()
-                + QLatin1String(": \"") + marked + QLatin1Char('"');
-            return refuse(host, RC_Err_CSVExport, text, QStringLiteral("RC_ExportCSV: separator in line %1").arg(r + 1));
+    // The answer is made once, as UTF-8 straight from the values read: the echoed path, then
+    // each record's line.
+    const QByteArray separatorUtf8 = separator.toUtf8();
+    QByteArray answer = (path + Req::Part).toUtf8();
+    for (int r = 0; r < paths.ids().size(); ++r) {
+        if (r > 0)
+            answer += '\n';
+        for (int i = 0; i < exported.size(); ++i) {
+            QByteArray cell = paths.cellUtf8(r, exported.at(i));
+            if (cell.contains('\r') || cell.contains('\n'))
+                cell = CsvWriter::oneLine(QString::fromUtf8(cell.constData(), cell.size())).toUtf8();
+            if (cell.contains(separatorUtf8))
+                return refuseSeparator(host, paths.cells().at(r), exported, i, r, separator, parts.at(3));
+            if (i > 0)
+                answer += separatorUtf8;
+            answer += cell;
         }
-        lines.append(cells.join(separator));
     }
-    host->Response(RC_ExportCSV, (path + Req::Part + lines.join(QLatin1Char('\n'))).toUtf8());
+    host->Response(RC_ExportCSV, answer);
 }
 
 void Germ::ExportOfficeCard(GermHost *host, const QByteArray &payload)

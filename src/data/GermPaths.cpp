@@ -5,10 +5,16 @@
 #include "classes/Enums.h"
 #include "dbHelper.h"
 #include "requestText.h"
+#include "sqldriver/SQLiteResult.h"
 
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -113,6 +119,11 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
 {
     m_ids.clear();
     m_cells.clear();
+    m_cellsMade = false;
+    m_bytes.clear();
+    m_spans.clear();
+    m_pathSlots.clear();
+    m_rowCount = 0;
     m_error = QSqlError();
 
     // Where each step's value comes from: a column of the record statement (lookup -1) or a
@@ -188,24 +199,66 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
         return false;
     }
 
-    QVector<QVector<QVariant>> rows;
+    // Each row keeps, per slot, the value as UTF-8 text (a span of m_bytes) and as the id of a
+    // linked record, taken once from the value as read, in flat arrays of rows times slots.
+    m_slotCount = sources.size();
+    std::vector<qint64> linkIds;
+    const auto keepText = [this](const QByteArray &text) {
+        const Span span{m_bytes.size(), text.size()};
+        m_bytes.append(text);
+        return span;
+    };
+    QVector<int> firstSlots;
+    QVector<bool> linkSources(m_slotCount, false);
+    for (int s = 0; s < m_slotCount; ++s) {
+        if (sources.at(s).lookup < 0)
+            firstSlots.append(s);
+    }
+    for (const Lookup &lookup : qAsConst(lookups))
+        linkSources[lookup.sourceSlot] = true;
+    char digits[24];
     while (query.next()) {
-        QVector<QVariant> values(sources.size());
-        for (int s = 0; s < sources.size(); ++s) {
-            if (sources.at(s).lookup < 0)
-                values[s] = query.value(sources.at(s).column);
+        const std::size_t row = m_spans.size();
+        m_spans.resize(row + m_slotCount);
+        linkIds.resize(row + m_slotCount, -1);
+        sqlite3_stmt *statement = SQLiteResult::rowStatement(query);
+        for (int s : qAsConst(firstSlots)) {
+            const int column = sources.at(s).column;
+            const int type = statement ? sqlite3_column_type(statement, column) : SQLITE_NULL;
+            // Integers and plain ASCII texts are taken as SQLite holds them; any other value
+            // goes through its QVariant so that its text is the one DB::ValueText gives.
+            if (type == SQLITE_INTEGER) {
+                const qint64 number = sqlite3_column_int64(statement, column);
+                const auto written = std::to_chars(digits, digits + sizeof digits, number);
+                m_spans[row + s] = {m_bytes.size(), int(written.ptr - digits)};
+                m_bytes.append(digits, int(written.ptr - digits));
+                linkIds[row + s] = number > 0 ? number : -1;
+                continue;
+            }
+            if (type == SQLITE_TEXT && !linkSources.at(s)) {
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+                const int size = sqlite3_column_bytes(statement, column);
+                if (std::all_of(text, text + size, [](char c) { return c > 0; })) {
+                    m_spans[row + s] = {m_bytes.size(), size};
+                    m_bytes.append(text, size);
+                    continue;
+                }
+            }
+            const QVariant value = query.value(column);
+            m_spans[row + s] = keepText(DB::ValueText(value).toUtf8());
+            linkIds[row + s] = linkedId(value);
         }
         m_ids.append(query.value(0).toInt());
-        rows.append(values);
     }
     query.finish();
+    m_rowCount = m_ids.size();
 
     for (int l = 0; l < lookups.size(); ++l) {
         const Lookup &lookup = lookups.at(l);
         QSet<qint64> seen;
         QStringList idTexts;
-        for (const QVector<QVariant> &row : qAsConst(rows)) {
-            const qint64 id = linkedId(row.at(lookup.sourceSlot));
+        for (int r = 0; r < m_rowCount; ++r) {
+            const qint64 id = linkIds.at(std::size_t(r) * m_slotCount + lookup.sourceSlot);
             if (id > 0 && !seen.contains(id)) {
                 seen.insert(id);
                 idTexts.append(QString::number(id));
@@ -221,31 +274,60 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
             m_error = linked.lastError();
             return false;
         }
-        QHash<qint64, QVector<QVariant>> found;
+        // Each linked record's values, as text and as link ids, once per record.
+        struct Linked
+        {
+            QVector<Span> spans;
+            QVector<qint64> ids;
+        };
+        QHash<qint64, Linked> found;
         while (linked.next()) {
-            QVector<QVariant> values(lookup.columns.size());
-            for (int c = 0; c < values.size(); ++c)
-                values[c] = linked.value(c + 1);
+            Linked values;
+            for (int c = 1; c <= lookup.columns.size(); ++c) {
+                const QVariant value = linked.value(c);
+                values.spans.append(keepText(DB::ValueText(value).toUtf8()));
+                values.ids.append(linkedId(value));
+            }
             found.insert(linked.value(0).toLongLong(), values);
         }
-        for (QVector<QVariant> &row : rows) {
-            const auto record = found.constFind(linkedId(row.at(lookup.sourceSlot)));
+        for (int r = 0; r < m_rowCount; ++r) {
+            const std::size_t row = std::size_t(r) * m_slotCount;
+            const auto record = found.constFind(linkIds.at(row + lookup.sourceSlot));
             if (record == found.constEnd())
                 continue;
-            for (int s = 0; s < sources.size(); ++s) {
-                if (sources.at(s).lookup == l)
-                    row[s] = record.value().at(sources.at(s).column);
+            for (int s = 0; s < m_slotCount; ++s) {
+                if (sources.at(s).lookup != l)
+                    continue;
+                m_spans[row + s] = record.value().spans.at(sources.at(s).column);
+                linkIds[row + s] = record.value().ids.at(sources.at(s).column);
             }
         }
     }
-
-    m_cells.reserve(rows.size());
-    for (const QVector<QVariant> &row : qAsConst(rows)) {
-        QStringList cells;
-        cells.reserve(pathSlots.size());
-        for (int slot : qAsConst(pathSlots))
-            cells.append(DB::ValueText(row.at(slot)));
-        m_cells.append(cells);
-    }
+    m_pathSlots = pathSlots;
     return true;
+}
+
+QByteArray GermPaths::cellUtf8(int row, int path) const
+{
+    const Span &span = m_spans[std::size_t(row) * m_slotCount + m_pathSlots.at(path)];
+    return QByteArray::fromRawData(m_bytes.constData() + span.offset, span.size);
+}
+
+const QVector<QStringList> &GermPaths::cells() const
+{
+    if (!m_cellsMade) {
+        m_cellsMade = true;
+        m_cells.reserve(m_rowCount);
+        for (int r = 0; r < m_rowCount; ++r) {
+            QStringList cells;
+            cells.reserve(m_pathSlots.size());
+            for (int p = 0; p < m_pathSlots.size(); ++p) {
+                const QByteArray text = cellUtf8(r, p);
+                // By size: a text may hold a zero character; an empty one is empty, never null.
+                cells.append(text.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(text.constData(), text.size()));
+            }
+            m_cells.append(cells);
+        }
+    }
+    return m_cells;
 }

@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <vector>
+
 class GermHost;
 class QSqlDatabase;
 
@@ -49,7 +51,9 @@ public:
 
     // After read: the record id of each row, and one cell per path in the order added.
     const QVector<int> &ids() const { return m_ids; }
-    const QVector<QStringList> &cells() const { return m_cells; }
+    const QVector<QStringList> &cells() const;
+    // A cell as UTF-8 without making the cells' texts; valid until the next read.
+    QByteArray cellUtf8(int row, int path) const;
     QSqlError lastError() const { return m_error; }
 
 private:
@@ -63,7 +67,20 @@ private:
     const GermHost *m_host;
     QVector<QVector<Step>> m_paths;
     QVector<int> m_firstObjects;
+    struct Span
+    {
+        int offset;
+        int size;
+    };
+
     QVector<int> m_ids;
-    QVector<QStringList> m_cells;
+    // The values read: each row's slots as spans of m_bytes; a path's cell is its last slot.
+    QByteArray m_bytes;
+    std::vector<Span> m_spans;
+    QVector<int> m_pathSlots;
+    int m_slotCount = 0;
+    int m_rowCount = 0;
+    mutable QVector<QStringList> m_cells;
+    mutable bool m_cellsMade = false;
     QSqlError m_error;
 };

@@ -49,6 +49,12 @@ SQLiteResult::~SQLiteResult()
     finalizeStatement();
 }
 
+sqlite3_stmt *SQLiteResult::rowStatement(const QSqlQuery &query)
+{
+    const auto *result = dynamic_cast<const SQLiteResult *>(query.result());
+    return result && result->isActive() && result->at() >= 0 ? result->m_statement : nullptr;
+}
+
 const SQLiteDriver *SQLiteResult::sqliteDriver() const
 {
     return static_cast<const SQLiteDriver *>(driver());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlQuery>
 #include <QSqlResult>
 
 struct sqlite3_stmt;
@@ -16,6 +17,10 @@ class SQLiteResult : public QSqlResult
 public:
     explicit SQLiteResult(const SQLiteDriver *driver);
     ~SQLiteResult() override;
+
+    // The statement of a query of this driver while it stands on a row, for reading columns
+    // without making a QVariant of each; null otherwise. Valid until the query moves on.
+    static sqlite3_stmt *rowStatement(const QSqlQuery &query);
 
     // Releases the statement; called by the driver before the connection closes.
     void finalizeStatement();
