@@ -1,15 +1,18 @@
-// Loading a stored form with 500 fields into the link-form and the balance-form editor
-// (SetForm: the object's fields in the tool list, the form's fields in its list, each row with the
-// icon of its kind), against filling two bare list widgets with the same texts and icons;
-// vs_bare is the ratio of the two times.
+// Loading a stored form with 500 fields into the link-form, the balance-form and the result-form
+// editor (SetForm, and for the result form the rest it shows once the dialog runs: the object's
+// fields in the tool list, the form's fields in its list, each row with the icon of its kind),
+// against filling two bare list widgets with the same texts and icons; vs_bare is the ratio of
+// the two times.
 #include "DesignerWindow.h"
 
 #include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormLink.h"
+#include "OM/form/omFormRes.h"
 #include "OM/formBalField/omFormBalField.h"
 #include "OM/formLinkField/omFormLinkField.h"
+#include "OM/formResField/omFormResField.h"
 #include "OM/omObject.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
@@ -18,6 +21,7 @@
 #include "sqldriver/SQLiteDriver.h"
 #include "view/modalBalanceForm.h"
 #include "view/modalLinkForm.h"
+#include "view/modalResultForm.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,6 +69,13 @@ qint64 bareFill(const omObject *object, const QList<int> &ids)
     return timer.nsecsElapsed();
 }
 
+// The result-form editor fills its lists when the dialog runs; here at once.
+void showTheRest(QObject *editor)
+{
+    if (qobject_cast<modalResultForm *>(editor))
+        QMetaObject::invokeMethod(editor, "delayedInit");
+}
+
 template <class Editor, class Form>
 void measure(benchmark::State &state, const Form &form, const omObject *object, const QList<int> &ids)
 {
@@ -75,6 +86,7 @@ void measure(benchmark::State &state, const Form &form, const omObject *object, 
         QElapsedTimer timer;
         timer.start();
         editor->SetForm(&form, QString());
+        showTheRest(editor);
         const qint64 elapsed = timer.nsecsElapsed();
         state.SetIterationTime(double(elapsed) / 1e9);
         editorTime += elapsed;
@@ -106,10 +118,22 @@ void BM_balanceFormSetForm500(benchmark::State &state)
     measure<modalBalanceForm>(state, form, clients, ids + QList<int>{1, 5});
 }
 
+void BM_resultFormSetForm500(benchmark::State &state)
+{
+    StructureOwner *owner = designer->window->structure();
+    omObject *clients = owner->getObject(1);
+    const QList<int> ids = addFields(clients);
+    omFormRes form(*static_cast<const omFormRes *>(owner->getForm(5)));
+    for (int id : ids)
+        form.fields << omFormResField::createField(clients->fieldById(id)->kind, id);
+    measure<modalResultForm>(state, form, clients, ids + QList<int>{1, 5, 2, 3});
+}
+
 } // namespace
 
 BENCHMARK(BM_linkFormSetForm500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_balanceFormSetForm500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_resultFormSetForm500)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {

@@ -10,6 +10,7 @@
 #include "control/panelProgress.h"
 #include "form/formModal.h"
 #include "form/formSdi.h"
+#include "view/viewFormLink.h"
 #include "sdi/StructureHost.h"
 #include "sdi/StructureOwner.h"
 #include "modal/modalObjList.h"
@@ -24,6 +25,11 @@
 #include "view/modalBalanceFormObj.h"
 #include "view/modalLinkForm.h"
 #include "view/modalLinkFormChild.h"
+#include "view/modalRecalcToday.h"
+#include "view/modalResultForm.h"
+#include "view/modalResultFormCalc.h"
+#include "view/modalResultFormField.h"
+#include "view/modalResultFormPostCalc.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -179,6 +185,9 @@ MainWindow::MainWindow(QWidget *parent)
                              bool autoSave, bool returnValuesOnly) -> QDialog * {
         return new formModal(window, formId, objectId, tabs, activeTab, autoSave, returnValuesOnly);
     };
+    makers.formViews.insert(FT_Link, [](MainWindow *window, omForm *form) -> QWidget * {
+        return new viewFormLink(window, form);
+    });
     makers.formViews.insert(FT_Result, [](MainWindow *window, omForm *form) -> QWidget * {
         return new viewFormResult(window, form);
     });
@@ -400,6 +409,35 @@ sdiObjects::DialogMakers MainWindow::designerDialogs()
             editor->SetForm(static_cast<const omFormBal *>(form), fieldName);
         return editor;
     });
+    makers.formEditors.insert(FT_Result, [](sdiObjects *panel, const QStringList &taken, const omForm *form,
+                                            const QString &fieldName) -> QDialog * {
+        auto editor = new modalResultForm(panel, taken, form != nullptr);
+        if (form)
+            editor->SetForm(static_cast<const omFormRes *>(form), fieldName);
+        return editor;
+    });
+    makers.resultField = [](sdiObjects *panel, const QStringList &taken, int resultKind,
+                            const omFormResResField *field) -> QDialog * {
+        auto dialog = new modalResultFormField(panel, taken, resultKind, field != nullptr);
+        if (field)
+            dialog->SetData(field);
+        return dialog;
+    };
+    makers.resultCalc = [](sdiObjects *panel, int objectId, int resultFieldId, bool dateCondition,
+                           const omFormResResFieldCalc *calc, int row) -> QDialog * {
+        auto dialog = new modalResultFormCalc(panel, objectId, resultFieldId, dateCondition);
+        if (calc)
+            dialog->SetData(calc, row);
+        return dialog;
+    };
+    makers.resultPostCalc = [](sdiObjects *panel, const QStringList &taken, const omFormResPostCalc *postCalc,
+                               int row) -> QDialog * {
+        auto dialog = new modalResultFormPostCalc(panel, taken);
+        if (postCalc)
+            dialog->SetData(postCalc, row);
+        return dialog;
+    };
+    makers.recalcDate = [](sdiObjects *panel) -> QDialog * { return new modalRecalcToday(panel); };
     makers.balanceSource = [](sdiObjects *panel, const QString &iniPath, const omFormBal *form,
                               const omFormBalObj *source) -> QDialog * {
         auto dialog = new modalBalanceFormObj(panel, iniPath, form, source != nullptr);

@@ -2,7 +2,8 @@
 // server's file port (storage kind 1), and downloads and re-uploads through the cloud storage
 // (kind 2). One transfer runs at a time; the window that asked is called back by name when it
 // ends: DownloadFilesReady(bool,bool), UploadFileReady(QStringList,QStringList),
-// CheckFilesExistReady(QStringList).
+// CheckFilesExistReady(QStringList), or fileTransferFailed() when the file link is lost during an
+// upload or an existence check.
 #include "MainWindow.h"
 
 #include "classes/TemplateFolder.h"
@@ -154,11 +155,17 @@ void MainWindow::timerFileTimeout()
 
 void MainWindow::fileLinkLost()
 {
+    const int job = m_fileJob;
     m_fileTimer->stop();
     m_fileSocket->abort();
     m_fileBuffer.clear();
     m_fileJob = 0;
     hideProgress();
+    // A record dialog waiting for an existence check or an upload ends its save pass before the
+    // link loss is reported, so that Save works again and no overlay stays up.
+    if ((job == 2 || job == 3) && m_fileRequester
+        && m_fileRequester->metaObject()->indexOfMethod("fileTransferFailed()") >= 0)
+        callBack(m_fileRequester, "fileTransferFailed");
     setNetStatus(Enums::NS_Disconnected, true);
 }
 

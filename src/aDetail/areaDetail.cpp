@@ -1,5 +1,7 @@
 #include "areaDetail.h"
 
+#include "aDetail/attachedFiles.h"
+
 #include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omLabelField.h"
@@ -74,10 +76,16 @@ Qt::Alignment calculationAlignment(const omField *field)
 } // namespace
 
 areaDetail::areaDetail(MainWindow *mainWindow, omObject *object)
+    : areaDetail(mainWindow, object, Shape())
+{
+}
+
+areaDetail::areaDetail(MainWindow *mainWindow, omObject *object, const Shape &shape)
     : QWidget(mainWindow)
     , m_mainWindow(mainWindow)
     , m_object(object)
     , m_objectId(object ? object->id : -1)
+    , m_shape(shape)
 {
     buildForm();
     setButtonsEnabled(false);
@@ -97,18 +105,34 @@ areaDetail::areaDetail(MainWindow *mainWindow, omObject *object)
     }
     buildTabs();
 
-    m_fileWatcher = new QFileSystemWatcher(this);
-    connect(m_fileWatcher, &QFileSystemWatcher::fileChanged, this, &areaDetail::watchedFileChanged);
-    m_fileMenu = new QMenu(this);
-    QAction *open = m_fileMenu->addAction(trc(QStringLiteral("Open")), this, &areaDetail::openFileClicked);
-    m_fileMenu->addAction(trc(QStringLiteral("Open with...")), this, &areaDetail::openFileWith);
-    m_fileMenu->setDefaultAction(open);
-    for (const Tab &tab : m_tab) {
+    m_files = new attachedFiles(m_mainWindow, this, true);
+    connect(m_files, &attachedFiles::DownloadFiles, this, &areaDetail::DownloadFiles);
+    connect(m_files, &attachedFiles::FileChanged, this, &areaDetail::FileChanged);
+    for (int i = 0; i < 8; ++i) {
+        const Tab &tab = m_tab[i];
+        if (!m_shape.allEdit && !m_shape.editTabs.contains(i + 1)) {
+            tab.edit->hide();
+            continue;
+        }
         tab.edit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
         connect(tab.edit, &QPushButton::clicked, this, &areaDetail::btnEditClicked);
     }
-    connect(m_copy, &QPushButton::clicked, this, &areaDetail::btnCopyClicked);
-    connect(m_documents, &QPushButton::clicked, this, &areaDetail::btnDocumentsClicked);
+    if (m_shape.copy)
+        connect(m_copy, &QPushButton::clicked, this, &areaDetail::btnCopyClicked);
+    else
+        m_copy->hide();
+    if (m_shape.objectDocuments)
+        connect(m_documents, &QPushButton::clicked, this, &areaDetail::btnDocumentsClicked);
+}
+
+bool areaDetail::tabShown(int number) const
+{
+    return m_shape.tabs.isEmpty() || m_shape.tabs.contains(number);
+}
+
+int areaDetail::tabCount() const
+{
+    return m_tabs->count();
 }
 
 areaDetail::~areaDetail() = default;
@@ -190,7 +214,7 @@ void areaDetail::buildTabs()
     for (int index = 7; index >= 0; --index) {
         Tab &tab = m_tab[index];
         const QList<omField *> fields = m_fieldsByTab.value(index + 1);
-        if (fields.isEmpty()) {
+        if (fields.isEmpty() || !tabShown(index + 1)) {
             m_tabs->removeTab(m_tabs->indexOf(tab.page));
             continue;
         }
@@ -345,10 +369,13 @@ QWidget *areaDetail::makeControl(omField *field, int position)
     case FFT_Composite:
         return valueLine(QStringLiteral("composite_"), position);
     case FFT_Object: {
+        if (!m_shape.everyLinkGoes && !m_shape.gotoTargets.contains(field->id))
+            return valueLine(QStringLiteral("line_"), position);
         auto go = new ctrlObjGoto(this, position, &m_mainWindow->settings.mapServices, &m_mainWindow->settings.mapHosts);
         go->setObjectName(QStringLiteral("goto_%1").arg(position));
         go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        const int linked = static_cast<omObjField *>(field)->linkedObjectId;
+        const int linked = m_shape.everyLinkGoes ? static_cast<omObjField *>(field)->linkedObjectId
+                                                 : m_shape.gotoTargets.value(field->id);
         if (linked != -1) {
             go->setObjectId(linked);
             connect(go, &ctrlObjGoto::Goto, this, &areaDetail::gotoObjForm);
@@ -397,7 +424,7 @@ void areaDetail::addFieldControl(QBoxLayout *box, omField *field, int tabIndex)
     const QString descriptor = m_mainWindow->fieldColumnPath(m_object, field, QString());
     if (!descriptor.isEmpty())
         columns.insert(position, descriptor);
-    if (field->kind == FFT_Object) {
+    if (field->kind == FFT_Object && (m_shape.everyLinkGoes || m_shape.gotoTargets.contains(field->id))) {
         QStringList steps = Req::splitDrop(descriptor, Req::Pair);
         if (steps.size() > 1) {
             steps.removeLast();
@@ -459,7 +486,7 @@ void areaDetail::setButtonsEnabled(bool enabled)
     m_copy->setEnabled(enabled);
     // Documents are made by the office: a build without one offers none.
     const bool office = OfficeBackend::current()->canStart();
-    m_documents->setEnabled(enabled && office);
+    m_documents->setEnabled(enabled && office && m_shape.objectDocuments);
     m_documents->setToolTip(office ? QString() : OfficeSession::notInstalledText());
 }
 
@@ -561,7 +588,9 @@ void areaDetail::findControlSetValue(int position, const QString &value)
     } else if (name.startsWith(QLatin1String("line_")) || name.startsWith(QLatin1String("period_"))
                || name.startsWith(QLatin1String("composite_"))) {
         auto line = static_cast<QLineEdit *>(control);
-        line->setText(value);
+        // An object link without a go-to button shows its record's key as the key's field does.
+        line->setText(field && field->kind == FFT_Object ? m_mainWindow->formatFieldValue(value, m_object, field, false, false)
+                                                         : value);
         line->setCursorPosition(0);
     } else if (name.startsWith(QLatin1String("goto_"))) {
         QLineEdit *line = static_cast<ctrlObjGoto *>(control)->line();
@@ -614,8 +643,33 @@ void areaDetail::btnCopyClicked()
 void areaDetail::updateDocumentsButton()
 {
     const QString project = m_mainWindow->projectFolder(m_mainWindow->projectName);
-    const templateCache cache(project, m_object ? m_object->fullName() : QString());
-    m_documents->setVisible(cache.holdsUsableTemplate(m_mainWindow->officeSuites()));
+    const templateCache cache(project, templateFolderName());
+    m_documents->setVisible(documentsAllowed()
+                            && (cache.holdsUsableTemplate(m_mainWindow->officeSuites())
+                                || (cache.exists()
+                                    && !QDir(cache.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty())));
+}
+
+QString areaDetail::templateFolderName() const
+{
+    if (!m_shape.templateFolderName.isEmpty())
+        return m_shape.templateFolderName;
+    return m_object ? m_object->fullName() : QString();
+}
+
+int areaDetail::templatesOwnerId() const
+{
+    return m_shape.templatesOwnerId != -1 ? m_shape.templatesOwnerId : m_objectId;
+}
+
+bool areaDetail::documentsAllowed() const
+{
+    return tabShown(1) && m_tabs->indexOf(m_tab[0].page) >= 0;
+}
+
+void areaDetail::setDocumentsVisible(bool visible)
+{
+    m_documents->setVisible(visible && documentsAllowed());
 }
 
 void areaDetail::btnDocumentsClicked()
@@ -629,8 +683,10 @@ void areaDetail::btnDocumentsClicked()
 
 void areaDetail::ProcessTemplatesList(const QByteArray &answer)
 {
+    if (!documentsAllowed())
+        return;
     const templateCache::ListResult result = templateCache::syncFromAnswer(
-        m_mainWindow->projectFolder(m_mainWindow->projectName), m_object ? m_object->fullName() : QString(), m_objectId,
+        m_mainWindow->projectFolder(m_mainWindow->projectName), templateFolderName(), templatesOwnerId(),
         Req::payloadText(answer), !m_mainWindow->isLocal(), m_mainWindow->officeSuites());
     if (!result.applied)
         return;
@@ -639,30 +695,6 @@ void areaDetail::ProcessTemplatesList(const QByteArray &answer)
 }
 
 // --- Attached files
-
-QString areaDetail::filesFolder() const
-{
-    return m_mainWindow->projectSubDir(m_mainWindow->projectName, true).filePath(QStringLiteral("_files"));
-}
-
-QString areaDetail::thumbsFolder() const
-{
-    QDir project = m_mainWindow->projectSubDir(m_mainWindow->projectName, true);
-    project.mkpath(QStringLiteral("_cache/_thumbs"));
-    return project.filePath(QStringLiteral("_cache/_thumbs"));
-}
-
-bool areaDetail::isPicture(const QString &name) const
-{
-    const QString suffix = QFileInfo(name).suffix().toLower();
-    return suffix != QLatin1String("gif") && usefulFunctions::instance
-           && usefulFunctions::instance->imageFormats().contains(suffix);
-}
-
-bool areaDetail::filesAreLocal() const
-{
-    return m_mainWindow->isLocalBase(true) && m_mainWindow->storage.type == 1;
-}
 
 bool areaDetail::findFileRow(int position, QListWidget **list, int *row) const
 {
@@ -679,63 +711,18 @@ bool areaDetail::findFileRow(int position, QListWidget **list, int *row) const
 
 void areaDetail::setFileValues()
 {
-    const QString thumbs = thumbsFolder();
-    const int storage = m_mainWindow->storage.type;
-    const bool localBase = m_mainWindow->isLocalBase(true);
-    const bool fetched = (storage == 1 && !localBase) || storage == 2;
     QStringList toFetch;
     for (auto it = fileValues.constBegin(); it != fileValues.constEnd(); ++it) {
         QListWidget *list = nullptr;
         int row = 0;
         if (!findFileRow(it.key(), &list, &row))
             continue;
-        const QString &name = it.value();
         const omField *field = omObject::fieldById(m_object, fieldIds.value(it.key()));
-        const QString tooltip = field ? field->name : QString();
-        if (name.isEmpty()) {
-            list->insertItem(row, new QListWidgetItem());
-            continue;
-        }
-        // A value that is not one plain file name names nothing in the project's folders.
-        if (!Req::isPlainName(name)) {
-            auto item = new QListWidgetItem(QIcon(QStringLiteral(":/img/img/unknown_file.png")), name);
-            item->setToolTip(tooltip);
+        if (QListWidgetItem *item = m_files->entry(it.value(), field ? field->name : QString(),
+                                                   QStringLiteral(":/img/img/load.png"), &toFetch))
             list->insertItem(row, item);
-            continue;
-        }
-        const QString thumb = QDir(thumbs).filePath(name);
-        const QFileInfo thumbInfo(thumb);
-        if (thumbInfo.exists() && thumbInfo.size() == 0) {
-            qDebug() << "remove 0 size thumb" << thumb;
-            makeWritable(thumb);
-            QFile::remove(thumb);
-        }
-        QIcon icon(QStringLiteral(":/img/img/nofile.png"));
-        if (!isPicture(name)) {
-            icon = usefulFunctions::instance ? usefulFunctions::instance->fileTypeIcon(QFileInfo(name).suffix()) : QIcon();
-            if (icon.isNull())
-                icon = QIcon(QStringLiteral(":/img/img/unknown_file.png"));
-        } else if (storage == 1 && localBase) {
-            const QString source = QDir(filesFolder()).filePath(name);
-            if (!QFileInfo::exists(thumb) && QFileInfo::exists(source))
-                usefulFunctions::makeThumbnail(source, thumb, QFileInfo(name).suffix().toLatin1());
-            if (QFileInfo::exists(thumb))
-                icon = QIcon(thumb);
-        } else if (fetched) {
-            if (!QFileInfo::exists(thumb)) {
-                icon = QIcon(QStringLiteral(":/img/img/load.png"));
-                toFetch << name;
-            } else {
-                icon = QIcon(thumb);
-            }
-        } else {
-            continue;
-        }
-        auto item = new QListWidgetItem(icon, name);
-        item->setToolTip(tooltip);
-        list->insertItem(row, item);
     }
-    if (!fetched)
+    if (!m_files->fetched())
         return;
     if (toFetch.isEmpty())
         refreshThumbnails();
@@ -745,109 +732,63 @@ void areaDetail::setFileValues()
 
 void areaDetail::refreshThumbnails()
 {
-    const QString thumbs = thumbsFolder();
     for (auto it = fileValues.constBegin(); it != fileValues.constEnd(); ++it) {
-        if (it.value().isEmpty() || !Req::isPlainName(it.value()) || !isPicture(it.value()))
+        if (it.value().isEmpty() || !Req::isPlainName(it.value()) || !attachedFiles::isPicture(it.value()))
             continue;
         QListWidget *list = nullptr;
         int row = 0;
         if (!findFileRow(it.key(), &list, &row) || !list->item(row))
             continue;
-        const QString thumb = QDir(thumbs).filePath(it.value());
-        list->item(row)->setIcon(QFileInfo::exists(thumb) ? QIcon(thumb) : QIcon(QStringLiteral(":/img/img/nofile.png")));
+        list->item(row)->setIcon(m_files->thumbnailIcon(it.value()));
         list->resize(list->width() - 1, list->height());
         list->resize(list->width() + 1, list->height());
     }
 }
 
-void areaDetail::watch(const QString &path)
+QFileSystemWatcher *areaDetail::watcher() const
 {
-    if (filesAreLocal())
-        return;
-    qDebug() << "fileWatcher add path" << path;
-    if (!m_fileWatcher->files().contains(path))
-        m_fileWatcher->addPath(path);
+    return m_files ? m_files->watcher() : nullptr;
 }
 
-void areaDetail::watchedFileChanged(const QString &path)
+QString areaDetail::currentFile() const
 {
-    // A program that saves by writing a new file and renaming it over the old one leaves the
-    // watcher without the file: it is watched again.
-    if (QFileInfo::exists(path) && !m_fileWatcher->files().contains(path))
-        m_fileWatcher->addPath(path);
-    emit FileChanged(path);
+    return m_files ? m_files->pendingName() : QString();
+}
+
+void areaDetail::markUnsent(const QString &path, bool unsent)
+{
+    if (m_files)
+        m_files->setUnsent(path, unsent);
 }
 
 void areaDetail::fileDoubleClicked(QListWidgetItem *item)
 {
-    if (!item || !Req::isPlainName(item->text()))
-        return;
-    m_currentFile = item->text();
-    m_openNormally = true;
-    const QString path = QDir(filesFolder()).filePath(m_currentFile);
-    if (QFileInfo::exists(path)) {
-        if (filesAreLocal()) {
-            fileOpener::open(path);
-            return;
-        }
-        qDebug() << (m_fileWatcher->removePath(path) ? "true" : "false");
-        makeWritable(path);
-        QFile::remove(path);
-    }
-    emit DownloadFiles({m_currentFile}, false);
+    if (item && m_files)
+        m_files->open(item->text());
 }
 
 void areaDetail::openFileClicked()
 {
-    if (!m_menuList || m_menuList->selectedItems().isEmpty())
-        return;
-    fileDoubleClicked(m_menuList->selectedItems().first());
+    QListWidget *list = m_files ? m_files->menuList() : nullptr;
+    if (list && !list->selectedItems().isEmpty())
+        m_files->open(list->selectedItems().first()->text());
 }
 
 void areaDetail::openFileWith()
 {
-    if (!m_menuList || m_menuList->selectedItems().isEmpty())
-        return;
-    const QString name = m_menuList->selectedItems().first()->text();
-    if (!Req::isPlainName(name))
-        return;
-    const QString path = QDir(filesFolder()).filePath(name);
-    if (QFileInfo::exists(path)) {
-        m_currentFile = name;
-        modalOpenWith::openFile(this, path);
-        watch(path);
-        return;
-    }
-    m_currentFile = name;
-    m_openNormally = false;
-    emit DownloadFiles({m_currentFile}, false);
+    QListWidget *list = m_files ? m_files->menuList() : nullptr;
+    if (list && !list->selectedItems().isEmpty())
+        m_files->openWith(list->selectedItems().first()->text());
 }
 
 void areaDetail::OpenFileReady()
 {
-    if (!Req::isPlainName(m_currentFile))
-        return;
-    const QString path = QDir(filesFolder()).filePath(m_currentFile);
-    if (!QFileInfo::exists(path))
-        return;
-    if (m_openNormally)
-        fileOpener::open(path);
-    else
-        modalOpenWith::openFile(this, path);
-    watch(path);
+    if (m_files)
+        m_files->openFetched();
 }
 
 void areaDetail::fileContextMenu(const QPoint &point)
 {
-    auto list = qobject_cast<QListWidget *>(sender());
-    if (!list)
-        return;
-    m_menuList = list;
-    QListWidgetItem *item = list->itemAt(point);
-    if (!item)
-        return;
-    if (m_mainWindow->isLocalBase(true)
-        && (!Req::isPlainName(item->text()) || !QFileInfo::exists(QDir(filesFolder()).filePath(item->text()))))
-        return;
-    m_fileMenu->exec(list->viewport()->mapToGlobal(point));
+    if (m_files)
+        m_files->showMenu(qobject_cast<QListWidget *>(sender()), point);
 }

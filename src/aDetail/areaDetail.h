@@ -12,6 +12,7 @@
 class MainWindow;
 class QBoxLayout;
 class QFileSystemWatcher;
+class attachedFiles;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -31,7 +32,32 @@ class areaDetail : public QWidget
 {
     Q_OBJECT
 public:
+    // What decides the tabs and buttons. The record window shows every tab with an Edit button,
+    // Copy on the first, and a go-to button on every object link; a link form shows only its
+    // tabs, Edit where a tab is editable, Copy when records may be made, go-to buttons where it
+    // names a target, and keeps the templates of the form.
+    struct Shape
+    {
+        // Tab numbers shown; empty: every tab.
+        QList<int> tabs;
+        // With allEdit false, the tabs that get an Edit button.
+        bool allEdit = true;
+        QList<int> editTabs;
+        bool copy = true;
+        // With everyLinkGoes false, only the object links named here (field id -> target) get a
+        // go-to button.
+        bool everyLinkGoes = true;
+        QHash<int, int> gotoTargets;
+        // The template folder and the id a template list names; the object's by default.
+        QString templateFolderName;
+        int templatesOwnerId = -1;
+        // The Documents button runs the object's documents dialog; a link form's card leaves it
+        // disabled.
+        bool objectDocuments = true;
+    };
+
     areaDetail(MainWindow *mainWindow, omObject *object);
+    areaDetail(MainWindow *mainWindow, omObject *object, const Shape &shape);
     ~areaDetail() override;
 
     // The values of the detail answer, one per column then one per link column.
@@ -41,6 +67,8 @@ public:
     void setRecordId(int id);
     int recordId() const { return m_recordId; }
     int objectId() const { return m_objectId; }
+    // Tabs left after construction.
+    int tabCount() const;
     // The tab number (1 to 8, the fields' tab) of the tab on show.
     int currentTabNumber() const;
     void findControlSetValue(int position, const QString &value);
@@ -50,6 +78,10 @@ public:
     // Templates of the server's list (a project served elsewhere).
     void ProcessTemplatesList(const QByteArray &answer);
     void updateDocumentsButton();
+    // Shows the Documents button, only where the first tab is shown.
+    void setDocumentsVisible(bool visible);
+    // A saved copy of a file could not be sent (true) or was sent (false).
+    void markUnsent(const QString &path, bool unsent);
     void refreshThumbnails();
     void OpenFileReady();
 
@@ -65,8 +97,8 @@ public:
 
     QWidget *findControl(int position) const;
     QListWidget *fileList(int tabIndex) const { return m_fileLists.value(tabIndex); }
-    QFileSystemWatcher *watcher() const { return m_fileWatcher; }
-    QString currentFile() const { return m_currentFile; }
+    QFileSystemWatcher *watcher() const;
+    QString currentFile() const;
 
 signals:
     void OpenModal(int objId, int recId, int tabCode, bool copy);
@@ -87,8 +119,9 @@ public slots:
     void openFileClicked();
     void openFileWith();
 
-private slots:
-    void watchedFileChanged(const QString &path);
+protected:
+    MainWindow *mainWindow() const { return m_mainWindow; }
+    omObject *object() const { return m_object; }
 
 private:
     struct Tab
@@ -110,12 +143,10 @@ private:
     void setFileValues();
     void clearFileLists();
     bool findFileRow(int position, QListWidget **list, int *row) const;
-    QString filesFolder() const;
-    QString thumbsFolder() const;
-    bool isPicture(const QString &name) const;
-    // The base is on this machine and its files in the project's own folder.
-    bool filesAreLocal() const;
-    void watch(const QString &path);
+    bool tabShown(int number) const;
+    bool documentsAllowed() const;
+    QString templateFolderName() const;
+    int templatesOwnerId() const;
     int textWidth(const QString &text) const;
 
     MainWindow *m_mainWindow;
@@ -131,9 +162,6 @@ private:
     QHash<int, QWidget *> m_controls;
     QHash<int, QListWidget *> m_fileLists;
     QHash<int, QList<int>> m_filePositionsByTab;
-    QMenu *m_fileMenu = nullptr;
-    QListWidget *m_menuList = nullptr;
-    QString m_currentFile;
-    bool m_openNormally = true;
-    QFileSystemWatcher *m_fileWatcher = nullptr;
+    Shape m_shape;
+    attachedFiles *m_files = nullptr;
 };

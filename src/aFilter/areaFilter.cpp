@@ -2,11 +2,13 @@
 
 #include "MainWindow.h"
 #include "OM/field/omCombiField.h"
+#include "OM/field/omFLinkField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omRadioField.h"
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
 #include "OM/form/omForm.h"
+#include "OM/omNumberConditions.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
@@ -131,9 +133,11 @@ QWidget *areaFilter::control(int fieldId) const
 
 bool areaFilter::isEmpty() const
 {
-    for (int i = 0; i < m_filterLayout->count(); ++i) {
-        const QWidget *widget = m_filterLayout->itemAt(i)->widget();
-        if (widget && !widget->isHidden())
+    for (int row = 0; row < m_filterLayout->rowCount(); ++row) {
+        QLayoutItem *item = m_filterLayout->itemAt(row, QFormLayout::FieldRole);
+        const QWidget *control = item ? item->widget() : nullptr;
+        // Hidden rows are hidden on purpose; a row not shown yet still counts.
+        if (control && !(control->testAttribute(Qt::WA_WState_ExplicitShowHide) && control->isHidden()))
             return false;
     }
     return true;
@@ -211,7 +215,24 @@ QWidget *areaFilter::makeControl(int key, omField *field)
         return makeObjectFilter(key, field);
     case FFT_Combination: {
         const auto combination = static_cast<omCombiField *>(field);
-        return new ctrlCombi(this, key, combination->variants);
+        auto control = new ctrlCombi(this, key, combination->variants);
+        QStringList items;
+        for (const QString &item : m_initials.value(key).split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            if (!item.trimmed().isEmpty())
+                items << item.trimmed();
+        }
+        if (!items.isEmpty())
+            control->SetCombination(items);
+        return control;
+    }
+    case FFT_Number:
+    case FFT_Calculation: {
+        if (!m_numberConditions.contains(key))
+            return nullptr;
+        auto number = new ctrlFilterNumber(this, field->id, m_mainWindow);
+        if (const omNumberConditions *conditions = m_numberConditions.value(key))
+            number->setValues(conditions->op1, conditions->value1, conditions->op2, conditions->value2);
+        return number;
     }
     default:
         return nullptr;
@@ -332,7 +353,47 @@ int areaFilter::dayOf(const QString &text) const
     return date.isValid() ? int(date.toJulianDay()) : -1;
 }
 
-QString areaFilter::getFilterValue(int fieldId) const
+QString areaFilter::getFilterValue(int key) const
+{
+    if (m_keyKinds.value(key) != FFT_LinkToField)
+        return controlValue(key);
+    return linkChain(key, m_object, m_object ? m_object->fieldById(key) : nullptr, QString());
+}
+
+QString areaFilter::linkChain(int key, const omObject *object, const omField *field, QString chain) const
+{
+    const auto fieldLink = dynamic_cast<const omFLinkField *>(field);
+    const auto link = fieldLink && object ? dynamic_cast<const omObjField *>(object->fieldById(fieldLink->linkFieldId))
+                                          : nullptr;
+    const omObject *linked = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
+    const omField *target = linked ? linked->fieldById(fieldLink->linkedFieldId) : nullptr;
+    if (!target || chain.count(Req::Step) > 63)
+        return QString();
+    const bool last = target->kind != FFT_LinkToField;
+    const QString inner = last ? controlValue(key) : QString();
+    if (!chain.isEmpty())
+        chain += Req::Step;
+    chain += QStringList{QString::number(link->id), QString::number(linked->id), QString::number(target->id),
+                         QString::number(target->kind), inner}
+                 .join(Req::StepPart);
+    if (last)
+        return inner.isEmpty() ? QString() : chain;
+    return linkChain(key, linked, target, chain);
+}
+
+const omObject *areaFilter::shownObject(const omField *field) const
+{
+    const omObject *object = m_object;
+    for (int steps = 0; object && field && field->kind == FFT_LinkToField && steps < 64; ++steps) {
+        const auto fieldLink = static_cast<const omFLinkField *>(field);
+        const auto link = dynamic_cast<const omObjField *>(object->fieldById(fieldLink->linkFieldId));
+        object = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
+        field = object ? object->fieldById(fieldLink->linkedFieldId) : nullptr;
+    }
+    return field && field->kind != FFT_LinkToField ? object : nullptr;
+}
+
+QString areaFilter::controlValue(int fieldId) const
 {
     const omField *field = m_fields.value(fieldId);
     QWidget *control = m_controls.value(fieldId);
@@ -366,6 +427,13 @@ QString areaFilter::getFilterValue(int fieldId) const
     case FFT_Object: {
         const auto link = qobject_cast<ctrlObjSet *>(control);
         return link && link->recordId != -1 ? QString::number(link->recordId) : QString();
+    }
+    case FFT_Number:
+    case FFT_Calculation: {
+        const auto number = qobject_cast<ctrlFilterNumber *>(control);
+        const QString first = number ? number->firstValue(true) : QString();
+        const QString second = number ? number->secondValue(true) : QString();
+        return first.isEmpty() && second.isEmpty() ? QString() : first + QLatin1Char(';') + second;
     }
     case FFT_Combination: {
         const auto combination = qobject_cast<ctrlCombi *>(control);
@@ -507,6 +575,7 @@ void areaFilter::btnClearClicked()
         QWidget *control = it.value();
         if (!field || m_hiddenKeys.contains(it.key()))
             continue;
+        control->setStyleSheet(QString());
         switch (field->kind) {
         case FFT_String:
             if (control->objectName().startsWith(QLatin1String("ctrlFilterStringTags"))) {
@@ -516,8 +585,11 @@ void areaFilter::btnClearClicked()
             Q_FALLTHROUGH();
         case FFT_Composite:
         case FFT_Date:
+            // A date row of a link form also has a day edit and a month list.
             if (auto edit = qobject_cast<QLineEdit *>(control))
                 edit->clear();
+            else if (auto month = qobject_cast<QComboBox *>(control))
+                month->setCurrentIndex(0);
             break;
         case FFT_Switch:
             if (auto box = qobject_cast<QComboBox *>(control))

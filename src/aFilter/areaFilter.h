@@ -16,6 +16,7 @@ class QFormLayout;
 class QLineEdit;
 class omField;
 class omObject;
+struct omNumberConditions;
 
 // The filter pane of an object's records: one row for each field marked for the filter whose
 // kind has a filter control, with Apply and Clear. Its owner (a record window or a record picker)
@@ -38,8 +39,10 @@ public:
     // and, for a record to select, the selection entry "100||,<record>||.-1" after them.
     QString filterPart(int recordToSelect = -1) const;
 
-    // The value the control of a row gives for its condition; empty for none.
-    virtual QString getFilterValue(int key) const;
+    // The value a row gives for its condition; empty for none. A Link-to-field row (kind
+    // FFT_LinkToField in m_keyKinds) gives the chain of links from the pane's object to the field
+    // it shows, the last step carrying the control's value.
+    QString getFilterValue(int key) const;
     // Rebuilds the conditions; with notify tells FilterChanged or, when nothing changed, DblEnter.
     void collectFilters(bool notify);
     // Rewrites typed dates in the configured form and checks every range; false (with the edits
@@ -48,7 +51,7 @@ public:
     // The lookups of object-link filters with a preset text, joined by "||;"; empty for none.
     QString filterDataRequest() const;
     void setFilterValues(const QString &answer);
-    void setFilterControlValue(int fieldId, const QString &value);
+    virtual void setFilterControlValue(int fieldId, const QString &value);
     void setTagValues(const QString &answer);
 
     // The control of a field; the begin edit of a date range.
@@ -78,7 +81,18 @@ protected:
     // Adds the row of a key (the id of the field it filters) whose control is made for field;
     // the control, or null when the field's kind has none. A hidden row still applies its value.
     QWidget *addFilterField(int key, omField *field, const QString &label, bool focus, bool hidden = false);
+    // The control of a row by its field's kind; Number and Calculation rows only for the keys
+    // of m_numberConditions.
     virtual QWidget *makeControl(int key, omField *field);
+    // The value of a row's own control.
+    virtual QString controlValue(int key) const;
+    QWidget *makeDateRange(int key);
+    QLineEdit *dateEdit(int fieldId, bool begin) const;
+    // The day number of a date in the configured format; -1 when it cannot be read.
+    int dayOf(const QString &text) const;
+    // The object that holds the field a Link-to-field field of the pane's object finally shows
+    // (the field itself when it is no Link-to-field); null when a step is missing.
+    const omObject *shownObject(const omField *field) const;
     QFormLayout *filterLayout() const { return m_filterLayout; }
     omField *rowField(int key) const { return m_fields.value(key); }
     // The initial text of a Switch or Object row: the text the pane was given for its key, else
@@ -87,26 +101,27 @@ protected:
 
     MainWindow *m_mainWindow;
     omObject *m_object;
-    // Initial texts of rows by key, given by a form.
+    // Initial texts of rows by key, given by a form (Combination rows: items joined by commas).
     QHash<int, QString> m_initials;
+    // The Number and Calculation rows of a form with their initial conditions (may be null).
+    QHash<int, const omNumberConditions *> m_numberConditions;
     // The kind a row's conditions go under when it is not its field's kind.
     QHash<int, int> m_keyKinds;
     // The object that holds a row's field when it is not the pane's object.
     QHash<int, int> m_keyObjects;
     // FilterChanged after every collection asked to tell, also when nothing changed.
     bool m_alwaysNotify = false;
+    // The controls of each row (a date row: each of its edits).
+    QMultiHash<int, QWidget *> m_controls;
 
 private:
-    QWidget *makeDateRange(int key);
     QWidget *makeSwitch(int key, omField *field);
     QWidget *makeObjectFilter(int key, omField *field);
     void buildFrame();
-    QLineEdit *dateEdit(int fieldId, bool begin) const;
-    int dayOf(const QString &text) const;
+    QString linkChain(int key, const omObject *object, const omField *field, QString chain) const;
 
     filterParams m_params;
     QHash<int, omField *> m_fields;
-    QMultiHash<int, QWidget *> m_controls;
     // The keys with a row, in row order.
     QList<int> m_rowFields;
     // Rows that are hidden: Clear leaves their values.

@@ -12,8 +12,6 @@
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
-#include "control/ctrlCombi.h"
-#include "control/ctrlFilterNumber.h"
 #include "data/requestText.h"
 
 #include <QDate>
@@ -24,27 +22,6 @@
 #include <QLabel>
 
 using namespace Enums;
-
-namespace {
-
-bool isNumberKind(const omField *field)
-{
-    return field && (field->kind == FFT_Number || field->kind == FFT_Calculation);
-}
-
-// The object whose field a Link-to-field field finally shows; null when a step is missing.
-const omObject *shownObject(MainWindow *mainWindow, const omObject *object, const omField *field)
-{
-    for (int steps = 0; object && field && field->kind == FFT_LinkToField && steps < 64; ++steps) {
-        const auto fieldLink = static_cast<const omFLinkField *>(field);
-        const auto link = dynamic_cast<const omObjField *>(object->fieldById(fieldLink->linkFieldId));
-        object = link ? mainWindow->getObject(link->linkedObjectId) : nullptr;
-        field = object ? object->fieldById(fieldLink->linkedFieldId) : nullptr;
-    }
-    return field ? object : nullptr;
-}
-
-} // namespace
 
 avFilterResult::avFilterResult(MainWindow *mainWindow, omFormRes *form)
     : areaFilter(mainWindow, form ? mainWindow->getObject(form->objectId) : nullptr, FrameOnly())
@@ -86,16 +63,14 @@ avFilterResult::avFilterResult(MainWindow *mainWindow, omFormRes *form)
         if (formField->kind == FFT_LinkToField) {
             setup = formField->effective() == formField ? nullptr : formField->effective();
             shown = m_mainWindow->resolveLinkedField(m_object, field);
-            const omObject *owner = shownObject(m_mainWindow, m_object, field);
+            const omObject *owner = shownObject(field);
             if (!setup || !shown || !owner)
                 continue;
-            m_linkKeys << field->id;
             m_keyKinds.insert(field->id, FFT_LinkToField);
             m_keyObjects.insert(field->id, owner->id);
         }
         if (setup->filterMode() == 0)
             continue;
-        m_formFields.insert(field->id, setup);
         if (auto radio = qobject_cast<omFormResRadioField *>(setup)) {
             m_initials.insert(field->id, radio->filterInitial);
         } else if (auto link = qobject_cast<omFormResObjField *>(setup)) {
@@ -103,6 +78,10 @@ avFilterResult::avFilterResult(MainWindow *mainWindow, omFormRes *form)
             if (!link->filterUserField.isEmpty() && m_mainWindow->userData.contains(link->filterUserField))
                 initial = m_mainWindow->userData.value(link->filterUserField);
             m_initials.insert(field->id, initial);
+        } else if (auto combination = qobject_cast<omFormResCombiField *>(setup)) {
+            m_initials.insert(field->id, combination->filterInitial);
+        } else if (shown->kind == FFT_Number || shown->kind == FFT_Calculation) {
+            m_numberConditions.insert(field->id, dynamic_cast<omNumberConditions *>(setup));
         }
         addFilterField(field->id, shown, field->name, false, setup->filterMode() == 2);
     }
@@ -123,67 +102,6 @@ QDateEdit *avFilterResult::addDateRow(const QString &label)
         edit->setDisplayFormat(usefulFunctions::instance->dateFormat());
     filterLayout()->addRow(labelWidget, edit);
     return edit;
-}
-
-QWidget *avFilterResult::makeControl(int key, omField *field)
-{
-    omFormResField *setup = m_formFields.value(key);
-    if (isNumberKind(field)) {
-        auto number = new ctrlFilterNumber(this, field->id, m_mainWindow);
-        if (auto conditions = dynamic_cast<omNumberConditions *>(setup))
-            number->setValues(conditions->op1, conditions->value1, conditions->op2, conditions->value2);
-        return number;
-    }
-    QWidget *control = areaFilter::makeControl(key, field);
-    auto combination = qobject_cast<ctrlCombi *>(control);
-    auto initial = qobject_cast<omFormResCombiField *>(setup);
-    if (combination && initial) {
-        QStringList items;
-        for (const QString &item : initial->filterInitial.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-            if (!item.trimmed().isEmpty())
-                items << item.trimmed();
-        }
-        combination->SetCombination(items);
-    }
-    return control;
-}
-
-QString avFilterResult::controlValue(int key) const
-{
-    if (auto number = qobject_cast<ctrlFilterNumber *>(control(key))) {
-        const QString first = number->firstValue(true);
-        const QString second = number->secondValue(true);
-        return first.isEmpty() && second.isEmpty() ? QString() : first + QLatin1Char(';') + second;
-    }
-    return areaFilter::getFilterValue(key);
-}
-
-QString avFilterResult::getFilterValue(int key) const
-{
-    if (!m_linkKeys.contains(key))
-        return controlValue(key);
-    return linkChain(key, m_object, m_object ? m_object->fieldById(key) : nullptr, QString());
-}
-
-QString avFilterResult::linkChain(int key, const omObject *object, const omField *field, QString chain) const
-{
-    const auto fieldLink = dynamic_cast<const omFLinkField *>(field);
-    const auto link = fieldLink && object ? dynamic_cast<const omObjField *>(object->fieldById(fieldLink->linkFieldId))
-                                          : nullptr;
-    const omObject *linked = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
-    const omField *target = linked ? linked->fieldById(fieldLink->linkedFieldId) : nullptr;
-    if (!target || chain.count(Req::Step) > 63)
-        return QString();
-    const bool last = target->kind != FFT_LinkToField;
-    const QString inner = last ? controlValue(key) : QString();
-    if (!chain.isEmpty())
-        chain += Req::Step;
-    chain += QStringList{QString::number(link->id), QString::number(linked->id), QString::number(target->id),
-                         QString::number(target->kind), inner}
-                 .join(Req::StepPart);
-    if (last)
-        return inner.isEmpty() ? QString() : chain;
-    return linkChain(key, linked, target, chain);
 }
 
 QString avFilterResult::getDateValue(bool forRequest) const

@@ -20,7 +20,6 @@ class avFilterResult : public areaFilter
 public:
     avFilterResult(MainWindow *mainWindow, omFormRes *form);
 
-    QString getFilterValue(int key) const override;
     // The date as a day number (forRequest) or as the configured date format; empty without one.
     QString getDateValue(bool forRequest) const;
     // "<start>:<end>" in day numbers; empty without a period.
@@ -31,20 +30,11 @@ public:
     QDateEdit *periodStartEdit() const { return m_periodStart; }
     QDateEdit *periodEndEdit() const { return m_periodEnd; }
 
-protected:
-    QWidget *makeControl(int key, omField *field) override;
-
 private:
     QDateEdit *addDateRow(const QString &label);
-    QString controlValue(int key) const;
-    QString linkChain(int key, const omObject *object, const omField *field, QString chain) const;
 
     omFormRes *m_form;
     QDateEdit *m_dateEdit = nullptr;
     QDateEdit *m_periodStart = nullptr;
     QDateEdit *m_periodEnd = nullptr;
-    // Row key -> the form field that sets it up (for a Link-to-field row, the field it wraps).
-    QHash<int, omFormResField *> m_formFields;
-    // Keys of the Link-to-field rows.
-    QList<int> m_linkKeys;
 };

@@ -1,6 +1,7 @@
 #include "areaList.h"
-#include "columnWidthEstimate.h"
 
+#include "aList/columnWidthEstimate.h"
+#include "aList/listParts.h"
 #include "aList/rowColours.h"
 
 #include "MainWindow.h"
@@ -34,40 +35,6 @@
 
 using namespace Enums;
 
-namespace {
-
-constexpr int pictureColumnWidth = 23;
-
-bool isNumberKind(const omField *field)
-{
-    return field && (field->kind == FFT_Number || field->kind == FFT_Calculation);
-}
-
-QString suffixOf(const omField *field)
-{
-    if (!field)
-        return QString();
-    if (field->kind == FFT_Number)
-        return static_cast<const omNumberField *>(field)->suffix;
-    if (field->kind == FFT_Calculation)
-        return static_cast<const omCalcField *>(field)->suffix;
-    return QString();
-}
-
-bool isPictureSwitch(const omField *field)
-{
-    return field && field->kind == FFT_Switch && static_cast<const omRadioField *>(field)->style == 1;
-}
-
-quint16 stringColumnWidth(const omField *field)
-{
-    if (!field || field->kind != FFT_String)
-        return 0;
-    return static_cast<const omStringField *>(field)->columnWidth;
-}
-
-} // namespace
-
 areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
     : QWidget(mainWindow)
     , m_mainWindow(mainWindow)
@@ -83,7 +50,7 @@ areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
     m_table->setColumnCount(m_headers.size());
     m_table->setHorizontalHeaderLabels(m_headers);
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_table->horizontalHeader()->setMinimumSectionSize(pictureColumnWidth);
+    m_table->horizontalHeader()->setMinimumSectionSize(listParts::pictureColumnWidth);
 
     if (listColumnIds.isEmpty()) {
         m_create->setEnabled(false);
@@ -220,20 +187,10 @@ void areaList::setupColumns()
         listColumnIds << field->id;
         listColumnPaths << path;
         m_visibleFields << field;
-        const QString suffix = isNumberKind(shown) ? suffixOf(shown) : QString();
-        m_headers << (suffix.isEmpty() ? field->name : field->name + QLatin1Char('\n') + suffix);
+        m_headers << listParts::caption(field, shown);
 
-        const int column = m_visibleFields.size() - 1;
-        if (field->kind == FFT_String && stringColumnWidth(field) != 0) {
-            m_columnWidths.insert(column, stringColumnWidth(field));
-        } else if (field->kind == FFT_Object) {
-            const auto link = static_cast<const omObjField *>(field);
-            const quint16 width = stringColumnWidth(omObject::keyField(m_mainWindow->getObject(link->linkedObjectId)));
-            if (width != 0)
-                m_columnWidths.insert(column, width);
-        } else if (isPictureSwitch(shown)) {
-            m_pictureColumns.insert(column, field->name);
-        }
+        listParts::addColumnLook(m_mainWindow, field, shown, m_visibleFields.size() - 1, &m_columnWidths,
+                                 &m_pictureColumns);
     }
 }
 
@@ -259,7 +216,7 @@ QString areaList::listRequest(const QString &table, const QString &filterPart)
 QString areaList::pagingValue()
 {
     m_offset = m_currentPage <= 1 ? 0 : pageSize() * (m_currentPage - 1);
-    return QString::number(pageSize()) + Req::Pair + QString::number(m_offset);
+    return listParts::pagePart(pageSize(), m_currentPage);
 }
 
 QString areaList::sortValue() const
@@ -303,16 +260,6 @@ void areaList::resetPaging()
     m_offset = 0;
 }
 
-QIcon areaList::pictureIcon(const QString &path)
-{
-    auto found = m_iconCache.constFind(path);
-    if (found != m_iconCache.constEnd())
-        return found.value();
-    const QIcon icon(path);
-    m_iconCache.insert(path, icon);
-    return icon;
-}
-
 void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
 {
     m_table->clearContents();
@@ -348,9 +295,8 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     updateCounter();
     m_table->clearSelection();
 
-    const QHash<QString, QString> pictureByName =
+    const QHash<QString, QString> pictures =
         m_pictureColumns.isEmpty() ? QHash<QString, QString>() : resourcePictures(m_mainWindow);
-
     const int visible = m_visibleFields.size();
     const int expected = 1 + visible + m_colours->operandCount();
     const QFontMetrics metrics(m_table->font());
@@ -362,9 +308,6 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
         for (int column = 0; column < visible; ++column) {
             const omField *field = m_visibleFields.at(column);
             QString text = m_mainWindow->formatFieldValue(cells.at(column + 1), m_object, field, true, false);
-            auto item = new QTableWidgetItem();
-            item->setData(Qt::UserRole, recordId);
-            item->setData(Qt::TextAlignmentRole, m_mainWindow->columnAlignment(m_object, field));
             if (field->kind == FFT_Object && static_cast<const omObjField *>(field)->linkedObjectId == 0) {
                 const int id = text.toInt();
                 if (const omObject *named = m_mainWindow->getObject(id))
@@ -372,22 +315,10 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
                 else if (const omForm *form = m_mainWindow->getForm(id))
                     text = form->name;
             }
-            if (m_pictureColumns.contains(column)) {
-                const QString picture = pictureByName.value(text.toLower());
-                if (!picture.isEmpty())
-                    item->setIcon(pictureIcon(picture));
-            } else {
-                item->setText(text);
-                const quint16 width = m_columnWidths.value(column);
-                if (width != 0 && metrics.horizontalAdvance(text) > width)
-                    item->setToolTip(text);
-            }
-            m_table->setItem(row, column, item);
-            if (recordId == recordIdToSelect) {
-                item->setSelected(true);
-                if (column == 0)
-                    m_table->setCurrentItem(item);
-            }
+            QTableWidgetItem *item = listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
+                                                         m_pictureColumns.contains(column), pictures, &m_iconCache,
+                                                         m_columnWidths.value(column), metrics);
+            listParts::placeCell(m_table, row, column, item, recordId == recordIdToSelect);
         }
         m_colours->addRow(row, cells, 1 + visible);
     }
@@ -615,7 +546,7 @@ void areaList::fitColumns(QTableWidget *table, const QMap<int, quint16> &widths,
     for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
         table->setColumnWidth(it.key(), it.value());
     for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
-        table->setColumnWidth(it.key(), pictureColumnWidth);
+        table->setColumnWidth(it.key(), listParts::pictureColumnWidth);
         if (QTableWidgetItem *header = table->horizontalHeaderItem(it.key())) {
             header->setToolTip(it.value());
             if (header->text().size() > 2)

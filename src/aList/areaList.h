@@ -21,9 +21,9 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 class QTabWidget;
-class rowColours;
 class omField;
 class omObject;
+class rowColours;
 
 // The paged record list of one object, in a record window (editable: with its button bar, list
 // menu and Create shortcut) or in a record picker. The pane never talks to the data side: its
@@ -119,7 +119,6 @@ private:
     // Export and Import are enabled only while an owner handles them (Export also needs rows).
     void updateExchangeActions();
     int pageSize() const;
-    QIcon pictureIcon(const QString &path);
 
     MainWindow *m_mainWindow;
     omObject *m_object;

@@ -15,6 +15,7 @@
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "aList/areaList.h"
+#include "aList/listParts.h"
 #include "aList/rowColours.h"
 #include "classes/Translator.h"
 #include "classes/templateCache.h"
@@ -47,15 +48,6 @@ constexpr int rightCentred = Qt::AlignRight | Qt::AlignVCenter;
 bool isNumberKind(const omField *field)
 {
     return field && (field->kind == FFT_Number || field->kind == FFT_Calculation);
-}
-
-QString suffixOf(const omField *field)
-{
-    if (field && field->kind == FFT_Number)
-        return static_cast<const omNumberField *>(field)->suffix;
-    if (field && field->kind == FFT_Calculation)
-        return static_cast<const omCalcField *>(field)->suffix;
-    return QString();
 }
 
 bool isPictureSwitch(const omField *field)
@@ -211,11 +203,7 @@ void avListResult::setupFields()
             if (target != -1) {
                 m_gotoFieldIds << field->id;
                 m_gotoTargetIds.insert(field->id, target);
-                QStringList steps =
-                    Req::splitDrop(m_mainWindow->fieldColumnPath(m_object, field, QString()), Req::Pair);
-                if (!steps.isEmpty())
-                    steps.removeLast();
-                gotoPaths << steps.join(Req::Pair);
+                gotoPaths << listParts::withoutLastStep(m_mainWindow->fieldColumnPath(m_object, field, QString()));
             }
         }
         if (formField->inList())
@@ -233,11 +221,10 @@ void avListResult::setupFields()
             if (!shown)
                 continue;
         }
-        const QString suffix = isNumberKind(shown) ? suffixOf(shown) : QString();
         const int column = m_columnFields.size();
         m_columnFields << field;
         columnPaths << m_mainWindow->fieldColumnPath(m_object, field, QString());
-        m_headers << (suffix.isEmpty() ? field->name : field->name + QLatin1Char('\n') + suffix);
+        m_headers << listParts::caption(field, shown);
         m_headerKeys << field->fullName();
         if (field->kind == FFT_String && static_cast<omStringField *>(field)->columnWidth != 0)
             m_columnWidths.insert(column, static_cast<omStringField *>(field)->columnWidth);
@@ -527,12 +514,7 @@ bool avListResult::fillRow(int row, const Row &data, int recordIdToSelect, const
     const QFontMetrics metrics(m_table->font());
     auto place = [&](int column, QTableWidgetItem *item) {
         item->setData(Qt::UserRole, recordId);
-        m_table->setItem(row, column, item);
-        if (selected) {
-            item->setSelected(true);
-            if (column == 0)
-                m_table->setCurrentItem(item);
-        }
+        listParts::placeCell(m_table, row, column, item, selected);
     };
 
     for (int c = 0; c < columns; ++c) {
@@ -541,23 +523,9 @@ bool avListResult::fillRow(int row, const Row &data, int recordIdToSelect, const
         const QString text = m_mainWindow->formatFieldValue(raw, m_object, field, true, false);
         if (m_operandFieldIds.contains(field->id))
             operands.insert(field->fullName(), raw);
-        auto item = new QTableWidgetItem();
-        item->setData(Qt::TextAlignmentRole, m_mainWindow->columnAlignment(m_object, field));
-        if (m_pictureColumns.contains(c)) {
-            const QString picture = pictures.value(text.toLower());
-            if (!picture.isEmpty()) {
-                auto icon = m_iconCache.constFind(picture);
-                if (icon == m_iconCache.constEnd())
-                    icon = m_iconCache.insert(picture, QIcon(picture));
-                item->setIcon(icon.value());
-            }
-        } else {
-            item->setText(text);
-            const quint16 width = m_columnWidths.value(c);
-            if (width != 0 && metrics.horizontalAdvance(text) > width)
-                item->setToolTip(text);
-        }
-        place(c, item);
+        place(c, listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
+                                     m_pictureColumns.contains(c), pictures, &m_iconCache, m_columnWidths.value(c),
+                                     metrics));
     }
     m_colours->addRow(row, cells, colourFirst);
     for (int i = 0; i < m_gotoFieldIds.size(); ++i) {

@@ -39,13 +39,14 @@ public:
     }
 
     // Adds the entry (a folder with everything below it); below: it is not a direct entry.
-    // contentFrom: the file whose bytes are packed, when not the entry's own.
-    bool addEntry(const QFileInfo &info, bool below, const QString &contentFrom = QString());
+    // standIn: the device whose bytes are packed, when not the entry's own.
+    bool addEntry(const QFileInfo &info, bool below, QIODevice *standIn = nullptr);
 
 private:
     bool addTree(const QString &folder);
     bool addLink(const QFileInfo &info, bool below);
     bool addFile(const QFileInfo &info, const QString &name, const QString &contentFrom);
+    bool addContent(const QFileInfo &info, const QString &name, QIODevice *content);
     QString entryName(const QFileInfo &info) const
     {
         return info.absoluteFilePath().mid(m_base.size()).replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -71,14 +72,16 @@ private:
     MyZip::ArchiveSkips *m_skipped;
 };
 
-bool FolderPacker::addEntry(const QFileInfo &info, bool below, const QString &contentFrom)
+bool FolderPacker::addEntry(const QFileInfo &info, bool below, QIODevice *standIn)
 {
     // "\" separates folders in entry names: such a name would come back as another path.
     if (info.fileName().contains(QLatin1Char('\\'))) {
         skip(info, MyZip::ArchiveSkip::UnsafeName);
         return true;
     }
-    if (info.isSymLink() && contentFrom.isEmpty())
+    if (standIn)
+        return addContent(info, entryName(info), standIn);
+    if (info.isSymLink())
         return addLink(info, below);
     if (info.isDir()) {
         m_writer.setCreationPermissions(info.permissions());
@@ -91,7 +94,7 @@ bool FolderPacker::addEntry(const QFileInfo &info, bool below, const QString &co
     }
     if (below && (info.fileName().startsWith(QLatin1String("~$")) || info.suffix() == QLatin1String("tmp")))
         return true;
-    return addFile(info, entryName(info), contentFrom.isEmpty() ? info.absoluteFilePath() : contentFrom);
+    return addFile(info, entryName(info), info.absoluteFilePath());
 }
 
 bool FolderPacker::addLink(const QFileInfo &info, bool below)
@@ -126,14 +129,19 @@ bool FolderPacker::addLink(const QFileInfo &info, bool below)
 bool FolderPacker::addFile(const QFileInfo &info, const QString &name, const QString &contentFrom)
 {
     QFile file(contentFrom);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning() << "zipDir: cannot read" << file.fileName() << file.errorString();
+    return addContent(info, name, &file);
+}
+
+bool FolderPacker::addContent(const QFileInfo &info, const QString &name, QIODevice *content)
+{
+    if (!content->isReadable() && !content->open(QIODevice::ReadOnly)) {
+        qWarning() << "zipDir: cannot read" << name << content->errorString();
         if (m_skipped)
             m_skipped->append({name, MyZip::ArchiveSkip::Unreadable});
         return false;
     }
     m_writer.setCreationPermissions(info.permissions());
-    m_writer.addFile(name, &file);
+    m_writer.addFile(name, content);
     return writerOk(info);
 }
 
@@ -151,7 +159,7 @@ bool FolderPacker::addTree(const QString &folder)
 } // namespace
 
 bool zipDir(const QString &folder, const QString &archive, bool withFolderName, const QStringList &skipNames,
-            MyZip::ArchiveSkips *skipped, const QHash<QString, QString> &standIns)
+            MyZip::ArchiveSkips *skipped, const QHash<QString, QIODevice *> &standIns)
 {
     const QFileInfo folderInfo(QDir::cleanPath(folder));
     if (!folderInfo.isDir()) {

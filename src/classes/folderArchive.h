@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
+
 // Packing a folder into a zip archive and unpacking one, as the project archive, the daily
 // backup and the archive import do. Entry names are UTF-8 with "\" between folder names on
 // every platform; unpacking maps "\" and "/" both to folders.
@@ -22,15 +24,15 @@
 // (holding "\") and entries that are neither files, folders nor links. Whatever is left out
 // is put into *skipped with its name and reason.
 //
-// standIns maps direct entries to files read in their place: the entry keeps its name and
-// mode, and the entry of the folder itself is never opened (the live base of an open project
-// is packed from a copy so).
+// standIns maps direct entries to devices read in their place (opened here when they are not
+// open yet): the entry keeps its name and mode, and the entry of the folder itself is never
+// opened (the live base of a project is packed through SQLite's own handle so).
 //
 // False, with no archive left behind, when the archive cannot be written or a file cannot be
 // read (that file is also in *skipped).
 bool zipDir(const QString &folder, const QString &archive, bool withFolderName,
             const QStringList &skipNames = QStringList(), MyZip::ArchiveSkips *skipped = nullptr,
-            const QHash<QString, QString> &standIns = QHash<QString, QString>());
+            const QHash<QString, QIODevice *> &standIns = QHash<QString, QIODevice *>());
 
 // Unpacks the archive below the folder. Entries whose names or links would lead outside it
 // are not written; they are put into *skipped with their names and reasons. False when the

@@ -88,6 +88,12 @@ void Germ::ProcessRequest(GermHost *host, RCode code, const QByteArray &payload)
     case RC_ExportOfficeFilters:
         ExportOfficeFilters(host, payload);
         break;
+    case RC_ExportOfficeListResult:
+        ExportOfficeListResult(host, payload);
+        break;
+    case RC_ExportOfficeListResultPostCond:
+        ExportOfficeListResultPostCond(host, payload);
+        break;
     default:
         qWarning() << "UNKNOWN request type" << code;
         break;

@@ -3,12 +3,15 @@
 #include "classes/Enums.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QVector>
 
 class GermHost;
+class omFormRes;
 class omObject;
 class QSqlDatabase;
 class QSqlError;
@@ -74,6 +77,11 @@ public:
     static void ExportOfficeFilters(GermHost *host, const QByteArray &payload);
     static void ExportOfficeList(GermHost *host, const QByteArray &payload);
     static void ExportOfficeChildList(GermHost *host, const QByteArray &payload);
+    // A result form's rows for a document (code 29): every filtered record in sort order with its
+    // request columns and result-field sums; under the form's post-condition (code 33, answered
+    // as 29) only the records that pass it, without the columns asked for as its operands.
+    static void ExportOfficeListResult(GermHost *host, const QByteArray &payload);
+    static void ExportOfficeListResultPostCond(GermHost *host, const QByteArray &payload);
 
     // The condition of a filter list on the table, without " WHERE " (empty: no condition). A
     // kind-100 entry names the record to select (*selectedRecord, when given, else untouched).
@@ -143,6 +151,27 @@ private:
 
     // Both result-row handlers; postCondition: the code-28 layout and its row filter.
     QString loadResult(const QStringList &parts, bool postCondition);
+    static void exportResult(GermHost *host, const QByteArray &payload, bool postCondition);
+
+    enum ResultFailure
+    {
+        ResultOk,
+        ResultWrongConditions, // a source or condition that cannot be resolved
+        ResultMalformedPeriod
+    };
+    // Appends one cell per result field of the form to every row (ids: the rows' record ids)
+    // and adds into it the signed sums of the field's calculation sources, rounded to the
+    // field's decimals after every source; a cell no source reaches stays empty. onlyRows reads
+    // the sums of the rows' records alone (a page), else of every record, matched to the rows.
+    // *running gets per result field the sum of everything added.
+    static ResultFailure addResultSums(GermHost *host, QSqlDatabase *db, const omFormRes &form, const QVector<int> &ids,
+                                       bool onlyRows, const QString &date, const QString &period,
+                                       QVector<QStringList> *rows, QVector<double> *running);
+    // Keeps the rows that pass the form's post-condition terms on its result fields (whose cells
+    // begin at firstResult); a bracketed right side names an operand column. Terms on
+    // post-calculations are passed over.
+    static ResultFailure keepPostCondition(const omFormRes &form, int firstResult, const QHash<QString, int> &operands,
+                                           QVector<QStringList> *rows);
     // Shows the failure of a result-row handler; its sub-answer is then empty.
     QString failShown(const QString &text, const char *diagnostic);
 

@@ -1,10 +1,11 @@
 // Exports: the records of a filter as CSV lines (code 14) and the values office documents are
-// filled with (codes 15 to 18).
+// filled with (codes 15 to 18, and a result form's rows, codes 29 and 33).
 
 #include "Germ.h"
 
 #include "GermHost.h"
 #include "GermPaths.h"
+#include "OM/form/omFormRes.h"
 #include "OM/omObject.h"
 #include "classes/CsvWriter.h"
 #include "classes/Str.h"
@@ -13,6 +14,7 @@
 #include "requestText.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QMap>
 
 using namespace Enums;
@@ -77,42 +79,74 @@ QString recordValues(GermHost *host, QSqlDatabase *db, const omObject *object, i
     return items.join(Req::Item);
 }
 
-// Request columns of the list exports: entries "<integer key>||,<key path>" joined by "||:".
-// The record-id column (key -1) is read for nothing and never answered; the others are kept in
-// ascending key order, a repeated key with its last path.
-bool readListColumns(const QString &text, GermPaths *paths, QVector<int> *keys)
+// Request columns of the list exports: entries "<key>||,<key path>" joined by "||:". A key is an
+// integer or, with namedKeys, also a name. The record-id column (key -1) is read for nothing and
+// never answered; the others are kept with numbered keys in ascending order, then the named ones
+// in order of appearance; a repeated key keeps its last path.
+bool readListColumns(const QString &text, bool namedKeys, GermPaths *paths, QStringList *keys)
 {
-    QMap<int, QString> byKey;
+    QMap<int, QString> numbered;
+    QStringList names;
+    QStringList namedPaths;
     for (const QString &entry : Req::splitDrop(text, Req::Item)) {
         const QStringList halves = Req::splitKeep(entry, Req::Pair);
-        int key = 0;
-        if (halves.size() != 2 || !Req::readInt(halves.at(0), &key))
+        if (halves.size() != 2)
             return false;
-        if (key == -1)
+        int key = 0;
+        if (Req::readInt(halves.at(0), &key)) {
+            if (key != -1)
+                numbered.insert(key, halves.at(1));
             continue;
-        byKey.insert(key, halves.at(1));
+        }
+        if (!namedKeys || halves.at(0).isEmpty())
+            return false;
+        const int known = names.indexOf(halves.at(0));
+        if (known >= 0) {
+            namedPaths[known] = halves.at(1);
+        } else {
+            names.append(halves.at(0));
+            namedPaths.append(halves.at(1));
+        }
     }
-    for (auto column = byKey.constBegin(); column != byKey.constEnd(); ++column) {
+    for (auto column = numbered.constBegin(); column != numbered.constEnd(); ++column) {
         if (!paths->addKeyPath(column.value()))
             return false;
-        keys->append(column.key());
+        keys->append(QString::number(column.key()));
+    }
+    for (int n = 0; n < names.size(); ++n) {
+        if (!paths->addKeyPath(namedPaths.at(n)))
+            return false;
+        keys->append(names.at(n));
     }
     return true;
 }
 
-// The answer of a list export: per column its key, "||," and the values of all rows joined by "||.".
-QString listAnswer(const GermPaths &paths, const QVector<int> &keys)
+// What follows "FROM <table>" for the records that pass a filter list, in the order of a sort;
+// *ok is false when either is malformed.
+QString filteredTail(const QString &table, const QString &filters, const QString &sort, bool *ok)
+{
+    const QString condition = Germ::processFilters(filters, table, nullptr, ok);
+    return *ok ? Germ::buildOrderBy(table, sort, condition.isEmpty() ? QString() : QLatin1String(" WHERE ") + condition, ok)
+               : QString();
+}
+
+// The items of a list answer: per column its key, "||," and its cells of all rows joined by
+// "||."; keys.at(i) names the column first + i. Columns whose key is left out are not answered.
+QStringList columnItems(const QVector<QStringList> &rows, const QStringList &keys, int first,
+                        const QStringList &leftOut = QStringList())
 {
     QStringList items;
     items.reserve(keys.size());
     for (int c = 0; c < keys.size(); ++c) {
+        if (leftOut.contains(keys.at(c)))
+            continue;
         QStringList values;
-        values.reserve(paths.cells().size());
-        for (const QStringList &row : paths.cells())
-            values.append(row.at(c));
-        items.append(QString::number(keys.at(c)) + Req::Pair + values.join(Req::Element));
+        values.reserve(rows.size());
+        for (const QStringList &row : rows)
+            values.append(row.at(first + c));
+        items.append(keys.at(c) + Req::Pair + values.join(Req::Element));
     }
-    return items.join(Req::Item);
+    return items;
 }
 
 } // namespace
@@ -248,8 +282,8 @@ void Germ::ExportOfficeList(GermHost *host, const QByteArray &payload)
         return refuse(host, RC_Err_OfficeExport, Str::msgObjectNotFound(),
                       QStringLiteral("RC_ExportOfficeList: no object %1").arg(objectId));
     GermPaths paths(host);
-    QVector<int> keys;
-    if (!readListColumns(parts.at(1), &paths, &keys))
+    QStringList keys;
+    if (!readListColumns(parts.at(1), false, &paths, &keys))
         return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
                       QStringLiteral("RC_ExportOfficeList: malformed column"));
     QStringList ids;
@@ -274,7 +308,7 @@ void Germ::ExportOfficeList(GermHost *host, const QByteArray &payload)
     if (!ids.isEmpty() && !paths.read(db, table, tail))
         return refuse(host, RC_Err_OfficeExport, Str::msgDataReadError(),
                       QLatin1String("RC_ExportOfficeList: read refused: ") + DB::ErrorText(paths.lastError()));
-    host->Response(RC_ExportOfficeList, listAnswer(paths, keys).toUtf8());
+    host->Response(RC_ExportOfficeList, columnItems(paths.cells(), keys, 0).join(Req::Item).toUtf8());
 }
 
 void Germ::ExportOfficeChildList(GermHost *host, const QByteArray &payload)
@@ -289,15 +323,12 @@ void Germ::ExportOfficeChildList(GermHost *host, const QByteArray &payload)
         return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
                       QStringLiteral("RC_ExportOfficeChildList: the table is not the object's"));
     GermPaths paths(host);
-    QVector<int> keys;
-    if (!readListColumns(parts.at(2), &paths, &keys))
+    QStringList keys;
+    if (!readListColumns(parts.at(2), false, &paths, &keys))
         return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
                       QStringLiteral("RC_ExportOfficeChildList: malformed column"));
     bool ok = false;
-    const QString condition = processFilters(parts.at(3), table, nullptr, &ok);
-    const QString tail =
-        ok ? buildOrderBy(table, parts.at(4), condition.isEmpty() ? QString() : QLatin1String(" WHERE ") + condition, &ok)
-           : QString();
+    const QString tail = filteredTail(table, parts.at(3), parts.at(4), &ok);
     if (!ok)
         return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
                       QStringLiteral("RC_ExportOfficeChildList: malformed filter or sort"));
@@ -307,5 +338,79 @@ void Germ::ExportOfficeChildList(GermHost *host, const QByteArray &payload)
     if (!paths.read(db, table, tail))
         return refuse(host, RC_Err_OfficeExport, Str::msgDataReadError(),
                       QLatin1String("RC_ExportOfficeChildList: read refused: ") + DB::ErrorText(paths.lastError()));
-    host->Response(RC_ExportOfficeChildList, listAnswer(paths, keys).toUtf8());
+    host->Response(RC_ExportOfficeChildList, columnItems(paths.cells(), keys, 0).join(Req::Item).toUtf8());
+}
+
+void Germ::ExportOfficeListResult(GermHost *host, const QByteArray &payload)
+{
+    exportResult(host, payload, false);
+}
+
+void Germ::ExportOfficeListResultPostCond(GermHost *host, const QByteArray &payload)
+{
+    exportResult(host, payload, true);
+}
+
+void Germ::exportResult(GermHost *host, const QByteArray &payload, bool postCondition)
+{
+    const QString name =
+        postCondition ? QStringLiteral("RC_ExportOfficeListResultPostCond") : QStringLiteral("RC_ExportOfficeListResult");
+    const QStringList parts = Req::splitKeep(Req::payloadText(payload), Req::Part);
+    const int least = postCondition ? 8 : 7;
+    int formId = -1;
+    if (parts.size() < least || !Req::readInt(parts.at(0), &formId))
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      name + QStringLiteral(": partsCount < %1 or form id no number").arg(least));
+    const auto *form = dynamic_cast<const omFormRes *>(host->getForm(formId));
+    if (!form)
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      name + QStringLiteral(": no result form %1").arg(formId));
+    const QString table = DB::TableName(host->getObject(form->objectId));
+    if (table.isEmpty())
+        return refuse(host, RC_Err_OfficeExport, Str::msgObjectNotFound(),
+                      name + QStringLiteral(": the form's object has no table"));
+    const QStringList resultKeys = parts.at(2).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (resultKeys.size() != form->resultFields.size())
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      name + QStringLiteral(": %1 result keys for %2 result fields")
+                                 .arg(resultKeys.size())
+                                 .arg(form->resultFields.size()));
+    GermPaths paths(host);
+    QStringList keys;
+    if (!readListColumns(parts.at(1), postCondition, &paths, &keys))
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(), name + QStringLiteral(": malformed column"));
+    bool ok = false;
+    const QString tail = filteredTail(table, parts.at(3), parts.at(4), &ok);
+    if (!ok)
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongRequestFormat(),
+                      name + QStringLiteral(": malformed filter or sort"));
+    QSqlDatabase *db = singleBase(host, RC_Err_OfficeExport);
+    if (!db)
+        return;
+    if (!paths.read(db, table, tail))
+        return refuse(host, RC_Err_OfficeExport, Str::msgDataReadError(),
+                      name + QStringLiteral(": read refused: ") + DB::ErrorText(paths.lastError()));
+
+    QVector<QStringList> rows = paths.cells();
+    QVector<double> running;
+    if (addResultSums(host, db, *form, paths.ids(), false, parts.at(5), parts.at(6), &rows, &running) != ResultOk)
+        return refuse(host, RC_Err_OfficeExport, Str::msgWrongConditions(),
+                      name + QStringLiteral(": a calculation source cannot be resolved"));
+    QStringList operandNames;
+    if (postCondition) {
+        operandNames = Req::splitDrop(parts.at(7), Req::Item);
+        QHash<QString, int> operands;
+        for (const QString &operand : qAsConst(operandNames)) {
+            const int column = keys.indexOf(operand);
+            if (column >= 0)
+                operands.insert(operand, column);
+        }
+        if (keepPostCondition(*form, keys.size(), operands, &rows) != ResultOk)
+            return refuse(host, RC_Err_OfficeExport, Str::msgWrongConditions(),
+                          name + QStringLiteral(": a post-condition term cannot be resolved"));
+    }
+    host->Response(RC_ExportOfficeListResult,
+                   (columnItems(rows, keys, 0, operandNames) + columnItems(rows, resultKeys, keys.size()))
+                       .join(Req::Item)
+                       .toUtf8());
 }

@@ -182,120 +182,31 @@ QString Germ::loadResult(const QStringList &parts, bool postCondition)
     }
     selectedRecordId = selected != -1 && ids.contains(selected) ? selected : (ids.isEmpty() ? -1 : ids.first());
 
+    // Result fields: code 27 sums over the page's records, code 28 over every filtered record.
+    QVector<double> running;
+    const ResultFailure summed = addResultSums(m_host, db, *form, ids, !postCondition, datePart, periodPart, &rows,
+                                               &running);
+    if (summed == ResultMalformedPeriod)
+        return failShown(Str::msgWrongRequestFormat(), "result rows: malformed period");
+    if (summed != ResultOk)
+        return failShown(Str::msgWrongConditions(), "calculation source or condition cannot be resolved");
     const int resultCount = form->resultFields.size();
-    QHash<QString, int> rowOfId;
-    QStringList idTexts;
-    idTexts.reserve(ids.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        for (int k = 0; k < resultCount; ++k)
-            rows[r].append(QString());
-        idTexts.append(QString::number(ids.at(r)));
-        rowOfId.insert(idTexts.last(), r);
-    }
-    const QString idList = idTexts.join(QLatin1Char(','));
-
-    // Result fields: each source adds its signed sums into the cells, rounded to the field's
-    // decimals after every source, from one grouped statement per distinct source: sources of
-    // several fields that give the same statement read its sums once.
-    GermCalcCondition conditions(m_host);
-    QHash<QString, QVector<QPair<int, double>>> sumsOfStatement;
     QStringList resultTotals;
-    for (int k = 0; k < resultCount; ++k) {
-        const omFormResResField *field = form->resultFields.at(k);
-        const int decimals = decimalsOf(field);
-        double running = 0;
-        for (const omFormResResFieldCalc *calc : field->sources) {
-            if (calc->objectId == -1 || calc->linkFieldId == -1 || calc->sumFieldId == -1) {
-                qDebug() << "calculation source without object, link or summed field skipped" << field->fullName();
-                continue;
-            }
-            const omObject *source = m_host->getObject(calc->objectId);
-            const QString sourceTable = DB::TableName(source);
-            if (sourceTable.isEmpty())
-                return failShown(Str::msgWrongConditions(), "calculation source object not found");
-            const omField *link = source->fieldById(calc->linkFieldId);
-            const omField *summed = source->fieldById(calc->sumFieldId);
-            if (!link || !summed || !omField::hasColumn(link->kind) || !omField::hasColumn(summed->kind)) {
-                qDebug() << "calculation source with a link or summed field the object lacks skipped"
-                         << field->fullName();
-                continue;
-            }
-            const GermCalcCondition::Conditions built =
-                conditions.build(*source, *calc, *field, form->resultKind, datePart, periodPart);
-            if (built.error == GermCalcCondition::WrongConditions)
-                return failShown(Str::msgWrongConditions(), "calculation source condition cannot be resolved");
-            if (built.error == GermCalcCondition::MalformedPeriod)
-                return failShown(Str::msgWrongRequestFormat(), "result rows: malformed period");
-            QStringList terms;
-            if (!postCondition) {
-                if (ids.isEmpty())
-                    continue;
-                terms.append(column(link->id) + QLatin1String(" IN (") + idList + QLatin1Char(')'));
-            }
-            if (!built.value.isEmpty())
-                terms.append(built.value);
-            if (!built.date.isEmpty())
-                terms.append(built.date);
-            const QString linkColumn = column(link->id);
-            const QString sql = QLatin1String("SELECT ") + linkColumn + QLatin1String(", SUM(") + column(summed->id)
-                                + QLatin1String(") FROM ") + sourceTable
-                                + (terms.isEmpty() ? QString() : QLatin1String(" WHERE ") + terms.join(QLatin1String(" AND ")))
-                                + QLatin1String(" GROUP BY ") + linkColumn;
-            auto sums = sumsOfStatement.constFind(sql);
-            if (sums == sumsOfStatement.constEnd()) {
-                QVector<QPair<int, double>> read;
-                if (query.exec(sql)) {
-                    while (query.next()) {
-                        const auto row = rowOfId.constFind(DB::ValueText(query.value(0)));
-                        if (row != rowOfId.constEnd())
-                            read.append({row.value(), query.value(1).toDouble()});
-                    }
-                } else {
-                    qWarning().noquote() << "calculation source refused:" << DB::ErrorText(query.lastError());
-                }
-                query.finish();
-                sums = sumsOfStatement.insert(sql, read);
-            }
-            for (const auto &sum : sums.value()) {
-                const double signedSum = calc->plus ? sum.second : -sum.second;
-                QString &cell = rows[sum.first][columnCount + k];
-                cell = Req::fixedNumber(cell.isEmpty() ? signedSum : numberOf(cell) + signedSum, decimals);
-                running += signedSum;
-            }
+    if (!postCondition) {
+        for (int k = 0; k < resultCount; ++k) {
+            const omFormResResField *field = form->resultFields.at(k);
+            if (field->totalMode != TM_None)
+                resultTotals.append(Req::fixedNumber(running.at(k), decimalsOf(field)));
         }
-        if (!postCondition && field->totalMode != TM_None)
-            resultTotals.append(Req::fixedNumber(running, decimals));
     }
 
     const int extraCount = extraNames.size();
     if (postCondition) {
-        // The terms on result fields; those on post-calculations are the view's.
-        QHash<QString, int> resultCells;
-        for (int k = 0; k < resultCount; ++k)
-            resultCells.insert(form->resultFields.at(k)->fullName(), columnCount + k);
-        for (const QString &term : form->postCondTerms()) {
-            const QStringList pieces = omFormRes::splitCondition(term);
-            const auto left = resultCells.constFind(pieces.at(0));
-            if (left == resultCells.constEnd()) {
-                if (form->postCalcByName(pieces.at(0)))
-                    continue;
-                return failShown(Str::msgWrongConditions(), "post-condition names no result field or post-calculation");
-            }
-            const QString &value = pieces.at(2);
-            int right = -1;
-            if (value.size() >= 2 && value.startsWith(QLatin1Char('[')) && value.endsWith(QLatin1Char(']'))) {
-                const int extra = extraNames.indexOf(value.mid(1, value.size() - 2));
-                if (extra < 0)
-                    return failShown(Str::msgWrongConditions(), "post-condition operand is not among the extra columns");
-                right = columnCount - extraCount + extra;
-            }
-            const double number = numberOf(value);
-            for (int r = rows.size() - 1; r >= 0; --r) {
-                const double b = right < 0 ? number : numberOf(rows.at(r).at(right));
-                if (!holds(pieces.at(1), numberOf(rows.at(r).at(left.value())), b))
-                    rows.remove(r);
-            }
-        }
+        QHash<QString, int> operands;
+        for (int e = 0; e < extraCount; ++e)
+            operands.insert(extraNames.at(e), columnCount - extraCount + e);
+        if (keepPostCondition(*form, columnCount, operands, &rows) != ResultOk)
+            return failShown(Str::msgWrongConditions(), "post-condition names no result field, post-calculation or operand");
         filtered = rows.size();
 
         for (const Total &entry : qAsConst(totals)) {
@@ -341,4 +252,142 @@ QString Germ::loadResult(const QStringList &parts, bool postCondition)
                        objectTotals.join(QLatin1Char(',')),
                        resultTotals.join(QLatin1Char(','))}
         .join(Req::Part);
+}
+
+Germ::ResultFailure Germ::addResultSums(GermHost *host, QSqlDatabase *db, const omFormRes &form, const QVector<int> &ids,
+                                       bool onlyRows, const QString &date, const QString &period,
+                                       QVector<QStringList> *rows, QVector<double> *running)
+{
+    const int resultCount = form.resultFields.size();
+    const int first = rows->isEmpty() ? 0 : rows->first().size();
+    QHash<QString, int> rowOfId;
+    QStringList idTexts;
+    idTexts.reserve(ids.size());
+    for (int r = 0; r < rows->size(); ++r) {
+        for (int k = 0; k < resultCount; ++k)
+            (*rows)[r].append(QString());
+        idTexts.append(QString::number(ids.at(r)));
+        // The first row of a record takes its sums.
+        if (!rowOfId.contains(idTexts.last()))
+            rowOfId.insert(idTexts.last(), r);
+    }
+    const QString idList = idTexts.join(QLatin1Char(','));
+    running->fill(0, resultCount);
+
+    // Each source adds its signed sums into the cells, rounded to the field's decimals after
+    // every source, from one grouped statement per distinct source: sources of several fields
+    // that give the same statement read its sums once.
+    QSqlQuery query(*db);
+    query.setForwardOnly(true);
+    GermCalcCondition conditions(host);
+    QHash<QString, QVector<QPair<int, double>>> sumsOfStatement;
+    for (int k = 0; k < resultCount; ++k) {
+        const omFormResResField *field = form.resultFields.at(k);
+        const int decimals = decimalsOf(field);
+        for (const omFormResResFieldCalc *calc : field->sources) {
+            if (calc->objectId == -1 || calc->linkFieldId == -1 || calc->sumFieldId == -1) {
+                qDebug() << "calculation source without object, link or summed field skipped" << field->fullName();
+                continue;
+            }
+            const omObject *source = host->getObject(calc->objectId);
+            const QString sourceTable = DB::TableName(source);
+            if (sourceTable.isEmpty()) {
+                qWarning() << "calculation source object not found" << calc->objectId;
+                return ResultWrongConditions;
+            }
+            const omField *link = source->fieldById(calc->linkFieldId);
+            const omField *summed = source->fieldById(calc->sumFieldId);
+            if (!link || !summed || !omField::hasColumn(link->kind) || !omField::hasColumn(summed->kind)) {
+                qDebug() << "calculation source with a link or summed field the object lacks skipped"
+                         << field->fullName();
+                continue;
+            }
+            const GermCalcCondition::Conditions built =
+                conditions.build(*source, *calc, *field, form.resultKind, date, period);
+            if (built.error == GermCalcCondition::WrongConditions) {
+                qWarning() << "calculation source condition cannot be resolved" << field->fullName();
+                return ResultWrongConditions;
+            }
+            if (built.error == GermCalcCondition::MalformedPeriod) {
+                qWarning() << "malformed period" << period;
+                return ResultMalformedPeriod;
+            }
+            QStringList terms;
+            if (onlyRows) {
+                if (ids.isEmpty())
+                    continue;
+                terms.append(column(link->id) + QLatin1String(" IN (") + idList + QLatin1Char(')'));
+            }
+            if (!built.value.isEmpty())
+                terms.append(built.value);
+            if (!built.date.isEmpty())
+                terms.append(built.date);
+            const QString linkColumn = column(link->id);
+            const QString sql = QLatin1String("SELECT ") + linkColumn + QLatin1String(", SUM(") + column(summed->id)
+                                + QLatin1String(") FROM ") + sourceTable
+                                + (terms.isEmpty() ? QString() : QLatin1String(" WHERE ") + terms.join(QLatin1String(" AND ")))
+                                + QLatin1String(" GROUP BY ") + linkColumn;
+            auto sums = sumsOfStatement.constFind(sql);
+            if (sums == sumsOfStatement.constEnd()) {
+                QVector<QPair<int, double>> read;
+                if (query.exec(sql)) {
+                    while (query.next()) {
+                        const auto row = rowOfId.constFind(DB::ValueText(query.value(0)));
+                        if (row != rowOfId.constEnd())
+                            read.append({row.value(), query.value(1).toDouble()});
+                    }
+                } else {
+                    qWarning().noquote() << "calculation source refused:" << DB::ErrorText(query.lastError());
+                }
+                query.finish();
+                sums = sumsOfStatement.insert(sql, read);
+            }
+            for (const auto &sum : sums.value()) {
+                const double signedSum = calc->plus ? sum.second : -sum.second;
+                QString &cell = (*rows)[sum.first][first + k];
+                cell = Req::fixedNumber(cell.isEmpty() ? signedSum : numberOf(cell) + signedSum, decimals);
+                (*running)[k] += signedSum;
+            }
+        }
+    }
+    return ResultOk;
+}
+
+Germ::ResultFailure Germ::keepPostCondition(const omFormRes &form, int firstResult, const QHash<QString, int> &operands,
+                                           QVector<QStringList> *rows)
+{
+    // The terms on result fields; those on post-calculations are the view's.
+    QHash<QString, int> resultCells;
+    for (int k = 0; k < form.resultFields.size(); ++k)
+        resultCells.insert(form.resultFields.at(k)->fullName(), firstResult + k);
+    for (const QString &term : form.postCondTerms()) {
+        const QStringList pieces = omFormRes::splitCondition(term);
+        const auto left = resultCells.constFind(pieces.at(0));
+        if (left == resultCells.constEnd()) {
+            if (form.postCalcByName(pieces.at(0)))
+                continue;
+            qWarning() << "post-condition names no result field or post-calculation" << pieces.at(0);
+            return ResultWrongConditions;
+        }
+        const QString &value = pieces.at(2);
+        int right = -1;
+        if (value.size() >= 2 && value.startsWith(QLatin1Char('[')) && value.endsWith(QLatin1Char(']'))) {
+            const auto operand = operands.constFind(value.mid(1, value.size() - 2));
+            if (operand == operands.constEnd()) {
+                qWarning() << "post-condition operand is not among the extra columns" << value;
+                return ResultWrongConditions;
+            }
+            right = operand.value();
+        }
+        const double number = numberOf(value);
+        QVector<QStringList> kept;
+        kept.reserve(rows->size());
+        for (QStringList &row : *rows) {
+            const double b = right < 0 ? number : numberOf(row.at(right));
+            if (holds(pieces.at(1), numberOf(row.at(left.value())), b))
+                kept.append(std::move(row));
+        }
+        rows->swap(kept);
+    }
+    return ResultOk;
 }

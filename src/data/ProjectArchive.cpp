@@ -31,14 +31,8 @@ const QString StructureName = QStringLiteral("Vexa4_5.vst");
 
 // Copies the base of the connection page by page into a new base at copy (SQLite's online
 // backup, in one step, so the copy is one consistent state of the base).
-bool backupInto(QSqlDatabase &base, const QString &copy, QString *error)
+bool backupInto(sqlite3 *source, const QString &copy, QString *error)
 {
-    auto driver = dynamic_cast<SQLiteDriver *>(base.driver());
-    sqlite3 *source = driver ? driver->connection() : nullptr;
-    if (!source) {
-        *error = QStringLiteral("the connection is no open SQLite connection");
-        return false;
-    }
     sqlite3 *target = nullptr;
     int result = sqlite3_open_v2(QFile::encodeName(copy).constData(), &target,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -58,33 +52,148 @@ bool backupInto(QSqlDatabase &base, const QString &copy, QString *error)
     return result == SQLITE_OK;
 }
 
-// A consistent copy of the base at basePath, written to copy through openBase or, without
-// one, through a read-only connection that never creates a file.
-bool copyBase(QSqlDatabase *openBase, const QString &basePath, const QString &copy, QString *error)
+// The main file of a connection, read through the connection's own file handle: no other handle
+// on the file is opened, so none is closed either (closing one drops the process's POSIX locks
+// on the file). Its bytes are the base only while a read transaction holds it.
+class BaseFileDevice : public QIODevice
 {
-    if (openBase) {
-        if (QFileInfo(openBase->databaseName()).canonicalFilePath() != QFileInfo(basePath).canonicalFilePath()) {
-            *error = QStringLiteral("the connection given is not on %1").arg(basePath);
+public:
+    explicit BaseFileDevice(sqlite3_file *file)
+        : m_file(file)
+    {
+        sqlite3_int64 size = 0;
+        if (m_file->pMethods->xFileSize(m_file, &size) == SQLITE_OK)
+            m_size = size;
+    }
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_size; }
+
+    // Whether the file's header names the write-ahead log (format bytes 18 and 19 are 2): the
+    // base's state is then the file and its log together.
+    bool holdsLog()
+    {
+        if (m_size < 20)
+            return false;
+        char format[2];
+        return m_file->pMethods->xRead(m_file, format, 2, 18) != SQLITE_OK || format[0] == 2 || format[1] == 2;
+    }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const int amount = int(qMin<qint64>(qMin(maxSize, m_size - pos()), 1 << 30));
+        if (amount <= 0)
+            return 0;
+        return m_file->pMethods->xRead(m_file, data, amount, pos()) == SQLITE_OK ? amount : -1;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    sqlite3_file *m_file;
+    qint64 m_size = 0;
+};
+
+// The base as an archive reads it. While the project's connection (or a read-only one of this
+// object when the project is not open) holds a read transaction, no connection can write the
+// base's file: with a rollback journal a commit waits for readers before it writes the file.
+// The file is then read as it lies, through SQLite's own handle. When the file alone is not the
+// base (a write-ahead log beside it), the base is copied through SQLite's online backup instead.
+// A connection in the middle of a transaction has no base to give.
+class BaseSource
+{
+public:
+    BaseSource() = default;
+    ~BaseSource() { close(); }
+    BaseSource(const BaseSource &) = delete;
+    BaseSource &operator=(const BaseSource &) = delete;
+
+    // Opens the base at basePath through openBase or, without one, through a read-only
+    // connection that never creates a file; copy is where a copy goes when one is needed.
+    bool open(QSqlDatabase *openBase, const QString &basePath, const QString &copy, QString *error)
+    {
+        QSqlDatabase *base = openBase;
+        if (openBase) {
+            if (QFileInfo(openBase->databaseName()).canonicalFilePath() != QFileInfo(basePath).canonicalFilePath()) {
+                *error = QStringLiteral("the connection given is not on %1").arg(basePath);
+                return false;
+            }
+        } else {
+            m_ownConnection = true;
+            m_own = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, ConnectionName);
+            m_own.setDatabaseName(basePath);
+            // A short write of another program is waited for; a program that holds the base
+            // open holds it for long, and the archive fails at once rather than after a long wait.
+            m_own.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;SQLITEX_NO_CREATE;QSQLITE_BUSY_TIMEOUT=500"));
+            if (!m_own.open()) {
+                *error = DB::ErrorText(m_own.lastError());
+                return false;
+            }
+            base = &m_own;
+        }
+        auto driver = dynamic_cast<SQLiteDriver *>(base->driver());
+        m_connection = driver ? driver->connection() : nullptr;
+        if (!m_connection) {
+            *error = QStringLiteral("the connection is no open SQLite connection");
             return false;
         }
-        return backupInto(*openBase, copy, error);
+        // Changes not yet committed may already lie in the file, and none belongs in an archive.
+        if (!sqlite3_get_autocommit(m_connection)) {
+            *error = QStringLiteral("a transaction of the connection is still open");
+            return false;
+        }
+        if (sqlite3_exec(m_connection, "BEGIN; SELECT count(*) FROM sqlite_master;", nullptr, nullptr, nullptr)
+            != SQLITE_OK) {
+            *error = QString::fromUtf8(sqlite3_errmsg(m_connection));
+            if (!sqlite3_get_autocommit(m_connection))
+                sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+        m_reading = true;
+        sqlite3_file *file = nullptr;
+        if (sqlite3_file_control(m_connection, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK && file
+            && file->pMethods) {
+            auto device = std::make_unique<BaseFileDevice>(file);
+            if (!device->holdsLog() && device->open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+                m_device = std::move(device);
+                return true;
+            }
+        }
+        endReading();
+        if (!backupInto(m_connection, copy, error))
+            return false;
+        m_device = std::make_unique<QFile>(copy);
+        return true;
     }
-    bool ok = false;
+
+    QIODevice *device() const { return m_device.get(); }
+
+    // Ends the read transaction and closes the connection of this object: writers may go on.
+    void close()
     {
-        QSqlDatabase base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, ConnectionName);
-        base.setDatabaseName(basePath);
-        // A short write of another program is waited for; a program that holds the base open
-        // holds it for long, and the copy fails at once rather than after a long wait.
-        base.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;SQLITEX_NO_CREATE;QSQLITE_BUSY_TIMEOUT=500"));
-        if (base.open())
-            ok = backupInto(base, copy, error);
-        else
-            *error = DB::ErrorText(base.lastError());
-        base.close();
+        m_device.reset();
+        endReading();
+        if (m_ownConnection) {
+            m_own.close();
+            m_own = QSqlDatabase();
+            QSqlDatabase::removeDatabase(ConnectionName);
+            m_ownConnection = false;
+        }
     }
-    QSqlDatabase::removeDatabase(ConnectionName);
-    return ok;
-}
+
+private:
+    void endReading()
+    {
+        if (m_reading)
+            sqlite3_exec(m_connection, "ROLLBACK", nullptr, nullptr, nullptr);
+        m_reading = false;
+    }
+
+    bool m_ownConnection = false;
+    QSqlDatabase m_own;
+    sqlite3 *m_connection = nullptr;
+    bool m_reading = false;
+    std::unique_ptr<QIODevice> m_device;
+};
 
 // A folder of this user's alone beside the archive, or in the system's temporary folder when
 // the archive lies inside the project folder or nothing can be made beside it.
@@ -105,14 +214,14 @@ std::unique_ptr<QTemporaryDir> workFolder(const QString &projectFolder, const QS
 QStringList ProjectArchive::leftOutNames()
 {
     return {QStringLiteral("_cache"), QStringLiteral("_files"), projectIni::fileName(), QStringLiteral("Vexa4_5.log"),
-            projectIni::baseFileName() + QStringLiteral("-journal")};
+            projectIni::baseFileName() + QStringLiteral("-journal"), projectIni::baseFileName() + QStringLiteral("-wal"),
+            projectIni::baseFileName() + QStringLiteral("-shm")};
 }
 
 bool ProjectArchive::pack(QSqlDatabase *openBase, const QString &projectFolder, const QString &archive,
                           MyZip::ArchiveSkips *skipped, QString *error, const QString &structureText)
 {
     QString reason;
-    QHash<QString, QString> standIns;
     const QString baseName = projectIni::baseFileName();
     const QString basePath = QDir(projectFolder).filePath(baseName);
     const QString project = QFileInfo(projectFolder).canonicalFilePath();
@@ -131,23 +240,26 @@ bool ProjectArchive::pack(QSqlDatabase *openBase, const QString &projectFolder, 
             ok = false;
         }
     }
+    QHash<QString, QIODevice *> standIns;
+    BaseSource base;
     if (ok && withBase) {
-        const QString copy = work->filePath(baseName);
-        ok = copyBase(openBase, basePath, copy, &reason);
-        standIns.insert(baseName, copy);
+        ok = base.open(openBase, basePath, work->filePath(baseName), &reason);
+        standIns.insert(baseName, base.device());
     }
+    QFile container;
     if (ok && !structureText.isEmpty()) {
-        const QString container = work->filePath(StructureName);
-        ok = zizip::write(QFile::encodeName(container).constData(), structureText.toUtf8());
+        container.setFileName(work->filePath(StructureName));
+        ok = zizip::write(QFile::encodeName(container.fileName()).constData(), structureText.toUtf8());
         if (!ok)
-            reason = QStringLiteral("the structure cannot be written to %1").arg(container);
-        standIns.insert(StructureName, container);
+            reason = QStringLiteral("the structure cannot be written to %1").arg(container.fileName());
+        standIns.insert(StructureName, &container);
     }
     if (ok) {
         // The archive takes its name only when it is complete.
         const QString partial = archive + QLatin1String(".part");
         MyZip::ArchiveSkips left;
         ok = zipDir(projectFolder, partial, false, leftOutNames(), &left, standIns);
+        base.close();
         if (!ok) {
             reason = QStringLiteral("the archive %1 cannot be written").arg(archive);
             for (const MyZip::ArchiveSkip &skip : qAsConst(left)) {

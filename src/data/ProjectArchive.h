@@ -11,13 +11,14 @@ class QSqlDatabase;
 
 // The archive of a whole project folder, as the daily backup and the project archive export
 // make it: the folder's content without what belongs to the machine it lies on ("_cache",
-// "_files", the project ini, the log and the base's journal), entries named relative to the
-// folder.
+// "_files", the project ini, the log and the base's journal, write-ahead log and its index),
+// entries named relative to the folder.
 //
-// The base is never opened or read as a file: a program holds its base locked through SQLite,
-// and closing any other handle on the file would drop that lock. The archive holds a consistent
-// copy made through SQLite (its online backup, in one step) instead, under the base's own name
-// and mode.
+// The base is never opened as a file of its own: a program holds its base locked through
+// SQLite, and closing any other handle on the file would drop that lock. While a read
+// transaction holds the base, its file is read through SQLite's own handle instead and packed
+// under the base's own name and mode; a base whose file alone is not its state (a write-ahead
+// log beside it) is packed from a consistent copy made through SQLite's online backup.
 class ProjectArchive
 {
 public:
@@ -29,17 +30,19 @@ public:
     // a failure; an archive inside the project folder is refused.
     //
     // openBase is the connection that holds the project's base open (the open project's "db",
-    // which keeps its lock), or null when the project is not open: the base is then copied on
-    // a read-only connection of this call. The copy is made in a private temporary folder
-    // beside the archive (outside the project folder) and removed afterwards.
+    // which keeps its lock), or null when the project is not open: the base is then read on a
+    // read-only connection of this call. Writers of other connections wait while the base is
+    // packed. A copy, when one is needed, is made in a private temporary folder beside the
+    // archive (outside the project folder) and removed afterwards.
     //
     // False, with the reason in *error and no archive left behind, when the base cannot be
-    // copied (no SQLite base, damaged, held by another program, a connection on another file)
+    // read (no SQLite base, damaged, held by another program, a connection on another file or
+    // inside a transaction)
     // or the archive cannot be written, or a file of the project cannot be read. Entries left
     // out are appended to *skipped.
     //
     // structureText, when given, is packed as the structure container in place of the
-    // project's own, which is never touched: the container is written beside the base's copy.
+    // project's own, which is never touched: the container is written into that temporary folder.
     static bool pack(QSqlDatabase *openBase, const QString &projectFolder, const QString &archive,
                      MyZip::ArchiveSkips *skipped = nullptr, QString *error = nullptr,
                      const QString &structureText = QString());

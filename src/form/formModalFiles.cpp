@@ -12,6 +12,7 @@
 #include "classes/usefulFunctions.h"
 #include "control/ctrlFile.h"
 #include "data/requestText.h"
+#include "network/netDefaults.h"
 #include "storage/Yandex.h"
 
 #include <QApplication>
@@ -201,7 +202,7 @@ void formModal::checkAddFiles()
         cloudExisting.clear();
         cloudPending = newFileNames.size();
         setProgressText(trc(QStringLiteral("Checking files")));
-        cloudTimer->start(25000 * newFileNames.size());
+        cloudTimer->start(netDefaults::current().cloudCheck * newFileNames.size());
         cloud->getFilesInfo(newFileNames);
         return;
     }
@@ -320,7 +321,7 @@ void formModal::uploadToYandexNextFile()
         cloudCurrentFile = cloudQueue.takeFirst();
         qDebug().noquote() << "uploadYandexNextFile" << cloudCurrentFile << Where;
         if (cloud->uploadFile(cloudCurrentFile)) {
-            cloudTimer->start(25000);
+            cloudTimer->start(netDefaults::current().cloudUpload);
             return;
         }
     }

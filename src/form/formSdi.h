@@ -97,9 +97,6 @@ private:
     void processExportCSVResponse(const QByteArray &payload);
     QString splitterKey() const;
     void sendDelete(const QString &ids);
-    // Calls a file transfer of the main window by name; false when it has none.
-    bool callTransfer(const char *name, QGenericArgument a1, QGenericArgument a2 = QGenericArgument(),
-                      QGenericArgument a3 = QGenericArgument(), QGenericArgument a4 = QGenericArgument());
 
     MainWindow *m_mainWindow;
     omObject *m_object;

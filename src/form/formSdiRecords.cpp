@@ -8,6 +8,7 @@
 #include "aDetail/areaDetail.h"
 #include "aList/areaList.h"
 #include "classes/Translator.h"
+#include "classes/fileTransfer.h"
 #include "data/requestText.h"
 #include "form/RecordDocumentExport.h"
 
@@ -73,15 +74,6 @@ void formSdi::deleteVisibleRecords(const QString &ids)
     sendDelete(ids);
 }
 
-bool formSdi::callTransfer(const char *name, QGenericArgument a1, QGenericArgument a2, QGenericArgument a3,
-                           QGenericArgument a4)
-{
-    if (QMetaObject::invokeMethod(m_mainWindow, name, Qt::DirectConnection, a1, a2, a3, a4))
-        return true;
-    qWarning() << "formSdi: the main window has no file transfer" << name;
-    return false;
-}
-
 void formSdi::downloadFiles(const QStringList &names, bool thumbnails)
 {
     downloadFiles(names, thumbnails, false);
@@ -89,15 +81,7 @@ void formSdi::downloadFiles(const QStringList &names, bool thumbnails)
 
 void formSdi::downloadFiles(const QStringList &names, bool thumbnails, bool forTemplate)
 {
-    const char *transfer = nullptr;
-    if (m_mainWindow->storage.type == 1)
-        transfer = "DownloadFiles";
-    else if (m_mainWindow->storage.type == 2)
-        transfer = "YandexDownloadFiles";
-    else
-        return;
-    callTransfer(transfer, Q_ARG(QWidget *, this), Q_ARG(QStringList, names), Q_ARG(bool, thumbnails),
-                 Q_ARG(bool, forTemplate));
+    fileTransfer::download(m_mainWindow, this, names, thumbnails, forTemplate);
 }
 
 void formSdi::DownloadFilesReady(bool thumbnails, bool forTemplate)
@@ -118,12 +102,7 @@ void formSdi::fileChanged(const QString &path)
         return;
     m_mainWindow->showProgress(false, false);
     m_mainWindow->setProgressText(trc(QStringLiteral("Updating file %1")).arg(QFileInfo(path).fileName()));
-    bool sent = false;
-    if (m_mainWindow->storage.type == 1 && !m_mainWindow->isLocalBase(false))
-        sent = callTransfer("UploadFiles", Q_ARG(QWidget *, this), Q_ARG(QStringList, QStringList{path}));
-    else if (m_mainWindow->storage.type == 2)
-        sent = callTransfer("yandexUploadFile", Q_ARG(QString, path));
     // Nothing goes anywhere: the overlay must not stay.
-    if (!sent)
+    if (!fileTransfer::upload(m_mainWindow, this, path))
         m_mainWindow->hideProgress();
 }

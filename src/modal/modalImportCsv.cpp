@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -265,25 +266,39 @@ void modalImportCsv::loadTable()
 void modalImportCsv::importClicked()
 {
     const int mode = m_skip->isChecked() ? 0 : m_replace->isChecked() ? 1 : -1;
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Data import")));
-    m_reader.setText(m_decodedText);
-    const CsvImport::Text text = m_reader.importText(mode, &MainWindow::processUiEvents);
-    m_mainWindow->hideProgress();
-    if (!text.error.isEmpty())
-        m_mainWindow->showMessage(text.error, 0, this);
-    if (text.problems > 0
-        && m_mainWindow->askQuestion(
-               trc(QStringLiteral("Data import")),
-               trc(QStringLiteral("%1 values are neither dates in the set format nor numbers: such dates are stored "
-                                  "empty, such numbers as 0. Import anyway?"))
-                   .arg(text.problems),
-               trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this)
-               != QMessageBox::Yes)
+    // Events are served while the import text is made (the progress overlay moves), and a close
+    // that comes meanwhile deletes the dialog: the work reads a copy of the reader and ends as
+    // soon as the dialog is gone.
+    const QPointer<modalImportCsv> alive(this);
+    MainWindow *mainWindow = m_mainWindow;
+    CsvImport reader = m_reader;
+    reader.setText(m_decodedText);
+    mainWindow->showProgress(false, false);
+    mainWindow->setProgressText(trc(QStringLiteral("Data import")));
+    const CsvImport::Text text = reader.importText(mode, &MainWindow::processUiEvents);
+    mainWindow->hideProgress();
+    if (!alive)
         return;
+    if (!text.error.isEmpty()) {
+        mainWindow->showMessage(text.error, 0, this);
+        if (!alive)
+            return;
+    }
+    if (text.problems > 0) {
+        const int answer = mainWindow->askQuestion(
+            trc(QStringLiteral("Data import")),
+            trc(QStringLiteral("%1 values are neither dates in the set format nor numbers: such dates are stored "
+                               "empty, such numbers as 0. Import anyway?"))
+                .arg(text.problems),
+            trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this);
+        if (!alive || answer != QMessageBox::Yes)
+            return;
+    }
+    const int objectId = m_object ? m_object->id : -1;
     accept();
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Data import")));
-    emit Import(m_object ? m_object->id : -1, text.text.toUtf8());
-    m_mainWindow->hideProgress();
+    mainWindow->showProgress(false, false);
+    mainWindow->setProgressText(trc(QStringLiteral("Data import")));
+    if (alive)
+        emit Import(objectId, text.text.toUtf8());
+    mainWindow->hideProgress();
 }

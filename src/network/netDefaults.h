@@ -26,9 +26,11 @@ struct netDefaults
     int fileConnect = 3000;
     int fileWrite = 30000;
     int fileAnswer = 20000;
-    // The cloud storage: the existence check of one file (and a thumbnail), and its download.
+    // The cloud storage: the existence check of one file (and a thumbnail), its download, and
+    // the upload of one file.
     int cloudCheck = 25000;
     int cloudDownload = 100000;
+    int cloudUpload = 25000;
 
     // The table in force for the whole process.
     static netDefaults &current();

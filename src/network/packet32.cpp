@@ -11,6 +11,8 @@ namespace {
 const char marker[] = "VXA";
 // Marker, code, sub-code, the text's length and the payload's length.
 constexpr int minimumBody = 3 + 1 + 1 + 4 + 4;
+// The length of a byte array that is not there.
+constexpr quint32 noBytes = 0xFFFFFFFFu;
 
 } // namespace
 
@@ -107,10 +109,25 @@ bool packet32::readBody(const QByteArray &body)
 {
     if (body.size() < minimumBody)
         return false;
-    QDataStream stream(body);
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream stream(&buffer);
     stream.setVersion(QDataStream::Qt_5_2);
-    stream >> *this;
-    return stream.status() == QDataStream::Ok;
+    readHead(stream, *this);
+    quint32 length = 0;
+    stream >> length;
+    if (stream.status() != QDataStream::Ok)
+        return false;
+    // The compressed payload is inflated where it lies in the body, not copied out first.
+    if (length == noBytes) {
+        payload.clear();
+        return true;
+    }
+    if (length > quint64(body.size() - buffer.pos()))
+        return false;
+    payload = inflatePayload(QByteArray::fromRawData(body.constData() + buffer.pos(), int(length)));
+    return true;
 }
 
 QDataStream &writePacket32(QDataStream &stream, const packet32 &packet)
@@ -127,7 +144,7 @@ QDataStream &writePacket32(QDataStream &stream, const packet32 &packet)
     return stream;
 }
 
-QDataStream &readPacket32(QDataStream &stream, packet32 &packet)
+void packet32::readHead(QDataStream &stream, packet32 &packet)
 {
     packet.magic.resize(3);
     if (stream.readRawData(packet.magic.data(), 3) != 3)
@@ -143,6 +160,11 @@ QDataStream &readPacket32(QDataStream &stream, packet32 &packet)
         const int zero = text.indexOf('\0');
         packet.text = QString::fromUtf8(zero < 0 ? text : text.left(zero));
     }
+}
+
+QDataStream &readPacket32(QDataStream &stream, packet32 &packet)
+{
+    packet32::readHead(stream, packet);
     QByteArray compressed;
     stream >> compressed;
     packet.payload = inflatePayload(compressed);

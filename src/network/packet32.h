@@ -46,6 +46,9 @@ public:
     // do not fit inside them. A damaged compressed payload reads as an empty payload.
     bool readBody(const QByteArray &body);
 
+    // Reads the fields before the payload: marker, code, sub-code and text.
+    static void readHead(QDataStream &stream, packet32 &packet);
+
 private:
     void copyFrom(const packet32 &other);
 };

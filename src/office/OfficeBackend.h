@@ -47,8 +47,11 @@ public:
     virtual void insertImage(const QString &marker, const QString &file, int width, int height) = 0;
     virtual void unoInsertImage(const QString &marker, const QString &file) = 0;
     virtual void quit() = 0;
-    // Positions count documentText(), one character for each paragraph end. The range start..end
-    // becomes the text, each "\r" of it a paragraph end; or the picture, embedded at its own size.
+    // Positions count documentText(): the text of the body and of its tables' cells in document
+    // order, one character for each paragraph end and two ("\r\a") for each cell end. The range
+    // start..end becomes the text, each "\r" of it a paragraph end; or the picture, embedded at
+    // its own size. A range whose ends lie in different cells, or in a cell and outside the
+    // table, changes nothing.
     virtual void replaceRange(int start, int end, const QString &text) = 0;
     virtual bool pictureAt(int start, int end, const QString &file) = 0;
 };

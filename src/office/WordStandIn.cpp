@@ -135,7 +135,8 @@ public:
 
 // The search of a range: Execute with the eleven arguments (FindText, MatchCase, MatchWholeWord,
 // MatchWildcards, MatchSoundsLike, MatchAllWordForms, Forward, Wrap, Format, ReplaceWith,
-// Replace) or with none (then the properties hold them).
+// Replace) or with none (then the properties hold them). In the text sought and in the
+// replacement "^p" is a paragraph mark (it also finds the "\r" of a cell end) and "^^" a "^".
 class Find : public OfficeStandIn
 {
 public:
@@ -154,12 +155,17 @@ public:
             return value(m_text);
         if (name == QLatin1String("Wrap"))
             return value(m_wrap);
+        if (name == QLatin1String("Found"))
+            return value(m_found);
         if (name == QLatin1String("Execute") || name == QLatin1String("Execute2007")) {
             if (arguments.isEmpty())
-                return value(execute(m_text, m_matchCase, m_wholeWord, m_wrap, m_replacement->text, 0));
-            if (arguments.size() == 11)
-                return value(execute(arguments.at(0).toString(), arguments.at(1).toBool(), arguments.at(2).toBool(),
-                                     arguments.at(7).toInt(), arguments.at(9).toString(), arguments.at(10).toInt()));
+                m_found = execute(m_text, m_matchCase, m_wholeWord, m_wrap, m_replacement->text, 0);
+            else if (arguments.size() == 11)
+                m_found = execute(arguments.at(0).toString(), arguments.at(1).toBool(), arguments.at(2).toBool(),
+                                  arguments.at(7).toInt(), arguments.at(9).toString(), arguments.at(10).toInt());
+            else
+                return unknown();
+            return value(m_found);
         }
         return unknown();
     }
@@ -174,23 +180,37 @@ public:
         else if (name == QLatin1String("MatchWholeWord"))
             m_wholeWord = value.toBool();
         else if (name != QLatin1String("Forward") && name != QLatin1String("Format")
-                 && name != QLatin1String("MatchWildcards"))
+                 && name != QLatin1String("MatchWildcards") && name != QLatin1String("MatchAllWordForms"))
             return false;
         return true;
     }
 
 private:
-    // A collapsed range searches from its place to the end of the document, and with wrap 1 on
-    // from the start; any other range searches inside itself. Replace 0 makes the range the
-    // text found, 1 the text put in its place, 2 replaces every occurrence.
-    bool execute(const QString &what, bool matchCase, bool wholeWord, int wrap, const QString &with, int replace)
+    // A collapsed range, or one over the whole document, searches from its start to the end of
+    // the document, and with wrap 1 on from the start; any other range searches inside itself.
+    // A range that is what the last search found goes on behind it, within the first search's
+    // bounds. Replace 0 makes the range the text found, 1 the text put in its place, 2 replaces
+    // every occurrence.
+    bool execute(const QString &findText, bool matchCase, bool wholeWord, int wrap, const QString &with, int replace)
     {
+        const QString what = replacementText(findText);
         const QString text = m_range->document()->text();
-        const int start = qBound(0, m_range->start(), text.size());
-        const int end = qBound(start, m_range->end(), text.size());
-        const bool collapsed = start == end;
-        QList<QPair<int, int>> scopes{{start, collapsed ? text.size() : end}};
-        if (collapsed && wrap == 1)
+        const bool collapsed = m_range->start() == m_range->end();
+        int start = qBound(0, m_range->start(), text.size());
+        int end = qBound(start, m_range->end(), text.size());
+        const bool goesOn = m_hit.first >= 0 && m_hit == qMakePair(m_range->start(), m_range->end());
+        if (goesOn) {
+            start = end;
+            end = m_wholeDocument ? text.size() : qBound(start, m_scopeEnd, text.size());
+        } else {
+            m_wholeDocument = start == end || (start == 0 && end == text.size());
+            m_scopeEnd = end;
+            if (m_wholeDocument)
+                end = text.size();
+        }
+        m_hit = qMakePair(-1, -1);
+        QList<QPair<int, int>> scopes{{start, end}};
+        if (m_wholeDocument && wrap == 1 && start > 0)
             scopes << qMakePair(0, start);
         QList<int> hits;
         for (const auto &scope : scopes) {
@@ -222,9 +242,11 @@ private:
         if (replace == 1) {
             writer->replaceRange(hits.first(), hits.first() + what.size(), replacement);
             m_range->set(hits.first(), hits.first() + replacement.size());
+            m_scopeEnd += replacement.size() - what.size();
         } else {
             m_range->set(hits.first(), hits.first() + what.size());
         }
+        m_hit = qMakePair(m_range->start(), m_range->end());
         return true;
     }
 
@@ -234,6 +256,12 @@ private:
     int m_wrap = 0;
     bool m_matchCase = false;
     bool m_wholeWord = false;
+    bool m_found = false;
+    // What the last search found, the bounds of the search it continues, and whether that
+    // search was over the whole document.
+    QPair<int, int> m_hit{-1, -1};
+    int m_scopeEnd = 0;
+    bool m_wholeDocument = false;
 };
 
 // The pictures of the selection: a new one takes the selection's place.

@@ -43,7 +43,8 @@ public:
     QString title() const;
     void setTitle(const QString &title);
 
-    // The text of the document body.
+    // The text of the document body with its tables' cells in document order: paragraph ends
+    // read "\n", each cell's text is followed by the cell end "\r\a".
     QString documentText() const;
     // Every occurrence of search in the document becomes replacement.
     void replaceAll(const QString &search, const QString &replacement);
@@ -88,8 +89,9 @@ public:
     // Closes the document unless it was shown.
     void quit();
 
-    // Positions count documentText(), one character for each paragraph end. The range becomes
-    // the text (each "\r" a paragraph end), or the picture at its own size.
+    // Positions count documentText(), one character for each paragraph end, two for a cell end.
+    // The range becomes the text (each "\r" a paragraph end), or the picture at its own size; a
+    // range that crosses the bounds of a table cell changes nothing.
     void replaceRange(int start, int end, const QString &text);
     bool pictureAt(int start, int end, const QString &file);
 

@@ -1,12 +1,21 @@
 #include "formFieldLists.h"
 
+#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
+#include "control/ctrlPopupCombiEx.h"
 
 #include <QComboBox>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QDebug>
 #include <QDropEvent>
 #include <QHash>
@@ -272,4 +281,61 @@ QMenu *formFieldLists::deleteMenu(QWidget *parent, const QObject *receiver, cons
     auto menu = new QMenu(parent);
     menu->addAction(QIcon(QStringLiteral(":/img/img/delete.png")), trc(QStringLiteral("Delete")), receiver, slot);
     return menu;
+}
+
+const omField *formFieldLists::linkTarget(MainWindow *window, const omObject *object, const omField *field)
+{
+    const omField *target = window->resolveLinkedField(object, field);
+    if (!target || target->kind == FFT_LinkToField || !omField::isDisplayable(target->kind))
+        return nullptr;
+    return target;
+}
+
+ctrlPopupCombiEx *formFieldLists::openCombination(QDialog *dialog, QPushButton *button, const QList<int> &keys,
+                                                  const QMap<int, QString> &texts, const QList<int> &chosen)
+{
+    auto popup = new ctrlPopupCombiEx(dialog, keys, texts, QHash<int, QString>(), chosen);
+    const QRect geometry = button->geometry();
+    QPoint place = button->parentWidget()->mapTo(dialog, QPoint(geometry.right() - popup->width(), geometry.bottom()));
+    place = dialog->mapToGlobal(place);
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    if (place.y() + popup->height() > desktop.height())
+        place.ry() -= popup->height() + dialog->height();
+    popup->move(place);
+    popup->show();
+    return popup;
+}
+
+QString formFieldLists::textsOf(const QList<int> &keys, const QMap<int, QString> &names, const QString &separator)
+{
+    QStringList texts;
+    for (int key : keys)
+        texts << names.value(key);
+    return texts.join(separator);
+}
+
+QList<int> formFieldLists::keysOf(const QStringList &texts, const QList<int> &keys, const QMap<int, QString> &names)
+{
+    QList<int> chosen;
+    for (const QString &text : texts) {
+        int found = 0;
+        for (int key : keys) {
+            if (names.value(key) == text) {
+                found = key;
+                break;
+            }
+        }
+        chosen << found;
+    }
+    return chosen;
+}
+
+void formFieldLists::fitTabTitles(const QList<QTabWidget *> &tabs, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    for (QTabWidget *widget : tabs) {
+        const int frame = 2 * widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+        widget->setMinimumWidth(
+            qMax(metrics.horizontalAdvance(widget->tabText(0)) + 20, widget->tabBar()->sizeHint().width() + frame));
+    }
 }

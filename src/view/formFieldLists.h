@@ -1,19 +1,26 @@
 #pragma once
 
+#include <QFont>
 #include <QIcon>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
+class MainWindow;
 class QComboBox;
+class QDialog;
 class QDropEvent;
 class QEvent;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QPoint;
+class QPushButton;
+class QTabWidget;
+class ctrlPopupCombiEx;
 class omField;
 class omObject;
 
@@ -45,6 +52,27 @@ public:
         // Whether the selected row may go; unset: always.
         std::function<bool()> mayRemove;
     };
+
+    // The view of a form's list of entries (each with an id, owned by the list); insert makes an
+    // entry and its row.
+    template <class Entry>
+    static Form formOf(QList<Entry *> *entries,
+                       const std::function<QListWidgetItem *(int, int, const QString &)> &insert)
+    {
+        Form form;
+        form.count = [entries] { return entries->size(); };
+        form.positionOf = [entries](int id) {
+            for (int i = 0; i < entries->size(); ++i) {
+                if (entries->at(i)->id == id)
+                    return i;
+            }
+            return -1;
+        };
+        form.insert = insert;
+        form.move = [entries](int from, int to) { entries->move(from, to); };
+        form.remove = [entries](int position) { delete entries->takeAt(position); };
+        return form;
+    }
 
     // where names the editor in the diagnostic lines, as "(view/x, x::eventFilter)".
     formFieldLists(QListWidget *toolList, QListWidget *fieldList, const Form &form, const QString &where,
@@ -99,6 +127,21 @@ public:
     static QListWidgetItem *fieldRow(const omField *field);
     // The icon of a field kind, loaded once per kind.
     static QIcon kindIcon(int kind);
+    // The field a Link-to-field object field wraps a form field for: its final target; null
+    // without a target, in a loop, or with a target that no form field shows.
+    static const omField *linkTarget(MainWindow *window, const omObject *object, const omField *field);
+    // The check list of a button of an editor (record buttons, tabs), placed below the button's
+    // right edge, or above the dialog where the screen ends, and shown; the caller connects its
+    // Combination.
+    static ctrlPopupCombiEx *openCombination(QDialog *dialog, QPushButton *button, const QList<int> &keys,
+                                             const QMap<int, QString> &texts, const QList<int> &chosen);
+    // The names of keys joined by a separator, and the keys of names (0 for a name no key has;
+    // of equal names the first key).
+    static QString textsOf(const QList<int> &keys, const QMap<int, QString> &names, const QString &separator);
+    static QList<int> keysOf(const QStringList &texts, const QList<int> &keys, const QMap<int, QString> &names);
+    // The list tabs at least as wide as their title in the interface font plus 20 pixels, and
+    // never narrower than their tab bar needs, so that no title is cut.
+    static void fitTabTitles(const QList<QTabWidget *> &tabs, const QFont &font);
     // A menu with the one entry "Delete", which runs slot of receiver.
     static QMenu *deleteMenu(QWidget *parent, const QObject *receiver, const char *slot);
 

@@ -7,9 +7,13 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
-formNameRules::formNameRules(QLineEdit *name, QLineEdit *prefix, const QStringList &taken)
-    : m_name(name), m_prefix(prefix), m_taken(taken)
+formNameRules::formNameRules(QLineEdit *name, QLineEdit *prefix, const QStringList &taken, Kind kind)
+    : m_name(name), m_prefix(prefix), m_taken(taken), m_kind(kind)
 {
+    if (kind == PartName) {
+        name->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("([^|<>()=\"&]+$)")), name));
+        return;
+    }
     name->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("([^|<>()=\"&:*?\\\\/\\[\\]]+$)")), name));
     prefix->setValidator(
@@ -31,9 +35,16 @@ bool formNameRules::refused(const QString &fullName, const QStringList &taken)
     return omObjectChecks::fullNameRefused(fullName, taken);
 }
 
+bool formNameRules::isRefused(const QString &fullName) const
+{
+    if (m_kind == PartName)
+        return fullName.isEmpty() || m_taken.contains(fullName);
+    return refused(fullName, m_taken);
+}
+
 void formNameRules::mark(const QString &fullName)
 {
-    m_name->setStyleSheet(refused(fullName, m_taken) ? Str::styleInvalid() : QString());
+    m_name->setStyleSheet(isRefused(fullName) ? Str::styleInvalid() : QString());
 }
 
 void formNameRules::nameEdited(const QString &name)
@@ -43,7 +54,7 @@ void formNameRules::nameEdited(const QString &name)
 
 void formNameRules::prefixEdited(const QString &prefix)
 {
-    mark(prefix + m_name->text().trimmed());
+    mark((m_kind == PartName ? prefix.trimmed() : prefix) + m_name->text().trimmed());
 }
 
 QString formNameRules::name() const
@@ -61,7 +72,7 @@ bool formNameRules::saveCheck()
     const QString fullName = prefix() + name();
     // A new prefix can make a taken full name as well as a new name.
     const bool unchanged = m_loaded && fullName == m_loadedFullName;
-    if (!name().isEmpty() && (unchanged || !refused(fullName, m_taken)))
+    if (!name().isEmpty() && (unchanged || !isRefused(fullName)))
         return true;
     m_name->setStyleSheet(Str::styleInvalid());
     m_name->setFocus(Qt::OtherFocusReason);

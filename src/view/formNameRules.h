@@ -12,8 +12,13 @@ class QLineEdit;
 class formNameRules
 {
 public:
-    // Gives both boxes their validators; taken holds the full names of every object and form.
-    formNameRules(QLineEdit *name, QLineEdit *prefix, const QStringList &taken);
+    // Forms take the name and prefix rules of objects and forms; the parts of a result form
+    // (result fields, post-calculations) are named among its operands: their names keep out only
+    // the characters of formulas and conditions, their prefixes anything.
+    enum Kind { FormName, PartName };
+
+    // Gives the boxes their validators; taken holds the full names the name may not take.
+    formNameRules(QLineEdit *name, QLineEdit *prefix, const QStringList &taken, Kind kind = FormName);
 
     // A stored form is loaded: the boxes show its name (all selected) and prefix, its own full
     // name leaves the taken names once, and the full name it had may be saved again.
@@ -22,7 +27,7 @@ public:
     void nameEdited(const QString &name);
     void prefixEdited(const QString &prefix);
     // The check that opens every save: a trimmed name that is not empty and, when the full name
-    // changed, one that no object or form has and that can name a template folder. A refused
+    // changed, one not taken (for a form also one that can name a template folder). A refused
     // name is marked and takes the focus.
     bool saveCheck();
 
@@ -37,10 +42,12 @@ public:
 
 private:
     void mark(const QString &fullName);
+    bool isRefused(const QString &fullName) const;
 
     QLineEdit *m_name;
     QLineEdit *m_prefix;
     QStringList m_taken;
+    Kind m_kind;
     bool m_loaded = false;
     QString m_loadedFullName;
 };

@@ -25,29 +25,6 @@ namespace {
 const QList<QPair<int, const char *>> Palette{
     {FFT_String, "String"}, {FFT_Number, "Number"}, {FFT_Date, "Date"}, {FFT_Switch, "Switch"}, {FFT_Object, "Object"}};
 
-template <class Part> int positionOf(const QList<Part *> &parts, int id)
-{
-    for (int i = 0; i < parts.size(); ++i) {
-        if (parts.at(i)->id == id)
-            return i;
-    }
-    return -1;
-}
-
-// The helper's view of one of the form's lists.
-template <class Part>
-formFieldLists::Form listOf(QList<Part *> *parts,
-                            const std::function<QListWidgetItem *(int, int, const QString &)> &insert)
-{
-    formFieldLists::Form form;
-    form.count = [parts] { return parts->size(); };
-    form.positionOf = [parts](int id) { return positionOf(*parts, id); };
-    form.insert = insert;
-    form.move = [parts](int from, int to) { parts->move(from, to); };
-    form.remove = [parts](int position) { delete parts->takeAt(position); };
-    return form;
-}
-
 } // namespace
 
 modalBalanceForm::modalBalanceForm(sdiObjects *designer, const QStringList &takenNames, bool isEdit)
@@ -77,13 +54,13 @@ modalBalanceForm::modalBalanceForm(sdiObjects *designer, const QStringList &take
     ui->boxObj->setEnabled(!m_edit);
 
     m_extra = new formFieldLists(ui->listToolbox, ui->listExtraFields,
-                                 listOf(&m_form.extraFields,
+                                 formFieldLists::formOf(&m_form.extraFields,
                                         [this](int position, int kind, const QString &title) {
                                             return insertExtra(position, kind, title);
                                         }),
                                  QStringLiteral("(view/modalBalanceForm, modalBalanceForm::eventFilter)"), this);
     m_filters = new formFieldLists(ui->listFieldsInList, ui->listFilterFields,
-                                   listOf(&m_form.filterFields,
+                                   formFieldLists::formOf(&m_form.filterFields,
                                           [this](int, int id, const QString &) { return insertFilter(id); }),
                                    QString(), this);
     m_extraMenu = formFieldLists::deleteMenu(this, this, SLOT(deleteExtraField()));

@@ -19,9 +19,7 @@
 #include "view/propFormLink.h"
 
 #include <QApplication>
-#include <QDesktopWidget>
 #include <QMenu>
-#include <QScreen>
 #include <QTimer>
 
 using namespace Enums;
@@ -41,26 +39,15 @@ modalLinkForm::modalLinkForm(sdiObjects *designer, const QStringList &takenNames
     ui->editName->setFocus();
     formFieldLists::fillObjectBox(ui->boxObj, m_structure->objects(), true);
     TranslateUi();
-    const QFontMetrics metrics(QFont(m_window->settings.fontFamily, int(m_window->settings.fontSize)));
-    for (QTabWidget *tabs : {ui->tabWidget_Toolbox, ui->tabWidget_UsedFields})
-        tabs->setMinimumWidth(metrics.horizontalAdvance(tabs->tabText(0)) + 20);
+    formFieldLists::fitTabTitles({ui->tabWidget_Toolbox, ui->tabWidget_UsedFields},
+                                 QFont(m_window->settings.fontFamily, int(m_window->settings.fontSize)));
     ui->boxObj->setEnabled(!m_edit);
     m_buttonKeys = {FB_Create, FB_Edit, FB_Delete};
     for (int key : qAsConst(m_buttonKeys))
         m_buttonTexts.insert(key, accessActionName(key));
 
-    formFieldLists::Form form;
-    form.count = [this] { return m_form.fields.size(); };
-    form.positionOf = [this](int id) {
-        for (int i = 0; i < m_form.fields.size(); ++i) {
-            if (m_form.fields.at(i)->id == id)
-                return i;
-        }
-        return -1;
-    };
-    form.insert = [this](int position, int id, const QString &text) { return insertFormField(position, id, text); };
-    form.move = [this](int from, int to) { m_form.fields.move(from, to); };
-    form.remove = [this](int position) { delete m_form.fields.takeAt(position); };
+    formFieldLists::Form form = formFieldLists::formOf(
+        &m_form.fields, [this](int position, int id, const QString &text) { return insertFormField(position, id, text); });
     // A form on the system object keeps at least one field.
     form.mayRemove = [this] { return chosenObjectId() != 0 || ui->listUsedFields->count() != 1; };
     m_lists = new formFieldLists(ui->listFields, ui->listUsedFields, form,
@@ -148,7 +135,7 @@ void modalLinkForm::formObjChanged(int index)
         return;
     if (!m_edit) {
         m_form.buttons = m_buttonKeys;
-        ui->editControlBtns->setText(textsOf(m_form.buttons, m_buttonTexts, QStringLiteral(", ")));
+        ui->editControlBtns->setText(formFieldLists::textsOf(m_form.buttons, m_buttonTexts, QStringLiteral(", ")));
     }
     const omObject *object = m_structure->getObject(m_form.objectId);
     if (!object)
@@ -184,7 +171,7 @@ void modalLinkForm::formObjChanged(int index)
     if (!m_edit) {
         m_form.tabs = m_tabKeys;
         m_form.editTabs = m_tabKeys;
-        ui->editTabs->setText(textsOf(m_tabKeys, m_tabTitles, QStringLiteral(",")));
+        ui->editTabs->setText(formFieldLists::textsOf(m_tabKeys, m_tabTitles, QStringLiteral(",")));
         ui->editEditableTabs->setText(ui->editTabs->text());
         qDeleteAll(m_form.fields);
         m_form.fields.clear();
@@ -198,46 +185,14 @@ void modalLinkForm::formObjChanged(int index)
 
 // ----- buttons and tabs
 
-QString modalLinkForm::textsOf(const QList<int> &keys, const QMap<int, QString> &names, const QString &separator)
-{
-    QStringList texts;
-    for (int key : keys)
-        texts << names.value(key);
-    return texts.join(separator);
-}
-
-QList<int> modalLinkForm::keysOf(const QStringList &texts, const QList<int> &keys, const QMap<int, QString> &names)
-{
-    QList<int> chosen;
-    for (const QString &text : texts) {
-        int found = 0;
-        for (int key : keys) {
-            if (names.value(key) == text) {
-                found = key;
-                break;
-            }
-        }
-        chosen << found;
-    }
-    return chosen;
-}
-
 void modalLinkForm::openPopup(QPushButton *button, const QList<int> &keys, const QMap<int, QString> &texts,
                               const QList<int> &chosen, void (modalLinkForm::*slot)(const QStringList &))
 {
     // No choice before an object is chosen, nor for the system object.
     if (chosenObjectId() <= 0)
         return;
-    auto popup = new ctrlPopupCombiEx(this, keys, texts, QHash<int, QString>(), chosen);
-    connect(popup, &ctrlPopupCombiEx::Combination, this, slot);
-    const QRect geometry = button->geometry();
-    QPoint place = button->parentWidget()->mapTo(this, QPoint(geometry.right() - popup->width(), geometry.bottom()));
-    place = mapToGlobal(place);
-    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
-    if (place.y() + popup->height() > desktop.height())
-        place.ry() -= popup->height() + height();
-    popup->move(place);
-    popup->show();
+    connect(formFieldLists::openCombination(this, button, keys, texts, chosen), &ctrlPopupCombiEx::Combination, this,
+            slot);
 }
 
 void modalLinkForm::btnBtnsClicked()
@@ -257,19 +212,19 @@ void modalLinkForm::btnEditTabsClicked()
 
 void modalLinkForm::setBtnCombination(const QStringList &texts)
 {
-    m_form.buttons = keysOf(texts, m_buttonKeys, m_buttonTexts);
+    m_form.buttons = formFieldLists::keysOf(texts, m_buttonKeys, m_buttonTexts);
     ui->editControlBtns->setText(texts.join(QStringLiteral(", ")));
 }
 
 void modalLinkForm::setTabCombination(const QStringList &texts)
 {
-    m_form.tabs = keysOf(texts, m_tabKeys, m_tabTitles);
+    m_form.tabs = formFieldLists::keysOf(texts, m_tabKeys, m_tabTitles);
     ui->editTabs->setText(texts.join(QStringLiteral(", ")));
 }
 
 void modalLinkForm::setEditTabCombination(const QStringList &texts)
 {
-    m_form.editTabs = keysOf(texts, m_tabKeys, m_tabTitles);
+    m_form.editTabs = formFieldLists::keysOf(texts, m_tabKeys, m_tabTitles);
     ui->editEditableTabs->setText(texts.join(QStringLiteral(", ")));
 }
 
@@ -284,13 +239,10 @@ QListWidgetItem *modalLinkForm::insertFormField(int position, int fieldId, const
     omFormLinkField *formField = omFormLinkField::createField(field->kind, fieldId);
     if (!formField)
         return nullptr;
-    if (field->kind == FFT_LinkToField) {
-        // Without a target, in a loop or with one no form field shows, it stays unwrapped.
-        const omField *target = m_window->resolveLinkedField(object, field);
-        if (target && target->kind != FFT_LinkToField && omField::isDisplayable(target->kind)) {
-            if (omFormLinkField *wrapped = omFormLinkField::createField(target->kind, fieldId))
-                static_cast<omFormLinkFLinkField *>(formField)->setField(wrapped);
-        }
+    const omField *target = field->kind == FFT_LinkToField ? formFieldLists::linkTarget(m_window, object, field) : nullptr;
+    if (target) {
+        if (omFormLinkField *wrapped = omFormLinkField::createField(target->kind, fieldId))
+            static_cast<omFormLinkFLinkField *>(formField)->setField(wrapped);
     }
     m_form.fields.insert(position, formField);
     auto row = new QListWidgetItem(formFieldLists::kindIcon(field->kind), text);
@@ -375,8 +327,8 @@ void modalLinkForm::SetForm(const omFormLink *form, const QString &fieldText)
         for (int key : qAsConst(m_form.buttons))
             buttons << accessActionName(key);
         ui->editControlBtns->setText(buttons.join(QStringLiteral(", ")));
-        ui->editTabs->setText(textsOf(m_form.tabs, m_tabTitles, QStringLiteral(", ")));
-        ui->editEditableTabs->setText(textsOf(m_form.editTabs, m_tabTitles, QStringLiteral(", ")));
+        ui->editTabs->setText(formFieldLists::textsOf(m_form.tabs, m_tabTitles, QStringLiteral(", ")));
+        ui->editEditableTabs->setText(formFieldLists::textsOf(m_form.editTabs, m_tabTitles, QStringLiteral(", ")));
         (m_form.hideRecordCount ? ui->radio_RecordCountHide : ui->radio_RecordCountShow)->setChecked(true);
         QList<int> ids;
         for (const omFormLinkField *field : qAsConst(m_form.fields))

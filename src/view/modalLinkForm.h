@@ -70,8 +70,6 @@ private:
     // The check list of a button: keys with their texts, the chosen ones checked.
     void openPopup(QPushButton *button, const QList<int> &keys, const QMap<int, QString> &texts,
                    const QList<int> &chosen, void (modalLinkForm::*slot)(const QStringList &));
-    static QList<int> keysOf(const QStringList &texts, const QList<int> &keys, const QMap<int, QString> &names);
-    static QString textsOf(const QList<int> &keys, const QMap<int, QString> &names, const QString &separator);
 
     Ui_modalLinkForm *ui;
     sdiObjects *m_designer;

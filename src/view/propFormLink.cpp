@@ -3,7 +3,6 @@
 
 #include "MainWindow.h"
 #include "OM/field/omField.h"
-#include "OM/field/omObjField.h"
 #include "OM/form/omForm.h"
 #include "OM/form/omFormLink.h"
 #include "OM/formLinkField/omFormLinkCalcField.h"
@@ -18,6 +17,7 @@
 #include "classes/Enums.h"
 #include "classes/Translator.h"
 #include "sdi/StructureOwner.h"
+#include "view/formFieldPane.h"
 
 #include <QFontMetrics>
 
@@ -65,14 +65,8 @@ void propFormLink::TranslateUi()
         edit->setPlaceholderText(trc(edit->placeholderText()));
         edit->setToolTip(edit->placeholderText());
     }
-    const QList<QPair<QString, int>> operators{{QString(), -1},           {QStringLiteral(">"), 1},
-                                               {QStringLiteral(">="), 2}, {QStringLiteral("<"), 3},
-                                               {QStringLiteral("<="), 4}, {QStringLiteral("="), 5},
-                                               {QStringLiteral("!="), 6}};
-    for (QComboBox *box : {ui->boxNumberCondFirst, ui->boxNumberCondSecond, ui->boxCalcCondFirst, ui->boxCalcCondSecond}) {
-        for (const auto &entry : operators)
-            box->addItem(entry.first, entry.second);
-    }
+    formFieldPane::fillOperators({ui->boxNumberCondFirst, ui->boxNumberCondSecond, ui->boxCalcCondFirst,
+                                  ui->boxCalcCondSecond});
 }
 
 void propFormLink::MakeConnections()
@@ -197,13 +191,7 @@ void propFormLink::ShowFieldLinkPage()
 void propFormLink::showCommon(QWidget *page, const QString &word)
 {
     ui->stackedWidget->setCurrentWidget(page);
-    findChild<QToolButton *>(QStringLiteral("radio_%1InList%2").arg(word, m_field->inList() ? "Show" : "Hide"))
-        ->setChecked(true);
-    const int mode = m_field->filterMode();
-    const bool twoModes = word == QLatin1String("String") || word == QLatin1String("Composite");
-    const char *name = mode == 0 ? "No" : mode == 1 ? (twoModes ? "Apply" : "Visible") : "Hidden";
-    if (QToolButton *button = findChild<QToolButton *>(QStringLiteral("radio_%1InFilter%2").arg(word, name)))
-        button->setChecked(true);
+    formFieldPane::showListAndFilter(this, word, m_field->inList(), m_field->filterMode());
 }
 
 void propFormLink::ShowStringPage()
@@ -256,35 +244,9 @@ void propFormLink::ShowCalcPage()
 
 void propFormLink::showConditions(const QString &word)
 {
-    const omNumberConditions *stored = conditions();
     m_loading = true;
-    const auto show = [this, &word](const char *which, int op, int value) {
-        auto box = findChild<QComboBox *>(QStringLiteral("box%1Cond%2").arg(word, QLatin1String(which)));
-        auto spin = findChild<QSpinBox *>(
-            QStringLiteral("spin%1%2").arg(word, QLatin1String(which[0] == 'F' ? "First" : "Second")));
-        // An operator that names nothing shows the empty entry and stays stored as it is.
-        const int index = box->findData(op);
-        box->setCurrentIndex(qMax(0, index));
-        spin->setValue(index > 0 ? value : 0);
-        fitValueBox(spin);
-    };
-    show("First", stored->op1, stored->value1);
-    show("Second", stored->op2, stored->value2);
+    formFieldPane::showConditions(this, word, conditions(), m_field->filterMode() != 0);
     m_loading = false;
-    enableConditions(word, m_field->filterMode() != 0);
-}
-
-void propFormLink::enableConditions(const QString &word, bool enabled)
-{
-    findChild<QLabel *>(QStringLiteral("label%1FilterInitial").arg(word))->setEnabled(enabled);
-    findChild<QLabel *>(QStringLiteral("label%1And").arg(word))->setEnabled(enabled);
-    for (const char *which : {"First", "Second"}) {
-        auto box = findChild<QComboBox *>(QStringLiteral("box%1Cond%2").arg(word, QLatin1String(which)));
-        box->setEnabled(enabled);
-        // A value box without operator stays off.
-        findChild<QSpinBox *>(QStringLiteral("spin%1%2").arg(word, QLatin1String(which)))
-            ->setEnabled(enabled && box->currentData().toInt() != -1);
-    }
 }
 
 void propFormLink::ShowDatePage()
@@ -337,31 +299,9 @@ void propFormLink::ShowObjectPage()
     ui->editObjInitValue->setText(field->initialValue);
     ui->editObjInitField->setText(field->initialUserField);
     m_loading = true;
-    fillGotoBox();
+    formFieldPane::fillGotoBox(ui->boxObjGoto, m_window, m_form->objectId, m_field->id);
     ui->boxObjGoto->setCurrentIndex(qMax(0, ui->boxObjGoto->findData(field->gotoId)));
     m_loading = false;
-}
-
-void propFormLink::fillGotoBox()
-{
-    ui->boxObjGoto->clear();
-    ui->boxObjGoto->addItem(QString(), -1);
-    const omObject *object = m_structure->getObject(m_form->objectId);
-    const omField *field = omObject::fieldById(object, m_field->id);
-    // A Link to field that shows an Object field goes where that field goes.
-    if (field && field->kind == FFT_LinkToField)
-        field = m_window->resolveLinkedField(object, field);
-    if (!field || field->kind != FFT_Object)
-        return;
-    const int linkedId = static_cast<const omObjField *>(field)->linkedObjectId;
-    for (const omForm *form : m_structure->getObjectForms(linkedId))
-        ui->boxObjGoto->addItem(QIcon(QStringLiteral(":/om/img/om/form.png")), form->fullName(), form->id);
-    if (const omObject *linked = m_structure->getObject(linkedId)) {
-        const QString icon = linked->type == OT_List       ? QStringLiteral(":/om/img/om/obj_list.png")
-                             : linked->type == OT_EqualLink ? QStringLiteral(":/om/img/om/obj_link.png")
-                                                            : QString();
-        ui->boxObjGoto->addItem(QIcon(icon), linked->fullName(), linked->id);
-    }
 }
 
 // ----- the sum objects
@@ -458,34 +398,27 @@ void propFormLink::fieldSetHiddenFilter()
     ui->editCombiInitialFilter->setEnabled(true);
 }
 
-int propFormLink::filterModeOf(const QString &word) const
-{
-    if (findChild<QToolButton *>(QStringLiteral("radio_%1InFilterVisible").arg(word))->isChecked())
-        return 1;
-    return findChild<QToolButton *>(QStringLiteral("radio_%1InFilterHidden").arg(word))->isChecked() ? 2 : 0;
-}
-
 void propFormLink::numberFilterTypeChanged()
 {
     if (!m_field)
         return;
-    m_field->setFilterMode(filterModeOf(QStringLiteral("Number")));
-    enableConditions(QStringLiteral("Number"), m_field->filterMode() != 0);
+    m_field->setFilterMode(formFieldPane::filterModeOf(this, QStringLiteral("Number")));
+    formFieldPane::enableConditions(this, QStringLiteral("Number"), m_field->filterMode() != 0);
 }
 
 void propFormLink::calcFilterTypeChanged()
 {
     if (!m_field)
         return;
-    m_field->setFilterMode(filterModeOf(QStringLiteral("Calc")));
-    enableConditions(QStringLiteral("Calc"), m_field->filterMode() != 0);
+    m_field->setFilterMode(formFieldPane::filterModeOf(this, QStringLiteral("Calc")));
+    formFieldPane::enableConditions(this, QStringLiteral("Calc"), m_field->filterMode() != 0);
 }
 
 void propFormLink::dateFilterTypeChanged()
 {
     if (!m_field)
         return;
-    m_field->setFilterMode(filterModeOf(QStringLiteral("Date")));
+    m_field->setFilterMode(formFieldPane::filterModeOf(this, QStringLiteral("Date")));
     const bool filtered = m_field->filterMode() != 0;
     for (QWidget *widget : QList<QWidget *>{ui->labelDateInitial, ui->labelDateLowerInitial, ui->radio_DateLowerNotset,
                                             ui->radio_DateLowerDefined, ui->labelDateUpperInitial,
@@ -498,18 +431,10 @@ void propFormLink::objFilterTypeChanged()
     auto field = current<omFormLinkObjField>();
     if (!field)
         return;
-    field->setFilterMode(filterModeOf(QStringLiteral("Obj")));
-    const bool filtered = field->filterMode() != 0;
-    for (QWidget *widget : QList<QWidget *>{ui->labelObjFilterInitValue, ui->editObjFilterInitValue,
-                                            ui->labelObjFilterInitField, ui->editObjFilterInitField})
-        widget->setEnabled(filtered);
-    // Switched on again, the edits show what the field still holds and writes.
-    ui->editObjFilterInitValue->setPlaceholderText(filtered ? trc(QStringLiteral("initial value of the filter"))
-                                                            : QString());
-    ui->editObjFilterInitField->setPlaceholderText(filtered ? trc(QStringLiteral("initial from Users object field"))
-                                                            : QString());
-    ui->editObjFilterInitValue->setText(filtered ? field->filterInitial : QString());
-    ui->editObjFilterInitField->setText(filtered ? field->filterUserField : QString());
+    field->setFilterMode(formFieldPane::filterModeOf(this, QStringLiteral("Obj")));
+    formFieldPane::showObjectFilterInitials({ui->labelObjFilterInitValue, ui->labelObjFilterInitField},
+                                            ui->editObjFilterInitValue, ui->editObjFilterInitField,
+                                            field->filterMode() != 0, field->filterInitial, field->filterUserField);
 }
 
 // ----- texts
@@ -588,26 +513,12 @@ omNumberConditions *propFormLink::conditions() const
 
 void propFormLink::conditionChanged(QComboBox *box, QSpinBox *spin, bool first)
 {
-    const int code = box->currentIndex() < 0 ? -1 : box->currentData().toInt();
-    spin->setEnabled(box->isEnabled() && code != -1);
-    omNumberConditions *stored = conditions();
-    if (m_loading || !stored)
-        return;
-    // The empty entry takes the condition away.
-    (first ? stored->op1 : stored->op2) = code;
+    formFieldPane::conditionChanged(box, spin, m_loading ? nullptr : conditions(), first);
 }
 
 void propFormLink::conditionValueChanged(QSpinBox *spin, int value, bool first)
 {
-    fitValueBox(spin);
-    omNumberConditions *stored = conditions();
-    if (!m_loading && stored)
-        (first ? stored->value1 : stored->value2) = value;
-}
-
-void propFormLink::fitValueBox(QSpinBox *spin)
-{
-    spin->setFixedWidth(QFontMetrics(spin->font()).horizontalAdvance(QString::number(spin->value())) + 12);
+    formFieldPane::conditionValueChanged(spin, value, m_loading ? nullptr : conditions(), first);
 }
 
 void propFormLink::numberCondFirstChanged(int)

@@ -84,20 +84,15 @@ private:
     void ShowCalcPage();
     // The two radio groups every page starts with.
     void showCommon(QWidget *page, const QString &kindWord);
-    // The filter mode of a page's three filter radios.
-    int filterModeOf(const QString &kindWord) const;
     // The condition rows of Number and Calculation: widgets enabled by the filter mode and each
     // value box by its operator; the stored conditions shown under the loading flag.
     void showConditions(const QString &kindWord);
     void conditionChanged(QComboBox *box, QSpinBox *spin, bool first);
     void conditionValueChanged(QSpinBox *spin, int value, bool first);
-    void enableConditions(const QString &kindWord, bool enabled);
     omNumberConditions *conditions() const;
     void dateBoundChanged(bool lower);
     void showDateBound(bool lower);
-    void fillGotoBox();
     const omObject *calcObjectById(int id) const;
-    static void fitValueBox(QSpinBox *spin);
     template <class T> T *current() const;
 
     Ui_propFormLink *ui;

@@ -1,5 +1,7 @@
 #include "viewForm.h"
 
+#include "aFilter/areaFilter.h"
+
 #include <QDebug>
 
 viewForm::viewForm(QWidget *parent, int kind)
@@ -38,4 +40,29 @@ void viewForm::Clear()
 void viewForm::HandleAnswer(int, QByteArray)
 {
     qDebug() << "view/viewForm" << Q_FUNC_INFO << "WARNING! virtual viewForm::HandleAnswer";
+}
+
+bool viewForm::askFilterDataFirst(const areaFilter *filter)
+{
+    if (m_filterDataAsked)
+        return false;
+    m_filterDataAsked = true;
+    const QString lookups = filter ? filter->filterDataRequest() : QString();
+    if (lookups.isEmpty())
+        return false;
+    emit RequestData(Enums::RC_FilterData, lookups.toUtf8());
+    return true;
+}
+
+void viewForm::takeFilterData(areaFilter *filter, const QString &answer)
+{
+    m_filterDataAnswered = true;
+    if (filter)
+        filter->setFilterValues(answer);
+}
+
+void viewForm::forgetUnansweredFilterData()
+{
+    if (!m_filterDataAnswered)
+        m_filterDataAsked = false;
 }

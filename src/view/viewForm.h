@@ -1,7 +1,11 @@
 #pragma once
 
+#include "classes/Enums.h"
+
 #include <QByteArray>
 #include <QWidget>
+
+class areaFilter;
 
 // The common base of the working views of a form (link, result and balance forms). It carries
 // the numbers every view shares and the operations through which the main window, the request
@@ -10,9 +14,9 @@
 // Contract with the main window: the view's object name begins with "viewForm" (the main window
 // names it "viewForm_<form id>"), so the hub routes answers to HandleAnswer; a view of kind 1
 // (link form) also has the slot cancelModal(int,int), which the record dialog's Cancel reaches.
-// Each view declares its own signals, at least RequestData(Enums::RCode,QByteArray) and
-// OpenSdi(int,int), and the non-virtual slot LoadData(int,bool) that callers who know the class
-// use. The slots below are virtual: a view that overrides one is reached by signal and by direct
+// Every view sends its requests through RequestData; each declares its own other signals, at
+// least OpenSdi(int,int), and the non-virtual slot LoadData(int,bool) that callers who know the
+// class use. The slots below are virtual: a view that overrides one is reached by signal and by direct
 // call alike.
 class viewForm : public QWidget
 {
@@ -32,6 +36,9 @@ public:
     // when it shows the view.
     virtual int selectedRecordId() const;
 
+signals:
+    void RequestData(Enums::RCode code, QByteArray payload);
+
 public slots:
     // A record dialog opened for this view stored a record: true for a new record or a copy; the
     // stored record's object; its id when it is a record of the view's own list, else -1; its id
@@ -44,4 +51,19 @@ public slots:
     virtual void Clear();
     // One answer to a request this view sent: its code and its UTF-8 text.
     virtual void HandleAnswer(int code, QByteArray payload);
+
+protected:
+    // The first load of a view asks for the lookups of its filter's preset object texts and waits
+    // for them (their answer sets the filter values, which start the load again): true when that
+    // request went out. Later loads, and a filter without such presets, go straight on.
+    bool askFilterDataFirst(const areaFilter *filter);
+    // The lookups' answer: the filter takes the values found (and, telling FilterChanged,
+    // reloads the view).
+    void takeFilterData(areaFilter *filter, const QString &answer);
+    // A request failed: lookups left unanswered are asked again by the next load.
+    void forgetUnansweredFilterData();
+
+private:
+    bool m_filterDataAsked = false;
+    bool m_filterDataAnswered = false;
 };

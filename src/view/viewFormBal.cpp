@@ -161,14 +161,8 @@ void viewFormBal::LoadData(int recordId, bool warn)
     m_mainWindow->showProgress(false, false);
     m_warn = warn;
     m_loadStage = 1;
-    if (!m_filterDataAsked) {
-        m_filterDataAsked = true;
-        const QString request = m_filter->filterDataRequest();
-        if (!request.isEmpty()) {
-            emit RequestData(RC_FilterData, request.toUtf8());
-            return;
-        }
-    }
+    if (askFilterDataFirst(m_filter))
+        return;
     m_loadStage = 2;
     m_currentRecord = recordId;
     if (m_list->listColumnIds.isEmpty()) {
@@ -219,8 +213,7 @@ void viewFormBal::HandleAnswer(int code, QByteArray payload)
         LoadNext();
         break;
     case RC_FilterData:
-        m_filterValuesCame = true;
-        m_filter->setFilterValues(text);
+        takeFilterData(m_filter, text);
         break;
     case RC_TemplatesList:
         m_card->ProcessTemplatesList(payload);
@@ -245,8 +238,7 @@ void viewFormBal::HandleAnswer(int code, QByteArray payload)
 void viewFormBal::requestFailed(int code)
 {
     qDebug() << "viewFormBal: request failed" << code << "at stage" << m_loadStage;
-    if (!m_filterValuesCame)
-        m_filterDataAsked = false;
+    forgetUnansweredFilterData();
     m_loadStage = 0;
 }
 

@@ -45,7 +45,6 @@ public:
 
 signals:
     void OpenSdi(int objFormId, int recordId);
-    void RequestData(Enums::RCode code, QByteArray payload);
     // A chosen template is in place (in the form's folder or the cache) and can be filled.
     void TemplateReady(QString path);
 
@@ -79,8 +78,6 @@ private:
     QSplitter *m_splitter = nullptr;
     QString m_iniPath;
     int m_currentRecord = -1;
-    bool m_filterDataAsked = false;
-    bool m_filterValuesCame = false;
     bool m_templatesAsked = false;
     int m_loadStage = 0;
     bool m_warn = false;

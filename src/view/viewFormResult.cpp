@@ -155,14 +155,8 @@ void viewFormResult::LoadData(int recordId, bool warn)
     m_mainWindow->showProgress(false, false);
     m_warn = warn;
     m_loadStage = 1;
-    if (!m_filterDataAsked) {
-        m_filterDataAsked = true;
-        const QString request = m_filter->filterDataRequest();
-        if (!request.isEmpty()) {
-            emit RequestData(RC_FilterData, request.toUtf8());
-            return;
-        }
-    }
+    if (askFilterDataFirst(m_filter))
+        return;
     m_loadStage = 2;
     m_recordToSelect = recordId;
     emit RequestData(m_form->postCondition.isEmpty() ? RC_ReadResult : RC_ReadResultPostCond,
@@ -213,8 +207,7 @@ void viewFormResult::HandleAnswer(int code, QByteArray payload)
     const QString text = Req::payloadText(payload);
     switch (code) {
     case RC_FilterData:
-        m_filterValuesCame = true;
-        m_filter->setFilterValues(text);
+        takeFilterData(m_filter, text);
         break;
     case RC_Del:
         if (text.isEmpty())
@@ -248,8 +241,7 @@ void viewFormResult::HandleAnswer(int code, QByteArray payload)
 void viewFormResult::requestFailed(int code)
 {
     qDebug() << "viewFormResult: request failed" << code << "at stage" << m_loadStage;
-    if (!m_filterValuesCame)
-        m_filterDataAsked = false;
+    forgetUnansweredFilterData();
     m_loadStage = 0;
 }
 

@@ -40,7 +40,6 @@ public:
 signals:
     void OpenModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId);
     void OpenSdi(int objFormId, int recordId);
-    void RequestData(Enums::RCode code, QByteArray payload);
     // A chosen template is in place (in the form's folder or the cache) and can be filled.
     void TemplateReady(QString path);
 
@@ -78,8 +77,6 @@ private:
     avFilterResult *m_filter = nullptr;
     int m_recordToSelect = -1;
     bool m_calculationsValid = false;
-    bool m_filterDataAsked = false;
-    bool m_filterValuesCame = false;
     bool m_templatesAsked = false;
     int m_loadStage = 0;
     bool m_warn = false;

@@ -163,6 +163,8 @@ void TestNetPackets::badMessages_data()
     QTest::newRow("payload longer than the message")
         << QByteArray::fromHex("0000000d" "565841" "04" "00" "ffffffff" "00010000") << complete << false
         << QByteArray();
+    QTest::newRow("no payload array reads as an empty payload")
+        << QByteArray::fromHex("0000000d" "565841" "04" "00" "ffffffff" "ffffffff") << complete << true << QByteArray();
     QTest::newRow("damaged zlib reads as an empty payload") << damaged << complete << true << QByteArray();
     QTest::newRow("4 GiB declared in 10 bytes reads as an empty payload")
         << QByteArray::fromHex("00000017" "565841" "04" "00" "ffffffff" "0000000a" "ffffffff789c63000000")

@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 
 namespace {
 
@@ -221,20 +222,35 @@ void TestOfficeDetection::processProbe()
 {
     QCOMPARE(findProcessId("no-such-process-name"), quint32(0));
     QCOMPARE(findProcessId(""), quint32(0));
-    QCOMPARE(findProcessId(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
-             quint32(QCoreApplication::applicationPid()));
+    // Another run of this test may be up at the same time: this process is one of those found.
+    const std::vector<quint32> ownName = findProcessIds(QFileInfo(QCoreApplication::applicationFilePath()).fileName());
+    QVERIFY(std::find(ownName.begin(), ownName.end(), quint32(QCoreApplication::applicationPid())) != ownName.end());
 
-    // A name of this test's own: a real office may run beside the suite.
-    NamedSleeper office(m_bin, "vexa-probe.bin");
+    // Names of this process's own children: a real office, or another run of this test, may run
+    // beside it.
+    const QString own = QString::number(QCoreApplication::applicationPid());
+    const QString probe = "vx-" + own + ".bin";
+    NamedSleeper office(m_bin, probe);
     QVERIFY(office.pid() > 0);
-    QCOMPARE(findProcessId("vexa-probe.bin"), quint32(office.pid()));
-    QCOMPARE(findProcessId("vexa-probe"), quint32(0));     // exact names only
-    QCOMPARE(findProcessId("VEXA-PROBE.BIN"), quint32(0)); // and exact case
+    QCOMPARE(findProcessId(probe), quint32(office.pid()));
+    QCOMPARE(findProcessId("vx-" + own), quint32(0));       // exact names only
+    QCOMPARE(findProcessId(probe.toUpper()), quint32(0));   // and exact case
+    {
+        // Two of the same name: all of them, the lowest id first.
+        QTemporaryDir elsewhere;
+        NamedSleeper second(elsewhere.path(), probe);
+        const std::vector<quint32> both{quint32(qMin(office.pid(), second.pid())),
+                                        quint32(qMax(office.pid(), second.pid()))};
+        QVERIFY(findProcessIds(probe) == both);
+        QCOMPARE(findProcessId(probe), both.front());
+    }
 
-    NamedSleeper longName(m_bin, "a-rather-long-process-name");
-    QCOMPARE(findProcessId("a-rather-long-process-name"), quint32(longName.pid()));
-    QCOMPARE(findProcessId("a-rather-long-process-other"), quint32(0));
-    QFile::remove(m_bin + "/a-rather-long-process-name");
+    const QString longName = "a-rather-long-process-name-" + own;
+    NamedSleeper longOne(m_bin, longName);
+    QCOMPARE(findProcessId(longName), quint32(longOne.pid()));
+    QCOMPARE(findProcessId("a-rather-long-process-other-" + own), quint32(0));
+    QFile::remove(m_bin + "/" + longName);
+    QFile::remove(m_bin + "/" + probe);
 }
 
 void TestOfficeDetection::officeProbe_data()

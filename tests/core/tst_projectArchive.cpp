@@ -74,6 +74,8 @@ void TestProjectArchive::packing_data()
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("error"); // empty: the archive is made
     QTest::newRow("the open base, locked by its connection") << "open" << "";
+    QTest::newRow("the open base with changes in its write-ahead log") << "log" << "";
+    QTest::newRow("the open base inside a transaction of its own") << "transaction" << "transaction";
     QTest::newRow("the project is not open") << "closed" << "";
     QTest::newRow("a project without a base") << "no base" << "";
     QTest::newRow("the project folder is a link") << "linked" << "";
@@ -99,9 +101,22 @@ void TestProjectArchive::packing()
 
     ProjectFixture other("Other");
     QSqlDatabase *given = nullptr;
+    QString rows = "Ann,Bob";
     if (situation == "open" || situation == "held") {
         QVERIFY(DB::LockExclusive(fixture.base()));
         given = situation == "open" ? fixture.base() : nullptr;
+    } else if (situation == "log" || situation == "transaction") {
+        // The base's file alone is not what the connection holds.
+        QSqlQuery query(*fixture.base());
+        if (situation == "log") {
+            QVERIFY(query.exec("PRAGMA journal_mode=WAL"));
+            QVERIFY(query.exec("PRAGMA wal_autocheckpoint=0"));
+            rows += ",Cy";
+        } else {
+            QVERIFY(fixture.base()->transaction());
+        }
+        QVERIFY(query.exec("INSERT INTO t1 (f1) VALUES ('Cy')"));
+        given = fixture.base();
     } else if (situation == "other") {
         QVERIFY(other.createProject(ProjectFixture::workedExample()));
         given = other.base();
@@ -134,6 +149,16 @@ void TestProjectArchive::packing()
         const ProjectFixture::ShellResult held = fixture.shell("INSERT INTO t1 (f1) VALUES ('Eve');");
         QVERIFY2(held.error.contains("database is locked"), qPrintable(held.error));
     }
+    if (situation == "closed") {
+        // The base is free again for writers.
+        const ProjectFixture::ShellResult written = fixture.shell("INSERT INTO t1 (f1) VALUES ('Eve');");
+        QVERIFY2(written.exitCode == 0 && written.error.isEmpty(), qPrintable(written.error));
+    }
+    if (situation == "transaction") {
+        // The connection's own transaction is left to it.
+        QVERIFY(fixture.base()->commit());
+        QCOMPARE(fixture.shell("SELECT group_concat(f1) FROM t1;").output.trimmed(), QString("Ann,Bob,Cy"));
+    }
     if (!packed)
         return;
 
@@ -145,7 +170,7 @@ void TestProjectArchive::packing()
     if (situation == "no base")
         return;
     const ToolResult check = archivedBaseQuery(archive, "PRAGMA integrity_check; SELECT group_concat(f1) FROM t1;");
-    QCOMPARE(QString::fromUtf8(check.out).split('\n', Qt::SkipEmptyParts), (QStringList{"ok", "Ann,Bob"}));
+    QCOMPARE(QString::fromUtf8(check.out).split('\n', Qt::SkipEmptyParts), (QStringList{"ok", rows}));
     const auto info = MyZip::ZipReader(archive).fileInfoList();
     for (const auto &entry : info) {
         if (entry.filePath == "Vexa4_5.vdb")

@@ -73,8 +73,40 @@ QVariantList execute(const QString &what, bool matchCase, bool wholeWord, int wr
     return {what, matchCase, wholeWord, false, false, false, true, wrap, false, with, replace};
 }
 
+// The template with a table: text before, in and after it, as Word reads it.
+const QString tableText = QStringLiteral("Head [Rows...]\r[A]\r\ax [B] y\r\atwo\rlines\r\a[...Rows]\r\a"
+                                         "[C] after the table\r[End]");
+
 const char *const execute11 = "Execute(QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, "
                               "QVariant, QVariant, QVariant, QVariant)";
+
+// A marker found as the documents find their list markers: its range, grown by the paragraph
+// mark (or cell end) that stands right behind it; the range's text.
+QString findMarker(OfficeObject *document, const QString &marker, int *start, int *end)
+{
+    OfficeObject *content = document->querySubObject("Content");
+    OfficeObject *find = content->querySubObject("Find");
+    const auto search = [find](const QString &text, bool exact) {
+        find->dynamicCall("ClearFormatting()");
+        find->setProperty("Text", text);
+        find->setProperty("Forward", true);
+        find->setProperty("Wrap", 1);
+        find->setProperty("Format", false);
+        find->setProperty("MatchCase", exact);
+        find->setProperty("MatchWholeWord", exact);
+        find->setProperty("MatchWildcards", false);
+        find->setProperty("MatchAllWordForms", false);
+        find->dynamicCall("Execute()");
+        return find->property("Found").toBool();
+    };
+    if (!search(marker, true))
+        return QString();
+    *start = content->property("Start").toInt();
+    *end = content->property("End").toInt();
+    if (search("^p", false) && content->property("End").toInt() - *end == 1)
+        *end = content->property("End").toInt();
+    return document->querySubObject("Range(QVariant,QVariant)", *start, *end)->property("Text").toString();
+}
 
 } // namespace
 
@@ -89,6 +121,10 @@ private slots:
     void wordFindsOnAndReplacesInsideARange();
     void wordPicturesTakeThePlaceholdersPlace_data();
     void wordPicturesTakeThePlaceholdersPlace();
+    void wordCountsTablesInDocumentOrder_data();
+    void wordCountsTablesInDocumentOrder();
+    void wordRangesAroundATable_data();
+    void wordRangesAroundATable();
     void excelFindsByRowsAndComesBack_data();
     void excelFindsByRowsAndComesBack();
     void excelReplacesLiterally_data();
@@ -226,6 +262,79 @@ void TestOfficeStandIns::wordPicturesTakeThePlaceholdersPlace()
     QVERIFY2(text.contains("[x] three\rPicture ") && !text.contains("[pic]"), qPrintable(text));
     if (word.isFake())
         QCOMPARE(word.fake.calls.filter("picture " + m_picture).size(), 2);
+}
+
+void TestOfficeStandIns::wordCountsTablesInDocumentOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("marker");
+    QTest::addColumn<QString>("found");
+    for (const QString kind : {"dotx", "dot"}) {
+        kindRow(kind, "ending a paragraph") << "[Rows...]" << "[Rows...]\r";
+        kindRow(kind, "alone in a cell") << "[A]" << "[A]\r";
+        kindRow(kind, "inside a cell") << "[B]" << "[B]";
+        kindRow(kind, "ending a cell") << "[...Rows]" << "[...Rows]\r";
+        kindRow(kind, "followed by text after the table") << "[C]" << "[C]";
+        kindRow(kind, "the last text") << "[End]" << "[End]";
+    }
+}
+
+void TestOfficeStandIns::wordCountsTablesInDocumentOrder()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, marker);
+    QFETCH(QString, found);
+    Application word("Word.Application", kind);
+    word.path = QStringLiteral(VEXA_OFFICE_FIXTURES "/wordtable.%1").arg(kind);
+    OfficeObject *document = word.add();
+    QVERIFY(document);
+    QCOMPARE(document->querySubObject("Content")->property("Text").toString(), tableText);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(findMarker(document, marker, &start, &end), found);
+    QCOMPARE(start, tableText.indexOf(marker));
+    QCOMPARE(end, start + found.size());
+}
+
+void TestOfficeStandIns::wordRangesAroundATable_data()
+{
+    addKinds({"dotx", "dot"});
+}
+
+void TestOfficeStandIns::wordRangesAroundATable()
+{
+    QFETCH(QString, kind);
+    Application word("Word.Application", kind);
+    word.path = QStringLiteral(VEXA_OFFICE_FIXTURES "/wordtable.%1").arg(kind);
+    OfficeObject *document = word.add();
+    QVERIFY(document);
+    int s1 = -1, e1 = -1, s2 = -1, e2 = -1;
+    QVERIFY(!findMarker(document, "[Rows...]", &s1, &e1).isNull());
+    QVERIFY(!findMarker(document, "[...Rows]", &s2, &e2).isNull());
+    QVERIFY(s1 < e2);
+    const auto textOf = [document](int start, int end) {
+        return document->querySubObject("Range(QVariant,QVariant)", start, end)->property("Text").toString();
+    };
+    QCOMPARE(textOf(e1, s2), QString("[A]\r\ax [B] y\r\atwo\rlines\r\a"));
+    QCOMPARE(textOf(s1, e2), QString("[Rows...]\r[A]\r\ax [B] y\r\atwo\rlines\r\a[...Rows]\r"));
+
+    // A replacement inside a cell moves what follows the table.
+    OfficeObject *region = document->querySubObject("Range(QVariant,QVariant)", e1, s2);
+    QVariantList once = execute("[B]", true, false, 0, "Bee^pBoo", 1);
+    QVERIFY(region->querySubObject("Find")->dynamicCall(execute11, once).toBool());
+    QString expected = tableText;
+    expected.replace("[B]", "Bee\rBoo");
+    QCOMPARE(document->querySubObject("Content")->property("Text").toString(), expected);
+    int start = -1;
+    int end = -1;
+    QCOMPARE(findMarker(document, "[C]", &start, &end), QString("[C]"));
+    QCOMPARE(start, expected.indexOf("[C]"));
+
+    // A range over the bounds of a cell changes nothing.
+    OfficeObject *across = document->querySubObject("Range(QVariant,QVariant)", expected.indexOf("y"),
+                                                    expected.indexOf("two") + 1);
+    across->setProperty("Text", "gone");
+    QCOMPARE(document->querySubObject("Content")->property("Text").toString(), expected);
 }
 
 void TestOfficeStandIns::excelFindsByRowsAndComesBack_data()

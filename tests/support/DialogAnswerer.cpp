@@ -53,9 +53,9 @@ void DialogAnswerer::answerWith(std::function<void(QWidget *)> action)
     m_actions.enqueue(std::move(action));
 }
 
-void DialogAnswerer::passOver(QWidget *window)
+void DialogAnswerer::leaveAlone(QWidget *window)
 {
-    m_passedOver.append(window);
+    m_leftAlone.append(window);
 }
 
 void DialogAnswerer::poll()
@@ -63,7 +63,7 @@ void DialogAnswerer::poll()
     if (m_lastHandled && !m_lastHandled->isVisible())
         m_lastHandled = nullptr;
     QWidget *w = QApplication::activeModalWidget();
-    if (!w || !w->isVisible() || w == m_lastHandled || m_passedOver.contains(w))
+    if (!w || !w->isVisible() || w == m_lastHandled || m_leftAlone.contains(w))
         return;
     m_lastHandled = w;
     if (auto *d = qobject_cast<QDialog *>(w)) {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QQueue>
@@ -27,9 +26,9 @@ public:
     void finishWith(int resultCode);
     // Any other answer: the action gets the modal window and must close it.
     void answerWith(std::function<void(QWidget *)> action);
-    // A modal window the test shows and drives itself: never answered, even while it is the
-    // active modal window (before a message box of its own comes up).
-    void passOver(QWidget *window);
+    // A modal window the test drives itself (one that stays open while the answers are for the
+    // boxes it brings up): never answered.
+    void leaveAlone(QWidget *window);
 
     // What was seen, in order: the title of each modal window and, for a message box, its text.
     const QStringList &seenTitles() const { return m_titles; }
@@ -44,7 +43,7 @@ private:
     QQueue<std::function<void(QWidget *)>> m_actions;
     QTimer m_timer;
     QPointer<QWidget> m_lastHandled;
-    QList<QPointer<QWidget>> m_passedOver;
+    QList<QPointer<QWidget>> m_leftAlone;
     QStringList m_titles;
     QStringList m_texts;
     int m_answered = 0;

@@ -2,9 +2,16 @@
 
 #include <QComboBox>
 #include <QDebug>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
+#include <QTabWidget>
 #include <QStringList>
 #include <QWidget>
+
+#include <algorithm>
 
 // Reaching the widgets of an editor by object name, as the form-editor tests do.
 namespace FormEditorWidgets {
@@ -33,6 +40,33 @@ inline QStringList itemTexts(const QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         texts << box->itemText(i);
     return texts;
+}
+
+// The texts of a dialog in a language written in Cyrillic that still hold Latin letters: words
+// left untranslated. Texts holding one of the allowed parts (field names in brackets, system
+// fields) pass.
+inline QStringList untranslated(QWidget *dialog, const QStringList &allowed)
+{
+    QStringList texts{dialog->windowTitle()};
+    for (QLabel *label : dialog->findChildren<QLabel *>())
+        texts << label->text();
+    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
+        texts << button->text();
+    for (QWidget *widget : dialog->findChildren<QWidget *>())
+        texts << widget->toolTip();
+    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
+        texts << edit->placeholderText();
+    for (QTabWidget *tabs : dialog->findChildren<QTabWidget *>())
+        for (int i = 0; i < tabs->count(); ++i)
+            texts << tabs->tabText(i);
+    QStringList latin;
+    for (const QString &text : texts) {
+        const bool passes = std::any_of(allowed.cbegin(), allowed.cend(),
+                                        [&text](const QString &part) { return text.contains(part); });
+        if (!passes && text.contains(QRegularExpression("[A-Za-z]")))
+            latin << text;
+    }
+    return latin;
 }
 
 } // namespace FormEditorWidgets

@@ -19,7 +19,10 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QPointer>
+#include <QSignalSpy>
 #include <QTextCodec>
+#include <QTimer>
 #include <QToolButton>
 
 // The import dialog by its object names, and the record window's CSV export and import on the
@@ -38,11 +41,11 @@ private slots:
     void badLineDisablesImport();
     void byteOrderMarkAndMarkedValues();
     void importTextLeavesThroughTheSignal();
+    void dialogClosedWhileImporting();
     void exportAndImportOnTheEngine();
 
 private:
-    // The dialog is window-modal: an answerer in the test must leave it to the test.
-    modalImportCsv *openDialog(const QByteArray &bytes, DialogAnswerer *answerer = nullptr);
+    modalImportCsv *openDialog(const QByteArray &bytes);
     QTableWidget *preview(modalImportCsv *dialog) const;
     QPushButton *importButton(modalImportCsv *dialog) const;
 
@@ -67,11 +70,9 @@ void TestCsvWindow::cleanup()
     QLocale::setDefault(QLocale::c());
 }
 
-modalImportCsv *TestCsvWindow::openDialog(const QByteArray &bytes, DialogAnswerer *answerer)
+modalImportCsv *TestCsvWindow::openDialog(const QByteArray &bytes)
 {
     auto dialog = new modalImportCsv(m_window, m_window, m_window->getObject(3));
-    if (answerer)
-        answerer->passOver(dialog);
     dialog->show();
     dialog->init(bytes);
     return dialog;
@@ -165,7 +166,7 @@ void TestCsvWindow::badLineDisablesImport()
         bytes += i == 50 ? QByteArray("n50\n") : "n" + QByteArray::number(i) + ";1\n";
     DialogAnswerer answerer;
     answerer.clickButton("OK");
-    modalImportCsv *dialog = openDialog(bytes, &answerer);
+    modalImportCsv *dialog = openDialog(bytes);
     QCOMPARE(answerer.answered(), 1);
     QVERIFY2(answerer.seenTexts().value(0).contains("Line 51 does not have 2 values"),
              qPrintable(answerer.seenTexts().value(0)));
@@ -202,11 +203,11 @@ void TestCsvWindow::byteOrderMarkAndMarkedValues()
 void TestCsvWindow::importTextLeavesThroughTheSignal()
 {
     // Values that would be stored as 0 are asked about first; No keeps the dialog open.
-    DialogAnswerer answerer;
-    modalImportCsv *dialog =
-        openDialog("Sum;Name;Groups\n1.5;\"Say \"\"hi\"\"\";\"a, b\"\nten;Bob;\n", &answerer);
+    modalImportCsv *dialog = openDialog("Sum;Name;Groups\n1.5;\"Say \"\"hi\"\"\";\"a, b\"\nten;Bob;\n");
     QSignalSpy imports(dialog, &modalImportCsv::Import);
     dialog->findChild<QRadioButton *>("radio_Replace")->setChecked(true);
+    DialogAnswerer answerer;
+    answerer.leaveAlone(dialog);
     answerer.clickButton("No");
     importButton(dialog)->click();
     QCOMPARE(answerer.answered(), 1);
@@ -218,6 +219,22 @@ void TestCsvWindow::importTextLeavesThroughTheSignal()
     QCOMPARE(imports.first().at(0).toInt(), 3);
     QCOMPARE(QString::fromUtf8(imports.first().at(1).toByteArray()),
              QString("1\nSum;Name;Groups\n1.50;Say \"\"hi\"\";#a##b#\n0.00;Bob;\n"));
+}
+
+void TestCsvWindow::dialogClosedWhileImporting()
+{
+    // Events are served while the import text is made: a close that comes then ends the import
+    // with nothing sent, and the dialog is gone.
+    QByteArray bytes = "Name;Sum\n";
+    for (int i = 1; i <= 200; ++i)
+        bytes += "n" + QByteArray::number(i) + ";1\n";
+    QPointer<modalImportCsv> dialog = openDialog(bytes);
+    QSignalSpy imports(dialog.data(), &modalImportCsv::Import);
+    QTimer::singleShot(0, dialog, [dialog] { dialog->reject(); });
+    importButton(dialog)->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!dialog);
+    QCOMPARE(imports.count(), 0);
 }
 
 void TestCsvWindow::exportAndImportOnTheEngine()

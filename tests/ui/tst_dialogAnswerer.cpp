@@ -14,7 +14,7 @@ private slots:
     void clicksButtonByTextOrName();
     void finishesWithCode();
     void rejectsUnexpectedDialogs();
-    void leavesAPassedOverWindowToTheTest();
+    void leavesTheTestsOwnWindowAlone();
 };
 
 void TestDialogAnswerer::clicksButtonByTextOrName_data()
@@ -61,14 +61,14 @@ void TestDialogAnswerer::rejectsUnexpectedDialogs()
     QCOMPARE(answerer.answered(), 0);
 }
 
-void TestDialogAnswerer::leavesAPassedOverWindowToTheTest()
+void TestDialogAnswerer::leavesTheTestsOwnWindowAlone()
 {
     // The test's own modal window is active for a while (the answerer polls every 10 ms) before
     // its message box comes: the answer is for the box, the window stays the test's.
     DialogAnswerer answerer;
     QDialog window;
     window.setWindowModality(Qt::WindowModal);
-    answerer.passOver(&window);
+    answerer.leaveAlone(&window);
     answerer.clickButton("Yes");
     int boxResult = -1;
     QTimer::singleShot(50, &window, [&window, &boxResult] {

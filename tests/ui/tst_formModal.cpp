@@ -10,9 +10,17 @@
 #include "OM/field/omCompositeField.h"
 #include "OM/field/omField.h"
 #include "OM/field/omObjField.h"
+#include "OM/field/omRadioField.h"
+#include "OM/form/omFormLink.h"
+#include "OM/formLinkField/omFormLinkObjField.h"
+#include "OM/formLinkField/omFormLinkStringField.h"
+#include "aFilter/areaFilter.h"
+#include "aList/areaList.h"
 #include "OM/omObject.h"
 #include "control/ctrlObjSet.h"
 #include "form/formModal.h"
+#include "form/formSelect.h"
+#include "sdi/StructureOwner.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -21,9 +29,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableWidget>
 #include <QTest>
 
 using namespace Enums;
+using UserData = QHash<QString, QString>;
 
 // The record dialog on the request protocol's example project: the texts it sends while it
 // loads, links and saves, with a stand-in hub that answers later as a server does, the record
@@ -41,6 +52,10 @@ private slots:
     void recordLock();
     void callingOrders();
     void malformedAnswers();
+    void linkFormPresets_data();
+    void linkFormPresets();
+    void mainRecordWithAnObjectKey();
+    void recordPickerOfALinkButton();
     void endToEndOnTheRequestEngine();
 
 private:
@@ -410,6 +425,133 @@ void TestFormModal::malformedAnswers()
     QVERIFY(!dialog->findChild<QPushButton *>("ctrl_Save")->isEnabled());
     dialog->requestFailed(RC_Err_Request);
     QVERIFY(dialog->findChild<QPushButton *>("ctrl_Save")->isEnabled());
+    delete dialog;
+}
+
+void TestFormModal::linkFormPresets_data()
+{
+    QTest::addColumn<UserData>("userData");
+    QTest::addColumn<QString>("client");
+    QTest::newRow("the form's own texts") << UserData() << "Anna";
+    QTest::newRow("the user's value replaces the form's") << UserData{{"client", "Bo \"B\""}}
+                                                          << "Bo \"B\"";
+    QTest::newRow("a value the user lacks keeps the form's") << UserData{{"other", "Ivan"}} << "Anna";
+}
+
+// A new order opened through a link form of orders starts with the form's presets: the code as
+// text, the client as its key text, shown at once and looked up by a sub-code 5 request whose
+// answer sets the record.
+void TestFormModal::linkFormPresets()
+{
+    QFETCH(UserData, userData);
+    QFETCH(QString, client);
+    const int formId = 90;
+    if (!m_window->getForm(formId)) {
+        omFormLink form(formId, "Order entry", 12);
+        auto code = static_cast<omFormLinkStringField *>(omFormLinkField::createField(FFT_String, 5));
+        code->initialText = "Q-\"1\"";
+        auto link = static_cast<omFormLinkObjField *>(omFormLinkField::createField(FFT_Object, 3));
+        link->initialValue = "Anna";
+        link->initialUserField = "client";
+        form.fields << code << link;
+        QVERIFY(m_window->structure()->storeNewForm(form));
+    }
+    m_window->userData = userData;
+    FakeHub hub(FakeHub::Deferred);
+    const QByteArray lookup = "3||;t3||;5||;3||:3||:0||:5||:" + QString(client).replace("\"", "\"\"").toUtf8() + "||:1";
+    answerFromTable(&hub, {{lookup, "||m;5||;3||:42||:1"}});
+    QPointer<formModal> dialog = new formModal(m_window, formId, 12, AllTabs, 1, false, false);
+    hub.attach(dialog);
+    dialog->initForm(-1, false, true, true);
+    QCOMPARE(child<QLineEdit>(dialog, "edit_0")->text(), QString("Q-\"1\""));
+    QCOMPARE(child<ctrlObjSet>(dialog, "ctrlObjSet_1")->text(), client);
+    dialog->LoadData();
+    QVERIFY2(hub.payloads(RC_ReadModal).contains(lookup), hub.payloads(RC_ReadModal).value(0).constData());
+    hub.flush();
+    QCOMPARE(child<ctrlObjSet>(dialog, "ctrlObjSet_1")->recordId, 42);
+    QCOMPARE(child<ctrlObjSet>(dialog, "ctrlObjSet_1")->text(), client);
+    m_window->userData.clear();
+    delete dialog;
+}
+
+// A child order of client 42 whose key field is the City link: the client's text is the city's
+// title, asked for with a sub-code 13 request, and shown in the client editor.
+void TestFormModal::mainRecordWithAnObjectKey()
+{
+    omObject *clients = m_window->getObject(3);
+    clients->fields.move(clients->fields.indexOf(clients->fieldById(7)), 0);
+    FakeHub hub(FakeHub::Deferred);
+    const QByteArray request = "3||;t3||;13||;3||+7||,4||+2||:42||:3||:0";
+    answerFromTable(&hub, {{request, "||m;13||;3||:Minsk||:0"}});
+    QPointer<formModal> dialog = makeDialog(12);
+    hub.attach(dialog);
+    dialog->initForm(-1, false, true, true);
+    dialog->setMainRecord(3, 42);
+    dialog->LoadData();
+    QVERIFY2(hub.payloads(RC_ReadModal).contains(request), hub.payloads(RC_ReadModal).value(0).constData());
+    hub.flush();
+    auto link = child<ctrlObjSet>(dialog, "ctrlObjSet_1");
+    QCOMPARE(link->recordId, 42);
+    QCOMPARE(link->text(), QString("Minsk"));
+    QCOMPARE(dialog->values().value(3), QString("42"));
+    delete dialog;
+}
+
+// The client button opens the record picker of clients on the chosen client, its filter preset
+// by the order's named switch value; the record picked there becomes the order's client and
+// numbers the order for it.
+void TestFormModal::recordPickerOfALinkButton()
+{
+    auto status = static_cast<omRadioField *>(m_window->getObject(3)->fieldById(10));
+    status->inFilter = true;
+    status->paramIn = "state";
+    auto state = static_cast<omRadioField *>(omField::createField(FFT_Switch, 16, "State"));
+    state->variants = QStringList{"Open", "Closed"};
+    state->view = 1;
+    state->paramOut = "state";
+    m_window->getObject(12)->fields.append(state);
+    // The order's switch names client 42's status; another client with it is picked.
+    QSqlQuery query(*m_window->getDB(false));
+    QVERIFY(query.exec("SELECT f10 FROM t3 WHERE f0 = 42") && query.next());
+    const QString status42 = query.value(0).toString();
+    QVERIFY(query.exec("SELECT f0, f5 FROM t3 WHERE f0 <> 42 AND f10 = '" + status42 + "' ORDER BY f0 LIMIT 1")
+            && query.next());
+    const QStringList other{query.value(0).toString(), query.value(1).toString()};
+
+    FakeHub hub(FakeHub::Deferred);
+    QPointer<formModal> dialog = makeDialog(12);
+    hub.attach(dialog);
+    dialog->initForm(-1, false, true, true);
+    dialog->LoadData();
+    QVERIFY(QMetaObject::invokeMethod(dialog, "linkObjSelect", Q_ARG(int, 1), Q_ARG(int, 42), Q_ARG(QString, "Anna")));
+    dialog->findControlSetValue(6, status42, false);
+    hub.flush();
+    hub.requests.clear();
+    QString filterPart;
+    int preselected = -1;
+    {
+        DialogAnswerer answerer;
+        answerer.answerWith([&](QWidget *window) {
+            auto picker = qobject_cast<formSelect *>(window);
+            QVERIFY2(picker, qPrintable(window->objectName()));
+            filterPart = picker->filter()->filterPart();
+            preselected = picker->list()->selectedId();
+            QTableWidget *table = picker->list()->table();
+            const QList<QTableWidgetItem *> found = table->findItems(other.at(1), Qt::MatchExactly);
+            QVERIFY(!found.isEmpty());
+            const QPoint centre = table->visualItemRect(found.first()).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+        });
+        child<ctrlObjSet>(dialog, "ctrlObjSet_1")->findChild<QPushButton *>("obj_Btn")->click();
+        QCOMPARE(answerer.answered(), 1);
+    }
+    QCOMPARE(filterPart, "8||,10||." + status42);
+    QCOMPARE(preselected, 42);
+    auto link = child<ctrlObjSet>(dialog, "ctrlObjSet_1");
+    QCOMPARE(link->recordId, other.at(0).toInt());
+    QCOMPARE(link->text(), other.at(1));
+    QCOMPARE(hub.payloads(RC_ReadModal), QList<QByteArray>{"12||;t12||;2||;6||,1||,3||," + other.at(0).toUtf8()});
     delete dialog;
 }
 

@@ -3,6 +3,7 @@
 #include "FakeHub.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
+#include "WebDavServer.h"
 #include "externalTool.h"
 #include "testMain.h"
 
@@ -12,14 +13,17 @@
 #include "OM/field/omDateField.h"
 #include "OM/field/omField.h"
 #include "OM/field/omNumberField.h"
+#include "OM/field/omPeriodField.h"
 #include "OM/field/omRadioField.h"
 #include "OM/field/omStringField.h"
 #include "OM/field/omTimeField.h"
 #include "OM/omObject.h"
 #include "classes/fileChooser.h"
+#include "classes/storageInfo.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlFile.h"
 #include "form/formModal.h"
+#include "network/netDefaults.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -34,6 +38,7 @@
 #include <QSqlQuery>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -56,9 +61,14 @@ private slots:
     void compositeTexts();
     void calculations_data();
     void calculations();
+    void periodsAndCopiedValues_data();
+    void periodsAndCopiedValues();
+    void valuesOfFieldsWithoutEditors();
     void cyclicCalculationsStop_data();
     void cyclicCalculationsStop();
     void attachedFilesOfALocalProject();
+    void attachedFilesInTheCloud_data();
+    void attachedFilesInTheCloud();
 
 private:
     // Notes (object 22) with the fields of these tests; the composite and the calculation take
@@ -102,6 +112,7 @@ void TestFormModalFields::initTestCase()
 void TestFormModalFields::cleanup()
 {
     m_project.restore();
+    m_window->storage = storageInfo();
     m_window->getConstants()->remove("VAT");
 }
 
@@ -281,6 +292,97 @@ void TestFormModalFields::calculations()
     delete dialog;
 }
 
+void TestFormModalFields::periodsAndCopiedValues_data()
+{
+    QTest::addColumn<QString>("date1");
+    QTest::addColumn<QString>("date2");
+    QTest::addColumn<Inputs>("inputs");
+    QTest::addColumn<QString>("period");
+    QTest::addColumn<QString>("copiedDate");
+    QTest::addColumn<QString>("copiedNumber");
+    // Period P (days) calcPeriod_13 between date1 and date2; DC date_14 copies [D]; NC dspin_15
+    // copies [Sum].
+    QTest::newRow("from a date to today") << "12" << "~today" << Inputs{{"date_11", today(-10)}} << "10 days" << ""
+                                          << "0.0";
+    QTest::newRow("from today to a date") << "~today" << "12" << Inputs{{"date_11", today(3)}} << "3 days" << ""
+                                          << "0.0";
+    QTest::newRow("a negative period shows its text") << "~today" << "12" << Inputs{{"date_11", today(-3)}}
+                                                      << "(before)" << "" << "0.0";
+    QTest::newRow("nothing while the date is empty") << "~today" << "12" << Inputs{} << "" << "" << "0.0";
+    QTest::newRow("two dates of the record, then copies")
+        << "12" << "6" << Inputs{{"date_5", "03.12.2026"}, {"date_11", "13.12.2026"}, {"dspin_3", "2,5"}} << "10 days"
+        << "03.12.2026" << "2.5";
+    QTest::newRow("a date emptied again empties the period and the copy")
+        << "12" << "6" << Inputs{{"date_5", "03.12.2026"}, {"date_11", "13.12.2026"}, {"date_5", ""}} << "" << ""
+        << "0.0";
+    QTest::newRow("both today: no expression") << "~today" << "~today" << Inputs{{"date_11", today(10)}} << "" << ""
+                                               << "0.0";
+    QTest::newRow("a field the object lacks: never set up") << "99" << "~today" << Inputs{{"date_11", today(-10)}}
+                                                            << "" << "" << "0.0";
+}
+
+void TestFormModalFields::periodsAndCopiedValues()
+{
+    QFETCH(QString, date1);
+    QFETCH(QString, date2);
+    QFETCH(Inputs, inputs);
+    QFETCH(QString, period);
+    QFETCH(QString, copiedDate);
+    QFETCH(QString, copiedNumber);
+    omObject *notes = prepareObject(QString(), QString());
+    auto p = static_cast<omPeriodField *>(omField::createField(FFT_Period, 14, "P"));
+    p->date1 = date1;
+    p->date2 = date2;
+    p->format = PF_Days;
+    p->negativeText = "(before)";
+    auto dc = static_cast<omDateField *>(omField::createField(FFT_Date, 15, "DC"));
+    dc->view = 1;
+    dc->copySource = "[D]";
+    auto nc = static_cast<omNumberField *>(omField::createField(FFT_Number, 16, "NC"));
+    nc->decimals = 1;
+    nc->copySource = "[Sum]";
+    notes->fields << p << dc << nc;
+    FakeHub hub;
+    QPointer<formModal> dialog = openNew(&hub);
+    for (const auto &input : inputs)
+        typeInto(dialog, input.first, input.second);
+    QCOMPARE(dialog->findChild<QLineEdit *>("calcPeriod_13")->text(), period);
+    QCOMPARE(dialog->getControlValue(14, 15, false, false, false, false), copiedDate);
+    QCOMPARE(dialog->getControlValue(15, 16, false, false, false, false), copiedNumber);
+    delete dialog;
+}
+
+// Fields without editors follow too: a period and a copy are stored values, and a calculation
+// that another one uses is computed before it.
+void TestFormModalFields::valuesOfFieldsWithoutEditors()
+{
+    omObject *notes = prepareObject(QString(), QString());
+    auto p = static_cast<omPeriodField *>(omField::createField(FFT_Period, 14, "P"));
+    p->date1 = "12";
+    p->date2 = "6";
+    p->format = PF_Days;
+    auto nc = static_cast<omNumberField *>(omField::createField(FFT_Number, 16, "NC"));
+    nc->copySource = "[Sum]";
+    auto first = static_cast<omCalcField *>(omField::createField(FFT_Calculation, 17, "Twice"));
+    first->formula = "[Sum]*2";
+    auto second = static_cast<omCalcField *>(omField::createField(FFT_Calculation, 18, "Next"));
+    second->formula = "[Twice]+1";
+    notes->fields << p << nc << first << second;
+    for (omField *field : {static_cast<omField *>(p), static_cast<omField *>(nc), static_cast<omField *>(first),
+                           static_cast<omField *>(second)})
+        field->display = DM_Hidden;
+    FakeHub hub;
+    QPointer<formModal> dialog = openNew(&hub);
+    typeInto(dialog, "date_5", "03.12.2026");
+    typeInto(dialog, "date_11", "13.12.2026");
+    typeInto(dialog, "dspin_3", "3");
+    QCOMPARE(dialog->values().value(14), QString("10 days"));
+    QCOMPARE(dialog->values().value(16), QString("3.00"));
+    QCOMPARE(dialog->values().value(17), QString("6"));
+    QCOMPARE(dialog->values().value(18), QString("7"));
+    delete dialog;
+}
+
 void TestFormModalFields::cyclicCalculationsStop_data()
 {
     QTest::addColumn<int>("display");
@@ -403,6 +505,90 @@ void TestFormModalFields::attachedFilesOfALocalProject()
         delete dialog;
     }
     QVERIFY(!QFile::exists(project.filePath("a.png")));
+    fileChooser::setAnswerer(fileChooser::Answerer());
+}
+
+void TestFormModalFields::attachedFilesInTheCloud_data()
+{
+    QTest::addColumn<QString>("storage");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("stored under the name the record saves") << "dav" << "";
+    QTest::newRow("a storage without authorisation") << "unauthorised" << "The cloud storage has no authorisation.";
+    QTest::newRow("a storage that never answers") << "silent" << "Request timeout";
+}
+
+// A picked file renamed in its editor goes to the cloud storage under the new name before the
+// record is written; a storage that cannot take it ends the save pass with the reason, the
+// record unwritten and Save usable again.
+void TestFormModalFields::attachedFilesInTheCloud()
+{
+    QFETCH(QString, storage);
+    QFETCH(QString, message);
+    WebDavServer dav;
+    QString error;
+    QVERIFY2(dav.start(&error), qPrintable(error));
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost));
+    m_window->storage.type = 2;
+    m_window->storage.folder = WebDavServer::root();
+    if (storage == "silent")
+        m_window->storage.url = QStringLiteral("http://127.0.0.1:%1").arg(silent.serverPort());
+    else
+        m_window->storage.url = dav.httpUrl();
+    if (storage != "unauthorised")
+        m_window->storage.authorization = basicAuthorization(WebDavServer::login(), WebDavServer::password());
+    netDefaults &waits = netDefaults::current();
+    const netDefaults usual = waits;
+    waits.cloudCheck = 300;
+    waits.cloudUpload = 300;
+
+    omObject *notes = m_window->getObject(22);
+    notes->fields.append(omField::createField(FFT_File, 2, "Scan"));
+    QSqlQuery(*m_window->getDB(false)).exec("ALTER TABLE t22 ADD COLUMN f2 TEXT");
+    QTemporaryDir source;
+    const QString picked = source.filePath("scan.txt");
+    QFile file(picked);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("scanned page");
+    file.close();
+    fileChooser::setAnswerer([&picked](fileChooser::Request &) { return QStringList{picked}; });
+
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
+    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
+            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    dialog->initForm(-1, false, true, true);
+    dialog->LoadData();
+    typeInto(dialog, "edit_0", "cloudy " + storage);
+    auto editor = dialog->findChild<ctrlFile *>("ctrlFile_1");
+    QVERIFY(editor);
+    editor->findChild<QPushButton *>("obj_Add")->click();
+    typeInto(editor, "lineEdit", "page-1.txt");
+    auto save = dialog->findChild<QPushButton *>("ctrl_Save");
+    save->click();
+    if (message.isEmpty()) {
+        QTRY_COMPARE_WITH_TIMEOUT(updated.size(), 1, 10000);
+        QCOMPARE(answerer.seenTexts(), QStringList());
+        QFile stored(QDir(dav.folder()).filePath("page-1.txt"));
+        QVERIFY(stored.open(QIODevice::ReadOnly));
+        QCOMPARE(stored.readAll(), QByteArray("scanned page"));
+        QSqlQuery query(*m_window->getDB(false));
+        QVERIFY(query.exec("SELECT f2 FROM t22 WHERE f1 = 'cloudy dav'") && query.next());
+        QCOMPARE(query.value(0).toString(), QString("page-1.txt"));
+    } else {
+        QTRY_VERIFY_WITH_TIMEOUT(dialog && save->isEnabled(), 10000);
+        QCOMPARE(answerer.seenTexts(), QStringList{message});
+        QVERIFY(!dialog->isSaving());
+        QVERIFY(updated.isEmpty());
+        QVERIFY(QDir(dav.folder()).entryList(QDir::Files).isEmpty());
+        QSqlQuery query(*m_window->getDB(false));
+        QVERIFY(query.exec("SELECT count(*) FROM t22 WHERE f1 = 'cloudy " + storage + "'") && query.next());
+        QCOMPARE(query.value(0).toInt(), 0);
+        delete dialog;
+    }
+    waits = usual;
     fileChooser::setAnswerer(fileChooser::Answerer());
 }
 

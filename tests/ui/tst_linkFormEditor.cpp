@@ -67,29 +67,6 @@ QStringList rowTexts(const QListWidget *list)
     return texts;
 }
 
-// The texts of a dialog in a language written in Cyrillic that still hold Latin letters: words
-// left untranslated.
-QStringList untranslated(QWidget *dialog)
-{
-    QStringList texts{dialog->windowTitle()};
-    for (QLabel *label : dialog->findChildren<QLabel *>())
-        texts << label->text();
-    for (QAbstractButton *button : dialog->findChildren<QAbstractButton *>())
-        texts << button->text();
-    for (QWidget *widget : dialog->findChildren<QWidget *>())
-        texts << widget->toolTip();
-    for (QLineEdit *edit : dialog->findChildren<QLineEdit *>())
-        texts << edit->placeholderText();
-    for (QTabWidget *tabs : dialog->findChildren<QTabWidget *>())
-        for (int i = 0; i < tabs->count(); ++i)
-            texts << tabs->tabText(i);
-    QStringList latin;
-    for (const QString &text : texts)
-        if (text.contains(QRegularExpression("[A-Za-z]")) && !text.contains("[Field]"))
-            latin << text;
-    return latin;
-}
-
 } // namespace
 
 // The link-form editor and its properties pane on the worked example, in the real designer and
@@ -533,9 +510,9 @@ void TestLinkFormEditor::everyTextIsTranslated()
     QFETCH(QString, language);
     CurrentLanguage current(language);
     modalLinkForm editor(panel(), owner()->takenNames(), false);
-    QCOMPARE(untranslated(&editor), QStringList());
+    QCOMPARE(untranslated(&editor, {"[Field]"}), QStringList());
     modalLinkFormChild dialog(panel(), 2, false, {}, {});
-    QCOMPARE(untranslated(&dialog), QStringList());
+    QCOMPARE(untranslated(&dialog, {"[Field]"}), QStringList());
 }
 
 VEXA_TEST_MAIN(TestLinkFormEditor)

@@ -1,16 +1,24 @@
 #include "ExampleProject.h"
+#include "FakeHub.h"
 #include "FileOpenerRecorder.h"
 #include "RecordingOfficeBackend.h"
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "MainWindow.h"
 #include "aList/areaList.h"
+#include "classes/templateCache.h"
+#include "data/Germ.h"
+#include "data/GermHost.h"
 #include "form/RecordDocumentExport.h"
 #include "form/formSdi.h"
 #include "office/OfficeObject.h"
 
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QToolButton>
+
+using namespace Enums;
 
 namespace {
 
@@ -20,9 +28,32 @@ struct Call
     QVariantList arguments;
 };
 
+// The request engine over the example project's base, answering a remote window's requests as
+// its server would.
+class ServerEngine : public GermHost
+{
+public:
+    explicit ServerEngine(MainWindow *window)
+        : m_window(window)
+    {
+    }
+    omObject *getObject(int id) const override { return m_window->getObject(id); }
+    omForm *getForm(int id) const override { return m_window->getForm(id); }
+    omObject *findLinkObject(int a, int b) const override { return m_window->findLinkObject(a, b); }
+    QSqlDatabase *getDB(bool report) override { return m_window->getDB(report); }
+    void Response(int code, const QByteArray &payload) override { answers << qMakePair(code, payload); }
+    void showMessage(const QString &, int) override {}
+
+    QList<QPair<int, QByteArray>> answers;
+
+private:
+    MainWindow *m_window;
+};
+
 } // namespace
 
-// The Word and Excel members the record window's documents call, on the office in memory.
+// The Word and Excel members the record window's documents call, on the office in memory; and
+// the template and attached files a document of a project served elsewhere fetches.
 class TestRecordDocumentCalls : public QObject
 {
     Q_OBJECT
@@ -34,10 +65,19 @@ private slots:
     void longTextsGoInPieces_data();
     void longTextsGoInPieces();
     void worksheetsFromTheLast();
+    void cachedTemplateIsNotFetched();
+    void fetchedTemplateKeepsTheServersTime();
+    void badTemplateAnswersWriteNothing_data();
+    void badTemplateAnswersWriteNothing();
+    void onlyMissingFilesAreFetched_data();
+    void onlyMissingFilesAreFetched();
 
 private:
     // Runs the export of the template with the office in memory; the calls of that member name.
     QList<Call> run(const QString &templateName, const QString &member);
+    // A record window of Clients in a remote project, its requests answered by the engine (the
+    // template request by what the test queues), the first record (42, Anna) current.
+    formSdi *openRemote(FakeHub *hub);
 
     ExampleProject m_project;
     MainWindow *m_window = nullptr;
@@ -71,6 +111,29 @@ void TestRecordDocumentCalls::cleanup()
 {
     m_window->wordVersion = -1;
     m_calls.clear();
+    m_project.restore();
+}
+
+formSdi *TestRecordDocumentCalls::openRemote(FakeHub *hub)
+{
+    m_window->setProjectKind(PT_Remote, false);
+    hub->responder = [this](const FakeHub::Request &request, QByteArray *payload) {
+        if (request.code == RC_GetTemplate || request.code == RC_TemplatesList)
+            return false;
+        ServerEngine engine(m_window);
+        Germ::Serve(&engine, request.code, request.payload);
+        if (engine.answers.isEmpty())
+            return false;
+        *payload = engine.answers.last().second;
+        return engine.answers.last().first == request.code;
+    };
+    auto window = new formSdi(m_window, m_window->getObject(3));
+    window->setObjectName("formSdi_3");
+    hub->attach(window);
+    window->show();
+    window->LoadData(-1, false);
+    window->list()->table()->selectRow(0);
+    return window;
 }
 
 QList<Call> TestRecordDocumentCalls::run(const QString &templateName, const QString &member)
@@ -179,6 +242,118 @@ void TestRecordDocumentCalls::worksheetsFromTheLast()
     const RecordingOfficeBackend::Sheets book = m_office.sheetsOf(path);
     QCOMPARE(book.value(0).value(0).value(0), QString("Anna"));
     QCOMPARE(book.value(2).value(0).value(0), QString("Minsk"));
+}
+
+void TestRecordDocumentCalls::cachedTemplateIsNotFetched()
+{
+    FakeHub hub;
+    std::unique_ptr<formSdi> window(openRemote(&hub));
+    QCOMPARE(window->selectedRecordId(), 42);
+    const QString path = QDir(m_templates).filePath("cached.dotx");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_office.texts.insert(path, "Dear [Name]\n");
+    hub.requests.clear();
+    window->exportToOffice("cached.dotx");
+    QCOMPARE(hub.codes(), QList<int>{RC_ExportOfficeCard});
+    QCOMPARE(m_office.textOf(path), QString("Dear Anna\n"));
+}
+
+void TestRecordDocumentCalls::fetchedTemplateKeepsTheServersTime()
+{
+    VEXA_REQUIRE_TOOL("stat");
+    FakeHub hub;
+    std::unique_ptr<formSdi> window(openRemote(&hub));
+    const QString path = QDir(m_templates).filePath("fetched.dotx");
+    QVERIFY(!QFile::exists(path));
+    m_office.texts.insert(path, "Dear [Name] of [City.Title]\n");
+    hub.answer(RC_GetTemplate, "fetched.dotx:x|||20240101120000|||template bytes");
+    hub.requests.clear();
+    window->exportToOffice("fetched.dotx");
+    QCOMPARE(hub.codes(), (QList<int>{RC_GetTemplate, RC_ExportOfficeCard}));
+    QCOMPARE(hub.payloads(RC_GetTemplate).first(), QByteArray("3||;||;fetched.dotx||;Anna"));
+    QFile stored(path);
+    QVERIFY(stored.open(QIODevice::ReadOnly));
+    QCOMPARE(stored.readAll(), QByteArray("template bytes"));
+    const ToolResult stat = runTool("stat", {"-c", "%Y", path});
+    const QDateTime stamp = QDateTime::fromString("20240101120000", templateCache::stampFormat());
+    QCOMPARE(stat.out.trimmed().toLongLong(), stamp.toSecsSinceEpoch());
+    QCOMPARE(m_office.textOf(path), QString("Dear Anna of Minsk\n"));
+    QVERIFY(QFile::remove(path));
+}
+
+void TestRecordDocumentCalls::badTemplateAnswersWriteNothing_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("another template") << QByteArray("other.dotx:x|||20240101120000|||bytes");
+    QTest::newRow("a path to another name") << QByteArray("../x:x|||20240101120000|||bytes");
+    QTest::newRow("no time") << QByteArray("asked.dotx:x|||bytes");
+    QTest::newRow("a time that is none") << QByteArray("asked.dotx:x|||20241301120000|||bytes");
+    QTest::newRow("nothing") << QByteArray();
+}
+
+void TestRecordDocumentCalls::badTemplateAnswersWriteNothing()
+{
+    QFETCH(QByteArray, answer);
+    FakeHub hub;
+    std::unique_ptr<formSdi> window(openRemote(&hub));
+    const QStringList before = QDir(m_templates).entryList(QDir::Files);
+    const QStringList aboveBefore = QDir(m_templates + "/..").entryList(QDir::Files);
+    hub.answer(RC_GetTemplate, answer);
+    hub.requests.clear();
+    window->exportToOffice("asked.dotx");
+    QCOMPARE(hub.codes(), QList<int>{RC_GetTemplate});
+    QCOMPARE(QDir(m_templates).entryList(QDir::Files), before);
+    QCOMPARE(QDir(m_templates + "/..").entryList(QDir::Files), aboveBefore);
+}
+
+void TestRecordDocumentCalls::onlyMissingFilesAreFetched_data()
+{
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("fetched");
+    QTest::newRow("one of two") << QStringList{"Anna"} << QStringList{"Minsk"};
+    QTest::newRow("none") << QStringList() << QStringList{"Anna", "Minsk"};
+    QTest::newRow("both") << QStringList{"Anna", "Minsk"} << QStringList();
+}
+
+void TestRecordDocumentCalls::onlyMissingFilesAreFetched()
+{
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, fetched);
+    QDir files(QDir(m_window->projectFolder(m_window->projectName)).filePath("_files"));
+    QVERIFY(files.mkpath("."));
+    for (const QString &name : files.entryList(QDir::Files))
+        QVERIFY(files.remove(name));
+    for (const QString &name : present) {
+        QFile file(files.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    FakeHub hub;
+    std::unique_ptr<formSdi> window(openRemote(&hub));
+    // No file transfer runs: the export waits until the test says the files came.
+    m_window->storage.type = 0;
+    const QString path = QDir(m_templates).filePath("files.dotx");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_office.texts.insert(path, "[File(Name)] [File(Name)] [File(City.Title)]\n");
+    auto *documents = window->findChild<RecordDocumentExport *>();
+    QSignalSpy downloads(documents, &RecordDocumentExport::DownloadFiles);
+    m_office.calls.clear();
+    window->exportToOffice("files.dotx");
+    if (fetched.isEmpty()) {
+        QCOMPARE(downloads.count(), 0);
+    } else {
+        QCOMPARE(downloads.count(), 1);
+        QStringList asked = downloads.first().first().toStringList();
+        asked.sort();
+        QCOMPARE(asked, fetched);
+        QVERIFY(!m_office.calls.contains("show"));
+        window->DownloadFilesReady(false, true);
+    }
+    // The document is made once the files are there.
+    QVERIFY(m_office.calls.contains("show"));
 }
 
 VEXA_TEST_MAIN(TestRecordDocumentCalls)

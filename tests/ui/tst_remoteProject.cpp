@@ -8,11 +8,17 @@
 
 #include "MainWindow.h"
 #include "aList/areaList.h"
+#include "OM/field/omField.h"
+#include "OM/omObject.h"
 #include "classes/dbRemote.h"
+#include "classes/fileChooser.h"
 #include "classes/iniFile.h"
 #include "classes/storageInfo.h"
 #include "classes/usefulFunctions.h"
 #include "data/ProjectStore.h"
+#include "control/ctrlFile.h"
+#include "control/panelProgress.h"
+#include "form/formModal.h"
 #include "form/formSdi.h"
 #include "network/netDefaults.h"
 #include "network/netThread.h"
@@ -20,7 +26,9 @@
 
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -79,6 +87,8 @@ private slots:
     void filePortTransfers();
     void filePortNamesThatAreNoFileName();
     void filePortSilenceLosesTheLink();
+    void recordDialogFilesOverTheFilePort_data();
+    void recordDialogFilesOverTheFilePort();
     void filesWithoutAConnection();
     void cloudDownloads_data();
     void cloudDownloads();
@@ -691,6 +701,82 @@ void TestRemoteProject::filePortSilenceLosesTheLink()
     QVERIFY(records.ready.isEmpty());
     QVERIFY(!window->networkThread());
     QTRY_VERIFY(!window->isProgressShown());
+}
+
+void TestRemoteProject::recordDialogFilesOverTheFilePort_data()
+{
+    QTest::addColumn<bool>("silent");
+    QTest::newRow("the file is stored on the server, then the record") << false;
+    QTest::newRow("a file port that never answers ends the save pass") << true;
+}
+
+// A new account with an attached file, saved in a record dialog of the remote project: the file
+// travels over the file port under the name the record saves before the record is written; when
+// the file port falls silent the dialog hears of it, Save works again and no overlay stays.
+void TestRemoteProject::recordDialogFilesOverTheFilePort()
+{
+    QFETCH(bool, silent);
+    // Accounts get a file field on both sides, and its column in the server's base.
+    for (omObject *object : m_fixture.objects()) {
+        if (object->id == 2 && !object->fieldById(5))
+            object->fields.append(omField::createField(FFT_File, 5, "Scan"));
+    }
+    if (!m_fixture.shell("SELECT f5 FROM t2 LIMIT 0;").error.isEmpty())
+        QCOMPARE(m_fixture.shell("ALTER TABLE t2 ADD COLUMN f5 TEXT;").exitCode, 0);
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    window->getObject(2)->fields.append(omField::createField(FFT_File, 5, "Scan"));
+    QTemporaryDir sources;
+    const QString picked = sources.path() + "/scan.txt";
+    putFile(picked, "scanned page");
+    fileChooser::setAnswerer([&picked](fileChooser::Request &) { return QStringList{picked}; });
+    const int fileAnswer = netDefaults::current().fileAnswer;
+    if (silent) {
+        netDefaults::current().fileAnswer = 300;
+        m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.fileSilent = true; });
+    }
+
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    QPointer<formModal> dialog = new formModal(window, -1, 2, {1}, 1, false, false);
+    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), window,
+            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    dialog->initForm(-1, false, true, true);
+    dialog->LoadData();
+    auto name = dialog->findChild<QLineEdit *>("edit_0");
+    auto editor = dialog->findChild<ctrlFile *>("ctrlFile_1");
+    QVERIFY(name && editor);
+    QTest::keyClicks(name, silent ? "Silent" : "Scanned");
+    editor->findChild<QPushButton *>("obj_Add")->click();
+    auto fileName = editor->findChild<QLineEdit *>("lineEdit");
+    fileName->selectAll();
+    QTest::keyClicks(fileName, "page-1.txt");
+    auto save = dialog->findChild<QPushButton *>("ctrl_Save");
+    save->click();
+    if (!silent) {
+        QTRY_COMPARE_WITH_TIMEOUT(updated.size(), 1, 5000);
+        QCOMPARE(fileBytes(m_files.path() + "/_files/page-1.txt"), QByteArray("scanned page"));
+        QCOMPARE(m_fixture.shell("SELECT f5 FROM t2 WHERE f1 = 'Scanned';").output.trimmed(), QString("page-1.txt"));
+        QCOMPARE(answerer.seenTexts(), QStringList());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Connection with the project Demo interrupted."},
+                                  5000);
+        netDefaults::current().fileAnswer = fileAnswer;
+        QVERIFY(dialog);
+        QVERIFY(save->isEnabled());
+        QVERIFY(!dialog->isSaving());
+        QVERIFY(!window->isProgressShown());
+        auto overlay = dialog->findChild<panelProgress *>();
+        QTRY_VERIFY(!overlay || !overlay->isVisible());
+        QVERIFY(updated.isEmpty());
+        QVERIFY(!QFileInfo::exists(m_files.path() + "/_files/page-1.txt"));
+        QCOMPARE(m_fixture.shell("SELECT count(*) FROM t2 WHERE f1 = 'Silent';").output.trimmed(), QString("0"));
+        delete dialog;
+    }
+    netDefaults::current().fileAnswer = fileAnswer;
+    fileChooser::setAnswerer(fileChooser::Answerer());
 }
 
 void TestRemoteProject::filesWithoutAConnection()

@@ -5,6 +5,8 @@
 
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -26,7 +28,9 @@
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 
+#include <QDebug>
 #include <QUrl>
+#include <QVector>
 
 using namespace css;
 using unoText::toOU;
@@ -90,11 +94,16 @@ public:
     QString documentText() const override
     {
         return guarded<QString>("WriterAutomation::documentText", QString(), [&] {
-            uno::Reference<text::XText> text = textDocument()->getText();
-            uno::Reference<text::XTextCursor> cursor = text->createTextCursor();
-            cursor->gotoStart(false);
-            cursor->gotoEnd(true);
-            return toQ(cursor->getString());
+            if (!hasTables()) {
+                uno::Reference<text::XTextCursor> cursor = textDocument()->getText()->createTextCursor();
+                cursor->gotoStart(false);
+                cursor->gotoEnd(true);
+                return toQ(cursor->getString());
+            }
+            QString text;
+            QVector<Piece> pieces;
+            walkText(textDocument()->getText(), &text, &pieces);
+            return text;
         });
     }
     void replaceAll(const QString &search, const QString &replacement) override
@@ -295,14 +304,16 @@ public:
     {
         guarded<bool>("Word::replaceRange", false, [&] {
             uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
+            if (!cursor.is())
+                return false;
             cursor->setString(OUString());
             const uno::Reference<text::XTextRange> at(cursor.get());
-            uno::Reference<text::XText> body = textDocument()->getText();
+            uno::Reference<text::XText> owner = cursor->getText();
             const QStringList paragraphs = text.split(QLatin1Char('\r'));
             for (int i = 0; i < paragraphs.size(); ++i) {
                 if (i > 0)
-                    body->insertControlCharacter(at, text::ControlCharacter::PARAGRAPH_BREAK, false);
-                body->insertString(at, toOU(paragraphs.at(i)), false);
+                    owner->insertControlCharacter(at, text::ControlCharacter::PARAGRAPH_BREAK, false);
+                owner->insertString(at, toOU(paragraphs.at(i)), false);
                 cursor->collapseToEnd();
             }
             return true;
@@ -315,8 +326,11 @@ public:
             if (!picture.is())
                 return false;
             const awt::Size size = ownSize(picture);
-            const uno::Reference<text::XTextRange> at(cursorAt(start, end).get());
-            textDocument()->getText()->insertTextContent(at, pictureShape(picture, size.Width, size.Height), true);
+            const uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
+            if (!cursor.is())
+                return false;
+            const uno::Reference<text::XTextRange> at(cursor.get());
+            cursor->getText()->insertTextContent(at, pictureShape(picture, size.Width, size.Height), true);
             return true;
         });
     }
@@ -337,18 +351,99 @@ private:
         properties->setPropertyValue("SearchCaseSensitive", uno::Any(true));
         properties->setPropertyValue("SearchRegularExpression", uno::Any(false));
     }
-    // A cursor over start..end of the body text, paragraph ends counted as one character.
+    // One paragraph of the position table: where it starts, its length and the text (the body or
+    // a table cell) it belongs to.
+    struct Piece
+    {
+        int start;
+        int length;
+        uno::Reference<text::XText> text;
+        uno::Reference<text::XTextRange> paragraph;
+    };
+
+    bool hasTables() const
+    {
+        uno::Reference<text::XTextTablesSupplier> supplier(m_model, uno::UNO_QUERY_THROW);
+        return supplier->getTextTables()->hasElements();
+    }
+
+    // The position table of a text: its paragraphs and tables in document order, as Word counts
+    // them. A paragraph followed by anything ends in one character ("\n" as the office reads a
+    // paragraph end); a table gives its cells row by row, each cell's text followed by the cell
+    // end "\r\a", and needs no paragraph end of its own.
+    static void walkText(const uno::Reference<text::XText> &text, QString *out, QVector<Piece> *pieces)
+    {
+        uno::Reference<container::XEnumeration> elements =
+            uno::Reference<container::XEnumerationAccess>(text, uno::UNO_QUERY_THROW)->createEnumeration();
+        bool paragraphOpen = false;
+        while (elements->hasMoreElements()) {
+            const uno::Any element = elements->nextElement();
+            if (paragraphOpen)
+                out->append(QLatin1Char('\n'));
+            const uno::Reference<text::XTextTable> table(element, uno::UNO_QUERY);
+            if (table.is()) {
+                const uno::Sequence<OUString> names = table->getCellNames();
+                for (sal_Int32 i = 0; i < names.getLength(); ++i) {
+                    walkText(uno::Reference<text::XText>(table->getCellByName(names[i]), uno::UNO_QUERY_THROW), out,
+                             pieces);
+                    out->append(QLatin1String("\r\a"));
+                }
+                paragraphOpen = false;
+                continue;
+            }
+            const uno::Reference<text::XTextRange> paragraph(element, uno::UNO_QUERY_THROW);
+            const QString content = toQ(paragraph->getString());
+            pieces->append({int(out->size()), int(content.size()), text, paragraph});
+            out->append(content);
+            paragraphOpen = true;
+        }
+    }
+
+    static void goRight(const uno::Reference<text::XTextCursor> &cursor, int count, bool expand)
+    {
+        for (; count > 0; count -= SAL_MAX_INT16)
+            cursor->goRight(sal_Int16(qMin<int>(count, SAL_MAX_INT16)), expand);
+    }
+
+    // A cursor over start..end of the document as documentText() counts it. A position on a
+    // paragraph end or a cell end stands at the end of the paragraph before it. Null for a range
+    // whose ends lie in different texts (the body and a cell, or two cells).
     uno::Reference<text::XTextCursor> cursorAt(int start, int end) const
     {
-        uno::Reference<text::XTextCursor> cursor = textDocument()->getText()->createTextCursor();
-        cursor->gotoStart(false);
-        const auto go = [&cursor](int count, bool expand) {
-            for (; count > 0; count -= SAL_MAX_INT16)
-                cursor->goRight(sal_Int16(qMin<int>(count, SAL_MAX_INT16)), expand);
-        };
-        go(start, false);
-        go(end - start, true);
+        const uno::Reference<text::XText> body = textDocument()->getText();
+        if (!hasTables()) {
+            uno::Reference<text::XTextCursor> cursor = body->createTextCursor();
+            cursor->gotoStart(false);
+            goRight(cursor, start, false);
+            goRight(cursor, end - start, true);
+            return cursor;
+        }
+        QString text;
+        QVector<Piece> pieces;
+        walkText(body, &text, &pieces);
+        const Piece *from = pieceAt(pieces, start);
+        const Piece *to = pieceAt(pieces, end);
+        if (!from || !to || from->text != to->text) {
+            qWarning() << "Word: the range" << start << end << "crosses the bounds of a table cell";
+            return uno::Reference<text::XTextCursor>();
+        }
+        uno::Reference<text::XTextCursor> cursor = from->text->createTextCursorByRange(from->paragraph->getStart());
+        goRight(cursor, qMin(start - from->start, from->length), false);
+        uno::Reference<text::XTextCursor> until = to->text->createTextCursorByRange(to->paragraph->getStart());
+        goRight(until, qMin(end - to->start, to->length), false);
+        cursor->gotoRange(until->getStart(), true);
         return cursor;
+    }
+    // The last paragraph that starts at or before the position.
+    static const Piece *pieceAt(const QVector<Piece> &pieces, int position)
+    {
+        const Piece *found = nullptr;
+        for (const Piece &piece : pieces) {
+            if (piece.start > position)
+                break;
+            found = &piece;
+        }
+        return found;
     }
     uno::Reference<text::XTextContent> pictureShape(const uno::Reference<graphic::XGraphic> &picture, int width,
                                                     int height) const

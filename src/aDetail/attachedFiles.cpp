@@ -1,0 +1,217 @@
+#include "attachedFiles.h"
+
+#include "MainWindow.h"
+#include "classes/Translator.h"
+#include "classes/fileOpener.h"
+#include "classes/makeWritable.h"
+#include "classes/usefulFunctions.h"
+#include "data/requestText.h"
+#include "modal/modalOpenWith.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QListWidget>
+#include <QMenu>
+
+attachedFiles::attachedFiles(MainWindow *mainWindow, QWidget *owner, bool anyFileBase)
+    : QObject(owner)
+    , m_mainWindow(mainWindow)
+    , m_anyFileBase(anyFileBase)
+    , m_watcher(new QFileSystemWatcher(this))
+    , m_menu(new QMenu(owner))
+{
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, &attachedFiles::watchedFileChanged);
+    QAction *open = m_menu->addAction(trc(QStringLiteral("Open")));
+    connect(open, &QAction::triggered, this, [this] {
+        if (m_menuList && !m_menuList->selectedItems().isEmpty())
+            this->open(m_menuList->selectedItems().first()->text());
+    });
+    m_menu->setDefaultAction(open);
+    QAction *with = m_menu->addAction(trc(QStringLiteral("Open with...")));
+    connect(with, &QAction::triggered, this, [this] {
+        if (m_menuList && !m_menuList->selectedItems().isEmpty())
+            openWith(m_menuList->selectedItems().first()->text());
+    });
+}
+
+bool attachedFiles::localBase() const
+{
+    return m_mainWindow->isLocalBase(m_anyFileBase);
+}
+
+QString attachedFiles::filesFolder() const
+{
+    return m_mainWindow->projectSubDir(m_mainWindow->projectName, true).filePath(QStringLiteral("_files"));
+}
+
+QString attachedFiles::thumbsFolder() const
+{
+    QDir project = m_mainWindow->projectSubDir(m_mainWindow->projectName, true);
+    project.mkpath(QStringLiteral("_cache/_thumbs"));
+    return project.filePath(QStringLiteral("_cache/_thumbs"));
+}
+
+bool attachedFiles::isPicture(const QString &name)
+{
+    const QString suffix = QFileInfo(name).suffix().toLower();
+    return suffix != QLatin1String("gif") && usefulFunctions::instance
+           && usefulFunctions::instance->imageFormats().contains(suffix);
+}
+
+bool attachedFiles::filesLocal() const
+{
+    return m_mainWindow->storage.type == 1 && localBase();
+}
+
+bool attachedFiles::fetched() const
+{
+    return (m_mainWindow->storage.type == 1 && !localBase()) || m_mainWindow->storage.type == 2;
+}
+
+QIcon attachedFiles::thumbnailIcon(const QString &name) const
+{
+    const QString thumb = QDir(thumbsFolder()).filePath(name);
+    return Req::isPlainName(name) && QFileInfo::exists(thumb) ? QIcon(thumb) : QIcon(QStringLiteral(":/img/img/nofile.png"));
+}
+
+QListWidgetItem *attachedFiles::entry(const QString &name, const QString &tooltip, const QString &missingIcon,
+                                      QStringList *toFetch) const
+{
+    if (name.isEmpty())
+        return new QListWidgetItem();
+    // A value that is not one plain file name names nothing in the project's folders.
+    if (!Req::isPlainName(name)) {
+        auto item = new QListWidgetItem(QIcon(QStringLiteral(":/img/img/unknown_file.png")), name);
+        item->setToolTip(tooltip);
+        return item;
+    }
+    const QString thumb = QDir(thumbsFolder()).filePath(name);
+    const QFileInfo thumbInfo(thumb);
+    if (thumbInfo.exists() && thumbInfo.size() == 0) {
+        qDebug() << "remove 0 size thumb" << thumb;
+        makeWritable(thumb);
+        QFile::remove(thumb);
+    }
+    QIcon icon(QStringLiteral(":/img/img/nofile.png"));
+    if (!isPicture(name)) {
+        icon = usefulFunctions::instance ? usefulFunctions::instance->fileTypeIcon(QFileInfo(name).suffix().toLower())
+                                         : QIcon();
+        if (icon.isNull())
+            icon = QIcon(QStringLiteral(":/img/img/unknown_file.png"));
+    } else if (filesLocal()) {
+        const QString source = QDir(filesFolder()).filePath(name);
+        if (!QFileInfo::exists(thumb) && QFileInfo::exists(source))
+            usefulFunctions::makeThumbnail(source, thumb, QFileInfo(name).suffix().toLatin1());
+        if (QFileInfo::exists(thumb))
+            icon = QIcon(thumb);
+    } else if (fetched()) {
+        if (QFileInfo::exists(thumb)) {
+            icon = QIcon(thumb);
+        } else {
+            icon = QIcon(missingIcon);
+            toFetch->append(name);
+        }
+    } else {
+        return nullptr;
+    }
+    auto item = new QListWidgetItem(icon, name);
+    item->setToolTip(tooltip);
+    return item;
+}
+
+void attachedFiles::watch(const QString &path)
+{
+    if (filesLocal())
+        return;
+    qDebug() << "fileWatcher add path" << path;
+    if (!m_watcher->files().contains(path))
+        m_watcher->addPath(path);
+}
+
+void attachedFiles::watchedFileChanged(const QString &path)
+{
+    // A program that saves by writing a new file and renaming it over the old one leaves the
+    // watcher without the file: it is watched again.
+    if (QFileInfo::exists(path) && !m_watcher->files().contains(path))
+        m_watcher->addPath(path);
+    emit FileChanged(path);
+}
+
+void attachedFiles::open(const QString &name)
+{
+    if (!Req::isPlainName(name))
+        return;
+    m_pendingName = name;
+    m_openNormally = true;
+    const QString path = QDir(filesFolder()).filePath(name);
+    if (QFileInfo::exists(path)) {
+        if (m_mainWindow->storage.type == 1 && m_mainWindow->isLocalBase(true)) {
+            fileOpener::open(path);
+            return;
+        }
+        // A copy whose changes have not reached the store yet is kept: it is opened again and
+        // sent once more when saved.
+        if (m_unsent.contains(QFileInfo(path).absoluteFilePath())) {
+            fileOpener::open(path);
+            return;
+        }
+        qDebug() << "fileWatcher removePath" << (m_watcher->removePath(path) ? "true" : "false");
+        makeWritable(path);
+        QFile::remove(path);
+    }
+    emit DownloadFiles({name}, false);
+}
+
+void attachedFiles::openWith(const QString &name)
+{
+    if (!Req::isPlainName(name))
+        return;
+    m_pendingName = name;
+    const QString path = QDir(filesFolder()).filePath(name);
+    if (QFileInfo::exists(path)) {
+        modalOpenWith::openFile(qobject_cast<QWidget *>(parent()), path);
+        watch(path);
+        return;
+    }
+    m_openNormally = false;
+    emit DownloadFiles({name}, false);
+}
+
+void attachedFiles::openFetched()
+{
+    if (!Req::isPlainName(m_pendingName))
+        return;
+    const QString path = QDir(filesFolder()).filePath(m_pendingName);
+    if (!QFileInfo::exists(path)) {
+        qDebug() << "!fileDir.exists(openFileName)" << m_pendingName;
+        return;
+    }
+    if (m_openNormally)
+        fileOpener::open(path);
+    else
+        modalOpenWith::openFile(qobject_cast<QWidget *>(parent()), path);
+    watch(path);
+}
+
+void attachedFiles::setUnsent(const QString &path, bool unsent)
+{
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_unsent.removeAll(absolute);
+    if (unsent)
+        m_unsent << absolute;
+}
+
+void attachedFiles::showMenu(QListWidget *list, const QPoint &point)
+{
+    if (list)
+        m_menuList = list;
+    QListWidgetItem *item = list ? list->itemAt(point) : nullptr;
+    if (!item)
+        return;
+    if (localBase() && (!Req::isPlainName(item->text()) || !QFileInfo::exists(QDir(filesFolder()).filePath(item->text()))))
+        return;
+    m_menu->exec(list->viewport()->mapToGlobal(point));
+}

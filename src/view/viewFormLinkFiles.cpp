@@ -1,0 +1,122 @@
+// The link-form view's attached files and templates: downloads for its panes, saved copies sent
+// back, the Documents button of a local project and the choice of a template.
+#include "viewFormLink.h"
+
+#include "MainWindow.h"
+#include "OM/form/omFormLink.h"
+#include "aDetail/avDetail.h"
+#include "aFilter/avFilterLink.h"
+#include "aList/avListLink.h"
+#include "aList/avSublist.h"
+#include "classes/Translator.h"
+#include "classes/fileTransfer.h"
+#include "classes/templateCache.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+void viewFormLink::checkLocalTemplates()
+{
+    const templateCache cache(m_mainWindow->projectFolder(m_mainWindow->projectName),
+                              m_form ? m_form->fullName() : QString());
+    bool present = false;
+    if (cache.exists()) {
+        present = cache.holdsUsableTemplate({m_mainWindow->wordVersion, m_mainWindow->excelVersion,
+                                             m_mainWindow->officeSuiteFound})
+                  || !QDir(cache.folder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).isEmpty();
+    }
+    if (cardPane) {
+        cardPane->setDocumentsVisible(present);
+        listPane->setDocumentsVisible(false);
+    } else {
+        listPane->setDocumentsVisible(present);
+    }
+}
+
+void viewFormLink::downloadFiles(const QStringList &names, bool thumbnails)
+{
+    downloadFiles(names, thumbnails, false);
+}
+
+void viewFormLink::downloadFiles(const QStringList &names, bool thumbnails, bool forTemplate)
+{
+    m_filesAsker = qobject_cast<QWidget *>(sender());
+    qDebug() << "viewFormLink::downloadFiles" << names << thumbnails << forTemplate << m_filesAsker;
+    fileTransfer::download(m_mainWindow, this, names, thumbnails, forTemplate);
+}
+
+void viewFormLink::DownloadFilesReady(bool thumbnails, bool forTemplate)
+{
+    qDebug() << "viewFormLink::DownloadFilesReady" << thumbnails << ", forTemplate:" << forTemplate;
+    if (forTemplate || !m_filesAsker)
+        return;
+    const QString name = m_filesAsker->objectName();
+    if (name.startsWith(QLatin1String("avDetail")) && cardPane) {
+        if (thumbnails)
+            cardPane->refreshThumbnails();
+        else
+            cardPane->OpenFileReady();
+    } else if (name.startsWith(QLatin1String("avSublist"))) {
+        auto pane = static_cast<avSublist *>(m_filesAsker.data());
+        if (thumbnails)
+            pane->DisplayFiles();
+        else
+            pane->OpenFileReady();
+    }
+}
+
+void viewFormLink::fileChanged(const QString &path)
+{
+    qDebug() << "viewFormLink::fileChanged" << path;
+    if (!QFileInfo::exists(path))
+        return;
+    m_mainWindow->showProgress(false, false);
+    m_mainWindow->setProgressText(trc(QStringLiteral("Updating file %1")).arg(QFileInfo(path).fileName()));
+    // Nothing goes anywhere: the overlay must not stay.
+    if (!fileTransfer::upload(m_mainWindow, this, path))
+        m_mainWindow->hideProgress();
+}
+
+void viewFormLink::UploadFilesReady(QStringList paths, bool succeeded)
+{
+    m_mainWindow->hideProgress();
+    for (const QString &path : paths) {
+        if (cardPane)
+            cardPane->markUnsent(path, !succeeded);
+        for (avSublist *pane : qAsConst(sublists))
+            pane->markUnsent(path, !succeeded);
+        if (!succeeded)
+            m_mainWindow->showMessage(trc(QStringLiteral("Failed to update file %1")).arg(QFileInfo(path).fileName()), 0);
+    }
+}
+
+void viewFormLink::exportToOfficeClicked(const QString &templateName)
+{
+    exportToOfficeClicked(templateName, QString());
+}
+
+void viewFormLink::exportToOfficeClicked(const QString &templateName, const QString &folder)
+{
+    pendingTemplateFolder = folder;
+    pendingTemplateName = templateName;
+    if (!filterPane || filterPane->isEmpty()) {
+        exportToOffice();
+        return;
+    }
+    filterPane->btnApplyClicked();
+}
+
+void viewFormLink::exportToOffice()
+{
+    qDebug() << "viewFormLink::exportToOffice: the form's documents are not made here yet" << pendingTemplateName;
+    pendingTemplateName.clear();
+    pendingTemplateFolder.clear();
+}
+
+void viewFormLink::documentProgressTimeout()
+{
+    qDebug() << "viewFormLink::documentProgressTimeout: no export runs";
+    documentTimer->stop();
+}
