@@ -20,11 +20,7 @@
         QObject::connect(&OfficeSession::instance(), &OfficeSession::officeStarted,                \
                          [&offices](qint64 pid) { offices << pid; });                              \
         int result = 0;                                                                            \
-        {                                                                                          \
-            TestObject tc;                                                                         \
-            QTEST_SET_MAIN_SOURCE_PATH                                                             \
-            result = QTest::qExec(&tc, argc, argv);                                                \
-        }                                                                                          \
+        VEXA_TEST_RUN(TestObject, result);                                                         \
         OfficeSession::instance().shutdown();                                                      \
         for (const qint64 pid : offices) {                                                         \
             if (QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid))) {                          \

@@ -14,6 +14,14 @@ using VexaTestApplication = QApplication;
 using VexaTestApplication = QGuiApplication;
 #endif
 
+// Runs the tests of a test object made for the run and gone after it, their result in result.
+#define VEXA_TEST_RUN(TestObject, result)                                                          \
+    {                                                                                              \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        result = QTest::qExec(&tc, argc, argv);                                                    \
+    }
+
 // The main of every test program: the application object, the compiled-in resources and
 // the translator with all dictionaries, English as the current language, and the project base
 // driver "SQLITEX", as the start-up of the program makes them.
@@ -30,11 +38,7 @@ using VexaTestApplication = QGuiApplication;
         translator.loadAll();                                                                      \
         SQLiteDriver::registerDriver();                                                            \
         int result = 0;                                                                            \
-        {                                                                                          \
-            TestObject tc;                                                                         \
-            QTEST_SET_MAIN_SOURCE_PATH                                                             \
-            result = QTest::qExec(&tc, argc, argv);                                                \
-        }                                                                                          \
+        VEXA_TEST_RUN(TestObject, result);                                                         \
         QTest::qWait(100);                                                                         \
         return result;                                                                             \
     }

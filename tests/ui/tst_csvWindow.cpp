@@ -45,8 +45,7 @@ private slots:
     void exportAndImportOnTheEngine();
 
 private:
-    // The dialog is window-modal: an answerer in the test must leave it to the test.
-    modalImportCsv *openDialog(const QByteArray &bytes, DialogAnswerer *answerer = nullptr);
+    modalImportCsv *openDialog(const QByteArray &bytes);
     QTableWidget *preview(modalImportCsv *dialog) const;
     QPushButton *importButton(modalImportCsv *dialog) const;
 
@@ -71,11 +70,9 @@ void TestCsvWindow::cleanup()
     QLocale::setDefault(QLocale::c());
 }
 
-modalImportCsv *TestCsvWindow::openDialog(const QByteArray &bytes, DialogAnswerer *answerer)
+modalImportCsv *TestCsvWindow::openDialog(const QByteArray &bytes)
 {
     auto dialog = new modalImportCsv(m_window, m_window, m_window->getObject(3));
-    if (answerer)
-        answerer->leaveAlone(dialog);
     dialog->show();
     dialog->init(bytes);
     return dialog;
@@ -169,7 +166,7 @@ void TestCsvWindow::badLineDisablesImport()
         bytes += i == 50 ? QByteArray("n50\n") : "n" + QByteArray::number(i) + ";1\n";
     DialogAnswerer answerer;
     answerer.clickButton("OK");
-    modalImportCsv *dialog = openDialog(bytes, &answerer);
+    modalImportCsv *dialog = openDialog(bytes);
     QCOMPARE(answerer.answered(), 1);
     QVERIFY2(answerer.seenTexts().value(0).contains("Line 51 does not have 2 values"),
              qPrintable(answerer.seenTexts().value(0)));
@@ -206,11 +203,11 @@ void TestCsvWindow::byteOrderMarkAndMarkedValues()
 void TestCsvWindow::importTextLeavesThroughTheSignal()
 {
     // Values that would be stored as 0 are asked about first; No keeps the dialog open.
-    DialogAnswerer answerer;
-    modalImportCsv *dialog =
-        openDialog("Sum;Name;Groups\n1.5;\"Say \"\"hi\"\"\";\"a, b\"\nten;Bob;\n", &answerer);
+    modalImportCsv *dialog = openDialog("Sum;Name;Groups\n1.5;\"Say \"\"hi\"\"\";\"a, b\"\nten;Bob;\n");
     QSignalSpy imports(dialog, &modalImportCsv::Import);
     dialog->findChild<QRadioButton *>("radio_Replace")->setChecked(true);
+    DialogAnswerer answerer;
+    answerer.leaveAlone(dialog);
     answerer.clickButton("No");
     importButton(dialog)->click();
     QCOMPARE(answerer.answered(), 1);

@@ -14,7 +14,7 @@ private slots:
     void clicksButtonByTextOrName();
     void finishesWithCode();
     void rejectsUnexpectedDialogs();
-    void leavesAPassedOverWindowToTheTest();
+    void leavesTheTestsOwnWindowAlone();
 };
 
 void TestDialogAnswerer::clicksButtonByTextOrName_data()
@@ -61,7 +61,7 @@ void TestDialogAnswerer::rejectsUnexpectedDialogs()
     QCOMPARE(answerer.answered(), 0);
 }
 
-void TestDialogAnswerer::leavesAPassedOverWindowToTheTest()
+void TestDialogAnswerer::leavesTheTestsOwnWindowAlone()
 {
     // The test's own modal window is active for a while (the answerer polls every 10 ms) before
     // its message box comes: the answer is for the box, the window stays the test's.
