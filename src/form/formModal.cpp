@@ -66,7 +66,6 @@ formModal::formModal(MainWindow *mainWindow, int formId, int objectId, const QLi
     progress->hide();
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &formModal::saveClicked);
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &formModal::cancelClicked);
-    connect(this, &QDialog::rejected, this, &formModal::unlockIfNeeded);
     ui->ctrl_Save->setShortcut(QKeySequence::Save);
 
     tableName = DB::TableName(object);
@@ -362,8 +361,16 @@ void formModal::unlockIfNeeded()
 
 void formModal::cancelClicked()
 {
-    unlockIfNeeded();
     reject();
+}
+
+void formModal::reject()
+{
+    // Cancel, Esc, the window's close box and a pass that cannot go on all end alike: the record
+    // is unlocked and the caller hears that nothing was saved (a link row made for this dialog
+    // goes again).
+    unlockIfNeeded();
+    QDialog::reject();
     emit Cancel(m_objectId, recordId);
 }
 

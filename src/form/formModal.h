@@ -119,6 +119,8 @@ public slots:
     // The main window's file connection gave up on a check or an upload.
     void fileTransferFailed();
     void saveRecord();
+    // Leaves without saving, however the dialog is closed.
+    void reject() override;
 
 signals:
     void RequestData(Enums::RCode code, QByteArray data, bool wait = true);

@@ -25,9 +25,16 @@ using VexaTestApplication = QGuiApplication;
 // The main of every test program: the application object, the compiled-in resources and
 // the translator with all dictionaries, English as the current language, and the project base
 // driver "SQLITEX", as the start-up of the program makes them.
-// Once the test object and its windows are gone, the event loop turns a little longer: fades the
-// toolkit runs without a parent (a line edit's clear button) end on a tick of the animation
-// timer, also when their widget is gone, and would otherwise outlive the program.
+// In the sanitizer build, once the test object and its windows are gone, the event loop turns a
+// little longer: fades the toolkit runs without a parent (a line edit's clear button) end on a
+// tick of the animation timer, also when their widget is gone, and would otherwise be reported
+// as leaks. Other builds end at once.
+#ifdef VEXA_SANITIZE_BUILD
+#define VEXA_TEST_SETTLE() QTest::qWait(100)
+#else
+#define VEXA_TEST_SETTLE() ((void)0)
+#endif
+
 #define VEXA_TEST_MAIN(TestObject)                                                                 \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
@@ -39,6 +46,6 @@ using VexaTestApplication = QGuiApplication;
         SQLiteDriver::registerDriver();                                                            \
         int result = 0;                                                                            \
         VEXA_TEST_RUN(TestObject, result);                                                         \
-        QTest::qWait(100);                                                                         \
+        VEXA_TEST_SETTLE();                                                                        \
         return result;                                                                             \
     }

@@ -266,13 +266,18 @@ void TestFormModal::choosingAndClearingALink()
 void TestFormModal::recordLock_data()
 {
     QTest::addColumn<QByteArray>("answer");
-    QTest::newRow("granted, then Cancel unlocks") << QByteArray();
-    QTest::newRow("refused: the reason is shown and nothing loads") << QByteArray("Record is edited by ivan");
+    QTest::addColumn<QString>("closing");
+    QTest::newRow("granted, then Cancel unlocks") << QByteArray() << "Cancel";
+    QTest::newRow("granted, then Esc unlocks") << QByteArray() << "Esc";
+    QTest::newRow("granted, then the close box unlocks") << QByteArray() << "close box";
+    QTest::newRow("refused: the reason is shown and nothing loads")
+        << QByteArray("Record is edited by ivan") << "Cancel";
 }
 
 void TestFormModal::recordLock()
 {
     QFETCH(QByteArray, answer);
+    QFETCH(QString, closing);
     m_window->setProjectKind(PT_Remote, false);
     FakeHub hub(FakeHub::Deferred);
     hub.answer(RC_LockRecord, answer);
@@ -296,7 +301,14 @@ void TestFormModal::recordLock()
     }
     QCOMPARE(dialog->windowOpacity(), 1.0);
     QCOMPARE(hub.payloads(RC_ReadModal).size(), 1);
-    child<QPushButton>(dialog, "ctrl_Cancel")->click();
+    if (closing == "Cancel") {
+        child<QPushButton>(dialog, "ctrl_Cancel")->click();
+    } else if (closing == "Esc") {
+        QTest::keyClick(dialog.data(), Qt::Key_Escape);
+    } else {
+        dialog->show();
+        dialog->close();
+    }
     QCOMPARE(hub.payloads(RC_UnlockRecord), QList<QByteArray>{"12||;40"});
     QCOMPARE(cancelled.size(), 1);
     QCOMPARE(cancelled.first(), (QVariantList{12, 40}));
