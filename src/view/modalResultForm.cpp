@@ -319,8 +319,9 @@ void modalResultForm::SetForm(const omFormRes *form, const QString &fieldText)
     m_selectText = fieldText;
     ui->editGroup->setText(form->group);
     (form->hideRecordCount ? ui->radio_RecordCountHide : ui->radio_RecordCountShow)->setChecked(true);
-    // The rest follows once the dialog runs; the timer goes with the dialog.
-    QTimer::singleShot(10, this, &modalResultForm::delayedInit);
+    // The rest follows at the next turn of the event loop, once the dialog runs; the call goes
+    // with the dialog.
+    QTimer::singleShot(0, this, &modalResultForm::delayedInit);
 }
 
 void modalResultForm::delayedInit()

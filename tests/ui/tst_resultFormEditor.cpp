@@ -280,7 +280,7 @@ void TestResultFormEditor::storedFormShowsAndCancels()
     m_answerer->answerWith([](QWidget *window) {
         auto editor = qobject_cast<modalResultForm *>(window);
         QVERIFY(editor);
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
         QVERIFY(!child<QComboBox>(editor, "boxObj")->isEnabled());
         QCOMPARE(child<QComboBox>(editor, "boxObj")->currentText(), QString("Clients"));
         QVERIFY(child<QToolButton>(editor, "radio_ResultDate")->isChecked());
@@ -329,7 +329,7 @@ void TestResultFormEditor::unsavableForms()
     editor->SetForm(&form, "Status");
     QSignalSpy saves(editor, &modalResultForm::SaveForm);
     if (waitForTheRest)
-        QTest::qWait(20);
+        QCoreApplication::processEvents();
     child<QPushButton>(editor, "ctrl_Save")->click();
     QCOMPARE(saves.count(), 0);
     QCOMPARE(child<QComboBox>(editor, "boxObj")->styleSheet(), Str::styleInvalid());
@@ -350,7 +350,7 @@ void TestResultFormEditor::oddStoredValuesSaveAsDefaults()
     form.resultKind = 4;
     auto editor = std::unique_ptr<modalResultForm>(new modalResultForm(panel(), owner()->takenNames(), true));
     editor->SetForm(&form, QString());
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QVERIFY(child<QToolButton>(editor.get(), "radio_ResultTotal")->isChecked());
     QSignalSpy saves(editor.get(), &modalResultForm::SaveForm);
     child<QPushButton>(editor.get(), "ctrl_Save")->click();
@@ -391,7 +391,7 @@ void TestResultFormEditor::paneKeepsWhatIsWritten()
     form.objectId = 2;
     auto editor = std::unique_ptr<modalResultForm>(new modalResultForm(panel(), owner()->takenNames(), true));
     editor->SetForm(&form, "Client");
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(currentPage(editor.get()), QString("pageObjLink"));
     auto gotoBox = child<QComboBox>(editor.get(), "boxObjGoto");
     const QStringList targets = itemTexts(gotoBox);
