@@ -141,8 +141,8 @@ void BM_PacketReadInPieces(benchmark::State &state)
 }
 BENCHMARK(BM_PacketReadInPieces)->Arg(1)->Arg(64)->Unit(benchmark::kMillisecond);
 
-// The same pieces cut into messages without reading them: the framing alone, per byte of the
-// wire the same for any size when nothing is read twice.
+// The same pieces cut into messages without reading them: the framing alone, the same per MB
+// of the answer at any size when nothing is read twice.
 void BM_FramingInPieces(benchmark::State &state)
 {
     const QByteArray wire = packet32(4, answerBytes(int(state.range(0)) << 20)).message();
