@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 using namespace Enums;
 
@@ -61,7 +62,7 @@ CsvWriter::CsvWriter(const omStructureLookup *structure, const omObject *object,
     for (const omField *field : fields) {
         m_captions.append(field ? field->fullName() : QString());
         Column column;
-        column.emptyText = fieldDisplay::formatValue(structure, QString(), object, field, false, true).toUtf8();
+        column.emptyText = fieldDisplay::formatValue(structure, QString(), object, field, false, true).toStdString();
         const omField *shown = shownField(structure, object, field);
         switch (shown ? shown->kind : -1) {
         case FFT_Number:
@@ -88,10 +89,14 @@ CsvWriter::CsvWriter(const omStructureLookup *structure, const omObject *object,
         }
         m_columns.append(column);
     }
-    m_separatorUtf8 = separator.toUtf8();
+    m_separatorUtf8 = separator.toStdString();
+    for (const unsigned char c : {'"', '\n', '\r'})
+        m_special[c] = true;
+    if (!m_separatorUtf8.empty())
+        m_special[static_cast<unsigned char>(m_separatorUtf8.front())] = true;
     m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
-    m_decimalPoint = QString(m_locale.decimalPoint()).toUtf8();
-    m_negativeSign = QString(m_locale.negativeSign()).toUtf8();
+    m_decimalPoint = QString(m_locale.decimalPoint()).toStdString();
+    m_negativeSign = QString(m_locale.negativeSign()).toStdString();
     // Formats of day, month and year numbers ("dd.MM.yyyy", "M/d/yy") are written without
     // QLocale; any other letter or a quotation leaves dates to it.
     for (int i = 0; i < m_dateFormat.size();) {
@@ -111,7 +116,7 @@ CsvWriter::CsvWriter(const omStructureLookup *structure, const omObject *object,
             m_datePieces.clear();
             break;
         } else {
-            piece.literal = m_dateFormat.mid(i, j - i).toUtf8();
+            piece.literal = m_dateFormat.mid(i, j - i).toStdString();
         }
         m_datePieces.append(piece);
         i = j;
@@ -172,13 +177,13 @@ QString CsvWriter::dateText(const QString &stored) const
 namespace {
 
 // Appends a number of at least `width` digits, padded with zeros.
-void appendDigits(qint64 number, int width, QByteArray *out)
+void appendDigits(int number, int width, std::string *out)
 {
-    char digits[24];
+    char digits[16];
     const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    for (int pad = width - int(end - digits); pad > 0; --pad)
-        out->append('0');
-    out->append(digits, int(end - digits));
+    if (width > end - digits)
+        out->append(std::size_t(width - (end - digits)), '0');
+    out->append(digits, end);
 }
 
 bool isDigit(char c)
@@ -188,7 +193,7 @@ bool isDigit(char c)
 
 } // namespace
 
-bool CsvWriter::appendPlainNumber(const char *stored, int size, int decimals, QByteArray *out) const
+bool CsvWriter::appendPlainNumber(const char *stored, int size, int decimals, std::string *out) const
 {
     // A plain decimal "-?digits(.digits)?" without a leading zero, whose digits fit the shown
     // decimals and 15 digits in all: the double read from it shows just these digits again.
@@ -221,29 +226,31 @@ bool CsvWriter::appendPlainNumber(const char *stored, int size, int decimals, QB
     if (decimals > 0) {
         out->append(m_decimalPoint);
         out->append(stored + fraction, fractionDigits);
-        for (int pad = decimals - fractionDigits; pad > 0; --pad)
-            out->append('0');
+        out->append(std::size_t(decimals - fractionDigits), '0');
     }
     return true;
 }
 
-bool CsvWriter::appendPlainDate(qint64 day, QByteArray *out) const
+bool CsvWriter::appendPlainDate(qint64 day, std::string *out) const
 {
     if (!m_plainDigits || m_datePieces.isEmpty())
         return false;
-    const QDate date = QDate::fromJulianDay(day);
-    if (!date.isValid() || date.year() < 1000 || date.year() > 9999)
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    QDate::fromJulianDay(day).getDate(&year, &month, &dayOfMonth);
+    if (year < 1000 || year > 9999)
         return false;
     for (const DatePiece &piece : m_datePieces) {
         switch (piece.letter) {
         case 'd':
-            appendDigits(date.day(), piece.width, out);
+            appendDigits(dayOfMonth, piece.width, out);
             break;
         case 'M':
-            appendDigits(date.month(), piece.width, out);
+            appendDigits(month, piece.width, out);
             break;
         case 'y':
-            appendDigits(piece.width == 2 ? date.year() % 100 : date.year(), piece.width, out);
+            appendDigits(piece.width == 2 ? year % 100 : year, piece.width, out);
             break;
         default:
             out->append(piece.literal);
@@ -253,7 +260,7 @@ bool CsvWriter::appendPlainDate(qint64 day, QByteArray *out) const
     return true;
 }
 
-void CsvWriter::appendDisplay(int c, const char *stored, int size, QByteArray *out) const
+void CsvWriter::appendDisplay(int c, const char *stored, int size, std::string *out) const
 {
     const Column &column = m_columns.at(c);
     if (size == 0) {
@@ -263,7 +270,7 @@ void CsvWriter::appendDisplay(int c, const char *stored, int size, QByteArray *o
     switch (column.form) {
     case Number:
         if (!appendPlainNumber(stored, size, qMax(0, column.decimals), out))
-            out->append(numberText(QString::fromUtf8(stored, size), column.decimals).toUtf8());
+            out->append(numberText(QString::fromUtf8(stored, size), column.decimals).toStdString());
         return;
     case Date: {
         if (size == 1 && stored[0] == '0')
@@ -271,14 +278,14 @@ void CsvWriter::appendDisplay(int c, const char *stored, int size, QByteArray *o
         qint64 day = 0;
         const auto read = std::from_chars(stored, stored + size, day);
         if (size > 18 || read.ec != std::errc() || read.ptr != stored + size || !appendPlainDate(day, out))
-            out->append(dateText(QString::fromUtf8(stored, size)).toUtf8());
+            out->append(dateText(QString::fromUtf8(stored, size)).toStdString());
         return;
     }
     case Time:
         if (size == 4 && std::all_of(stored, stored + 4, isDigit) && (stored[0] - '0') * 10 + stored[1] - '0' < 24
             && (stored[2] - '0') * 10 + stored[3] - '0' < 60) {
             out->append(stored, 2);
-            out->append(':');
+            out->push_back(':');
             out->append(stored + 2, 2);
             return;
         }
@@ -287,7 +294,7 @@ void CsvWriter::appendDisplay(int c, const char *stored, int size, QByteArray *o
         // "#a##b#" shows "a, b".
         for (int i = 0; i < size; ++i) {
             if (stored[i] != '#') {
-                out->append(stored[i]);
+                out->push_back(stored[i]);
             } else if (i + 1 < size && stored[i + 1] == '#') {
                 out->append(", ", 2);
                 ++i;
@@ -303,32 +310,30 @@ void CsvWriter::appendDisplay(int c, const char *stored, int size, QByteArray *o
 QString CsvWriter::displayValue(int c, const QString &stored) const
 {
     const QByteArray text = stored.toUtf8();
-    QByteArray shown;
+    std::string shown;
     appendDisplay(c, text.constData(), text.size(), &shown);
-    return QString::fromUtf8(shown);
+    return QString::fromStdString(shown);
 }
 
-void CsvWriter::appendCell(const char *text, int size, QByteArray *out) const
+void CsvWriter::appendCell(const std::string &text, std::string *out) const
 {
-    const char first = m_separatorUtf8.isEmpty() ? '"' : m_separatorUtf8.at(0);
     bool quote = false;
-    for (int i = 0; i < size && !quote; ++i) {
+    for (std::size_t i = 0; i < text.size() && !quote; ++i) {
         const char c = text[i];
-        quote = c == '"' || c == '\n' || c == '\r'
-                || (c == first && !m_separatorUtf8.isEmpty() && size - i >= m_separatorUtf8.size()
-                    && std::equal(m_separatorUtf8.cbegin(), m_separatorUtf8.cend(), text + i));
+        quote = m_special[static_cast<unsigned char>(c)]
+                && (c == '"' || c == '\n' || c == '\r' || text.compare(i, m_separatorUtf8.size(), m_separatorUtf8) == 0);
     }
     if (!quote) {
-        out->append(text, size);
+        out->append(text);
         return;
     }
-    out->append('"');
-    for (int i = 0; i < size; ++i) {
-        if (text[i] == '"')
-            out->append('"');
-        out->append(text[i]);
+    out->push_back('"');
+    for (const char c : text) {
+        if (c == '"')
+            out->push_back('"');
+        out->push_back(c);
     }
-    out->append('"');
+    out->push_back('"');
 }
 
 bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QString *error, int *skipped,
@@ -341,28 +346,39 @@ bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QStrin
     }
     // The file is made in a buffer written out in large pieces; each value is found, shown and
     // quoted in place, in UTF-8.
-    const int bufferSize = 1 << 20;
-    QByteArray out;
+    const std::size_t bufferSize = 1 << 20;
+    std::string out;
     out.reserve(bufferSize + (1 << 16));
-    out.append(headerLine().toUtf8());
-    out.append('\n');
+    out.append(headerLine().toStdString());
+    out.push_back('\n');
     const char *const begin = storedLines.constData();
     const char *const end = begin + storedLines.size();
-    const int count = int(std::count(begin, end, '\n')) + 1;
+    int count = 1;
+    for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)))); ++at)
+        ++count;
     const int columns = m_columns.size();
-    const QByteArray &separator = m_separatorUtf8;
+    const std::string &separator = m_separatorUtf8;
+    // The next separator from `from` on, or `to`.
     const auto nextSeparator = [&separator](const char *from, const char *to) {
-        return separator.isEmpty() ? to : std::search(from, to, separator.cbegin(), separator.cend());
+        while (!separator.empty() && from < to) {
+            const auto found = static_cast<const char *>(std::memchr(from, separator.front(), std::size_t(to - from)));
+            if (!found || std::size_t(to - found) < separator.size())
+                break;
+            if (std::equal(separator.cbegin(), separator.cend(), found))
+                return found;
+            from = found + 1;
+        }
+        return to;
     };
     QVector<const char *> cuts(columns + 1);
-    QByteArray shown;
-    shown.reserve(256);
+    std::string shown;
     int left = 0;
     QElapsedTimer sinceProgress;
     sinceProgress.start();
     const char *line = begin;
     for (int j = 0; j < count; ++j) {
-        const char *lineEnd = std::find(line, end, '\n');
+        const auto newline = static_cast<const char *>(std::memchr(line, '\n', std::size_t(end - line)));
+        const char *lineEnd = newline ? newline : end;
         // The starts of the values and the end of the line, when there are as many as columns.
         int values = 0;
         for (const char *at = line; values <= columns;) {
@@ -378,11 +394,11 @@ bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QStrin
             for (int c = 0; c < columns; ++c) {
                 if (c > 0)
                     out.append(separator);
-                shown.resize(0);
+                shown.clear();
                 appendDisplay(c, cuts.at(c), int(cuts.at(c + 1) - separator.size() - cuts.at(c)), &shown);
-                appendCell(shown.constData(), shown.size(), &out);
+                appendCell(shown, &out);
             }
-            out.append('\n');
+            out.push_back('\n');
         } else {
             ++left;
         }
@@ -392,11 +408,11 @@ bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QStrin
             sinceProgress.restart();
         }
         if (out.size() > bufferSize) {
-            file.write(out);
-            out.resize(0);
+            file.write(out.data(), qint64(out.size()));
+            out.clear();
         }
     }
-    file.write(out);
+    file.write(out.data(), qint64(out.size()));
     if (skipped)
         *skipped = left;
     if (!file.commit()) {

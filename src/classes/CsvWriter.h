@@ -7,6 +7,7 @@
 #include <QVector>
 
 #include <functional>
+#include <string>
 
 class omField;
 class omObject;
@@ -53,35 +54,36 @@ private:
     {
         Form form = Raw;
         int decimals = 0;
-        QByteArray emptyText; // what an empty stored value shows, UTF-8
+        std::string emptyText; // what an empty stored value shows, UTF-8
     };
     // A piece of the date format: day, month or year digits, or a literal text.
     struct DatePiece
     {
         char letter = 0; // 'd', 'M', 'y', or 0 for a literal
         int width = 0;
-        QByteArray literal;
+        std::string literal;
     };
 
     // Appends the display text of a stored value (UTF-8) of column c to *out.
-    void appendDisplay(int c, const char *stored, int size, QByteArray *out) const;
+    void appendDisplay(int c, const char *stored, int size, std::string *out) const;
     // Appends the display text as one cell: quoted when it must be.
-    void appendCell(const char *text, int size, QByteArray *out) const;
+    void appendCell(const std::string &text, std::string *out) const;
     // Numbers and dates written digit by digit where that gives what QLocale gives; false
     // leaves the value to QLocale.
-    bool appendPlainNumber(const char *stored, int size, int decimals, QByteArray *out) const;
-    bool appendPlainDate(qint64 day, QByteArray *out) const;
+    bool appendPlainNumber(const char *stored, int size, int decimals, std::string *out) const;
+    bool appendPlainDate(qint64 day, std::string *out) const;
     QString numberText(const QString &stored, int decimals) const;
     QString dateText(const QString &stored) const;
 
     QList<Column> m_columns;
     QStringList m_captions;
     QString m_separator;
-    QByteArray m_separatorUtf8;
+    std::string m_separatorUtf8;
+    bool m_special[256] = {}; // bytes that may make a cell quoted
     QString m_dateFormat;
     QVector<DatePiece> m_datePieces; // empty when the format needs QLocale
     QLocale m_locale;
     bool m_plainDigits = false; // the locale writes the digits 0-9
-    QByteArray m_decimalPoint;
-    QByteArray m_negativeSign;
+    std::string m_decimalPoint;
+    std::string m_negativeSign;
 };

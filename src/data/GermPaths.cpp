@@ -15,8 +15,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace {
+
+// A real number as the id of a linked record: a positive integer, else -1.
+qint64 linkedId(double number)
+{
+    return number >= 1 && number < 9.0e15 && number == static_cast<double>(static_cast<qint64>(number))
+               ? static_cast<qint64>(number)
+               : -1;
+}
 
 // A value as the id of a linked record: a positive integer, else -1.
 qint64 linkedId(const QVariant &value)
@@ -25,12 +34,8 @@ qint64 linkedId(const QVariant &value)
     case QMetaType::LongLong:
     case QMetaType::Int:
         return value.toLongLong() > 0 ? value.toLongLong() : -1;
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        return number >= 1 && number < 9.0e15 && number == static_cast<double>(static_cast<qint64>(number))
-                   ? static_cast<qint64>(number)
-                   : -1;
-    }
+    case QMetaType::Double:
+        return linkedId(value.toDouble());
     case QMetaType::QString: {
         int id = 0;
         return Req::readInt(value.toString(), &id) && id > 0 ? id : -1;
@@ -224,7 +229,7 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
         if (sources.at(s).lookup < 0)
             firstSlots.append(s);
     }
-    char digits[24];
+    char digits[32];
     for (std::size_t row = 0; query.next(); ++row) {
         m_spans.resize((row + 1) * m_slotCount);
         linkIds.resize((row + 1) * linkSlotCount, -1);
@@ -242,6 +247,18 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
                 m_bytes.append(digits, int(written.ptr - digits));
                 keepLinkId(row, s, number > 0 ? number : -1);
                 continue;
+            }
+            // A real number of at most 53 bits of integer part other than 0 has one shortest
+            // fixed form: the one DB::ValueText gives too.
+            if (type == SQLITE_FLOAT) {
+                const double number = sqlite3_column_double(statement, column);
+                const auto written = std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed);
+                if (number != 0 && std::abs(number) < 9007199254740992.0 && written.ec == std::errc()) {
+                    spans[s] = {m_bytes.size(), int(written.ptr - digits)};
+                    m_bytes.append(digits, int(written.ptr - digits));
+                    keepLinkId(row, s, linkedId(number));
+                    continue;
+                }
             }
             if (type == SQLITE_TEXT && linkSlots.at(s) < 0) {
                 const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));

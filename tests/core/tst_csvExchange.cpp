@@ -84,7 +84,7 @@ private slots:
     void cells_data();
     void cells();
     void displayFormsAreTheWindowsOnes();
-    void fileReadsBackInPython();
+    void fileReadsBackInPythonAndSqlite();
     void unwritableFileIsReported();
     void records_data();
     void records();
@@ -152,9 +152,10 @@ void TestCsvExchange::displayFormsAreTheWindowsOnes()
     }
 }
 
-void TestCsvExchange::fileReadsBackInPython()
+void TestCsvExchange::fileReadsBackInPythonAndSqlite()
 {
     VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("sqlite3");
     QTemporaryDir folder;
     const QString path = folder.filePath("clients.csv");
     const CsvWriter writer(&m_structure, &m_structure.clients, m_structure.fields({5, 6, 9, 11, 18}), ",");
@@ -187,6 +188,13 @@ void TestCsvExchange::fileReadsBackInPython()
         QJsonArray{"B\rob", "", "7,00", "a", "Riga"},
     };
     QCOMPARE(rows, expected);
+
+    // The shell's import takes the header for the column names and every record as written.
+    const ToolResult imported = runTool(
+        "sqlite3", {":memory:", "-cmd", QString(".import --csv \"%1\" t").arg(path),
+                    "SELECT json_group_array(json_array(\"N.Name\", Born, Sum, Groups, \"City title\")) FROM t"});
+    QCOMPARE(imported.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(imported.out).array(), QJsonArray::fromVariantList(expected.toVariantList().mid(1)));
 }
 
 void TestCsvExchange::unwritableFileIsReported()
