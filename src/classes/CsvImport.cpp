@@ -318,7 +318,9 @@ QString CsvImport::prepare(const omField *field, const QString &value, Problem *
     default:
         break;
     }
-    return stored.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    if (stored.contains(QLatin1Char('"')))
+        stored.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return stored;
 }
 
 QString CsvImport::previewText(const omField *field, const QString &value, Problem *problem) const

@@ -11,6 +11,7 @@
 #include "classes/Str.h"
 #include "dbHelper.h"
 #include "requestText.h"
+#include "sqldriver/SQLiteResult.h"
 
 #include <QDate>
 #include <QDebug>
@@ -65,9 +66,7 @@ public:
             found = m_queries.insert(key, query);
         }
         QSqlQuery *query = found.value().get();
-        for (int i = 0; i < values.size(); ++i)
-            query->bindValue(i, values.at(i));
-        if (!query->exec()) {
+        if (!SQLiteResult::execWith(query, values)) {
             *error = query->lastError();
             return nullptr;
         }
