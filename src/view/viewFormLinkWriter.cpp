@@ -164,6 +164,8 @@ void viewFormLink::writer_processFields()
             writerAutomation->unoFindReplace(it.key(), it.value(), false, false);
         }
         documentTimer->stop();
+        // Deletions count characters of the text, before pictures stand in it.
+        writer_processDelFunction();
         for (auto it = replaceHashImages.constBegin(); it != replaceHashImages.constEnd(); ++it) {
             MainWindow::processUiEvents();
             const QSize size = QImageReader(it.value()).size();
@@ -173,7 +175,6 @@ void viewFormLink::writer_processFields()
             }
             writerAutomation->insertImage(it.key(), it.value(), size.width(), size.height());
         }
-        writer_processDelFunction();
     }
     writer_showDocument();
 }
@@ -217,9 +218,10 @@ void viewFormLink::writer_processDelFunction()
             const int from = count < 0 ? qMax(0, at + count) : at;
             const int to = count > 0 ? qMin(text.size(), end + count) : end;
             writerAutomation->replaceRange(from, to, QString());
-            if (writerAutomation->documentText().indexOf(placeholder) == at)
+            // A range across a table cell's bounds changes nothing: the placeholder goes alone.
+            if (writerAutomation->documentText() == text)
                 writerAutomation->replaceRange(at, end, QString());
-            if (writerAutomation->documentText().indexOf(placeholder) == at)
+            if (writerAutomation->documentText() == text)
                 break;
         }
     }

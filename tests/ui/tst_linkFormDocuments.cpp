@@ -2,6 +2,7 @@
 #include "ExampleProject.h"
 #include "FakeHub.h"
 #include "RecordingOfficeBackend.h"
+#include "structureText.h"
 #include "testMain.h"
 
 #include "MainWindow.h"
@@ -10,14 +11,11 @@
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
-#include "data/Germ.h"
-#include "data/GermHost.h"
 #include "office/OfficeClipboard.h"
 #include "sdi/StructureOwner.h"
 #include "view/viewFormLink.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -41,33 +39,7 @@ const char *const plainForm =
     "<FF><F id=\"5\" t=\"1\" l=\"1\" /><F id=\"9\" t=\"2\" l=\"1\" tot=\"1\" /></FF>"
     "<CC><C n=\"Orders\" c_oid=\"12\" rel=\"1\" ctrl=\"1\" /><C n=\"Projects\" c_oid=\"5\" rel=\"2\" ctrl=\"1\" /></CC></FR>";
 
-omForm *readForm(const char *text)
-{
-    QDomDocument document;
-    document.setContent(QString::fromUtf8(text));
-    QDomElement element = document.documentElement();
-    omForm *form = omForm::createForm(1, element.attribute("id").toInt(), element.attribute("n"),
-                                      element.attribute("oid").toInt());
-    form->Load(&element);
-    return form;
-}
 
-// The request engine over the example project's base.
-class Engine : public GermHost
-{
-public:
-    explicit Engine(MainWindow *window) : m_window(window) {}
-    omObject *getObject(int id) const override { return m_window->getObject(id); }
-    omForm *getForm(int id) const override { return m_window->getForm(id); }
-    omObject *findLinkObject(int a, int b) const override { return m_window->findLinkObject(a, b); }
-    QSqlDatabase *getDB(bool report) override { return m_window->getDB(report); }
-    void Response(int code, const QByteArray &payload) override { answers << qMakePair(code, payload); }
-    void showMessage(const QString &, int) override {}
-    QList<QPair<int, QByteArray>> answers;
-
-private:
-    MainWindow *m_window;
-};
 
 // What choosing a template in the Documents dialog does.
 void exportDocument(viewFormLink *view, const QString &name, const QString &folder)
@@ -98,6 +70,8 @@ private slots:
     void stagesInBothModes_data();
     void stagesInBothModes();
     void requestTexts();
+    void deletions_data();
+    void deletions();
     void displayTexts_data();
     void displayTexts();
     void listRowsUseTheirRecords();
@@ -127,7 +101,7 @@ void TestLinkFormDocuments::initTestCase()
     QString problem;
     QVERIFY2(m_project.open(&problem), qPrintable(problem));
     m_window = m_project.window;
-    QVERIFY(m_window->structure()->storeChanges({}, {readForm(filteredForm), readForm(plainForm)}));
+    QVERIFY(m_window->structure()->storeChanges({}, {structureText::form(filteredForm), structureText::form(plainForm)}));
     OfficeBackend::setCurrent(&m_office);
 }
 
@@ -168,12 +142,7 @@ viewFormLink *TestLinkFormDocuments::openView(FakeHub *hub, int formId)
     hub->responder = [this](const FakeHub::Request &request, QByteArray *payload) {
         if (request.code == RC_GetTemplate || request.code == RC_TemplatesList)
             return false;
-        Engine engine(m_window);
-        Germ::Serve(&engine, request.code, request.payload);
-        if (engine.answers.isEmpty() || engine.answers.last().first != request.code)
-            return false;
-        *payload = engine.answers.last().second;
-        return true;
+        return m_project.serve(request.code, request.payload, payload);
     };
     auto view = new viewFormLink(m_window, m_window->getForm(formId));
     view->setObjectName(QStringLiteral("viewForm_%1").arg(formId));
@@ -196,9 +165,10 @@ void TestLinkFormDocuments::stagesInBothModes_data()
 
     // Two regions: each asks for the names it uses, the second only after the first is pasted;
     // the totals and the field stage (constants and functions outside the regions) once.
+    // A region that names no field is repeated once per record all the same.
     const QString list = "Sum [total.Sum] [VAT]\n[Clients...][Name]: [Sum]\n[...Clients]\n"
-                         "[Clients...]<[Upper(Name)]>[...Clients]\n[Del(2)]xy.";
-    const QString listFilled = "Sum 1244.50 20\nAnna: 1234.50\nBob: 10.00\nIvan: \n\n<ANNA><BOB><IVAN>\n.";
+                         "[Clients...]<[Upper(Name)]>[...Clients]\n[Clients...]*[...Clients]\n[Del(2)]xy.";
+    const QString listFilled = "Sum 1244.50 20\nAnna: 1234.50\nBob: 10.00\nIvan: \n\n<ANNA><BOB><IVAN>\n***\n.";
     // Child lists first, then the card.
     const QString card = "[Name] born [Born] in [City.Title]\n[Orders...][Code] [Amount];[...Orders]\n"
                          "[Projects...]<[Project.Title]>[...Projects]\n[Unknown]";
@@ -215,7 +185,7 @@ void TestLinkFormDocuments::stagesInBothModes_data()
     const QString sheetCardFilled = "Anna\t01.01.2000\nA-17\t150.00\nA-17\t150.00\nA-18\t99.90\nBridge\nTunnel\n[Unknown]";
     for (bool remote : {false, true}) {
         const QString mode = remote ? ", remote, answers later" : ", local, answered at once";
-        QTest::newRow(qPrintable("list document" + mode)) << remote << "ott" << list << "16 16" << listFilled;
+        QTest::newRow(qPrintable("list document" + mode)) << remote << "ott" << list << "16 16 16" << listFilled;
         QTest::newRow(qPrintable("card document" + mode)) << remote << "ott" << card << "17 17 15" << cardFilled;
         QTest::newRow(qPrintable("list spreadsheet" + mode)) << remote << "ots" << sheetList << "16 16" << sheetListFilled;
         QTest::newRow(qPrintable("card spreadsheet" + mode)) << remote << "ots" << sheetCard << "17 17 15" << sheetCardFilled;
@@ -297,6 +267,33 @@ void TestLinkFormDocuments::requestTexts()
                  + "||;0||,3||+5||:1||,3||+6||:2||,3||+7||.4||+2||:3||,3||+8||:4||,3||+9||:5||,3||+10||:6||,3||+11"
                    "||:7||,3||+15||:8||,3||+16||:9||,3||+7||.4||+2");
     QCOMPARE(m_office.textOf(cardPath), QString("Anna"));
+}
+
+void TestLinkFormDocuments::deletions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("filled");
+    QTest::newRow("characters after") << "x[Del(2)]abcd" << "xcd";
+    QTest::newRow("characters before") << "ab[Del(-1)]c" << "ac";
+    QTest::newRow("more than there are") << "a[Del(999999999)]bc" << "a";
+    QTest::newRow("more than there are before") << "ab[Del(-99)]c" << "c";
+    QTest::newRow("every occurrence at its own place") << "[Del(1)]a[Del(1)]bc" << "c";
+    QTest::newRow("a condition that holds") << "[Del(Status=Open?1)]ab" << "b";
+    QTest::newRow("a condition that does not hold") << "[Del(Status=Closed?1)]ab" << "ab";
+    QTest::newRow("a condition on no value") << "[Del(Missing=1?1)]ab" << "[Del(Missing=1?1)]ab";
+    QTest::newRow("zero") << "[Del(0)]ab" << "[Del(0)]ab";
+    QTest::newRow("no number") << "[Del(x)]ab" << "[Del(x)]ab";
+}
+
+void TestLinkFormDocuments::deletions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, filled);
+    FakeHub hub(FakeHub::Sync);
+    viewFormLink *view = openView(&hub, 41);
+    const QString path = addTemplate(41, "del.ott", text);
+    exportDocument(view, "del.ott", QString());
+    QCOMPARE(m_office.textOf(path), filled);
 }
 
 void TestLinkFormDocuments::displayTexts_data()
