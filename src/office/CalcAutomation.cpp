@@ -195,3 +195,35 @@ bool CalcAutomation::pictureAtCell(int sheet, int row, int column, const QString
 {
     return call(false, [&] { return d->pictureAtCell(sheet, row, column, file); });
 }
+
+bool CalcAutomation::insertRowsCopy(int sheet, int at, int first, int last)
+{
+    return call(false, [&] { return d->insertRowsCopy(sheet, at, first, last); });
+}
+
+void CalcAutomation::removeRows(int sheet, int first, int last)
+{
+    call(0, [&] {
+        for (int row = last; row >= first; --row)
+            d->deleteRow(sheet, row);
+        return 0;
+    });
+}
+
+bool CalcAutomation::columnHidden(int sheet, int column)
+{
+    return call(false, [&] { return d->columnHidden(sheet, column); });
+}
+
+bool CalcAutomation::setColumnHidden(int sheet, int column, bool hidden)
+{
+    return call(false, [&] { return d->setColumnHidden(sheet, column, hidden); });
+}
+
+int CalcAutomation::replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
+                                   const QString &replacement, bool wholeCell, bool matchCase)
+{
+    return call(0, [&] {
+        return d->replaceInBlock(sheet, top, left, bottom, right, search, replacement, wholeCell, matchCase);
+    });
+}

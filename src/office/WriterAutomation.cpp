@@ -180,3 +180,13 @@ bool WriterAutomation::pictureAt(int start, int end, const QString &file)
 {
     return call(false, [&] { return d->pictureAt(start, end, file); });
 }
+
+bool WriterAutomation::copyRange(int start, int end)
+{
+    return call(false, [&] { return d->copyRange(start, end); });
+}
+
+bool WriterAutomation::pasteRange(int at)
+{
+    return call(false, [&] { return d->pasteRange(at); });
+}

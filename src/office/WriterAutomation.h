@@ -94,6 +94,10 @@ public:
     // range that crosses the bounds of a table cell changes nothing.
     void replaceRange(int start, int end, const QString &text);
     bool pictureAt(int start, int end, const QString &file);
+    // The range start..end kept with its formatting, inside the office, and inserted again at a
+    // position: what Word's Copy() and Paste() do, the user's clipboard untouched.
+    bool copyRange(int start, int end);
+    bool pasteRange(int at);
 
 private:
     template <typename R, typename F>

@@ -1,5 +1,7 @@
 #include "RecordingOfficeBackend.h"
 
+#include <QSet>
+
 // What a document of the recording office knows: its office, its path, whether it is open.
 class RecordedDocument
 {
@@ -93,9 +95,20 @@ public:
         text().replace(start, end - start, QChar(0xFFFC));
         return record(QStringLiteral("picture %1 at %2").arg(file).arg(start));
     }
+    bool copyRange(int start, int end) override
+    {
+        m_copied = text().mid(start, end - start);
+        return true;
+    }
+    bool pasteRange(int at) override
+    {
+        text().insert(at, m_copied);
+        return true;
+    }
 
 private:
     QString &text() { return m_office->m_openTexts[m_path]; }
+    QString m_copied;
 };
 
 class RecordedCalc : public CalcBackend, RecordedDocument
@@ -143,7 +156,11 @@ public:
     void selectRows(int, int, bool) override {}
     void replaceInRows(int, int, const QString &, const QString &) override {}
     bool findMarkerCell(const QString &, int *, int *, int *) override { return false; }
-    void deleteRow(int, int) override {}
+    void deleteRow(int sheet, int row) override
+    {
+        if (row >= 0 && row < book()[sheet].size())
+            book()[sheet].removeAt(row);
+    }
     void insertBlockCopy(int, int) override {}
     void dispatch(const QString &command, const OfficeProperties &) override { record(command); }
     void unoFindShort(const QString &) override {}
@@ -174,9 +191,47 @@ public:
     {
         return record(QStringLiteral("picture %1 at %2:%3:%4").arg(file).arg(sheet).arg(row).arg(column));
     }
+    bool insertRowsCopy(int sheet, int at, int first, int last) override
+    {
+        QList<QStringList> &rows = book()[sheet];
+        const QList<QStringList> copied = rows.mid(first, last - first + 1);
+        for (int i = 0; i < copied.size(); ++i)
+            rows.insert(qMin(at + i, int(rows.size())), copied.at(i));
+        return true;
+    }
+    bool columnHidden(int sheet, int column) override { return m_hidden.contains({sheet, column}); }
+    bool setColumnHidden(int sheet, int column, bool hidden) override
+    {
+        if (hidden)
+            m_hidden.insert({sheet, column});
+        else
+            m_hidden.remove({sheet, column});
+        return true;
+    }
+    int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
+                       const QString &replacement, bool wholeCell, bool matchCase) override
+    {
+        const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        QList<QStringList> &rows = book()[sheet];
+        int changed = 0;
+        for (int r = qMax(top, 0); r < rows.size() && (bottom < 0 || r <= bottom); ++r) {
+            for (int c = qMax(left, 0); c < rows[r].size() && (right < 0 || c <= right); ++c) {
+                QString &cell = rows[r][c];
+                if (wholeCell ? cell.compare(search, cs) != 0 : !cell.contains(search, cs))
+                    continue;
+                if (wholeCell)
+                    cell = replacement;
+                else
+                    cell.replace(search, replacement, cs);
+                ++changed;
+            }
+        }
+        return changed;
+    }
 
 private:
     RecordingOfficeBackend::Sheets &book() { return m_office->m_openSheets[m_path]; }
+    QSet<QPair<int, int>> m_hidden;
 };
 
 std::unique_ptr<WriterBackend> RecordingOfficeBackend::createWriter()

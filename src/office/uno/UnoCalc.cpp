@@ -21,6 +21,7 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
@@ -224,6 +225,67 @@ public:
         });
     }
 
+    bool insertRowsCopy(int sheetIndex, int at, int first, int last) override
+    {
+        return guarded<bool>("Excel::insertRowsCopy", false, [&] {
+            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const int count = last - first + 1;
+            uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(at, count);
+            const int shift = first >= at ? count : 0;
+            table::CellRangeAddress source;
+            source.Sheet = sal_Int16(sheetIndex);
+            source.StartColumn = 0;
+            source.EndColumn = columnCount(sheet) - 1;
+            source.StartRow = first + shift;
+            source.EndRow = last + shift;
+            table::CellAddress target;
+            target.Sheet = source.Sheet;
+            target.Column = 0;
+            target.Row = at;
+            uno::Reference<sheet::XCellRangeMovement>(sheet, uno::UNO_QUERY_THROW)->copyRange(target, source);
+            return true;
+        });
+    }
+    bool columnHidden(int sheet, int column) override
+    {
+        return guarded<bool>("Excel::columnHidden", false, [&] {
+            return !columnProperties(sheet, column)->getPropertyValue("IsVisible").get<bool>();
+        });
+    }
+    bool setColumnHidden(int sheet, int column, bool hidden) override
+    {
+        return guarded<bool>("Excel::setColumnHidden", false, [&] {
+            columnProperties(sheet, column)->setPropertyValue("IsVisible", uno::Any(!hidden));
+            return true;
+        });
+    }
+    int replaceInBlock(int sheetIndex, int top, int left, int bottom, int right, const QString &search,
+                       const QString &replacement, bool wholeCell, bool matchCase) override
+    {
+        return guarded<int>("Excel::replaceInBlock", 0, [&] {
+            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Any target(sheet);
+            if (top >= 0 || left >= 0 || bottom >= 0 || right >= 0) {
+                uno::Reference<container::XIndexAccess> rows(
+                    uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows(),
+                    uno::UNO_QUERY_THROW);
+                target <<= sheet->getCellRangeByPosition(qMax(left, 0), qMax(top, 0),
+                                                         right >= 0 ? right : columnCount(sheet) - 1,
+                                                         bottom >= 0 ? bottom : rows->getCount() - 1);
+            }
+            uno::Reference<util::XReplaceable> replaceable(target, uno::UNO_QUERY_THROW);
+            uno::Reference<util::XReplaceDescriptor> descriptor = replaceable->createReplaceDescriptor();
+            literal(descriptor);
+            uno::Reference<beans::XPropertySet> properties(descriptor, uno::UNO_QUERY_THROW);
+            properties->setPropertyValue("SearchCaseSensitive", uno::Any(matchCase));
+            // "Words" are whole cells in a spreadsheet.
+            properties->setPropertyValue("SearchWords", uno::Any(wholeCell));
+            descriptor->setSearchString(toOU(search));
+            descriptor->setReplaceString(toOU(replacement));
+            return int(replaceable->replaceAll(uno::Reference<util::XSearchDescriptor>(descriptor, uno::UNO_QUERY_THROW)));
+        });
+    }
+
 private:
     // The texts of the used area from A1 of a sheet; a number or a formula gives the text its
     // cell shows.
@@ -264,6 +326,19 @@ private:
         if (m_shown || !m_activeSheet.is())
             m_activeSheet = uno::Reference<sheet::XSpreadsheetView>(controller(), uno::UNO_QUERY_THROW)->getActiveSheet();
         return m_activeSheet;
+    }
+    static int columnCount(const uno::Reference<sheet::XSpreadsheet> &sheet)
+    {
+        uno::Reference<container::XIndexAccess> columns(
+            uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getColumns(), uno::UNO_QUERY_THROW);
+        return int(columns->getCount());
+    }
+    uno::Reference<beans::XPropertySet> columnProperties(int sheetIndex, int column) const
+    {
+        uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+        uno::Reference<container::XIndexAccess> columns(
+            uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getColumns(), uno::UNO_QUERY_THROW);
+        return uno::Reference<beans::XPropertySet>(columns->getByIndex(column), uno::UNO_QUERY_THROW);
     }
     static uno::Reference<table::XCellRange> rowsRange(const uno::Reference<sheet::XSpreadsheet> &sheet, int first,
                                                        int last)

@@ -335,6 +335,34 @@ public:
         });
     }
 
+    bool copyRange(int start, int end) override
+    {
+        return guarded<bool>("Word::copyRange", false, [&] {
+            const uno::Reference<text::XTextCursor> range = cursorAt(start, end);
+            if (!range.is())
+                return false;
+            uno::Reference<text::XTextViewCursor> cursor = viewCursor();
+            cursor->gotoRange(range->getStart(), false);
+            cursor->gotoRange(range->getEnd(), true);
+            m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
+                           ->getTransferable();
+            cursor->collapseToEnd();
+            return m_copied.is();
+        });
+    }
+    bool pasteRange(int at) override
+    {
+        return guarded<bool>("Word::pasteRange", false, [&] {
+            const uno::Reference<text::XTextCursor> range = cursorAt(at, at);
+            if (!m_copied.is() || !range.is())
+                return false;
+            viewCursor()->gotoRange(range->getStart(), false);
+            uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
+                ->insertTransferable(m_copied);
+            return true;
+        });
+    }
+
 private:
     uno::Reference<text::XTextDocument> textDocument() const
     {
