@@ -95,6 +95,8 @@ protected:
     const omObject *shownObject(const omField *field) const;
     QFormLayout *filterLayout() const { return m_filterLayout; }
     omField *rowField(int key) const { return m_fields.value(key); }
+    // The keys with a row, in row order.
+    const QList<int> &rowKeys() const { return m_rowFields; }
     // The initial text of a Switch or Object row: the text the pane was given for its key, else
     // the field's own initial text (replaced by a preset value named by paramIn).
     QString initialOf(int key, const QString &fieldInitial, const QString &paramIn) const;

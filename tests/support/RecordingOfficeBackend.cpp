@@ -1,5 +1,7 @@
 #include "RecordingOfficeBackend.h"
 
+#include "office/OfficeClipboard.h"
+
 #include <QSet>
 
 // What a document of the recording office knows: its office, its path, whether it is open.
@@ -77,8 +79,28 @@ public:
     {
         replaceAll(search, replacement);
     }
-    QString copyBetween(const QString &, const QString &) override { return QString(); }
-    void pasteCopied(const QHash<QString, QString> &) override {}
+    // The region between the markers is kept and goes with them; the cursor stays in its place.
+    QString copyBetween(const QString &startMarker, const QString &endMarker) override
+    {
+        const int start = text().indexOf(startMarker);
+        const int end = start < 0 ? -1 : text().indexOf(endMarker, start + startMarker.size());
+        if (end < 0)
+            return QString();
+        m_kept = text().mid(start + startMarker.size(), end - start - startMarker.size());
+        text().remove(start, end + endMarker.size() - start);
+        m_cursor = start;
+        OfficeClipboard::setText(m_kept);
+        record("copy " + startMarker);
+        return m_kept;
+    }
+    void pasteCopied(const QHash<QString, QString> &hash) override
+    {
+        QString copy = m_kept;
+        for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
+            copy.replace(it.key(), it.value());
+        text().insert(m_cursor, copy);
+        m_cursor += copy.size();
+    }
     void insertImage(const QString &marker, const QString &file, int, int) override
     {
         record("pictures " + file + " for " + marker);
@@ -109,6 +131,8 @@ public:
 private:
     QString &text() { return m_office->m_openTexts[m_path]; }
     QString m_copied;
+    QString m_kept;
+    int m_cursor = 0;
 };
 
 class RecordedCalc : public CalcBackend, RecordedDocument
@@ -153,22 +177,58 @@ public:
                     cell.replace(search, replacement);
     }
     void gotoFirstCell() override {}
-    void selectRows(int, int, bool) override {}
-    void replaceInRows(int, int, const QString &, const QString &) override {}
-    bool findMarkerCell(const QString &, int *, int *, int *) override { return false; }
-    void deleteRow(int sheet, int row) override
+    // Rows count from 1 on the first sheet; a copy's text is the cells joined by tabs, each row
+    // ended by a line feed.
+    void selectRows(int first, int last, bool copy) override
     {
-        if (row >= 0 && row < book()[sheet].size())
-            book()[sheet].removeAt(row);
+        m_selected = qMakePair(first, last);
+        if (!copy)
+            return;
+        QString copied;
+        for (int row = first - 1; row < last && row < firstSheet().size(); ++row)
+            copied += firstSheet().at(row).join('\t') + '\n';
+        OfficeClipboard::setText(copied);
     }
-    void insertBlockCopy(int, int) override {}
+    void replaceInRows(int first, int last, const QString &search, const QString &replacement) override
+    {
+        for (int row = first - 1; row < last && row < firstSheet().size(); ++row)
+            for (QString &cell : firstSheet()[row])
+                cell.replace(search, replacement);
+    }
+    bool findMarkerCell(const QString &marker, int *sheet, int *row, int *column) override
+    {
+        for (int s = 0; s < book().size(); ++s)
+            for (int r = 0; r < book().at(s).size(); ++r) {
+                const int c = book().at(s).at(r).indexOf(marker);
+                if (c >= 0) {
+                    *sheet = s;
+                    *row = r;
+                    *column = c;
+                    return true;
+                }
+            }
+        return false;
+    }
+    void deleteRow(int sheet, int row) override { book()[sheet].removeAt(row); }
+    void insertBlockCopy(int first, int last) override
+    {
+        const QList<QStringList> block = firstSheet().mid(first - 1, last - first + 1);
+        for (int i = block.size() - 1; i >= 0; --i)
+            firstSheet().insert(first - 1, block.at(i));
+    }
     void dispatch(const QString &command, const OfficeProperties &) override { record(command); }
     void unoFindShort(const QString &) override {}
     void unoFindReplace(const QString &search, const QString &replacement, bool, bool) override
     {
         findReplace(search, replacement);
     }
-    void deleteRows() override { record("delete rows"); }
+    void deleteRows() override
+    {
+        record("delete rows");
+        for (int row = m_selected.second; row >= m_selected.first; --row)
+            if (row - 1 < firstSheet().size())
+                firstSheet().removeAt(row - 1);
+    }
     void deleteContents(bool) override { record("delete contents"); }
     void setBold() override { record("bold"); }
     int sheetCount() override { return book().size(); }
@@ -231,6 +291,8 @@ public:
 
 private:
     RecordingOfficeBackend::Sheets &book() { return m_office->m_openSheets[m_path]; }
+    QList<QStringList> &firstSheet() { return book()[0]; }
+    QPair<int, int> m_selected{1, 0};
     QSet<QPair<int, int>> m_hidden;
 };
 
