@@ -1,6 +1,7 @@
 #include "ExcelStandIn.h"
 
 #include "CalcAutomation.h"
+#include "OfficeClipboard.h"
 #include "OfficeObject.h"
 
 #include <QDir>
@@ -9,6 +10,8 @@
 
 namespace {
 
+QString unescaped(const QString &what);
+
 struct Workbook
 {
     std::unique_ptr<CalcAutomation> calc;
@@ -16,7 +19,59 @@ struct Workbook
     int activeSheet = 0;
     int activeRow = 0;
     int activeColumn = 0;
+    // What Select chose last; null for the active cell.
+    std::shared_ptr<OfficeStandIn> selection;
+    // The rows Copy took (sheet, first, last, from 0); sheet -1 before any copy.
+    int copiedSheet = -1;
+    int copiedFirst = 0;
+    int copiedLast = 0;
 };
+
+// Replaces inside rows and columns first..last (from 0, -1 for no bound) of a sheet: a part of
+// a cell or the whole cell, case when asked.
+void replaceInCells(Workbook *book, int sheet, int firstRow, int lastRow, int firstColumn, int lastColumn,
+                    const QString &what, const QString &with, bool whole, bool matchCase)
+{
+    if (what.isEmpty())
+        return; // a replacement of formats only: texts stay
+    const QList<QStringList> texts = book->calc->sheetTexts(sheet);
+    const int rowEnd = lastRow < 0 ? int(texts.size()) - 1 : qMin(lastRow, int(texts.size()) - 1);
+    for (int r = qMax(0, firstRow); r <= rowEnd; ++r) {
+        const QStringList &row = texts.at(r);
+        const int columnEnd = lastColumn < 0 ? int(row.size()) - 1 : qMin(lastColumn, int(row.size()) - 1);
+        for (int c = qMax(0, firstColumn); c <= columnEnd; ++c) {
+            const QString &text = row.at(c);
+            QString changed;
+            if (whole) {
+                if (text.compare(what, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0)
+                    continue;
+                changed = with;
+            } else {
+                int from = 0;
+                const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+                for (int at = int(text.indexOf(what, 0, cs)); at >= 0; at = int(text.indexOf(what, from, cs))) {
+                    changed += text.mid(from, at - from) + with;
+                    from = at + int(what.size());
+                }
+                if (from == 0)
+                    continue;
+                changed += text.mid(from);
+            }
+            book->calc->setSheetCellText(sheet, r, c, changed);
+        }
+    }
+}
+
+// A Replace call's arguments: What, Replacement, LookAt (1 whole cell, 2 part), SearchOrder,
+// MatchCase.
+void replaceByArguments(Workbook *book, int sheet, int firstRow, int lastRow, int firstColumn, int lastColumn,
+                        const QVariantList &arguments)
+{
+    const bool whole = arguments.size() >= 3 && arguments.at(2).toInt() == 1;
+    const bool matchCase = arguments.size() >= 5 && arguments.at(4).toBool();
+    replaceInCells(book, sheet, firstRow, lastRow, firstColumn, lastColumn, unescaped(arguments.at(0).toString()),
+                   arguments.at(1).toString(), whole, matchCase);
+}
 
 // Excel's escapes of a search text: "~~", "~*" and "~?" stand for "~", "*" and "?".
 QString unescaped(const QString &what)
@@ -61,6 +116,7 @@ public:
             m_book->activeSheet = m_sheet;
             m_book->activeRow = m_row;
             m_book->activeColumn = m_column;
+            m_book->selection.reset();
             return value(true);
         }
         if ((name == QLatin1String("Value") || name == QLatin1String("Text")) && !all) {
@@ -69,9 +125,22 @@ public:
         }
         if (name == QLatin1String("SetValue") && arguments.size() == 1 && !all)
             return value(m_book->calc->setSheetCellText(m_sheet, m_row, m_column, arguments.at(0).toString()));
-        if (name == QLatin1String("Find") && (arguments.size() == 1 || arguments.size() == 3)) {
+        if (name == QLatin1String("SpecialCells") && arguments.value(0).toInt() == 11) {
+            const QList<QStringList> texts = m_book->calc->sheetTexts(m_sheet);
+            if (texts.isEmpty() || texts.first().isEmpty())
+                return object(nullptr);
+            return object(std::make_shared<Cells>(m_book, m_sheet, int(texts.size()) - 1, int(texts.first().size()) - 1));
+        }
+        if (name == QLatin1String("Select") && !all) {
+            m_book->activeSheet = m_sheet;
+            m_book->activeRow = m_row;
+            m_book->activeColumn = m_column;
+            m_book->selection = shared_from_this();
+            return value(true);
+        }
+        if (name == QLatin1String("Find") && (arguments.size() == 1 || arguments.size() >= 3)) {
             m_what = unescaped(arguments.at(0).toString());
-            const auto after = arguments.size() == 3
+            const auto after = arguments.size() >= 3
                                    ? std::dynamic_pointer_cast<Cells>(OfficeObject::standInOf(arguments.at(1)))
                                    : nullptr;
             return object(next(after ? after->m_row : 0, after ? after->m_column : 0));
@@ -81,9 +150,7 @@ public:
             return object(after ? next(after->m_row, after->m_column) : nullptr);
         }
         if (name == QLatin1String("Replace") && arguments.size() >= 2) {
-            const bool whole = arguments.size() >= 3 && arguments.at(2).toInt() == 1;
-            const bool matchCase = arguments.size() >= 5 && arguments.at(4).toBool();
-            replace(unescaped(arguments.at(0).toString()), arguments.at(1).toString(), whole, matchCase);
+            replaceByArguments(m_book.get(), m_sheet, m_row, m_row, m_column, m_column, arguments);
             return value(true);
         }
         return unknown();
@@ -95,6 +162,10 @@ public:
         m_book->calc->setSheetCellText(m_sheet, m_row, m_column, value.toString());
         return true;
     }
+
+    bool isCell() const { return m_row >= 0; }
+    int row() const { return m_row; }
+    int column() const { return m_column; }
 
 private:
     // The next cell by rows after (row, column) whose text holds the searched text, wrapping
@@ -117,37 +188,6 @@ private:
         }
         return nullptr;
     }
-    void replace(const QString &what, const QString &with, bool whole, bool matchCase) const
-    {
-        if (what.isEmpty())
-            return; // a replacement of formats only: texts stay
-        const QList<QStringList> texts = m_book->calc->sheetTexts(m_sheet);
-        for (int r = 0; r < texts.size(); ++r) {
-            for (int c = 0; c < texts.at(r).size(); ++c) {
-                if (m_row >= 0 && (r != m_row || c != m_column))
-                    continue;
-                const QString text = texts.at(r).at(c);
-                QString changed;
-                if (whole) {
-                    if (text.compare(what, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0)
-                        continue;
-                    changed = with;
-                } else {
-                    int from = 0;
-                    for (int at = findLiteral(text, what, 0, matchCase, false); at >= 0;
-                         at = findLiteral(text, what, from, matchCase, false)) {
-                        changed += text.mid(from, at - from) + with;
-                        from = at + what.size();
-                    }
-                    if (from == 0)
-                        continue;
-                    changed += text.mid(from);
-                }
-                m_book->calc->setSheetCellText(m_sheet, r, c, changed);
-            }
-        }
-    }
-
     std::shared_ptr<Workbook> m_book;
     int m_sheet;
     int m_row;
@@ -176,6 +216,158 @@ public:
 private:
     std::shared_ptr<Workbook> m_book;
     int m_sheet;
+};
+
+// Whole rows first..last (from 0) of a worksheet, as "Rows("5:7")" gives them.
+class RowBlock : public OfficeStandIn, public std::enable_shared_from_this<RowBlock>
+{
+public:
+    RowBlock(const std::shared_ptr<Workbook> &book, int sheet, int first, int last)
+        : m_book(book)
+        , m_sheet(sheet)
+        , m_first(first)
+        , m_last(last)
+    {
+    }
+    // "7", "7:7", "5:9" as rows from 0; false for anything else.
+    static bool parse(const QString &address, int *first, int *last)
+    {
+        const QStringList parts = address.trimmed().split(QLatin1Char(':'));
+        bool ok1 = false;
+        bool ok2 = false;
+        const int a = parts.value(0).toInt(&ok1);
+        const int b = parts.value(parts.size() - 1).toInt(&ok2);
+        if (parts.size() > 2 || !ok1 || !ok2 || a < 1 || b < a)
+            return false;
+        *first = a - 1;
+        *last = b - 1;
+        return true;
+    }
+
+    Answer call(const QString &name, const QVariantList &arguments) override
+    {
+        if (name == QLatin1String("Row"))
+            return value(m_first + 1);
+        if (name == QLatin1String("Select")) {
+            m_book->activeSheet = m_sheet;
+            m_book->activeRow = m_first;
+            m_book->activeColumn = 0;
+            m_book->selection = shared_from_this();
+            return value(true);
+        }
+        if (name == QLatin1String("Copy")) {
+            const QList<QStringList> texts = m_book->calc->sheetTexts(m_sheet);
+            QString text;
+            for (int r = m_first; r <= m_last; ++r)
+                text += texts.value(r).join(QLatin1Char('\t')) + QLatin1Char('\n');
+            OfficeClipboard::setText(text);
+            m_book->copiedSheet = m_sheet;
+            m_book->copiedFirst = m_first;
+            m_book->copiedLast = m_last;
+            return value(true);
+        }
+        if (name == QLatin1String("Insert")) {
+            if (m_book->copiedSheet != m_sheet)
+                return value(false);
+            m_book->calc->insertRowsCopy(m_sheet, m_first, m_book->copiedFirst, m_book->copiedLast);
+            if (m_book->copiedFirst >= m_first) {
+                const int count = m_book->copiedLast - m_book->copiedFirst + 1;
+                m_book->copiedFirst += count;
+                m_book->copiedLast += count;
+            }
+            return value(true);
+        }
+        if (name == QLatin1String("Delete")) {
+            m_book->calc->removeRows(m_sheet, m_first, m_last - m_first + 1);
+            return value(true);
+        }
+        if (name == QLatin1String("Replace") && arguments.size() >= 2) {
+            replaceByArguments(m_book.get(), m_sheet, m_first, m_last, -1, -1, arguments);
+            return value(true);
+        }
+        return unknown();
+    }
+
+private:
+    std::shared_ptr<Workbook> m_book;
+    int m_sheet;
+    int m_first;
+    int m_last;
+};
+
+// One column of a worksheet (from 0): whether it is hidden.
+class Column : public OfficeStandIn
+{
+public:
+    Column(const std::shared_ptr<Workbook> &book, int sheet, int column)
+        : m_book(book)
+        , m_sheet(sheet)
+        , m_column(column)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &) override
+    {
+        if (name == QLatin1String("Hidden"))
+            return value(m_book->calc->columnHidden(m_sheet, m_column));
+        return unknown();
+    }
+    bool write(const QString &name, const QVariant &value) override
+    {
+        if (name != QLatin1String("Hidden"))
+            return false;
+        m_book->calc->setColumnHidden(m_sheet, m_column, value.toBool());
+        return true;
+    }
+
+private:
+    std::shared_ptr<Workbook> m_book;
+    int m_sheet;
+    int m_column;
+};
+
+// The cells between two corners of a worksheet: their values, rows of cells, null when empty.
+class Area : public OfficeStandIn, public std::enable_shared_from_this<Area>
+{
+public:
+    Area(const std::shared_ptr<Workbook> &book, int sheet, int top, int left, int bottom, int right)
+        : m_book(book)
+        , m_sheet(sheet)
+        , m_top(top)
+        , m_left(left)
+        , m_bottom(bottom)
+        , m_right(right)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &) override
+    {
+        if (name == QLatin1String("Select")) {
+            m_book->selection = shared_from_this();
+            return value(true);
+        }
+        if (name != QLatin1String("Value"))
+            return unknown();
+        const QList<QStringList> texts = m_book->calc->sheetTexts(m_sheet);
+        if (m_top == m_bottom && m_left == m_right)
+            return value(texts.value(m_top).value(m_left));
+        QVariantList rows;
+        for (int r = m_top; r <= m_bottom; ++r) {
+            QVariantList row;
+            for (int c = m_left; c <= m_right; ++c) {
+                const QString text = texts.value(r).value(c);
+                row << (text.isEmpty() ? QVariant() : QVariant(text));
+            }
+            rows << QVariant(row);
+        }
+        return value(rows);
+    }
+
+private:
+    std::shared_ptr<Workbook> m_book;
+    int m_sheet;
+    int m_top;
+    int m_left;
+    int m_bottom;
+    int m_right;
 };
 
 // "A1", "$B$12": row and column from 0; false for anything else.
@@ -208,6 +400,7 @@ public:
                 m_book->activeSheet = m_sheet;
                 m_book->activeRow = 0;
                 m_book->activeColumn = 0;
+                m_book->selection.reset();
             }
             return value(true);
         }
@@ -222,6 +415,24 @@ public:
         }
         if (name == QLatin1String("Pictures"))
             return object(std::make_shared<Pictures>(m_book, m_sheet));
+        if (name == QLatin1String("Rows") && arguments.size() == 1) {
+            int first = 0;
+            int last = 0;
+            if (!RowBlock::parse(arguments.at(0).toString(), &first, &last))
+                return value(QVariant());
+            return object(std::make_shared<RowBlock>(m_book, m_sheet, first, last));
+        }
+        if (name == QLatin1String("Columns") && arguments.size() == 1 && arguments.at(0).toInt() >= 1)
+            return object(std::make_shared<Column>(m_book, m_sheet, arguments.at(0).toInt() - 1));
+        if (name == QLatin1String("Range") && arguments.size() == 2) {
+            const auto from = std::dynamic_pointer_cast<Cells>(OfficeObject::standInOf(arguments.at(0)));
+            const auto to = std::dynamic_pointer_cast<Cells>(OfficeObject::standInOf(arguments.at(1)));
+            if (!from || !to || !from->isCell() || !to->isCell())
+                return value(QVariant());
+            return object(std::make_shared<Area>(m_book, m_sheet, qMin(from->row(), to->row()),
+                                                 qMin(from->column(), to->column()), qMax(from->row(), to->row()),
+                                                 qMax(from->column(), to->column())));
+        }
         return unknown();
     }
 
@@ -281,6 +492,7 @@ struct ExcelStandIn::State
 {
     QString caption = QStringLiteral("Excel");
     QList<std::shared_ptr<Workbook>> books;
+    std::shared_ptr<Workbook> active;
 };
 
 namespace {
@@ -304,6 +516,7 @@ public:
         if (!book->calc->open(QDir::fromNativeSeparators(arguments.at(0).toString()), true, add))
             return object(nullptr);
         m_state->books << book;
+        m_state->active = book;
         return object(std::make_shared<WorkbookObject>(book));
     }
 
@@ -320,10 +533,23 @@ ExcelStandIn::ExcelStandIn()
 
 ExcelStandIn::~ExcelStandIn() = default;
 
-OfficeStandIn::Answer ExcelStandIn::call(const QString &name, const QVariantList &)
+OfficeStandIn::Answer ExcelStandIn::call(const QString &name, const QVariantList &arguments)
 {
     if (name == QLatin1String("Caption"))
         return value(m_state->caption);
+    const std::shared_ptr<Workbook> &book = m_state->active;
+    if (book && name == QLatin1String("ActiveSheet"))
+        return object(std::make_shared<Worksheet>(book, book->activeSheet));
+    if (book && name == QLatin1String("ActiveCell"))
+        return object(std::make_shared<Cells>(book, book->activeSheet, book->activeRow, book->activeColumn));
+    if (book && name == QLatin1String("Selection"))
+        return object(book->selection ? book->selection
+                                      : std::make_shared<Cells>(book, book->activeSheet, book->activeRow,
+                                                                book->activeColumn));
+    if (book && name == QLatin1String("Cells"))
+        return object(std::make_shared<Cells>(book, book->activeSheet, -1, -1));
+    if (book && name == QLatin1String("Rows") && arguments.size() == 1)
+        return Worksheet(book, book->activeSheet).call(name, arguments);
     if (name == QLatin1String("Workbooks"))
         return object(std::make_shared<Workbooks>(m_state));
     if (name == QLatin1String("FindFormat") || name == QLatin1String("ReplaceFormat"))
@@ -334,6 +560,7 @@ OfficeStandIn::Answer ExcelStandIn::call(const QString &name, const QVariantList
                 book->calc->closeDocument();
         }
         m_state->books.clear();
+        m_state->active.reset();
         return value(QVariant());
     }
     return unknown();

@@ -86,6 +86,7 @@ public:
     const std::shared_ptr<Document> &document() const { return m_document; }
 
     Answer call(const QString &name, const QVariantList &arguments) override;
+    int remove(int count);
     bool write(const QString &name, const QVariant &value) override
     {
         if (name == QLatin1String("Text")) {
@@ -303,11 +304,50 @@ OfficeStandIn::Answer Range::call(const QString &name, const QVariantList &argum
     }
     if (name == QLatin1String("Find"))
         return object(std::make_shared<Find>(shared_from_this()));
-    if (name == QLatin1String("Range") && arguments.isEmpty())
+    if ((name == QLatin1String("Range") || name == QLatin1String("Duplicate")) && arguments.isEmpty())
         return object(std::make_shared<Range>(m_document, start(), end()));
-    if (name == QLatin1String("InlineShapes") && m_isSelection)
+    if (name == QLatin1String("InlineShapes"))
         return object(std::make_shared<InlineShapes>(shared_from_this()));
+    if (name == QLatin1String("Copy"))
+        return value(m_document->writer->keepRange(start(), end()));
+    if (name == QLatin1String("Paste")) {
+        const int before = int(m_document->text().size());
+        const int at = start();
+        if (!m_document->writer->pasteKept(at))
+            return value(false);
+        set(at, at + int(m_document->text().size()) - before);
+        return value(true);
+    }
+    if (name == QLatin1String("Delete"))
+        return value(remove(arguments.size() == 2 ? arguments.at(1).toInt() : 1));
+    if (name == QLatin1String("WholeStory")) {
+        set(0, int(m_document->text().size()));
+        return value(QVariant());
+    }
+    if (name == QLatin1String("Collapse")) {
+        const int at = arguments.value(0, 1).toInt() == 0 ? end() : start();
+        set(at, at);
+        return value(QVariant());
+    }
     return unknown();
+}
+
+// Word's Delete: a range that is not collapsed goes; a collapsed one loses count characters after
+// it (before it when negative). The number of characters removed.
+int Range::remove(int count)
+{
+    int from = start();
+    int to = end();
+    if (from == to) {
+        const int size = int(m_document->text().size());
+        from = count < 0 ? qMax(0, from + count) : from;
+        to = count < 0 ? to : qMin(size, to + count);
+    }
+    if (from == to)
+        return 0;
+    m_document->writer->replaceRange(from, to, QString());
+    set(from, from);
+    return to - from;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "RecordingOfficeBackend.h"
 
+#include "office/OfficeClipboard.h"
+
 // What a document of the recording office knows: its office, its path, whether it is open.
 class RecordedDocument
 {
@@ -93,9 +95,23 @@ public:
         text().replace(start, end - start, QChar(0xFFFC));
         return record(QStringLiteral("picture %1 at %2").arg(file).arg(start));
     }
+    QString keepRange(int start, int end) override
+    {
+        m_kept = text().mid(start, end - start);
+        OfficeClipboard::setText(m_kept);
+        return m_kept;
+    }
+    bool pasteKept(int position) override
+    {
+        if (m_kept.isNull())
+            return false;
+        text().insert(position, m_kept);
+        return true;
+    }
 
 private:
     QString &text() { return m_office->m_openTexts[m_path]; }
+    QString m_kept;
 };
 
 class RecordedCalc : public CalcBackend, RecordedDocument
@@ -173,6 +189,34 @@ public:
     bool pictureAtCell(int sheet, int row, int column, const QString &file) override
     {
         return record(QStringLiteral("picture %1 at %2:%3:%4").arg(file).arg(sheet).arg(row).arg(column));
+    }
+    void insertRowsCopy(int sheet, int before, int first, int last) override
+    {
+        if (sheet < 0 || sheet >= book().size())
+            return;
+        QList<QStringList> &rows = book()[sheet];
+        const QList<QStringList> copy = rows.mid(first, last - first + 1);
+        for (int i = copy.size() - 1; i >= 0; --i)
+            rows.insert(qMin(before, int(rows.size())), copy.at(i));
+    }
+    void removeRows(int sheet, int first, int count) override
+    {
+        if (sheet < 0 || sheet >= book().size())
+            return;
+        QList<QStringList> &rows = book()[sheet];
+        for (int i = 0; i < count && first < rows.size(); ++i)
+            rows.removeAt(first);
+    }
+    bool columnHidden(int sheet, int column) override
+    {
+        return m_office->hiddenColumns.contains(qMakePair(sheet, column));
+    }
+    void setColumnHidden(int sheet, int column, bool hidden) override
+    {
+        if (hidden)
+            m_office->hiddenColumns.insert(qMakePair(sheet, column));
+        else
+            m_office->hiddenColumns.remove(qMakePair(sheet, column));
     }
 
 private:
