@@ -5,6 +5,7 @@
 #include "office/ExcelDocumentFiller.h"
 #include "office/WordDocumentFiller.h"
 
+#include <QDir>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -21,8 +22,19 @@ public:
     DocumentValues values;
     TextFunc textFunc;
     QTemporaryDir barcodes;
+    // The project's "_resource" folder: project images are named in it.
+    QString imageFolder;
     enum Awaiting { Nothing, ListRows, FilterValues };
     Awaiting awaiting = Nothing;
+
+    // Picture files as absolute paths: a project image's name taken in the image folder, a
+    // barcode's path as it is.
+    QHash<QString, QString> picturePaths(QHash<QString, QString> pictures) const
+    {
+        for (QString &file : pictures)
+            file = QDir(imageFolder).absoluteFilePath(file);
+        return pictures;
+    }
 
     OfficeDocumentFiller *filler() const
     {

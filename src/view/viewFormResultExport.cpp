@@ -216,7 +216,7 @@ void viewFormResult::pasteMainList()
         templateVocabulary::ReplaceHashes hashes;
         vocabulary.prepareReplaceHashes(placeholders, &hashes);
         *texts = hashes.texts;
-        *pictures = hashes.images;
+        *pictures = document.picturePaths(hashes.images);
         document.values.setRow(-1);
     };
     const auto progress = [this](int row) { m_progressRecordNo = QString::number(row); };
@@ -278,6 +278,7 @@ void viewFormResult::openTemplate(const QString &path)
             m_mainWindow->showMessage(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + path, 0);
         return;
     }
+    document.imageFolder = QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).filePath(QStringLiteral("_resource"));
     if (const QHash<QString, QString> *constants = m_mainWindow->getConstants())
         document.values.constants = *constants;
     document.values.images = [this](const QString &name) { return m_mainWindow->findResourceImage(name); };
@@ -543,16 +544,16 @@ void viewFormResult::processFields()
         templateVocabulary::ReplaceHashes hashes;
         vocabulary.prepareReplaceHashes(templateVocabulary::documentPlaceholders(document.word->documentText()),
                                         &hashes);
-        filled = document.word->fillFields(hashes.texts, hashes.images, progress);
+        filled = document.word->fillFields(hashes.texts, document.picturePaths(hashes.images), progress);
     } else {
         vocabulary.setQuoteDigits(true);
         filled = document.excel->fillFields(
-            [&vocabulary](const QStringList &placeholders, QHash<QString, QString> *texts,
-                          QHash<QString, QString> *pictures) {
+            [&vocabulary, &document](const QStringList &placeholders, QHash<QString, QString> *texts,
+                                     QHash<QString, QString> *pictures) {
                 templateVocabulary::ReplaceHashes hashes;
                 vocabulary.prepareReplaceHashes(placeholders, &hashes);
                 *texts = hashes.texts;
-                *pictures = hashes.images;
+                *pictures = document.picturePaths(hashes.images);
             },
             progress);
     }

@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QSqlQuery>
+#include <QTableWidget>
 #include <QTimer>
 
 using namespace Enums;
@@ -64,6 +65,7 @@ private slots:
     void requestsAndRows();
     void postConditionFormAsksWithItsOperands();
     void noRecordMakesNoCopyAndNoRequest();
+    void templateOfAProjectServedElsewhereIsFetched();
     void stoppedExportsLeaveNoDocument_data();
     void stoppedExportsLeaveNoDocument();
 
@@ -233,6 +235,20 @@ void TestResultDocuments::noRecordMakesNoCopyAndNoRequest()
     QCOMPARE(records, 0);
     QCOMPARE(shown, QString("Head\nTail\n"));
     QVERIFY(hub.payloads(RC_ExportOfficeListResult).isEmpty());
+}
+
+void TestResultDocuments::templateOfAProjectServedElsewhereIsFetched()
+{
+    FakeHub hub;
+    viewFormResult *view = openView(31, &hub);
+    view->listPane()->table()->selectRow(0);
+    QCOMPARE(view->selectedRecordId(), 42);
+    m_window->setProjectKind(PT_Remote, false);
+    hub.requests.clear();
+    view->exportToOfficeClicked("Invoice.dotx");
+    // The list is loaded again first, then the template asked for by the selected record.
+    QCOMPARE(hub.codes().last(), int(RC_GetTemplate));
+    QCOMPARE(hub.payloads(RC_GetTemplate), QList<QByteArray>{"31||;||;Invoice.dotx||;42"});
 }
 
 void TestResultDocuments::stoppedExportsLeaveNoDocument_data()
