@@ -196,18 +196,14 @@ bool CalcAutomation::pictureAtCell(int sheet, int row, int column, const QString
     return call(false, [&] { return d->pictureAtCell(sheet, row, column, file); });
 }
 
-bool CalcAutomation::insertRowsCopy(int sheet, int at, int first, int last)
+void CalcAutomation::insertRowsCopy(int sheet, int before, int first, int last)
 {
-    return call(false, [&] { return d->insertRowsCopy(sheet, at, first, last); });
+    call(0, [&] { d->insertRowsCopy(sheet, before, first, last); return 0; });
 }
 
-void CalcAutomation::removeRows(int sheet, int first, int last)
+void CalcAutomation::removeRows(int sheet, int first, int count)
 {
-    call(0, [&] {
-        for (int row = last; row >= first; --row)
-            d->deleteRow(sheet, row);
-        return 0;
-    });
+    call(0, [&] { d->removeRows(sheet, first, count); return 0; });
 }
 
 bool CalcAutomation::columnHidden(int sheet, int column)
@@ -215,9 +211,9 @@ bool CalcAutomation::columnHidden(int sheet, int column)
     return call(false, [&] { return d->columnHidden(sheet, column); });
 }
 
-bool CalcAutomation::setColumnHidden(int sheet, int column, bool hidden)
+void CalcAutomation::setColumnHidden(int sheet, int column, bool hidden)
 {
-    return call(false, [&] { return d->setColumnHidden(sheet, column, hidden); });
+    call(0, [&] { d->setColumnHidden(sheet, column, hidden); return 0; });
 }
 
 int CalcAutomation::replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,

@@ -199,6 +199,13 @@ private:
     // The used area of the sheet, row by row, every row as wide as the widest.
     QList<QStringList> usedTexts() const { return m_book->calc->sheetTexts(m_block.sheet); }
 
+    static int width(const QList<QStringList> &rows)
+    {
+        int widest = 0;
+        for (const QStringList &row : rows)
+            widest = qMax(widest, int(row.size()));
+        return widest;
+    }
     // A cell's text; a block's rows of texts within the used area.
     QVariant texts() const
     {
@@ -244,7 +251,7 @@ private:
     std::shared_ptr<Cells> next(int row, int column) const
     {
         const QList<QStringList> used = usedTexts();
-        const int columns = used.isEmpty() ? 0 : int(used.first().size());
+        const int columns = width(used);
         const int cells = used.size() * columns;
         if (cells == 0 || m_what.isEmpty())
             return nullptr;
@@ -283,7 +290,7 @@ private:
     {
         const QList<QStringList> used = usedTexts();
         const int row = qMax(int(used.size()) - 1, 0);
-        const int column = used.isEmpty() ? 0 : qMax(int(used.first().size()) - 1, 0);
+        const int column = qMax(width(used) - 1, 0);
         return object(std::make_shared<Cells>(m_book, Block{m_block.sheet, row, column, row, column}));
     }
     // The block's texts go to the office clipboard (cells joined by tabs, each row ending in
@@ -310,8 +317,7 @@ private:
         if (!m_book->hasCopy || !m_block.isRows() || m_book->copied.sheet != m_block.sheet)
             return value(false);
         Block &copied = m_book->copied;
-        if (!m_book->calc->insertRowsCopy(m_block.sheet, m_block.top, copied.top, copied.bottom))
-            return value(false);
+        m_book->calc->insertRowsCopy(m_block.sheet, m_block.top, copied.top, copied.bottom);
         const int count = copied.bottom - copied.top + 1;
         if (copied.top >= m_block.top) {
             copied.top += count;
@@ -324,7 +330,7 @@ private:
     {
         if (!m_block.isRows())
             return unknown();
-        m_book->calc->removeRows(m_block.sheet, m_block.top, m_block.bottom);
+        m_book->calc->removeRows(m_block.sheet, m_block.top, m_block.bottom - m_block.top + 1);
         Block &copied = m_book->copied;
         const int count = m_block.bottom - m_block.top + 1;
         if (copied.sheet == m_block.sheet && copied.top > m_block.bottom) {

@@ -1,6 +1,5 @@
 #include "WordStandIn.h"
 
-#include "OfficeClipboard.h"
 #include "OfficeObject.h"
 #include "WriterAutomation.h"
 
@@ -68,12 +67,12 @@ struct Document
         follow(start, end, 1);
         return true;
     }
-    // What copyRange kept, inserted at the position; the number of characters it added, -1 when
+    // What keepRange kept, inserted at the position; the number of characters it added, -1 when
     // nothing was pasted.
     int paste(int at)
     {
         const int before = text().size();
-        if (!writer->pasteRange(at))
+        if (!writer->pasteKept(at))
             return -1;
         m_cached = false;
         const int added = text().size() - before;
@@ -419,10 +418,7 @@ OfficeStandIn::Answer Range::collapse(const QVariantList &arguments)
 // The range stays in the office for Paste(); its text is the office clipboard's.
 OfficeStandIn::Answer Range::copy()
 {
-    if (!m_document->writer->copyRange(start(), end()))
-        return value(false);
-    OfficeClipboard::setText(m_document->text().mid(start(), end() - start()));
-    return value(true);
+    return value(!m_document->writer->keepRange(start(), end()).isNull());
 }
 
 // What Copy() kept takes the range's place. The range then covers the pasted text; the

@@ -181,12 +181,12 @@ bool WriterAutomation::pictureAt(int start, int end, const QString &file)
     return call(false, [&] { return d->pictureAt(start, end, file); });
 }
 
-bool WriterAutomation::copyRange(int start, int end)
+QString WriterAutomation::keepRange(int start, int end)
 {
-    return call(false, [&] { return d->copyRange(start, end); });
+    return call(QString(), [&] { return d->keepRange(start, end); });
 }
 
-bool WriterAutomation::pasteRange(int at)
+bool WriterAutomation::pasteKept(int position)
 {
-    return call(false, [&] { return d->pasteRange(at); });
+    return call(false, [&] { return d->pasteKept(position); });
 }

@@ -94,10 +94,9 @@ public:
     // range that crosses the bounds of a table cell changes nothing.
     void replaceRange(int start, int end, const QString &text);
     bool pictureAt(int start, int end, const QString &file);
-    // The range start..end kept with its formatting, inside the office, and inserted again at a
-    // position: what Word's Copy() and Paste() do, the user's clipboard untouched.
-    bool copyRange(int start, int end);
-    bool pasteRange(int at);
+    // Keeps start..end in the office for pasteKept; its text, which also goes to OfficeClipboard.
+    QString keepRange(int start, int end);
+    bool pasteKept(int position);
 
 private:
     template <typename R, typename F>

@@ -468,7 +468,7 @@ void TestOfficeStandIns::wordCopiesAndPastesInsideTheOffice()
     OfficeObject *selection = word.app->querySubObject("Selection");
     document->querySubObject("Range(QVariant,QVariant)", s, e)->dynamicCall("Select()");
     QVERIFY(selection->dynamicCall("Copy()").toBool());
-    QCOMPARE(OfficeClipboard::text(), part);
+    QCOMPARE(OfficeClipboard::text(), QString(part).replace('\r', '\n'));
     document->querySubObject("Range(QVariant,QVariant)", s, e)->dynamicCall("Delete()");
     QCOMPARE(document->querySubObject("Content")->property("Text").toString(), text.left(s) + text.mid(e));
 

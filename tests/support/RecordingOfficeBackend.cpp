@@ -2,8 +2,6 @@
 
 #include "office/OfficeClipboard.h"
 
-#include <QSet>
-
 // What a document of the recording office knows: its office, its path, whether it is open.
 class RecordedDocument
 {
@@ -117,20 +115,22 @@ public:
         text().replace(start, end - start, QChar(0xFFFC));
         return record(QStringLiteral("picture %1 at %2").arg(file).arg(start));
     }
-    bool copyRange(int start, int end) override
+    QString keepRange(int start, int end) override
     {
-        m_copied = text().mid(start, end - start);
-        return true;
+        m_kept = text().mid(start, end - start);
+        OfficeClipboard::setText(m_kept);
+        return m_kept;
     }
-    bool pasteRange(int at) override
+    bool pasteKept(int position) override
     {
-        text().insert(at, m_copied);
+        if (m_kept.isNull())
+            return false;
+        text().insert(position, m_kept);
         return true;
     }
 
 private:
     QString &text() { return m_office->m_openTexts[m_path]; }
-    QString m_copied;
     QString m_kept;
     int m_cursor = 0;
 };
@@ -251,22 +251,33 @@ public:
     {
         return record(QStringLiteral("picture %1 at %2:%3:%4").arg(file).arg(sheet).arg(row).arg(column));
     }
-    bool insertRowsCopy(int sheet, int at, int first, int last) override
+    void insertRowsCopy(int sheet, int before, int first, int last) override
     {
+        if (sheet < 0 || sheet >= book().size())
+            return;
         QList<QStringList> &rows = book()[sheet];
-        const QList<QStringList> copied = rows.mid(first, last - first + 1);
-        for (int i = 0; i < copied.size(); ++i)
-            rows.insert(qMin(at + i, int(rows.size())), copied.at(i));
-        return true;
+        const QList<QStringList> copy = rows.mid(first, last - first + 1);
+        for (int i = copy.size() - 1; i >= 0; --i)
+            rows.insert(qMin(before, int(rows.size())), copy.at(i));
     }
-    bool columnHidden(int sheet, int column) override { return m_hidden.contains({sheet, column}); }
-    bool setColumnHidden(int sheet, int column, bool hidden) override
+    void removeRows(int sheet, int first, int count) override
+    {
+        if (sheet < 0 || sheet >= book().size())
+            return;
+        QList<QStringList> &rows = book()[sheet];
+        for (int i = 0; i < count && first < rows.size(); ++i)
+            rows.removeAt(first);
+    }
+    bool columnHidden(int sheet, int column) override
+    {
+        return m_office->hiddenColumns.contains(qMakePair(sheet, column));
+    }
+    void setColumnHidden(int sheet, int column, bool hidden) override
     {
         if (hidden)
-            m_hidden.insert({sheet, column});
+            m_office->hiddenColumns.insert(qMakePair(sheet, column));
         else
-            m_hidden.remove({sheet, column});
-        return true;
+            m_office->hiddenColumns.remove(qMakePair(sheet, column));
     }
     int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
                        const QString &replacement, bool wholeCell, bool matchCase) override
@@ -293,7 +304,6 @@ private:
     RecordingOfficeBackend::Sheets &book() { return m_office->m_openSheets[m_path]; }
     QList<QStringList> &firstSheet() { return book()[0]; }
     QPair<int, int> m_selected{1, 0};
-    QSet<QPair<int, int>> m_hidden;
 };
 
 std::unique_ptr<WriterBackend> RecordingOfficeBackend::createWriter()

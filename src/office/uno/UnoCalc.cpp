@@ -225,37 +225,48 @@ public:
         });
     }
 
-    bool insertRowsCopy(int sheetIndex, int at, int first, int last) override
+    void insertRowsCopy(int sheetIndex, int before, int first, int last) override
     {
-        return guarded<bool>("Excel::insertRowsCopy", false, [&] {
+        guarded<bool>("Excel::insertRowsCopy", false, [&] {
             uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
             const int count = last - first + 1;
-            uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(at, count);
-            const int shift = first >= at ? count : 0;
-            table::CellRangeAddress source;
-            source.Sheet = sal_Int16(sheetIndex);
-            source.StartColumn = 0;
-            source.EndColumn = columnCount(sheet) - 1;
-            source.StartRow = first + shift;
-            source.EndRow = last + shift;
+            uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(before, count);
+            const int shift = first >= before ? count : 0;
+            uno::Reference<table::XColumnRowRange> whole(
+                sheet->getCellRangeByPosition(0, first + shift, 0, last + shift), uno::UNO_QUERY_THROW);
+            table::CellRangeAddress source =
+                uno::Reference<sheet::XCellRangeAddressable>(whole, uno::UNO_QUERY_THROW)->getRangeAddress();
+            source.EndColumn = maxColumn(sheet);
             table::CellAddress target;
             target.Sheet = source.Sheet;
             target.Column = 0;
-            target.Row = at;
+            target.Row = before;
             uno::Reference<sheet::XCellRangeMovement>(sheet, uno::UNO_QUERY_THROW)->copyRange(target, source);
             return true;
         });
     }
-    bool columnHidden(int sheet, int column) override
+    void removeRows(int sheetIndex, int first, int count) override
     {
-        return guarded<bool>("Excel::columnHidden", false, [&] {
-            return !columnProperties(sheet, column)->getPropertyValue("IsVisible").get<bool>();
+        guarded<bool>("Excel::removeRows", false, [&] {
+            uno::Reference<table::XColumnRowRange> rows(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            rows->getRows()->removeByIndex(first, count);
+            return true;
         });
     }
-    bool setColumnHidden(int sheet, int column, bool hidden) override
+    bool columnHidden(int sheetIndex, int column) override
     {
-        return guarded<bool>("Excel::setColumnHidden", false, [&] {
-            columnProperties(sheet, column)->setPropertyValue("IsVisible", uno::Any(!hidden));
+        return guarded<bool>("Excel::columnHidden", false, [&] {
+            uno::Reference<table::XColumnRowRange> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Reference<beans::XPropertySet> one(sheet->getColumns()->getByIndex(column), uno::UNO_QUERY_THROW);
+            return !one->getPropertyValue("IsVisible").get<bool>();
+        });
+    }
+    void setColumnHidden(int sheetIndex, int column, bool hidden) override
+    {
+        guarded<bool>("Excel::setColumnHidden", false, [&] {
+            uno::Reference<table::XColumnRowRange> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Reference<beans::XPropertySet> one(sheet->getColumns()->getByIndex(column), uno::UNO_QUERY_THROW);
+            one->setPropertyValue("IsVisible", uno::Any(!hidden));
             return true;
         });
     }
@@ -270,7 +281,7 @@ public:
                     uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows(),
                     uno::UNO_QUERY_THROW);
                 target <<= sheet->getCellRangeByPosition(qMax(left, 0), qMax(top, 0),
-                                                         right >= 0 ? right : columnCount(sheet) - 1,
+                                                         right >= 0 ? right : maxColumn(sheet),
                                                          bottom >= 0 ? bottom : rows->getCount() - 1);
             }
             uno::Reference<util::XReplaceable> replaceable(target, uno::UNO_QUERY_THROW);
@@ -315,6 +326,12 @@ private:
         }
         return rows;
     }
+    // The last column a sheet has.
+    static sal_Int32 maxColumn(const uno::Reference<sheet::XSpreadsheet> &sheet)
+    {
+        uno::Reference<table::XColumnRowRange> columns(sheet, uno::UNO_QUERY_THROW);
+        return qMin<sal_Int32>(columns->getColumns()->getCount(), 1024) - 1;
+    }
     uno::Reference<container::XIndexAccess> sheets() const
     {
         uno::Reference<sheet::XSpreadsheetDocument> document(m_model, uno::UNO_QUERY_THROW);
@@ -326,19 +343,6 @@ private:
         if (m_shown || !m_activeSheet.is())
             m_activeSheet = uno::Reference<sheet::XSpreadsheetView>(controller(), uno::UNO_QUERY_THROW)->getActiveSheet();
         return m_activeSheet;
-    }
-    static int columnCount(const uno::Reference<sheet::XSpreadsheet> &sheet)
-    {
-        uno::Reference<container::XIndexAccess> columns(
-            uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getColumns(), uno::UNO_QUERY_THROW);
-        return int(columns->getCount());
-    }
-    uno::Reference<beans::XPropertySet> columnProperties(int sheetIndex, int column) const
-    {
-        uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
-        uno::Reference<container::XIndexAccess> columns(
-            uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getColumns(), uno::UNO_QUERY_THROW);
-        return uno::Reference<beans::XPropertySet>(columns->getByIndex(column), uno::UNO_QUERY_THROW);
     }
     static uno::Reference<table::XCellRange> rowsRange(const uno::Reference<sheet::XSpreadsheet> &sheet, int first,
                                                        int last)
