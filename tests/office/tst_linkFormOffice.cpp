@@ -4,6 +4,7 @@
 #include "ProjectFixture.h"
 #include "externalTool.h"
 #include "officeTestMain.h"
+#include "structureText.h"
 
 #include "MainWindow.h"
 #include "OM/form/omFormLink.h"
@@ -13,7 +14,6 @@
 #include "sdi/StructureOwner.h"
 #include "view/viewFormLink.h"
 
-#include <QDomDocument>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -37,16 +37,6 @@ const char *const cardForm =
     "<FF><F id=\"5\" t=\"1\" l=\"1\" /></FF>"
     "<CC><C n=\"Orders\" c_oid=\"12\" rel=\"1\" ctrl=\"1\" /><C n=\"Projects\" c_oid=\"5\" rel=\"2\" ctrl=\"1\" /></CC></FR>";
 
-omForm *readForm(const char *text)
-{
-    QDomDocument document;
-    document.setContent(QString::fromUtf8(text));
-    QDomElement element = document.documentElement();
-    omForm *form = omForm::createForm(1, element.attribute("id").toInt(), element.attribute("n"),
-                                      element.attribute("oid").toInt());
-    form->Load(&element);
-    return form;
-}
 
 } // namespace
 
@@ -87,7 +77,7 @@ void TestLinkFormOffice::initTestCase()
     QCOMPARE(m_project.fixture->shell(QString("UPDATE t3 SET f8 = '%1' WHERE f0 = 42;").arg(eanCode)).exitCode, 0);
     QVERIFY(m_project.reopen());
     m_window = m_project.window;
-    QVERIFY(m_window->structure()->storeChanges({}, {readForm(listForm), readForm(cardForm)}));
+    QVERIFY(m_window->structure()->storeChanges({}, {structureText::form(listForm), structureText::form(cardForm)}));
     m_window->getConstants()->insert("VAT", "20");
     m_window->getConstants()->insert("a~b", "tilde");
     const QString project = m_window->projectFolder(m_window->projectName);

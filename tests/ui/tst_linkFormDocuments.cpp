@@ -2,6 +2,7 @@
 #include "ExampleProject.h"
 #include "FakeHub.h"
 #include "RecordingOfficeBackend.h"
+#include "structureText.h"
 #include "testMain.h"
 
 #include "MainWindow.h"
@@ -10,14 +11,11 @@
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
-#include "data/Germ.h"
-#include "data/GermHost.h"
 #include "office/OfficeClipboard.h"
 #include "sdi/StructureOwner.h"
 #include "view/viewFormLink.h"
 
 #include <QDir>
-#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -41,33 +39,7 @@ const char *const plainForm =
     "<FF><F id=\"5\" t=\"1\" l=\"1\" /><F id=\"9\" t=\"2\" l=\"1\" tot=\"1\" /></FF>"
     "<CC><C n=\"Orders\" c_oid=\"12\" rel=\"1\" ctrl=\"1\" /><C n=\"Projects\" c_oid=\"5\" rel=\"2\" ctrl=\"1\" /></CC></FR>";
 
-omForm *readForm(const char *text)
-{
-    QDomDocument document;
-    document.setContent(QString::fromUtf8(text));
-    QDomElement element = document.documentElement();
-    omForm *form = omForm::createForm(1, element.attribute("id").toInt(), element.attribute("n"),
-                                      element.attribute("oid").toInt());
-    form->Load(&element);
-    return form;
-}
 
-// The request engine over the example project's base.
-class Engine : public GermHost
-{
-public:
-    explicit Engine(MainWindow *window) : m_window(window) {}
-    omObject *getObject(int id) const override { return m_window->getObject(id); }
-    omForm *getForm(int id) const override { return m_window->getForm(id); }
-    omObject *findLinkObject(int a, int b) const override { return m_window->findLinkObject(a, b); }
-    QSqlDatabase *getDB(bool report) override { return m_window->getDB(report); }
-    void Response(int code, const QByteArray &payload) override { answers << qMakePair(code, payload); }
-    void showMessage(const QString &, int) override {}
-    QList<QPair<int, QByteArray>> answers;
-
-private:
-    MainWindow *m_window;
-};
 
 // What choosing a template in the Documents dialog does.
 void exportDocument(viewFormLink *view, const QString &name, const QString &folder)
@@ -129,7 +101,7 @@ void TestLinkFormDocuments::initTestCase()
     QString problem;
     QVERIFY2(m_project.open(&problem), qPrintable(problem));
     m_window = m_project.window;
-    QVERIFY(m_window->structure()->storeChanges({}, {readForm(filteredForm), readForm(plainForm)}));
+    QVERIFY(m_window->structure()->storeChanges({}, {structureText::form(filteredForm), structureText::form(plainForm)}));
     OfficeBackend::setCurrent(&m_office);
 }
 
@@ -170,12 +142,7 @@ viewFormLink *TestLinkFormDocuments::openView(FakeHub *hub, int formId)
     hub->responder = [this](const FakeHub::Request &request, QByteArray *payload) {
         if (request.code == RC_GetTemplate || request.code == RC_TemplatesList)
             return false;
-        Engine engine(m_window);
-        Germ::Serve(&engine, request.code, request.payload);
-        if (engine.answers.isEmpty() || engine.answers.last().first != request.code)
-            return false;
-        *payload = engine.answers.last().second;
-        return true;
+        return m_project.serve(request.code, request.payload, payload);
     };
     auto view = new viewFormLink(m_window, m_window->getForm(formId));
     view->setObjectName(QStringLiteral("viewForm_%1").arg(formId));
