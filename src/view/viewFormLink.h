@@ -19,6 +19,7 @@
 class CalcAutomation;
 class CardDocument;
 class MainWindow;
+class OfficeObject;
 class QTemporaryDir;
 class TextFunc;
 class WriterAutomation;
@@ -50,7 +51,8 @@ class omObject;
 // (viewFormLinkRecords.cpp); attached files and templates (viewFormLinkFiles.cpp); documents: the
 // driver and its stages (viewFormLinkExport.cpp), name tables, requests and answers
 // (viewFormLinkExportRequests.cpp), placeholder values (viewFormLinkExportValues.cpp), Writer
-// (viewFormLinkWriter.cpp) and Calc (viewFormLinkCalc.cpp).
+// (viewFormLinkWriter.cpp), Calc (viewFormLinkCalc.cpp), Word (viewFormLinkWord.cpp) and Excel
+// (viewFormLinkExcel.cpp).
 class viewFormLink : public viewForm
 {
     Q_OBJECT
@@ -240,6 +242,89 @@ public:
     void calc_fillRegion(const QString &listName, bool child);
     // Pictures over the cells of their placeholders, whose texts then go.
     void calc_placePictures();
+
+    // Word and Excel: the office layer's automation objects of the running export, null outside
+    // one; the columns a list band found hidden, as (sheet, column) from 1, hidden again at the
+    // end; the sheet of the marker row found last.
+    OfficeObject *wordApp = nullptr;
+    OfficeObject *wordDoc = nullptr;
+    OfficeObject *excelApp = nullptr;
+    OfficeObject *excelWorkbook = nullptr;
+    QList<QPair<int, int>> hiddenColumns;
+    int excelSheet = 1;
+
+    // Word
+    void word_open(const QString &path);
+    QString word_documentText();
+    // One find with Word's eleven values, case kept; true when something was found.
+    bool word_execute(OfficeObject *find, const QString &findText, int wrap, const QString &replaceWith, int replace);
+    // Every occurrence of the placeholder in the find's range becomes the value, in pieces when
+    // it is long.
+    bool word_replaceText(OfficeObject *find, const QString &placeholder, const QString &value, int wrap);
+    void word_replaceAll();
+    bool word_replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
+    QString word_findText(const QString &marker);
+    void word_replaceInRange(int wrap);
+    // The first occurrence of the placeholder in the range becomes the picture; false when the
+    // export broke off.
+    bool word_addPicture(OfficeObject *range, const QString &placeholder, const QString &file);
+    void word_replaceWithPicture();
+    void word_replaceHashFiles();
+    QString word_selectCopyDelete(const QString &startText, const QString &endText);
+    void word_processMainObjList();
+    void word_pasteMainList();
+    void word_pasteRecord();
+    void word_pasteRegion(const QString &listName, bool child);
+    void word_processChildList();
+    void word_pasteChildList();
+    void word_processFields();
+    void word_processTotals();
+    void word_processFilters();
+    void word_selectStart();
+    void word_processDelFunction();
+    void word_fixQuotes();
+    void word_showDocument();
+    void word_quit();
+
+    // Excel
+    void excel_open(const QString &path);
+    // Every worksheet, the last first, activated; each returns false to stop the walk.
+    void excel_forEachSheet(const std::function<bool(OfficeObject *sheet, int index)> &each);
+    // The texts of the sheet's used area from A1, row by row.
+    QList<QStringList> excel_sheetRows(OfficeObject *sheet);
+    QStringList excel_usedCellTexts();
+    // Replaces the text in the cells, literally and case kept, in pieces when the value is long.
+    void excel_replaceIn(OfficeObject *cells, const QString &what, const QString &value);
+    void excel_replaceAll(const QString &what, const QString &replacement);
+    void excel_fixQuotes();
+    void excel_replaceEllipsis();
+    void excel_replaceAllWrapped();
+    void excel_replaceInSelection();
+    int excel_findRow(const QString &marker);
+    void excel_processTotals();
+    void excel_processFilters();
+    void excel_showDocument();
+    void excel_quit();
+    // Deletes the marker rows of a band and sets rowStart and rowEnd; false when a marker row
+    // was not found or no row lies between them.
+    bool excel_findBand(const QString &listName);
+    // Selects the band's rows from the first on the active sheet.
+    bool excel_selectBand(int first);
+    // The selection copied; the office clipboard's text once events were served.
+    QString excel_copySelection();
+    // The selected band copied and inserted above itself count times; checked: a clipboard
+    // changed between two copies breaks the export off.
+    void excel_insertCopies(int count, bool checked);
+    // The topmost band goes; its text comes back.
+    QString excel_takeTemplateBand();
+    void excel_fillBand(const QString &listName, bool child, const QString &bandText);
+    void excel_processMainObjList();
+    void excel_pasteMainList();
+    void excel_processChildList();
+    void excel_pasteChildList();
+    void excel_processFields();
+    void excel_placePicture(OfficeObject *cells, OfficeObject *pictures, const QString &placeholder, const QString &file);
+    void excel_processDelFunction();
 
     // Every stage of a template of the kind enters here.
     void wordStage(ExportStage stage);

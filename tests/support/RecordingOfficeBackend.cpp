@@ -115,6 +115,19 @@ public:
         text().replace(start, end - start, QChar(0xFFFC));
         return record(QStringLiteral("picture %1 at %2").arg(file).arg(start));
     }
+    QString keepRange(int start, int end) override
+    {
+        m_kept = text().mid(start, end - start);
+        OfficeClipboard::setText(m_kept);
+        return m_kept;
+    }
+    bool pasteKept(int position) override
+    {
+        if (m_kept.isNull())
+            return false;
+        text().insert(position, m_kept);
+        return true;
+    }
 
 private:
     QString &text() { return m_office->m_openTexts[m_path]; }
@@ -237,6 +250,54 @@ public:
     bool pictureAtCell(int sheet, int row, int column, const QString &file) override
     {
         return record(QStringLiteral("picture %1 at %2:%3:%4").arg(file).arg(sheet).arg(row).arg(column));
+    }
+    void insertRowsCopy(int sheet, int before, int first, int last) override
+    {
+        if (sheet < 0 || sheet >= book().size())
+            return;
+        QList<QStringList> &rows = book()[sheet];
+        const QList<QStringList> copy = rows.mid(first, last - first + 1);
+        for (int i = copy.size() - 1; i >= 0; --i)
+            rows.insert(qMin(before, int(rows.size())), copy.at(i));
+    }
+    void removeRows(int sheet, int first, int count) override
+    {
+        if (sheet < 0 || sheet >= book().size())
+            return;
+        QList<QStringList> &rows = book()[sheet];
+        for (int i = 0; i < count && first < rows.size(); ++i)
+            rows.removeAt(first);
+    }
+    bool columnHidden(int sheet, int column) override
+    {
+        return m_office->hiddenColumns.contains(qMakePair(sheet, column));
+    }
+    void setColumnHidden(int sheet, int column, bool hidden) override
+    {
+        if (hidden)
+            m_office->hiddenColumns.insert(qMakePair(sheet, column));
+        else
+            m_office->hiddenColumns.remove(qMakePair(sheet, column));
+    }
+    int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
+                       const QString &replacement, bool wholeCell, bool matchCase) override
+    {
+        const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        QList<QStringList> &rows = book()[sheet];
+        int changed = 0;
+        for (int r = qMax(top, 0); r < rows.size() && (bottom < 0 || r <= bottom); ++r) {
+            for (int c = qMax(left, 0); c < rows[r].size() && (right < 0 || c <= right); ++c) {
+                QString &cell = rows[r][c];
+                if (wholeCell ? cell.compare(search, cs) != 0 : !cell.contains(search, cs))
+                    continue;
+                if (wholeCell)
+                    cell = replacement;
+                else
+                    cell.replace(search, replacement, cs);
+                ++changed;
+            }
+        }
+        return changed;
     }
 
 private:

@@ -183,8 +183,16 @@ void TestLinkFormDocuments::stagesInBothModes_data()
     const QString sheetCard = "[Name]\t[Born]\n[Orders...]\n[Code]\t[Amount]\n[...Orders]\n[Projects...]\n"
                               "[Project.Title]\n[...Projects]\n[Unknown]";
     const QString sheetCardFilled = "Anna\t01.01.2000\nA-17\t150.00\nA-17\t150.00\nA-18\t99.90\nBridge\nTunnel\n[Unknown]";
+    // Word: a marker that ends its paragraph takes the paragraph mark with it.
+    const QString wordListFilled = "Sum 1244.50 20\nAnna: 1234.50\nBob: 10.00\nIvan: \n<ANNA><BOB><IVAN>***.";
+    const QString wordCardFilled =
+        "Anna born 01.01.2000 in Minsk\nA-17 150.00;A-17 150.00;A-18 99.90;<Bridge><Tunnel>[Unknown]";
     for (bool remote : {false, true}) {
         const QString mode = remote ? ", remote, answers later" : ", local, answered at once";
+        QTest::newRow(qPrintable("Word list document" + mode)) << remote << "dotx" << list << "16 16 16" << wordListFilled;
+        QTest::newRow(qPrintable("Word card document" + mode)) << remote << "dot" << card << "17 17 15" << wordCardFilled;
+        QTest::newRow(qPrintable("Excel list workbook" + mode)) << remote << "xltx" << sheetList << "16 16" << sheetListFilled;
+        QTest::newRow(qPrintable("Excel card workbook" + mode)) << remote << "xlt" << sheetCard << "17 17 15" << sheetCardFilled;
         QTest::newRow(qPrintable("list document" + mode)) << remote << "ott" << list << "16 16 16" << listFilled;
         QTest::newRow(qPrintable("card document" + mode)) << remote << "ott" << card << "17 17 15" << cardFilled;
         QTest::newRow(qPrintable("list spreadsheet" + mode)) << remote << "ots" << sheetList << "16 16" << sheetListFilled;
@@ -205,7 +213,8 @@ void TestLinkFormDocuments::stagesInBothModes()
     if (remote)
         m_window->setProjectKind(PT_Remote, false);
     const QString path = addTemplate(41, "doc." + suffix, text);
-    if (suffix == "ots") {
+    const bool sheet = suffix == "ots" || suffix.startsWith("xlt");
+    if (sheet) {
         QList<QStringList> rows;
         for (const QString &row : text.split('\n'))
             rows << row.split('\t');
@@ -217,7 +226,7 @@ void TestLinkFormDocuments::stagesInBothModes()
     while (hub.flush() > 0) {
     }
     QCOMPARE(codes(hub, before), requests);
-    if (suffix == "ots") {
+    if (sheet) {
         QStringList rows;
         // Rows are as wide as the widest: their empty cells at the end are left out here.
         for (const QStringList &row : m_office.sheetsOf(path).value(0)) {
@@ -232,7 +241,7 @@ void TestLinkFormDocuments::stagesInBothModes()
     }
     QVERIFY(m_office.calls.contains("show"));
     QVERIFY(!view->exportRunning());
-    QVERIFY(!view->writerAutomation && !view->calcAutomation);
+    QVERIFY(!view->writerAutomation && !view->calcAutomation && !view->wordApp && !view->excelApp);
     QVERIFY(!m_window->isProgressShown());
 }
 
@@ -401,23 +410,26 @@ void TestLinkFormDocuments::filterPlaceholders()
 void TestLinkFormDocuments::breakingOff_data()
 {
     QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("message");
-    QTest::newRow("the list request fails") << "error" << QString();
-    QTest::newRow("a card answer without its values") << "short" << QString();
-    QTest::newRow("the clipboard changes while records are pasted")
-        << "clipboard" << "Creation of the document interrupted: clipboard operation was performed.";
-    QTest::newRow("a Word template until Word documents are made") << "word" << QString();
+    const QString taken = "Creation of the document interrupted: clipboard operation was performed.";
+    QTest::newRow("the list request fails") << "error" << "l.ott" << QString();
+    QTest::newRow("a card answer without its values") << "short" << "c.ott" << QString();
+    QTest::newRow("the clipboard changes while records are pasted") << "clipboard" << "l.ott" << taken;
+    QTest::newRow("the clipboard changes while Word pastes records") << "clipboard" << "l.dotx" << taken;
+    QTest::newRow("the clipboard changes while Excel fills a band") << "clipboard" << "l.xltx" << taken;
 }
 
 void TestLinkFormDocuments::breakingOff()
 {
     QFETCH(QString, how);
+    QFETCH(QString, name);
     QFETCH(QString, message);
     FakeHub hub(FakeHub::Deferred);
     viewFormLink *view = openView(&hub, 41);
     m_window->setProjectKind(PT_Remote, false);
-    const QString name = how == "word" ? "w.dotx" : how == "short" ? "c.ott" : "l.ott";
-    addTemplate(41, name, how == "short" ? "[Name]" : "[Clients...][Name][...Clients]");
+    const QString path = addTemplate(41, name, how == "short" ? "[Name]" : "[Clients...][Name][...Clients]");
+    m_office.sheets.insert(path, {{{"[Clients...]"}, {"[Name]"}, {"[...Clients]"}}});
     if (!message.isEmpty())
         m_dialogs->clickButton("OK");
     exportDocument(view, name, QString());
@@ -432,11 +444,11 @@ void TestLinkFormDocuments::breakingOff()
         view->HandleAnswer(RC_ExportOfficeCard, "only a path");
     }
     QVERIFY(!view->exportRunning());
-    QVERIFY(!view->writerAutomation);
+    QVERIFY(!view->writerAutomation && !view->wordApp && !view->excelApp);
     QVERIFY(!view->exportPictures);
     QVERIFY(!m_window->isProgressShown());
     QVERIFY(!m_office.calls.contains("show"));
-    QCOMPARE(m_office.calls.contains("close"), how != "word");
+    QVERIFY(m_office.calls.contains("close"));
     QCOMPARE(m_dialogs->seenTexts().value(0), message);
     // Documents is offered again.
     addTemplate(41, "again.ott", "[Name]");
