@@ -1,6 +1,6 @@
 // The imports from other products against the bare statements they come down to:
 // - a Torel.Doc document of 20 000 stored forms imported as a project, against the same rows
-//   inserted by one prepared statement in one transaction (goal: within 2x);
+//   inserted into the same table by one prepared statement in one transaction (goal: within 2x);
 // - the conversion of a Mavo Switch column of 200 000 rows and 10 variants from numbers to texts,
 //   against one bare CASE update (goal: within 1.5x).
 #include "CoreRuntime.h"

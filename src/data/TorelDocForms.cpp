@@ -13,6 +13,8 @@ TorelDocForms::TorelDocForms(const QString &configPath)
     : m_file(configPath)
     , m_decoder(QTextCodec::codecForMib(106)->makeDecoder())
 {
+    // Names are taken as written, prefixes included, as a document tree reads them.
+    m_xml.setNamespaceProcessing(false);
     // Read in pieces of its own size, so a buffer of the file would only copy them once more.
     m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
@@ -24,10 +26,9 @@ bool TorelDocForms::addPiece()
     if (m_fileRead || !m_file.isOpen())
         return false;
     QByteArray piece = m_file.read(PieceSize);
-    const int zero = piece.indexOf('\0');
-    if (zero >= 0)
-        piece.truncate(zero);
-    m_fileRead = zero >= 0 || piece.isEmpty();
+    const int length = int(qstrnlen(piece.constData(), uint(piece.size())));
+    m_fileRead = length < piece.size() || piece.isEmpty();
+    piece.truncate(length);
     // Text rather than bytes: the reader takes it as it is and never follows the encoding the
     // file declares.
     m_xml.addData(m_decoder->toUnicode(piece));

@@ -441,17 +441,21 @@ void TestDBImporter::mavoRefused_data()
 {
     QTest::addColumn<QString>("xml");
     QTest::addColumn<bool>("ownBase");
-    QTest::newRow("struct without a row") << QString() << false;
-    QTest::newRow("empty structure") << "" << false;
-    QTest::newRow("no XML") << "<S><OO nid=\"1\">" << false;
-    QTest::newRow("OO without nid") << "<S><OO><O id=\"1\" n=\"A\"/></OO></S>" << false;
-    QTest::newRow("this program's own base") << QString() << true;
+    QTest::addColumn<QString>("change"); // run on the Mavo base after it is made
+    QTest::newRow("struct without a row") << QString() << false << QString();
+    QTest::newRow("empty structure") << "" << false << QString();
+    QTest::newRow("no XML") << "<S><OO nid=\"1\">" << false << QString();
+    QTest::newRow("OO without nid") << "<S><OO><O id=\"1\" n=\"A\"/></OO></S>" << false << QString();
+    QTest::newRow("this program's own base") << QString() << true << QString();
+    QTest::newRow("a Switch column that cannot change")
+        << MavoStructure << false << "DROP TABLE t2; CREATE VIEW t2 AS SELECT f0, f2 AS f1 FROM t1;";
 }
 
 void TestDBImporter::mavoRefused()
 {
     QFETCH(QString, xml);
     QFETCH(bool, ownBase);
+    QFETCH(QString, change);
     VEXA_REQUIRE_TOOL("sqlite3");
     const QString path = m_sources->filePath("M/Mavo.dat");
     if (ownBase) {
@@ -460,6 +464,8 @@ void TestDBImporter::mavoRefused()
     } else {
         makeMavoBase(path, xml);
     }
+    if (!change.isEmpty())
+        QCOMPARE(runTool("sqlite3", {path, change}).exitCode, 0);
     const QByteArray before = sha256(path);
     QVERIFY(m_importer->checkImportDbMavo(path));
     QString message;
