@@ -11,6 +11,10 @@
 #include "OM/omLinkTree.h"
 #include "aFilter/avFilterResult.h"
 #include "aList/avListResult.h"
+#include "OM/form/omFormRes.h"
+#include "OM/formResField/omFormResField.h"
+#include "OM/field/omField.h"
+#include "OM/omObject.h"
 #include "data/Germ.h"
 #include "data/GermHost.h"
 #include "office/OfficeClipboard.h"
@@ -65,7 +69,11 @@ private slots:
     void requestsAndRows();
     void postConditionFormAsksWithItsOperands();
     void noRecordMakesNoCopyAndNoRequest();
+    void malformedRowAnswers_data();
+    void malformedRowAnswers();
     void templateOfAProjectServedElsewhereIsFetched();
+    void objectFiltersAskForTheirRecords_data();
+    void objectFiltersAskForTheirRecords();
     void stoppedExportsLeaveNoDocument_data();
     void stoppedExportsLeaveNoDocument();
 
@@ -237,6 +245,36 @@ void TestResultDocuments::noRecordMakesNoCopyAndNoRequest()
     QVERIFY(hub.payloads(RC_ExportOfficeListResult).isEmpty());
 }
 
+void TestResultDocuments::malformedRowAnswers_data()
+{
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QString>("rows");
+    QTest::newRow("empty: no row") << QByteArray() << "";
+    QTest::newRow("items without a pair") << QByteArray("nonsense||:more") << "";
+    // A placeholder without a value stays.
+    QTest::newRow("an unknown column") << QByteArray("0||,Anna||.Bob||:99||,x||.y") << "Anna ([Orders])\nBob ([Orders])\n";
+    QTest::newRow("a column not a number") << QByteArray("x||,Anna||:11||,5") << "Anna (5.00)\n";
+    QTest::newRow("values with escapes and wildcards")
+        << QByteArray("0||,a^c~*?||.") + QString(300, QChar(0x44F)).toUtf8()
+        << "a^c~*? ([Orders])\n" + QString(300, QChar(0x44F)) + " ([Orders])\n";
+}
+
+// Whatever the rows' answer holds, the document is made from what can be read.
+void TestResultDocuments::malformedRowAnswers()
+{
+    QFETCH(QByteArray, answer);
+    QFETCH(QString, rows);
+    FakeHub hub;
+    viewFormResult *view = openView(31, &hub);
+    hub.responder = [answer](const FakeHub::Request &, QByteArray *payload) {
+        *payload = answer;
+        return true;
+    };
+    const QString path = writeTemplate("bad.dotx", "Head\n[Client orders...]\n[Name] ([Orders])\n[...Client orders]\n");
+    QCOMPARE(run(view, &hub, path), "Head\n" + rows);
+    QVERIFY(!view->exporting());
+}
+
 void TestResultDocuments::templateOfAProjectServedElsewhereIsFetched()
 {
     FakeHub hub;
@@ -249,6 +287,71 @@ void TestResultDocuments::templateOfAProjectServedElsewhereIsFetched()
     // The list is loaded again first, then the template asked for by the selected record.
     QCOMPARE(hub.codes().last(), int(RC_GetTemplate));
     QCOMPARE(hub.payloads(RC_GetTemplate), QList<QByteArray>{"31||;||;Invoice.dotx||;42"});
+}
+
+void TestResultDocuments::objectFiltersAskForTheirRecords_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("served here") << int(FakeHub::Sync);
+    QTest::newRow("served elsewhere") << int(FakeHub::Deferred);
+}
+
+// A form of orders filtered by client and by delivery: both chosen records' values come in one
+// request, numbered apart, and fill the document; a filter of numbers gives its two bounds.
+void TestResultDocuments::objectFiltersAskForTheirRecords()
+{
+    QFETCH(int, mode);
+    omFormRes form(90, "Orders by client", 12);
+    for (const int fieldId : {3, 7, 6}) {
+        omFormResField *field = omFormResField::createField(m_window->getObject(12)->fieldById(fieldId)->kind, fieldId);
+        field->setFilterMode(1);
+        form.fields << field;
+    }
+    FakeHub hub{FakeHub::Mode(mode)};
+    hub.responder = [this](const FakeHub::Request &request, QByteArray *payload) {
+        ServerEngine engine(m_window);
+        Germ::Serve(&engine, request.code, request.payload);
+        if (engine.answers.isEmpty())
+            return false;
+        *payload = engine.answers.last().second;
+        return engine.answers.last().first > 0;
+    };
+    viewFormResult view(m_window, &form);
+    view.setObjectName("viewForm_90");
+    hub.attach(&view);
+    view.show();
+    view.filterPane()->setFilterControlValue(3, "42");
+    view.filterPane()->setFilterControlValue(7, "9");
+    view.LoadData();
+    while (hub.flush() > 0) {
+    }
+    hub.requests.clear();
+    const QString path = writeTemplate("client.dotx", "[Client.Name] of [Client.City.Title], [Delivery.Name]; "
+                                                      "No [No.1] to [No.2]; [Code]\n");
+    const QString shown = run(&view, &hub, path);
+    const QList<QByteArray> sent = hub.payloads(RC_ExportOfficeFilters);
+    QCOMPARE(sent.size(), 1);
+    // One sub-request per filter, in the filters' order; the linked objects' fields numbered
+    // apart: the first sub-request's from 0, the second's after them.
+    const QStringList requests = QString::fromUtf8(sent.first()).split("|||");
+    QCOMPARE(requests.size(), 2);
+    const QString clients = "3||;42||;%10||,3||+5||:%11||,3||+6||:%12||,3||+7||.4||+2||:%13||,3||+8||:%14||,3||+9||:"
+                            "%15||,3||+10||:%16||,3||+11||:%17||,3||+15||:%18||,3||+16";
+    const QString deliveries = "20||;9||;%10||,20||+1||:%11||,20||+3||.12||+5";
+    const bool clientsFirst = requests.at(0).startsWith("3||;");
+    const QString &clientsRequest = requests.at(clientsFirst ? 0 : 1);
+    const QString &deliveriesRequest = requests.at(clientsFirst ? 1 : 0);
+    const int first = clientsFirst ? 0 : int(deliveriesRequest.count("||:")) + 1;
+    const int second = clientsFirst ? 9 : 0;
+    QString expectedClients = clients;
+    QString expectedDeliveries = deliveries;
+    for (int i = 0; i < 9; ++i)
+        expectedClients.replace(QString("%1%2").arg('%').arg(10 + i), QString::number(first + i));
+    for (int i = 0; i < 2; ++i)
+        expectedDeliveries.replace(QString("%1%2").arg('%').arg(10 + i), QString::number(second + i));
+    QCOMPARE(clientsRequest, expectedClients);
+    QVERIFY2(deliveriesRequest.startsWith(expectedDeliveries), qPrintable(requests.join('\n')));
+    QCOMPARE(shown, QString("Anna of Minsk, Truck; No  to ; [Code]\n"));
 }
 
 void TestResultDocuments::stoppedExportsLeaveNoDocument_data()
