@@ -2,6 +2,26 @@
 
 #include <zlib.h>
 
+#ifdef Q_OS_LINUX
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
+void adviseHugePages(QByteArray &buffer)
+{
+#ifdef Q_OS_LINUX
+    constexpr int largeBuffer = 4 * 1024 * 1024;
+    if (buffer.size() < largeBuffer)
+        return;
+    const auto page = quintptr(sysconf(_SC_PAGESIZE));
+    const auto start = (quintptr(buffer.data()) + page - 1) & ~(page - 1);
+    const auto end = (quintptr(buffer.data()) + quintptr(buffer.size())) & ~(page - 1);
+    madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
+#else
+    Q_UNUSED(buffer);
+#endif
+}
+
 QByteArray uncompressBounded(const QByteArray &compressed, int maxSize)
 {
     if (compressed.size() <= 4 || maxSize < 0)
@@ -18,6 +38,7 @@ QByteArray uncompressBounded(const QByteArray &compressed, int maxSize)
     stream.avail_in = uInt(compressed.size() - 4);
     // The stated length is only a first guess of the room needed: the stream decides.
     QByteArray out(int(qMax<quint64>(declared, 64)), Qt::Uninitialized);
+    adviseHugePages(out);
     int used = 0;
     int status = Z_OK;
     while (status == Z_OK) {
@@ -28,6 +49,7 @@ QByteArray uncompressBounded(const QByteArray &compressed, int maxSize)
                 break;
             }
             out.resize(int(qMin<qint64>(qint64(out.size()) * 2, qint64(maxSize) + 1)));
+            adviseHugePages(out);
         }
         stream.next_out = reinterpret_cast<Bytef *>(out.data() + used);
         stream.avail_out = uInt(out.size() - used);

@@ -100,7 +100,10 @@ packet32::Frame packet32::takeFrame(QIODevice *device, quint32 *pending, QByteAr
     }
     if (device->bytesAvailable() < qint64(*pending))
         return Frame::NeedMore;
-    *body = device->read(*pending);
+    // Sized once from the declared length, and advised before the body is written into it.
+    *body = QByteArray(int(*pending), Qt::Uninitialized);
+    adviseHugePages(*body);
+    body->truncate(int(qMax<qint64>(device->read(body->data(), *pending), 0)));
     *pending = 0;
     return Frame::Complete;
 }
