@@ -4,6 +4,7 @@
 #include "WriterAutomation.h"
 
 #include <QDir>
+#include <QHash>
 #include <QList>
 
 namespace {
@@ -14,6 +15,8 @@ struct Document
     bool shown = false;
     int selectionStart = 0;
     int selectionEnd = 0;
+    // Tables added through Tables().Add are named "WordTable<n>".
+    int tablesAdded = 0;
 
     // The body text as Word reads it: a paragraph end is "\r".
     QString text() const
@@ -307,8 +310,106 @@ OfficeStandIn::Answer Range::call(const QString &name, const QVariantList &argum
         return object(std::make_shared<Range>(m_document, start(), end()));
     if (name == QLatin1String("InlineShapes") && m_isSelection)
         return object(std::make_shared<InlineShapes>(shared_from_this()));
+    if (name == QLatin1String("InsertAfter") && arguments.size() == 1) {
+        // As in Word, "\n" (and "\r") starts a new paragraph; nothing else is interpreted.
+        QString text = arguments.at(0).toString();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        const int at = end();
+        m_document->writer->replaceRange(at, at, text);
+        set(start(), at + text.size());
+        return value(QVariant());
+    }
+    if (name == QLatin1String("Collapse") && arguments.size() == 1) {
+        // 0 collapses to the end, 1 to the start.
+        const int at = arguments.at(0).toInt() == 1 ? start() : end();
+        set(at, at);
+        return value(QVariant());
+    }
     return unknown();
 }
+
+// The range of a table cell: text written there goes to the end of the cell.
+class CellRange : public OfficeStandIn
+{
+public:
+    CellRange(const std::shared_ptr<Document> &document, const QString &table, int row, int column)
+        : m_document(document)
+        , m_table(table)
+        , m_row(row)
+        , m_column(column)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &arguments) override
+    {
+        if (name == QLatin1String("Range") && arguments.isEmpty())
+            return object(std::make_shared<CellRange>(m_document, m_table, m_row, m_column));
+        if (name != QLatin1String("InsertAfter") || arguments.size() != 1)
+            return unknown();
+        WriterAutomation *writer = m_document->writer.get();
+        const bool written = writer->selectTable(m_table) && writer->selectCell(m_column - 1, m_row - 1)
+                             && writer->insertText(arguments.at(0).toString(), false);
+        return value(written);
+    }
+
+private:
+    std::shared_ptr<Document> m_document;
+    QString m_table;
+    int m_row;
+    int m_column;
+};
+
+class Table : public OfficeStandIn
+{
+public:
+    Table(const std::shared_ptr<Document> &document, const QString &name, int columns)
+        : m_document(document)
+        , m_name(name)
+        , m_columns(columns)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &arguments) override
+    {
+        if (name != QLatin1String("Cell") || arguments.size() != 2)
+            return unknown();
+        const int row = arguments.at(0).toInt();
+        const int column = arguments.at(1).toInt();
+        if (row != 1 || column < 1 || column > m_columns)
+            return object(nullptr);
+        return object(std::make_shared<CellRange>(m_document, m_name, row, column));
+    }
+
+private:
+    std::shared_ptr<Document> m_document;
+    QString m_name;
+    int m_columns;
+};
+
+// The tables of a document. A new table of one row goes to the end of the document, the only
+// place the program adds one; a table without columns is not made.
+class Tables : public OfficeStandIn
+{
+public:
+    explicit Tables(const std::shared_ptr<Document> &document)
+        : m_document(document)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &arguments) override
+    {
+        if (name != QLatin1String("Add") || arguments.size() != 3)
+            return unknown();
+        const int rows = arguments.at(1).toInt();
+        const int columns = arguments.at(2).toInt();
+        if (rows != 1 || columns < 1)
+            return object(nullptr);
+        const QString table = QStringLiteral("WordTable%1").arg(++m_document->tablesAdded);
+        if (!m_document->writer->insertTable(table, columns) || !m_document->writer->selectTable(table))
+            return object(nullptr);
+        return object(std::make_shared<Table>(m_document, table, columns));
+    }
+
+private:
+    std::shared_ptr<Document> m_document;
+};
 
 } // namespace
 
@@ -346,6 +447,28 @@ public:
             return object(std::make_shared<Range>(m_document, 0, m_document->text().size()));
         if (name == QLatin1String("Range") && arguments.size() == 2)
             return object(std::make_shared<Range>(m_document, arguments.at(0).toInt(), arguments.at(1).toInt()));
+        if (name == QLatin1String("Range") && arguments.isEmpty())
+            return object(std::make_shared<Range>(m_document, 0, m_document->text().size()));
+        if (name == QLatin1String("Tables"))
+            return object(std::make_shared<Tables>(m_document));
+        if (name == QLatin1String("SaveAs") && !arguments.isEmpty()) {
+            // Word's file formats: 0 .doc, 1 .dot, 12 and 16 .docx, 14 .dotx; the path's suffix
+            // must name the format.
+            static const QHash<int, QString> suffixes = {{0, QStringLiteral("doc")}, {1, QStringLiteral("dot")},
+                                                         {12, QStringLiteral("docx")}, {14, QStringLiteral("dotx")},
+                                                         {16, QStringLiteral("docx")}};
+            const QString path = QDir::fromNativeSeparators(arguments.at(0).toString());
+            if (!formatFitsPath(suffixes, arguments.value(1, 16).toInt(), path))
+                return value(false);
+            return value(m_document->writer->saveAs(path));
+        }
+        if (name == QLatin1String("Close")) {
+            m_document->writer->closeDocument();
+            m_state->documents.removeAll(m_document);
+            if (m_state->active == m_document)
+                m_state->active.reset();
+            return value(QVariant());
+        }
         if (name == QLatin1String("SetSaved")) {
             if (arguments.value(0).toBool())
                 m_document->writer->setUnmodified();
@@ -383,9 +506,14 @@ public:
         if (name == QLatin1String("Count"))
             return value(m_state->documents.size());
         const bool add = name == QLatin1String("Add");
-        if ((!add && name != QLatin1String("Open")) || arguments.isEmpty())
+        if (!add && (name != QLatin1String("Open") || arguments.isEmpty()))
             return unknown();
-        const std::shared_ptr<Document> document = m_state->open(arguments.at(0).toString(), add);
+        // Add() without a template makes a new empty document. Open with ReadOnly (the third
+        // argument) set gives an untitled copy: the file is neither written nor locked.
+        const bool readOnly = !add && arguments.size() >= 3 && arguments.at(2).toBool();
+        const std::shared_ptr<Document> document =
+            arguments.isEmpty() ? m_state->open(QStringLiteral("private:factory/swriter"), false)
+                                : m_state->open(arguments.at(0).toString(), add || readOnly);
         return object(document ? std::make_shared<WordDocument>(m_state, document) : nullptr);
     }
 
@@ -412,6 +540,8 @@ OfficeStandIn::Answer WordStandIn::call(const QString &name, const QVariantList 
         return object(std::make_shared<Documents>(m_state));
     if (name == QLatin1String("Selection"))
         return object(m_state->active ? Range::selection(m_state->active) : nullptr);
+    if (name == QLatin1String("ActiveDocument"))
+        return object(m_state->active ? std::make_shared<WordDocument>(m_state, m_state->active) : nullptr);
     if (name == QLatin1String("Activate"))
         return value(QVariant());
     if (name == QLatin1String("Quit")) {
