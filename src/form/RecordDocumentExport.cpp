@@ -7,6 +7,7 @@
 #include "classes/Translator.h"
 #include "classes/templateCache.h"
 #include "data/requestText.h"
+#include "office/OfficeDocumentFiller.h"
 #include "office/OfficeObject.h"
 
 #include <QDebug>
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
-#include <QUuid>
 
 using namespace Enums;
 
@@ -209,27 +209,10 @@ bool RecordDocumentExport::isPictureSuffix(const QString &suffix)
 
 QString RecordDocumentExport::longTextMarker()
 {
-    const QString uuid = QUuid::createUuid().toString();
-    return uuid.mid(1, uuid.size() / 3);
+    return OfficeDocumentFiller::longTextMarker();
 }
 
 QStringList RecordDocumentExport::replacementPieces(const QString &text, bool wordEscapes)
 {
-    if (text.size() <= 255)
-        return {text};
-    QStringList pieces;
-    for (int at = 0; at < text.size();) {
-        int length = qMin(243, text.size() - at);
-        if (wordEscapes && at + length < text.size()) {
-            // An odd run of "^" at the end would cut an escape in two.
-            int carets = 0;
-            while (carets < length && text.at(at + length - 1 - carets) == QLatin1Char('^'))
-                ++carets;
-            if (carets % 2 == 1)
-                --length;
-        }
-        pieces.append(text.mid(at, length));
-        at += length;
-    }
-    return pieces;
+    return OfficeDocumentFiller::replacementPieces(text, wordEscapes);
 }

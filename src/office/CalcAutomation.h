@@ -68,6 +68,15 @@ public:
     bool setSheetCellText(int sheet, int row, int column, const QString &text);
     // The picture at the cell's top left corner, at its own size.
     bool pictureAtCell(int sheet, int row, int column, const QString &file);
+    // Sheets, rows and columns from 0: a copy of rows first..last inserted before the row
+    // `before`; rows removed; columns hidden or shown.
+    void insertRowsCopy(int sheet, int before, int first, int last);
+    void removeRows(int sheet, int first, int count);
+    bool columnHidden(int sheet, int column);
+    void setColumnHidden(int sheet, int column, bool hidden);
+    // Literal replacing inside a block of cells (-1: no bound); the number of cells changed.
+    int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
+                       const QString &replacement, bool wholeCell, bool matchCase);
 
 private:
     template <typename R, typename F>

@@ -34,7 +34,8 @@ protected:
     static Answer object(const std::shared_ptr<OfficeStandIn> &object);
     static Answer unknown();
     // The next occurrence of what in text at or after from, or -1: literal, case-sensitive
-    // when asked, and with wholeWord not inside a longer word (letters, digits and "_").
+    // when asked, and with wholeWord not inside a longer word (letters, digits and "_") at an end
+    // of the text sought that is a word character itself.
     static int findLiteral(const QString &text, const QString &what, int from, bool matchCase, bool wholeWord);
     // Whether the path's suffix is the one of the file format code (a save under another
     // suffix would give a file that is not what its name says); a diagnostic line otherwise.

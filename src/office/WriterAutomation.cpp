@@ -180,3 +180,13 @@ bool WriterAutomation::pictureAt(int start, int end, const QString &file)
 {
     return call(false, [&] { return d->pictureAt(start, end, file); });
 }
+
+QString WriterAutomation::keepRange(int start, int end)
+{
+    return call(QString(), [&] { return d->keepRange(start, end); });
+}
+
+bool WriterAutomation::pasteKept(int position)
+{
+    return call(false, [&] { return d->pasteKept(position); });
+}

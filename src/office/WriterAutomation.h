@@ -94,6 +94,9 @@ public:
     // range that crosses the bounds of a table cell changes nothing.
     void replaceRange(int start, int end, const QString &text);
     bool pictureAt(int start, int end, const QString &file);
+    // Keeps start..end in the office for pasteKept; its text, which also goes to OfficeClipboard.
+    QString keepRange(int start, int end);
+    bool pasteKept(int position);
 
 private:
     template <typename R, typename F>
