@@ -3,6 +3,7 @@
 #include "DBImporter.h"
 
 #include "DataHost.h"
+#include "OfficeTemplateConverter.h"
 #include "OM/field/omRadioField.h"
 #include "OM/omObject.h"
 #include "OM/omXml.h"
@@ -347,18 +348,20 @@ QString DBImporter::mavo_replaceText(const QString &text, const Replacements &ta
 
 bool DBImporter::mavo_transformWord(const QString &source, const QString &target, const Replacements &table)
 {
-    Q_UNUSED(target)
-    Q_UNUSED(table)
-    // No document engine converts Word documents into templates here yet.
-    qWarning().noquote() << "no Word document engine; not converted:" << source;
-    return false;
+    OfficeTemplateConverter *converter = OfficeTemplateConverter::current();
+    if (!converter) {
+        qWarning().noquote() << "no Word document engine; not converted:" << source;
+        return false;
+    }
+    return converter->convertWord(source, target, table + reverseReplacements);
 }
 
 bool DBImporter::mavo_transformExcel(const QString &source, const QString &target, const Replacements &table)
 {
-    Q_UNUSED(target)
-    Q_UNUSED(table)
-    // No document engine converts Excel workbooks into templates here yet.
-    qWarning().noquote() << "no Excel document engine; not converted:" << source;
-    return false;
+    OfficeTemplateConverter *converter = OfficeTemplateConverter::current();
+    if (!converter) {
+        qWarning().noquote() << "no Excel document engine; not converted:" << source;
+        return false;
+    }
+    return converter->convertExcel(source, target, table + reverseReplacements);
 }

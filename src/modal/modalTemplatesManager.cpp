@@ -47,8 +47,6 @@ modalTemplatesManager::modalTemplatesManager(QWidget *parent, MainWindow *mainWi
     m_create = new QToolButton;
     m_create->setObjectName(QStringLiteral("btn_Create"));
     m_create->setText(trc(QStringLiteral("Create")));
-    m_create->setEnabled(false);
-    m_create->setToolTip(trc(QStringLiteral("Not available yet")));
     m_edit = new QToolButton;
     m_edit->setObjectName(QStringLiteral("btn_Edit"));
     m_edit->setText(trc(QStringLiteral("Edit")));
@@ -92,6 +90,7 @@ modalTemplatesManager::modalTemplatesManager(QWidget *parent, MainWindow *mainWi
         this->object = mainWindow->getObject(form->objectId);
     if (!this->object) {
         // A form without its object: nothing to list, only Close works.
+        m_create->setEnabled(false);
         m_createDir->setEnabled(false);
         return;
     }
@@ -100,6 +99,7 @@ modalTemplatesManager::modalTemplatesManager(QWidget *parent, MainWindow *mainWi
     connect(m_list, &QListWidget::itemSelectionChanged, this, &modalTemplatesManager::listSelectionChanged);
     connect(m_list, &QListWidget::customContextMenuRequested, this, &modalTemplatesManager::showContextMenu);
     connect(m_list, &QListWidget::itemDoubleClicked, this, &modalTemplatesManager::editTemplate);
+    connect(m_create, &QToolButton::clicked, this, &modalTemplatesManager::createTemplateClicked);
     connect(m_edit, &QToolButton::clicked, this, &modalTemplatesManager::editTemplate);
     connect(m_createDir, &QToolButton::clicked, this, &modalTemplatesManager::createSubDirClicked);
     fillList(QString());
@@ -190,6 +190,13 @@ void modalTemplatesManager::editTemplate()
     openForEditing(item->data(Qt::UserRole).toString());
 }
 
+QString modalTemplatesManager::openingText(Enums::TemplateType kind)
+{
+    // The program's name is not translated.
+    static const char *const programs[] = {" Word", " Excel", " Writer", " Calc"};
+    return trc(QStringLiteral("Opening")) + QLatin1String(programs[qBound(1, int(kind), 4) - 1]);
+}
+
 void modalTemplatesManager::openForEditing(const QString &path)
 {
     const Enums::TemplateType kind = templateVocabulary::templateKindOfFile(path);
@@ -202,20 +209,9 @@ void modalTemplatesManager::openForEditing(const QString &path)
     }
     hide();
     mainWindow->showProgress(false, false);
-    const bool text = kind == Enums::TT_Word || kind == Enums::TT_Writer;
-    static const char *const programs[] = {"", " Word", " Excel", " Writer", " Calc"};
-    mainWindow->setProgressText(trc(QStringLiteral("Opening")) + QLatin1String(programs[kind]));
+    mainWindow->setProgressText(openingText(kind));
     bool started = false;
-    bool opened = false;
-    if (text) {
-        WriterAutomation writer;
-        started = writer.hasDesktop();
-        opened = started && writer.open(path, false, false);
-    } else {
-        CalcAutomation calc;
-        started = calc.hasDesktop();
-        opened = started && calc.open(path, false, false);
-    }
+    const bool opened = showTemplate(path, &started);
     mainWindow->hideProgress();
     if (!started)
         mainWindow->showMessage(OfficeSession::notInstalledText(), 1, mainWindow);

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "classes/Enums.h"
 #include "classes/sizeSavingDialog.h"
 
 #include <QString>
 #include <QStringList>
 
+class CalcAutomation;
 class MainWindow;
+class OfficeObject;
+class TemplateStarter;
+class WriterAutomation;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -19,8 +24,13 @@ class omObject;
 // renames and deletes templates and sub-folders and makes sub-folders. The template folder is
 // "<project folder>/<full name>" and nothing outside it: a folder or file name that is not one
 // plain path component is never used. A form whose object does not exist gives an empty list in
-// which only Close works. Creating a template comes with the template generator; until then the
-// Create button is disabled.
+// which only Close works.
+//
+// Create makes a new template in the private office: a hidden document of the chosen program
+// gets the starter of the form (TemplateStarter), is saved as a template at the chosen path and
+// is then opened for editing as Edit does. The template counts as made only when the save
+// reported no error and a non-empty file is there; otherwise no file is left, the documents of
+// the run are closed and the user is told.
 class modalTemplatesManager : public sizeSavingDialog
 {
     Q_OBJECT
@@ -40,6 +50,8 @@ public:
     QString currentSubFolder;
 
 private slots:
+    void createTemplateClicked();
+    void tryCreateTemplate(Enums::TemplateType kind, QString path);
     void editTemplate();
     void renameClicked();
     void renameTemplate(const QString &path);
@@ -58,10 +70,46 @@ private:
     QListWidgetItem *selectedEntry() const;
     static int kindOf(const QListWidgetItem *item);
     void openForEditing(const QString &path);
+    // "Opening Word" and so on, for the kinds 1 to 4.
+    static QString openingText(Enums::TemplateType kind);
+    // Loads the template in the private office and shows it for editing; false when it does not
+    // load or cannot be shown. started tells whether the office could be reached at all.
+    static bool showTemplate(const QString &path, bool *started = nullptr);
+
+    // The creators, each true when the template was saved (and then shown).
+    bool createWordTemplate(const QString &path);
+    bool createExcelTemplate(const QString &path);
+    bool createWriterTemplate(const QString &path);
+    bool createCalcTemplate(const QString &path);
+    // After the run's documents were closed: whether the saved template is there, then opened
+    // for editing; a failed save leaves no file behind.
+    static bool finishTemplate(bool saved, const QString &path);
+
+    // The builders: each writes its starter into the new document (Word: the document, Excel:
+    // the sheet), cells from row and column 1. The Excel and Calc ones return the row the
+    // starter ended on.
+    TemplateStarter starter() const;
+    QString helpText() const;
+    int excelHelp(OfficeObject *sheet, int startRow);
+    int calcHelp(CalcAutomation *calc, int startRow);
+    void wordChildLists(OfficeObject *document);
+    void writerChildLists(WriterAutomation *writer);
+    void excelChildLists(OfficeObject *sheet, int row);
+    int calcChildLists(CalcAutomation *calc, int row);
+    void wordLinkForm(OfficeObject *document);
+    void writerLinkForm(WriterAutomation *writer);
+    int excelLinkForm(OfficeObject *sheet);
+    int calcLinkForm(CalcAutomation *calc);
+    void wordResultForm(OfficeObject *document);
+    int excelResultForm(OfficeObject *sheet);
+    void wordBalanceForm(OfficeObject *document);
+    int excelBalanceForm(OfficeObject *sheet);
 
     QListWidget *m_list = nullptr;
     QToolButton *m_create = nullptr;
     QToolButton *m_edit = nullptr;
     QToolButton *m_createDir = nullptr;
     QMenu *m_menu = nullptr;
+    // The creator found no office to work with.
+    bool m_officeMissing = false;
 };

@@ -5,6 +5,7 @@
 #include "OfficeObject.h"
 
 #include <QDir>
+#include <QHash>
 #include <QList>
 #include <QRegularExpression>
 
@@ -399,6 +400,13 @@ public:
             }
             return value(true);
         }
+        if (name == QLatin1String("Cells") && arguments.size() == 2) {
+            const int row = arguments.at(0).toInt();
+            const int column = arguments.at(1).toInt();
+            if (row < 1 || column < 1)
+                return value(QVariant());
+            return cells(Block{m_sheet, row - 1, column - 1, row - 1, column - 1});
+        }
         if (name == QLatin1String("Cells"))
             return cells(Block{m_sheet, -1, -1, -1, -1});
         if (name == QLatin1String("Range") && (arguments.size() == 1 || arguments.size() == 2)) {
@@ -473,13 +481,25 @@ public:
         , m_book(book)
     {
     }
-    Answer call(const QString &name, const QVariantList &) override
+    Answer call(const QString &name, const QVariantList &arguments) override
     {
         if (name == QLatin1String("Worksheets") || name == QLatin1String("Sheets"))
             return object(std::make_shared<Worksheets>(m_book));
+        if (name == QLatin1String("ActiveSheet"))
+            return object(std::make_shared<Worksheet>(m_book, m_book->activeSheet));
         if (name == QLatin1String("Activate")) {
             m_state->active = m_book;
             return value(QVariant());
+        }
+        if (name == QLatin1String("SaveAs") && !arguments.isEmpty()) {
+            // Excel's file formats: 56 .xls, 17 .xlt, 51 .xlsx, 54 .xltx; the path's suffix must
+            // name the format.
+            static const QHash<int, QString> suffixes = {{56, QStringLiteral("xls")}, {17, QStringLiteral("xlt")},
+                                                         {51, QStringLiteral("xlsx")}, {54, QStringLiteral("xltx")}};
+            const QString path = QDir::fromNativeSeparators(arguments.at(0).toString());
+            if (!formatFitsPath(suffixes, arguments.value(1, 51).toInt(), path))
+                return value(false);
+            return value(m_book->calc->saveAs(path));
         }
         return unknown();
     }
@@ -502,11 +522,18 @@ public:
         if (name == QLatin1String("Count"))
             return value(m_state->books.size());
         const bool add = name == QLatin1String("Add");
-        if ((!add && name != QLatin1String("Open")) || arguments.isEmpty())
+        if (!add && (name != QLatin1String("Open") || arguments.isEmpty()))
             return unknown();
         auto book = std::make_shared<Workbook>();
         book->calc = std::make_unique<CalcAutomation>();
-        if (!book->calc->open(QDir::fromNativeSeparators(arguments.at(0).toString()), true, add))
+        // Add() without a template makes a new empty workbook. Open with ReadOnly (the third
+        // argument) set gives an untitled copy: the file is neither written nor locked.
+        const bool readOnly = !add && arguments.size() >= 3 && arguments.at(2).toBool();
+        const bool opened = arguments.isEmpty()
+                                ? book->calc->open(QStringLiteral("private:factory/scalc"), true, false)
+                                : book->calc->open(QDir::fromNativeSeparators(arguments.at(0).toString()), true,
+                                                   add || readOnly);
+        if (!opened)
             return object(nullptr);
         m_state->books << book;
         m_state->active = book;

@@ -1,5 +1,8 @@
 #include "OfficeStandIn.h"
 
+#include <QDebug>
+#include <QFileInfo>
+
 OfficeStandIn::~OfficeStandIn() = default;
 
 bool OfficeStandIn::write(const QString &, const QVariant &)
@@ -45,4 +48,12 @@ int OfficeStandIn::findLiteral(const QString &text, const QString &what, int fro
             return at;
     }
     return -1;
+}
+
+bool OfficeStandIn::formatFitsPath(const QHash<int, QString> &suffixes, int format, const QString &path)
+{
+    if (suffixes.value(format) == QFileInfo(path).suffix().toLower())
+        return true;
+    qWarning().noquote() << "SaveAs: format" << format << "does not fit" << path;
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
@@ -36,4 +37,7 @@ protected:
     // when asked, and with wholeWord not inside a longer word (letters, digits and "_") at an end
     // of the text sought that is a word character itself.
     static int findLiteral(const QString &text, const QString &what, int from, bool matchCase, bool wholeWord);
+    // Whether the path's suffix is the one of the file format code (a save under another
+    // suffix would give a file that is not what its name says); a diagnostic line otherwise.
+    static bool formatFitsPath(const QHash<int, QString> &suffixes, int format, const QString &path);
 };

@@ -4,6 +4,7 @@
 #include "WriterAutomation.h"
 
 #include <QDir>
+#include <QHash>
 #include <QList>
 
 #include <algorithm>
@@ -49,8 +50,8 @@ struct Document
     // start..end becomes the text (each "\r" a paragraph end).
     void replace(int start, int end, const QString &with)
     {
+        const QString gone = text().mid(start, end - start);
         writer->replaceRange(start, end, with);
-        const QStringRef gone = text().midRef(start, end - start);
         // Text within one paragraph changes as the office changes it; across paragraph or cell
         // ends the office may refuse, so the text is read again.
         if (gone.contains(QLatin1Char('\r')) || gone.contains(QLatin1Char('\a')))
@@ -79,6 +80,22 @@ struct Document
         follow(at, at, added);
         return added;
     }
+    // A table of one row at the end of the document, named "WordTable<n>"; an empty name when the
+    // office made none.
+    QString addTable(int columns)
+    {
+        const QString name = QStringLiteral("WordTable%1").arg(++m_tablesAdded);
+        m_cached = false;
+        if (!writer->insertTable(name, columns) || !writer->selectTable(name))
+            return QString();
+        return name;
+    }
+    // The text goes to the end of the cell (row and column count from 1).
+    bool appendToCell(const QString &table, int row, int column, const QString &text)
+    {
+        m_cached = false;
+        return writer->selectTable(table) && writer->selectCell(column - 1, row - 1) && writer->insertText(text, false);
+    }
 
 private:
     // start..end was replaced by length characters: positions behind it move; a range that
@@ -106,6 +123,7 @@ private:
     std::vector<std::weak_ptr<Bounds>> m_ranges;
     mutable QString m_text;
     mutable bool m_cached = false;
+    int m_tablesAdded = 0;
 };
 
 // "^p" is a paragraph end, "^^" a "^"; every other character stands for itself.
@@ -392,6 +410,17 @@ OfficeStandIn::Answer Range::call(const QString &name, const QVariantList &argum
         return object(std::make_shared<Range>(m_document, start(), end()));
     if (name == QLatin1String("InlineShapes"))
         return object(std::make_shared<InlineShapes>(shared_from_this()));
+    if (name == QLatin1String("InsertAfter") && arguments.size() == 1) {
+        // As in Word, "\n" (and "\r") starts a new paragraph; nothing else is interpreted. The
+        // range grows over the text.
+        QString text = arguments.at(0).toString();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        const int from = start();
+        const int at = end();
+        m_document->replace(at, at, text);
+        set(from, at + text.size());
+        return value(QVariant());
+    }
     if (name == QLatin1String("WholeStory")) {
         set(0, m_document->text().size());
         return value(QVariant());
@@ -460,6 +489,86 @@ OfficeStandIn::Answer Range::remove(const QVariantList &arguments)
     return value(to - from);
 }
 
+// The range of a table cell: text written there goes to the end of the cell.
+class CellRange : public OfficeStandIn
+{
+public:
+    CellRange(const std::shared_ptr<Document> &document, const QString &table, int row, int column)
+        : m_document(document)
+        , m_table(table)
+        , m_row(row)
+        , m_column(column)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &arguments) override
+    {
+        if (name == QLatin1String("Range") && arguments.isEmpty())
+            return object(std::make_shared<CellRange>(m_document, m_table, m_row, m_column));
+        if (name != QLatin1String("InsertAfter") || arguments.size() != 1)
+            return unknown();
+        return value(m_document->appendToCell(m_table, m_row, m_column, arguments.at(0).toString()));
+    }
+
+private:
+    std::shared_ptr<Document> m_document;
+    QString m_table;
+    int m_row;
+    int m_column;
+};
+
+class Table : public OfficeStandIn
+{
+public:
+    Table(const std::shared_ptr<Document> &document, const QString &name, int columns)
+        : m_document(document)
+        , m_name(name)
+        , m_columns(columns)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &arguments) override
+    {
+        if (name != QLatin1String("Cell") || arguments.size() != 2)
+            return unknown();
+        const int row = arguments.at(0).toInt();
+        const int column = arguments.at(1).toInt();
+        if (row != 1 || column < 1 || column > m_columns)
+            return object(nullptr);
+        return object(std::make_shared<CellRange>(m_document, m_name, row, column));
+    }
+
+private:
+    std::shared_ptr<Document> m_document;
+    QString m_name;
+    int m_columns;
+};
+
+// The tables of a document. A new table of one row goes to the end of the document, the only
+// place the program adds one; a table without columns is not made.
+class Tables : public OfficeStandIn
+{
+public:
+    explicit Tables(const std::shared_ptr<Document> &document)
+        : m_document(document)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &arguments) override
+    {
+        if (name != QLatin1String("Add") || arguments.size() != 3)
+            return unknown();
+        const int rows = arguments.at(1).toInt();
+        const int columns = arguments.at(2).toInt();
+        if (rows != 1 || columns < 1)
+            return object(nullptr);
+        const QString table = m_document->addTable(columns);
+        if (table.isEmpty())
+            return object(nullptr);
+        return object(std::make_shared<Table>(m_document, table, columns));
+    }
+
+private:
+    std::shared_ptr<Document> m_document;
+};
+
 } // namespace
 
 struct WordStandIn::State
@@ -492,12 +601,32 @@ public:
     }
     Answer call(const QString &name, const QVariantList &arguments) override
     {
-        if (name == QLatin1String("Content"))
+        if (name == QLatin1String("Content") || (name == QLatin1String("Range") && arguments.isEmpty()))
             return object(std::make_shared<Range>(m_document, 0, m_document->text().size()));
         if (name == QLatin1String("Range") && arguments.size() == 2) {
             const int size = m_document->text().size();
             const int start = qBound(0, arguments.at(0).toInt(), size);
             return object(std::make_shared<Range>(m_document, start, qBound(start, arguments.at(1).toInt(), size)));
+        }
+        if (name == QLatin1String("Tables"))
+            return object(std::make_shared<Tables>(m_document));
+        if (name == QLatin1String("SaveAs") && !arguments.isEmpty()) {
+            // Word's file formats: 0 .doc, 1 .dot, 12 and 16 .docx, 14 .dotx; the path's suffix
+            // must name the format.
+            static const QHash<int, QString> suffixes = {{0, QStringLiteral("doc")}, {1, QStringLiteral("dot")},
+                                                         {12, QStringLiteral("docx")}, {14, QStringLiteral("dotx")},
+                                                         {16, QStringLiteral("docx")}};
+            const QString path = QDir::fromNativeSeparators(arguments.at(0).toString());
+            if (!formatFitsPath(suffixes, arguments.value(1, 16).toInt(), path))
+                return value(false);
+            return value(m_document->writer->saveAs(path));
+        }
+        if (name == QLatin1String("Close")) {
+            m_document->writer->closeDocument();
+            m_state->documents.removeAll(m_document);
+            if (m_state->active == m_document)
+                m_state->active.reset();
+            return value(QVariant());
         }
         if (name == QLatin1String("SetSaved")) {
             if (arguments.value(0).toBool())
@@ -536,9 +665,14 @@ public:
         if (name == QLatin1String("Count"))
             return value(m_state->documents.size());
         const bool add = name == QLatin1String("Add");
-        if ((!add && name != QLatin1String("Open")) || arguments.isEmpty())
+        if (!add && (name != QLatin1String("Open") || arguments.isEmpty()))
             return unknown();
-        const std::shared_ptr<Document> document = m_state->open(arguments.at(0).toString(), add);
+        // Add() without a template makes a new empty document. Open with ReadOnly (the third
+        // argument) set gives an untitled copy: the file is neither written nor locked.
+        const bool readOnly = !add && arguments.size() >= 3 && arguments.at(2).toBool();
+        const std::shared_ptr<Document> document =
+            arguments.isEmpty() ? m_state->open(QStringLiteral("private:factory/swriter"), false)
+                                : m_state->open(arguments.at(0).toString(), add || readOnly);
         return object(document ? std::make_shared<WordDocument>(m_state, document) : nullptr);
     }
 
@@ -565,6 +699,8 @@ OfficeStandIn::Answer WordStandIn::call(const QString &name, const QVariantList 
         return object(std::make_shared<Documents>(m_state));
     if (name == QLatin1String("Selection"))
         return object(m_state->active ? Range::selection(m_state->active) : nullptr);
+    if (name == QLatin1String("ActiveDocument"))
+        return object(m_state->active ? std::make_shared<WordDocument>(m_state, m_state->active) : nullptr);
     if (name == QLatin1String("Activate"))
         return value(QVariant());
     if (name == QLatin1String("Quit")) {

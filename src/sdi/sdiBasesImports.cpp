@@ -6,8 +6,10 @@
 #include "classes/Translator.h"
 #include "classes/fileChooser.h"
 #include "data/DBImporter.h"
+#include "data/OfficeTemplateConverter.h"
 #include "modal/modalImportTorelDoc.h"
 #include "modal/modalName.h"
+#include "office/StandInTemplateConverter.h"
 
 #include <QDebug>
 #include <QDir>
@@ -36,6 +38,8 @@ void sdiBases::importFromMavo(const QString &newName, const QString &filePath)
 {
     QString message;
     m_importer->setOfficeSuites(m_window->officeSuites());
+    // Mavo's Word and Excel documents become templates in the private office.
+    OfficeTemplateConverter::setCurrent(StandInTemplateConverter::instance());
     if (!m_importer->importMavo(filePath, newName, message)) {
         qWarning().noquote() << "the Mavo import failed:" << m_importer->lastError;
         m_window->showMessage(trc(QStringLiteral("Import project error")), 0);

@@ -144,6 +144,8 @@ private slots:
     void excelFindsAndReplacesInsideABlock();
     void missingTemplatesAndMembersGiveNothing();
     void quitClosesWhatWasNotShown();
+    void newDocumentsTakeTextsTablesAndCells();
+    void newWorkbooksTakeStringCells();
 
 private:
     QTemporaryDir m_dir;
@@ -680,6 +682,67 @@ void TestOfficeStandIns::quitClosesWhatWasNotShown()
                                   excel.path, 1, false, 5, QString(), QString(), true, 2));
     excel.app->dynamicCall("Quit()");
     QCOMPARE(excel.fake.calls, QStringList({"show", "close"}));
+}
+
+void TestOfficeStandIns::newDocumentsTakeTextsTablesAndCells()
+{
+    QTemporaryDir out;
+    OfficeObject word("Word.Application");
+    QVERIFY(word.querySubObject("Documents()")->querySubObject("Add()"));
+    OfficeObject *document = word.querySubObject("ActiveDocument()");
+    QVERIFY(document);
+    OfficeObject *tables = document->querySubObject("Tables()");
+    const auto addTable = [&](int columns) {
+        OfficeObject *range = document->querySubObject("Range()");
+        range->dynamicCall("Collapse(QVariant)", 0);
+        QList<QVariant> arguments{range->asVariant(), 1, columns};
+        return tables->querySubObject("Add(QVariant,QVariant,QVariant)", arguments);
+    };
+    QVERIFY(!addTable(0));
+    OfficeObject *table = addTable(2);
+    QVERIFY(table);
+    table->querySubObject("Cell(QVariant,QVariant)", 1, 2)->querySubObject("Range()")->dynamicCall("InsertAfter(QString)", "B");
+    QVERIFY(!table->querySubObject("Cell(QVariant,QVariant)", 1, 3));
+    // "\n" starts a paragraph, as in Word; the range grows over what it was given.
+    OfficeObject *range = document->querySubObject("Range()");
+    range->dynamicCall("InsertAfter(QString)", "one\n\ntwo");
+    QCOMPARE(range->property("Text").toString().right(8), QString("one\r\rtwo"));
+    QCOMPARE(document->querySubObject("Content")->property("Text").toString(), QString("\r\aB\r\aone\r\rtwo"));
+
+    // The format code must be the one of the path's suffix.
+    const QString dotx = out.filePath("new.dotx");
+    QList<QVariant> wrong{dotx, 1};
+    QVERIFY(!document->dynamicCall("SaveAs(QVariant,QVariant)", wrong).toBool());
+    QVERIFY(!QFileInfo::exists(dotx));
+    const QString dot = out.filePath("new.dot");
+    QList<QVariant> right{dot, 1};
+    QVERIFY(document->dynamicCall("SaveAs(QVariant,QVariant)", right).toBool());
+    QFile file(dot);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.read(4).toHex(), QByteArray("d0cf11e0"));
+    word.dynamicCall("Quit()");
+}
+
+void TestOfficeStandIns::newWorkbooksTakeStringCells()
+{
+    QTemporaryDir out;
+    OfficeObject excel("Excel.Application");
+    OfficeObject *book = excel.querySubObject("Workbooks")->querySubObject("Add()");
+    QVERIFY(book);
+    OfficeObject *sheet = book->querySubObject("ActiveSheet()");
+    QVERIFY(sheet);
+    for (const QString &text : {QString("=1+1"), QString("'x")})
+        sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 2, text.size())->dynamicCall("SetValue(const QVariant&)", text);
+    QVERIFY(!sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 0, 1));
+    // Written as strings, never as formulas.
+    QCOMPARE(sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 2, 4)->property("Value").toString(), QString("=1+1"));
+    QCOMPARE(sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 2, 2)->property("Value").toString(), QString("'x"));
+    QList<QVariant> wrong{out.filePath("new.xlt"), 54};
+    QVERIFY(!book->dynamicCall("SaveAs(QVariant,QVariant)", wrong).toBool());
+    QList<QVariant> right{out.filePath("new.xltx"), 54};
+    QVERIFY(book->dynamicCall("SaveAs(QVariant,QVariant)", right).toBool());
+    QVERIFY(QFileInfo(out.filePath("new.xltx")).size() > 0);
+    excel.dynamicCall("Quit()");
 }
 
 VEXA_OFFICE_TEST_MAIN(TestOfficeStandIns)

@@ -263,7 +263,7 @@ void TestTemplateDialogs::managerListsFoldersFirst()
     auto list = manager.findChild<QListWidget *>("listTemplates");
     QCOMPARE(texts(list), (QStringList{"2015.01", "zeta", "A", "Report", "b", "c"}));
     QVERIFY(manager.findChild<QToolButton *>("btn_CreateDir")->isEnabled());
-    QVERIFY(!manager.findChild<QToolButton *>("btn_Create")->isEnabled());
+    QVERIFY(manager.findChild<QToolButton *>("btn_Create")->isEnabled());
     auto edit = manager.findChild<QToolButton *>("btn_Edit");
     list->setCurrentRow(0);
     QVERIFY(!edit->isEnabled());
@@ -403,6 +403,7 @@ void TestTemplateDialogs::formWithoutObjectOnlyCloses()
     QPointer<modalTemplatesManager> manager = new modalTemplatesManager(m_window, m_window, nullptr, &orphan);
     QCOMPARE(manager->findChild<QListWidget *>("listTemplates")->count(), 0);
     QVERIFY(!manager->findChild<QToolButton *>("btn_CreateDir")->isEnabled());
+    QVERIFY(!manager->findChild<QToolButton *>("btn_Create")->isEnabled());
     manager->show();
     manager->findChild<QPushButton *>("ctrl_Close")->click();
     QTRY_VERIFY(manager.isNull());

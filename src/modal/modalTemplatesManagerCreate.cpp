@@ -1,0 +1,214 @@
+#include "modalTemplatesManager.h"
+
+#include "MainWindow.h"
+#include "classes/TemplateStarter.h"
+#include "classes/Translator.h"
+#include "classes/templateVocabulary.h"
+#include "data/OfficeTemplateConverter.h"
+#include "modalTemplate.h"
+#include "office/CalcAutomation.h"
+#include "office/OfficeObject.h"
+#include "office/OfficeSession.h"
+#include "office/WriterAutomation.h"
+
+
+// Creating a new template: the template dialog names it, the creator of the chosen program
+// builds it in the private office and saves it, then it is opened for editing.
+
+void modalTemplatesManager::createTemplateClicked()
+{
+    // The dialog goes when it closes.
+    auto dialog = new modalTemplate(this, mainWindow, templateFolderName, currentSubFolder);
+    connect(dialog, &modalTemplate::CreateTemplate, this, &modalTemplatesManager::tryCreateTemplate);
+    dialog->exec();
+}
+
+void modalTemplatesManager::tryCreateTemplate(Enums::TemplateType kind, QString path)
+{
+    hide();
+    mainWindow->showProgress(false, false);
+    m_officeMissing = false;
+    bool created = false;
+    if (kind >= Enums::TT_Word && kind <= Enums::TT_Calc) {
+        mainWindow->setProgressText(openingText(kind));
+        switch (kind) {
+        case Enums::TT_Word:
+            created = createWordTemplate(path);
+            break;
+        case Enums::TT_Excel:
+            created = createExcelTemplate(path);
+            break;
+        case Enums::TT_Writer:
+            created = createWriterTemplate(path);
+            break;
+        default:
+            created = createCalcTemplate(path);
+            break;
+        }
+    }
+    accept();
+    if (!created) {
+        mainWindow->showMessage(m_officeMissing ? OfficeSession::notInstalledText()
+                                                : trc(QStringLiteral("Fail to create template")),
+                                0, mainWindow);
+    }
+    mainWindow->hideProgress();
+}
+
+bool modalTemplatesManager::showTemplate(const QString &path, bool *started)
+{
+    const Enums::TemplateType kind = templateVocabulary::templateKindOfFile(path);
+    if (kind == Enums::TT_Word || kind == Enums::TT_Writer) {
+        WriterAutomation writer;
+        if (started)
+            *started = writer.hasDesktop();
+        return writer.hasDesktop() && writer.open(path, false, false);
+    }
+    CalcAutomation calc;
+    if (started)
+        *started = calc.hasDesktop();
+    return calc.hasDesktop() && calc.open(path, false, false);
+}
+
+bool modalTemplatesManager::finishTemplate(bool saved, const QString &path)
+{
+    // The dialog made sure no file of the name was there: whatever is there after a failed
+    // save is that save's.
+    if (!OfficeTemplateConverter::keepSavedTemplate(saved, path))
+        return false;
+    // A template that cannot be shown is made all the same: the manager's Edit opens it.
+    showTemplate(path);
+    return true;
+}
+
+bool modalTemplatesManager::createWordTemplate(const QString &path)
+{
+    OfficeObject word(QStringLiteral("Word.Application"));
+    if (word.isNull()) {
+        m_officeMissing = true;
+        return false;
+    }
+    word.setProperty("DisplayAlerts", false);
+    word.setProperty("Visible", false);
+    mainWindow->setProgressText(trc(QStringLiteral("Creating structure")));
+    OfficeObject *documents = word.querySubObject("Documents()");
+    OfficeObject *added = documents ? documents->querySubObject("Add()") : nullptr;
+    OfficeObject *options = added ? word.querySubObject("Options()") : nullptr;
+    OfficeObject *document = options ? word.querySubObject("ActiveDocument()") : nullptr;
+    if (!document) {
+        word.dynamicCall("Quit()");
+        return false;
+    }
+    options->setProperty("CheckSpellingAsYouType", false);
+    options->setProperty("CheckGrammarAsYouType", false);
+    MainWindow::processUiEvents();
+    switch (TemplateStarter::starterFor(Enums::TT_Word, form, object)) {
+    case TemplateStarter::LinkStarter:
+        wordLinkForm(document);
+        break;
+    case TemplateStarter::ResultStarter:
+        wordResultForm(document);
+        break;
+    case TemplateStarter::BalanceStarter:
+        wordBalanceForm(document);
+        break;
+    default: {
+        const QString text = helpText();
+        if (OfficeObject *range = document->querySubObject("Range()"))
+            range->dynamicCall("InsertAfter(QString)", text);
+        wordChildLists(document);
+        break;
+    }
+    }
+    mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
+    QList<QVariant> arguments{path, TemplateStarter::saveFormatOf(path)};
+    const bool saved = document->dynamicCall("SaveAs(QVariant,QVariant)", arguments).toBool();
+    // The hidden document goes; the saved template is what the user edits.
+    word.dynamicCall("Quit()");
+    return finishTemplate(saved, path);
+}
+
+bool modalTemplatesManager::createExcelTemplate(const QString &path)
+{
+    OfficeObject excel(QStringLiteral("Excel.Application"));
+    if (excel.isNull()) {
+        m_officeMissing = true;
+        return false;
+    }
+    MainWindow::processUiEvents();
+    excel.setProperty("DisplayAlerts", false);
+    excel.setProperty("Visible", false);
+    mainWindow->setProgressText(trc(QStringLiteral("Creating structure")));
+    OfficeObject *workbooks = excel.querySubObject("Workbooks");
+    OfficeObject *workbook = workbooks ? workbooks->querySubObject("Add()") : nullptr;
+    OfficeObject *sheet = workbook ? workbook->querySubObject("ActiveSheet()") : nullptr;
+    if (!sheet) {
+        excel.dynamicCall("Quit()");
+        return false;
+    }
+    MainWindow::processUiEvents();
+    switch (TemplateStarter::starterFor(Enums::TT_Excel, form, object)) {
+    case TemplateStarter::LinkStarter:
+        excelLinkForm(sheet);
+        break;
+    case TemplateStarter::ResultStarter:
+        excelResultForm(sheet);
+        break;
+    case TemplateStarter::BalanceStarter:
+        excelBalanceForm(sheet);
+        break;
+    default:
+        excelChildLists(sheet, excelHelp(sheet, 1));
+        break;
+    }
+    mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
+    QList<QVariant> arguments{path, TemplateStarter::saveFormatOf(path)};
+    const bool saved = workbook->dynamicCall("SaveAs(const QVariant&,const QVariant&)", arguments).toBool();
+    excel.dynamicCall("Quit()");
+    return finishTemplate(saved, path);
+}
+
+bool modalTemplatesManager::createWriterTemplate(const QString &path)
+{
+    WriterAutomation writer;
+    if (!writer.hasDesktop()) {
+        m_officeMissing = true;
+        return false;
+    }
+    if (!writer.open(QStringLiteral("private:factory/swriter"), true, false))
+        return false;
+    MainWindow::processUiEvents();
+    if (TemplateStarter::starterFor(Enums::TT_Writer, form, object) == TemplateStarter::LinkStarter) {
+        writerLinkForm(&writer);
+    } else {
+        writer.insertText(helpText(), true);
+        writerChildLists(&writer);
+    }
+    mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
+    const bool saved = writer.saveAs(path);
+    writer.closeDocument();
+    return finishTemplate(saved, path);
+}
+
+bool modalTemplatesManager::createCalcTemplate(const QString &path)
+{
+    CalcAutomation calc;
+    if (!calc.hasDesktop()) {
+        m_officeMissing = true;
+        return false;
+    }
+    if (!calc.open(QStringLiteral("private:factory/scalc"), true, false))
+        return false;
+    MainWindow::processUiEvents();
+    int last = 1;
+    if (TemplateStarter::starterFor(Enums::TT_Calc, form, object) == TemplateStarter::LinkStarter)
+        last = calcLinkForm(&calc);
+    else
+        last = calcChildLists(&calc, calcHelp(&calc, 1));
+    // The end mark of the spreadsheet's used rows.
+    calc.setCellText(QStringLiteral("~~~"), last + 1, 1);
+    mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
+    const bool saved = calc.saveAs(path);
+    calc.closeDocument();
+    return finishTemplate(saved, path);
+}
