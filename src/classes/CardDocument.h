@@ -30,6 +30,7 @@ public:
     // Rebuilds the link tree and empties the values; the number of fields a template can name.
     int buildFieldTree();
     const omLinkTree &tree() const { return *m_tree; }
+    omLinkTree &tree() { return *m_tree; }
     QString treeError() const;
 
     // The card export request of a record: object id, record id, the text the answer gives back

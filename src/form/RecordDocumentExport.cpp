@@ -15,7 +15,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextCodec>
-#include <QUuid>
 
 using namespace Enums;
 
@@ -205,31 +204,4 @@ bool RecordDocumentExport::isPictureSuffix(const QString &suffix)
     static const QStringList pictures{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                       QStringLiteral("bmp")};
     return pictures.contains(suffix.toLower());
-}
-
-QString RecordDocumentExport::longTextMarker()
-{
-    const QString uuid = QUuid::createUuid().toString();
-    return uuid.mid(1, uuid.size() / 3);
-}
-
-QStringList RecordDocumentExport::replacementPieces(const QString &text, bool wordEscapes)
-{
-    if (text.size() <= 255)
-        return {text};
-    QStringList pieces;
-    for (int at = 0; at < text.size();) {
-        int length = qMin(243, text.size() - at);
-        if (wordEscapes && at + length < text.size()) {
-            // An odd run of "^" at the end would cut an escape in two.
-            int carets = 0;
-            while (carets < length && text.at(at + length - 1 - carets) == QLatin1Char('^'))
-                ++carets;
-            if (carets % 2 == 1)
-                --length;
-        }
-        pieces.append(text.mid(at, length));
-        at += length;
-    }
-    return pieces;
 }

@@ -195,3 +195,13 @@ bool CalcAutomation::pictureAtCell(int sheet, int row, int column, const QString
 {
     return call(false, [&] { return d->pictureAtCell(sheet, row, column, file); });
 }
+
+void CalcAutomation::insertBlockCopy(int first, int last)
+{
+    call(0, [&] { d->insertBlockCopy(first, last); return 0; });
+}
+
+void CalcAutomation::deleteRow(int sheet, int row)
+{
+    call(0, [&] { d->deleteRow(sheet, row); return 0; });
+}

@@ -53,6 +53,11 @@ public:
     // Rows first to last stand `copies` times one below the other from row first on; 0, or -1
     // when the office clipboard was changed by someone else meanwhile (the copies made stay).
     int cloneRows(int first, int last, int copies);
+    // Rows as many as first..last inserted above first and filled with a copy of the block,
+    // which moves below them; columns A to Z of the shown sheet.
+    void insertBlockCopy(int first, int last);
+    // Deletes a row of a sheet; both from 0.
+    void deleteRow(int sheet, int row);
 
     void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection);
     void unoFindShort(const QString &text);

@@ -16,6 +16,11 @@ struct Workbook
     int activeSheet = 0;
     int activeRow = 0;
     int activeColumn = 0;
+    // Rows selected and rows copied (from 1; 0 none).
+    int selectedFirst = 0;
+    int selectedLast = 0;
+    int copiedFirst = 0;
+    int copiedLast = 0;
 };
 
 // Excel's escapes of a search text: "~~", "~*" and "~?" stand for "~", "*" and "?".
@@ -178,6 +183,80 @@ private:
     int m_sheet;
 };
 
+// Whole rows first..last (from 1) of a worksheet: selected, copied, inserted as a copy of the
+// rows copied last at the same place (the copy above, the rows below it), deleted, and replaced
+// in. Rows stand for columns A to Z of the sheet the workbook shows.
+class Rows : public OfficeStandIn
+{
+public:
+    Rows(const std::shared_ptr<Workbook> &book, int sheet, int first, int last)
+        : m_book(book)
+        , m_sheet(sheet)
+        , m_first(first)
+        , m_last(last)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &arguments) override
+    {
+        if (name == QLatin1String("Select") || name == QLatin1String("Copy")) {
+            const bool copy = name == QLatin1String("Copy");
+            m_book->calc->selectRows(m_first, m_last, copy);
+            m_book->selectedFirst = m_first;
+            m_book->selectedLast = m_last;
+            if (copy) {
+                m_book->copiedFirst = m_first;
+                m_book->copiedLast = m_last;
+            }
+            return value(true);
+        }
+        if (name == QLatin1String("Insert")) {
+            if (m_book->copiedFirst != m_first || m_book->copiedLast != m_last)
+                return value(false);
+            m_book->calc->insertBlockCopy(m_first, m_last);
+            return value(true);
+        }
+        if (name == QLatin1String("Delete")) {
+            for (int row = m_first; row <= m_last; ++row)
+                m_book->calc->deleteRow(m_sheet, m_first - 1);
+            return value(true);
+        }
+        if (name == QLatin1String("Replace") && arguments.size() >= 2) {
+            m_book->calc->replaceHashInRows(m_first, m_last,
+                                            {{unescaped(arguments.at(0).toString()), arguments.at(1).toString()}});
+            return value(true);
+        }
+        return unknown();
+    }
+
+private:
+    std::shared_ptr<Workbook> m_book;
+    int m_sheet;
+    int m_first;
+    int m_last;
+};
+
+// A column of a worksheet: whether it is hidden is read as false and may be written.
+class Column : public OfficeStandIn
+{
+public:
+    Answer call(const QString &name, const QVariantList &) override
+    {
+        return name == QLatin1String("Hidden") ? value(false) : unknown();
+    }
+    bool write(const QString &name, const QVariant &) override { return name == QLatin1String("Hidden"); }
+};
+
+// "5:9" or "5": rows from 1; false for anything else.
+bool rowsAddress(const QVariant &address, int *first, int *last)
+{
+    const QStringList bounds = address.toString().split(QLatin1Char(':'));
+    bool ok1 = false;
+    bool ok2 = false;
+    *first = bounds.value(0).toInt(&ok1);
+    *last = bounds.size() == 2 ? bounds.at(1).toInt(&ok2) : *first;
+    return ok1 && (bounds.size() == 1 || ok2) && bounds.size() <= 2 && *first >= 1 && *last >= *first;
+}
+
 // "A1", "$B$12": row and column from 0; false for anything else.
 bool cellAddress(const QString &reference, int *row, int *column)
 {
@@ -222,6 +301,17 @@ public:
         }
         if (name == QLatin1String("Pictures"))
             return object(std::make_shared<Pictures>(m_book, m_sheet));
+        if (name == QLatin1String("Index"))
+            return value(m_sheet + 1);
+        if (name == QLatin1String("Rows") && arguments.size() == 1) {
+            int first = 0;
+            int last = 0;
+            if (!rowsAddress(arguments.at(0), &first, &last))
+                return object(nullptr);
+            return object(std::make_shared<Rows>(m_book, m_sheet, first, last));
+        }
+        if (name == QLatin1String("Columns") && arguments.size() == 1)
+            return object(std::make_shared<Column>());
         return unknown();
     }
 
@@ -326,6 +416,14 @@ OfficeStandIn::Answer ExcelStandIn::call(const QString &name, const QVariantList
         return value(m_state->caption);
     if (name == QLatin1String("Workbooks"))
         return object(std::make_shared<Workbooks>(m_state));
+    // The worksheet active in the workbook made last, and the rows selected there.
+    const std::shared_ptr<Workbook> book = m_state->books.isEmpty() ? nullptr : m_state->books.last();
+    if (name == QLatin1String("ActiveSheet"))
+        return object(book ? std::make_shared<Worksheet>(book, book->activeSheet) : nullptr);
+    if (name == QLatin1String("Selection"))
+        return object(book && book->selectedFirst > 0 ? std::make_shared<Rows>(book, book->activeSheet,
+                                                                                book->selectedFirst, book->selectedLast)
+                                                      : nullptr);
     if (name == QLatin1String("FindFormat") || name == QLatin1String("ReplaceFormat"))
         return object(std::make_shared<Settings>());
     if (name == QLatin1String("Quit")) {

@@ -54,6 +54,13 @@ public:
     // table, changes nothing.
     virtual void replaceRange(int start, int end, const QString &text) = 0;
     virtual bool pictureAt(int start, int end, const QString &file) = 0;
+    // Positions as replaceRange. copyRange keeps start..end in the office, formatting and tables
+    // with it, for pasteAt and puts its text on OfficeClipboard; the text, null when the range
+    // cannot be had. deleteRange removes start..end, tables inside it included. pasteAt inserts
+    // the part kept at the position; false when nothing is kept.
+    virtual QString copyRange(int start, int end) = 0;
+    virtual void deleteRange(int start, int end) = 0;
+    virtual bool pasteAt(int position) = 0;
 };
 
 class CalcBackend

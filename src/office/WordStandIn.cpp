@@ -106,6 +106,28 @@ public:
     }
 
 private:
+    // Delete(): the range's text, or for a collapsed range one character (count 0 or 1 after it,
+    // -1 before it). The range and a selection after it close up.
+    bool remove(int count)
+    {
+        int from = start();
+        int to = end();
+        if (from == to) {
+            if (count < 0)
+                from = qMax(0, from - 1);
+            else
+                to = qMin(m_document->text().size(), to + 1);
+        }
+        if (from == to)
+            return false;
+        m_document->writer->deleteRange(from, to);
+        const auto moved = [from, to](int at) { return at >= to ? at - (to - from) : qMin(at, from); };
+        m_document->selectionStart = moved(m_document->selectionStart);
+        m_document->selectionEnd = moved(m_document->selectionEnd);
+        set(from, from);
+        return true;
+    }
+
     std::shared_ptr<Document> m_document;
     int m_start;
     int m_end;
@@ -303,8 +325,29 @@ OfficeStandIn::Answer Range::call(const QString &name, const QVariantList &argum
     }
     if (name == QLatin1String("Find"))
         return object(std::make_shared<Find>(shared_from_this()));
-    if (name == QLatin1String("Range") && arguments.isEmpty())
+    if ((name == QLatin1String("Range") || name == QLatin1String("Duplicate")) && arguments.isEmpty())
         return object(std::make_shared<Range>(m_document, start(), end()));
+    if (name == QLatin1String("Copy")) {
+        m_document->writer->copyRange(start(), end());
+        return value(QVariant());
+    }
+    if (name == QLatin1String("Paste")) {
+        const int before = m_document->text().size();
+        m_document->writer->pasteAt(start());
+        set(start(), start() + m_document->text().size() - before);
+        return value(QVariant());
+    }
+    if (name == QLatin1String("Delete") && (arguments.isEmpty() || arguments.size() == 2))
+        return value(remove(arguments.isEmpty() ? 0 : arguments.at(1).toInt()));
+    if (name == QLatin1String("WholeStory")) {
+        set(0, m_document->text().size());
+        return value(QVariant());
+    }
+    if (name == QLatin1String("Collapse")) {
+        const bool toStart = arguments.value(0, 1).toInt() == 1;
+        set(toStart ? start() : end(), toStart ? start() : end());
+        return value(QVariant());
+    }
     if (name == QLatin1String("InlineShapes") && m_isSelection)
         return object(std::make_shared<InlineShapes>(shared_from_this()));
     return unknown();

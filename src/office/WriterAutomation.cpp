@@ -180,3 +180,18 @@ bool WriterAutomation::pictureAt(int start, int end, const QString &file)
 {
     return call(false, [&] { return d->pictureAt(start, end, file); });
 }
+
+QString WriterAutomation::copyRange(int start, int end)
+{
+    return call(QString(), [&] { return d->copyRange(start, end); });
+}
+
+void WriterAutomation::deleteRange(int start, int end)
+{
+    call(0, [&] { d->deleteRange(start, end); return 0; });
+}
+
+bool WriterAutomation::pasteAt(int position)
+{
+    return call(false, [&] { return d->pasteAt(position); });
+}

@@ -1,5 +1,7 @@
 #include "RecordingOfficeBackend.h"
 
+#include "office/OfficeClipboard.h"
+
 // What a document of the recording office knows: its office, its path, whether it is open.
 class RecordedDocument
 {
@@ -75,6 +77,18 @@ public:
     {
         replaceAll(search, replacement);
     }
+    QString copyRange(int start, int end) override
+    {
+        m_kept = text().mid(start, end - start);
+        OfficeClipboard::setText(m_kept);
+        return m_kept;
+    }
+    void deleteRange(int start, int end) override { text().remove(start, end - start); }
+    bool pasteAt(int position) override
+    {
+        text().insert(position, m_kept);
+        return !m_kept.isNull();
+    }
     QString copyBetween(const QString &, const QString &) override { return QString(); }
     void pasteCopied(const QHash<QString, QString> &) override {}
     void insertImage(const QString &marker, const QString &file, int, int) override
@@ -96,6 +110,7 @@ public:
 
 private:
     QString &text() { return m_office->m_openTexts[m_path]; }
+    QString m_kept;
 };
 
 class RecordedCalc : public CalcBackend, RecordedDocument

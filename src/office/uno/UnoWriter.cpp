@@ -335,7 +335,52 @@ public:
         });
     }
 
+    QString copyRange(int start, int end) override
+    {
+        return guarded<QString>("Word::copyRange", QString(), [&] {
+            const uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
+            if (!cursor.is())
+                return QString();
+            selectRange(cursor);
+            m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
+                           ->getTransferable();
+            QString text = toQ(cursor->getString());
+            text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+            OfficeClipboard::setText(text);
+            return text.isNull() ? QLatin1String("") : text;
+        });
+    }
+    void deleteRange(int start, int end) override
+    {
+        guarded<bool>("Word::deleteRange", false, [&] {
+            const uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
+            if (!cursor.is() || start >= end)
+                return false;
+            selectRange(cursor);
+            UnoDocument::dispatch(".uno:Delete", {});
+            return true;
+        });
+    }
+    bool pasteAt(int position) override
+    {
+        return guarded<bool>("Word::pasteAt", false, [&] {
+            const uno::Reference<text::XTextCursor> cursor = cursorAt(position, position);
+            if (!m_copied.is() || !cursor.is())
+                return false;
+            viewCursor()->gotoRange(cursor->getStart(), false);
+            uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
+                ->insertTransferable(m_copied);
+            return true;
+        });
+    }
+
 private:
+    void selectRange(const uno::Reference<text::XTextCursor> &cursor) const
+    {
+        uno::Reference<text::XTextViewCursor> view = viewCursor();
+        view->gotoRange(cursor->getStart(), false);
+        view->gotoRange(cursor->getEnd(), true);
+    }
     uno::Reference<text::XTextDocument> textDocument() const
     {
         return uno::Reference<text::XTextDocument>(m_model, uno::UNO_QUERY_THROW);
