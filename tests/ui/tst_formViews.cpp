@@ -10,7 +10,6 @@
 
 #include "MainWindow.h"
 #include "OM/form/omFormBal.h"
-#include "OM/form/omFormBalObj.h"
 #include "OM/form/omFormRes.h"
 #include "OM/form/omFormResResField.h"
 #include "OM/form/omFormResResFieldCalc.h"
