@@ -15,10 +15,10 @@
 #include "classes/Enums.h"
 #include "classes/usefulFunctions.h"
 #include "data/Germ.h"
-#include "data/requestText.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -143,14 +143,15 @@ QString exportRequest(const QString &path)
         .join(QStringLiteral("||;"));
 }
 
-// The engine's answer to an export request: the record lines after the echoed path.
-QString exportedLines(GermTestHost *host, const QString &request)
+// The engine's answer to an export request: the record lines after the echoed path, as the
+// record window hands them to the writer.
+QByteArray exportedLines(GermTestHost *host, const QString &request)
 {
     host->answers.clear();
     Germ::ProcessRequest(host, Enums::RC_ExportCSV, request.toUtf8());
-    const QString text = Req::payloadText(host->answers.value(0).payload);
-    const int cut = text.indexOf(QStringLiteral("||;"));
-    return cut < 0 ? QString() : text.mid(cut + 3);
+    const QByteArray answer = host->answers.value(0).payload;
+    const int cut = answer.indexOf("||;");
+    return cut < 0 ? QByteArray() : answer.mid(cut + 3);
 }
 
 void BM_ExportCsv(benchmark::State &state)
@@ -162,7 +163,7 @@ void BM_ExportCsv(benchmark::State &state)
     const QString request = exportRequest(path);
     const CsvWriter writer(host, people, peopleFields(people), QStringLiteral(";"));
     const auto exportOnce = [&] {
-        const QString lines = exportedLines(host, request);
+        const QByteArray lines = exportedLines(host, request);
         QString error;
         return !lines.isEmpty() && writer.write(path, lines, &error);
     };
@@ -177,7 +178,7 @@ void BM_ExportCsv(benchmark::State &state)
     // Where the time goes: the engine's answer, then the writing.
     QElapsedTimer phase;
     phase.start();
-    const QString answered = exportedLines(host, request);
+    const QByteArray answered = exportedLines(host, request);
     const double engineMs = phase.nsecsElapsed() / 1e6;
     phase.restart();
     QString error;
@@ -212,8 +213,7 @@ void BM_ImportCsv(benchmark::State &state)
     const QString path = scratch().filePath(QStringLiteral("import.csv"));
     {
         const CsvWriter writer(host, people, peopleFields(people), QStringLiteral(";"));
-        const QString text =
-            exportedLines(host, exportRequest(path)).replace(QStringLiteral("Person "), QStringLiteral("New "));
+        const QByteArray text = exportedLines(host, exportRequest(path)).replace("Person ", "New ");
         QString error;
         if (!writer.write(path, text, &error)) {
             state.SkipWithError(qPrintable(error));
@@ -231,8 +231,9 @@ void BM_ImportCsv(benchmark::State &state)
             return false;
         CsvImport reader(people, QStringLiteral(";"), dateFormat);
         reader.setText(QString::fromUtf8(file.readAll()));
-        const CsvImport::Text text = reader.importText(0);
-        const QByteArray request = (QStringLiteral("2||;") + text.text + QStringLiteral("||;;")).toUtf8();
+        // As the import dialog and the record window make the request.
+        const CsvImport::Text text = reader.importText(0, [] { QCoreApplication::processEvents(); });
+        const QByteArray request = "2||;" + text.text.toUtf8() + "||;;";
         prepareMs = phase.nsecsElapsed() / 1e6;
         phase.restart();
         host->answers.clear();

@@ -8,6 +8,7 @@
 #include "OM/omObject.h"
 #include "data/DBImporter.h"
 #include "data/TorelDocConfig.h"
+#include "data/dbHelper.h"
 #include "sqldriver/SQLiteDriver.h"
 
 #include "BenchDataHost.h"
@@ -65,15 +66,22 @@ QString torelDoc()
     return program;
 }
 
+// The object of the document as the import dialog hands it over: Due a Date, Sum a Number.
+std::unique_ptr<omObject> invoiceObject()
+{
+    std::unique_ptr<omObject> invoice(TorelDocConfig::readDocument(QFileInfo(torelDoc()).absolutePath() + "/Invoices/config.xml", 1));
+    TorelDocConfig::changeFieldKind(invoice.get(), 2, 2);
+    TorelDocConfig::changeFieldKind(invoice.get(), 3, 3);
+    return invoice;
+}
+
 void BM_importTorelDoc(benchmark::State &state)
 {
     const QString program = torelDoc();
     const QString root = workDir().filePath("Project");
     QDir().mkpath(root);
     BenchDataHost host(root);
-    std::unique_ptr<omObject> invoice(TorelDocConfig::readDocument(QFileInfo(program).absolutePath() + "/Invoices/config.xml", 1));
-    TorelDocConfig::changeFieldKind(invoice.get(), 2, 2);
-    TorelDocConfig::changeFieldKind(invoice.get(), 3, 3);
+    const std::unique_ptr<omObject> invoice = invoiceObject();
     int run = 0;
     for (auto _ : state) {
         QString message;
@@ -88,8 +96,11 @@ void BM_importTorelDoc(benchmark::State &state)
 }
 BENCHMARK(BM_importTorelDoc)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same table as the import makes (its key column indexed) and the same rows, converted
+// beforehand, in one transaction.
 void BM_preparedInsertsOfTheSameRows(benchmark::State &state)
 {
+    const std::unique_ptr<omObject> invoice = invoiceObject();
     QList<QVariantList> rows;
     for (int i = 0; i < Forms; ++i) {
         const QDate due = QDate::fromString(formValue(i, 2), "dd.MM.yyyy");
@@ -103,16 +114,16 @@ void BM_preparedInsertsOfTheSameRows(benchmark::State &state)
             QSqlDatabase base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, "plain");
             base.setDatabaseName(path);
             base.open();
-            QSqlQuery query(base);
-            query.exec("CREATE TABLE t1 (f0 INTEGER PRIMARY KEY AUTOINCREMENT, f1 TEXT, f2 REAL default 0, f3 INTEGER "
-                       "default 0, f3_d INTEGER default 0, f3_m INTEGER default 0, f4 INTEGER default 0, f4_d INTEGER "
-                       "default 0, f4_m INTEGER default 0)");
             base.transaction();
+            DB::CreateTableWithPK(&base, invoice->id);
+            DB::AddColumns(&base, invoice.get());
+            QSqlQuery query(base);
             query.prepare("INSERT INTO t1 (f1, f2, f3, f3_d, f3_m, f4, f4_d, f4_m) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
             for (const QVariantList &row : qAsConst(rows)) {
                 for (int i = 0; i < row.size(); ++i)
                     query.bindValue(i, row.at(i));
-                query.exec();
+                if (!query.exec())
+                    state.SkipWithError("the insert failed");
             }
             base.commit();
         }

@@ -447,6 +447,51 @@ QString areaFilter::controlValue(int fieldId) const
     }
 }
 
+QHash<int, QString> areaFilter::filterValuesForExport() const
+{
+    QHash<int, QString> texts;
+    for (const int fieldId : qAsConst(m_rowFields)) {
+        const omField *field = m_fields.value(fieldId);
+        QWidget *control = m_controls.value(fieldId);
+        if (!field)
+            continue;
+        QString text;
+        if (m_keyKinds.value(fieldId, field->kind) != field->kind || !control) {
+            text = getFilterValue(fieldId);
+        } else if (field->kind == FFT_String || field->kind == FFT_Composite) {
+            if (const auto tags = qobject_cast<ctrlFilterStringTags *>(control))
+                text = tags->value();
+            else if (const auto edit = qobject_cast<QLineEdit *>(control))
+                text = edit->text();
+        } else if (field->kind == FFT_Number || field->kind == FFT_Calculation) {
+            const auto number = qobject_cast<ctrlFilterNumber *>(control);
+            const QString first = number ? number->firstValue(false) : QString();
+            const QString second = number ? number->secondValue(false) : QString();
+            if (!first.isEmpty() || !second.isEmpty())
+                text = first + QLatin1Char(';') + second;
+        } else if (field->kind == FFT_Date) {
+            const QLineEdit *begin = dateEdit(fieldId, true);
+            const QLineEdit *end = dateEdit(fieldId, false);
+            text = QStringList{begin ? begin->text() : QString(), end ? end->text() : QString(), QString(), QString()}
+                       .join(QLatin1Char(';'));
+        } else if (field->kind == FFT_Switch) {
+            const auto box = qobject_cast<QComboBox *>(control);
+            text = box && box->currentIndex() > 0 ? box->currentText() : QString();
+        } else if (field->kind == FFT_Object) {
+            const auto link = qobject_cast<ctrlObjSet *>(control);
+            text = link && link->recordId != -1 ? QString::number(link->recordId) : QString();
+        } else if (field->kind == FFT_Combination) {
+            const auto combination = qobject_cast<ctrlCombi *>(control);
+            text = combination ? combination->value() : QString();
+            text.replace(QLatin1String("##"), QLatin1String(", ")).remove(QLatin1Char('#'));
+        } else {
+            text = getFilterValue(fieldId);
+        }
+        texts.insert(fieldId, text);
+    }
+    return texts;
+}
+
 void areaFilter::collectFilters(bool notify)
 {
     const QMultiHash<int, QString> before = filters;

@@ -43,6 +43,12 @@ public:
     // FFT_LinkToField in m_keyKinds) gives the chain of links from the pane's object to the field
     // it shows, the last step carrying the control's value.
     QString getFilterValue(int key) const;
+    // Every row's text as a document shows it, set or not, by the id of the field it filters:
+    // String and Composite the typed text (a tags row its tags), Number and Calculation
+    // "first;second" when a bound is set, Date "begin;end;day;month" (this pane has no day or
+    // month, so those parts are empty), Switch the chosen item, Object the chosen record's id,
+    // Combination the chosen items joined by ", ", a Link-to-field row its condition.
+    QHash<int, QString> filterValuesForExport() const;
     // Rebuilds the conditions; with notify tells FilterChanged or, when nothing changed, DblEnter.
     void collectFilters(bool notify);
     // Rewrites typed dates in the configured form and checks every range; false (with the edits
@@ -95,6 +101,8 @@ protected:
     const omObject *shownObject(const omField *field) const;
     QFormLayout *filterLayout() const { return m_filterLayout; }
     omField *rowField(int key) const { return m_fields.value(key); }
+    // The keys with a row, in row order.
+    const QList<int> &rowKeys() const { return m_rowFields; }
     // The initial text of a Switch or Object row: the text the pane was given for its key, else
     // the field's own initial text (replaced by a preset value named by paramIn).
     QString initialOf(int key, const QString &fieldInitial, const QString &paramIn) const;

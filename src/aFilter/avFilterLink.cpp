@@ -13,6 +13,7 @@
 #include "classes/Str.h"
 #include "classes/TextFunc.h"
 #include "classes/usefulFunctions.h"
+#include "control/ctrlFilterNumber.h"
 #include "control/ctrlObjSet.h"
 #include "data/requestText.h"
 
@@ -231,4 +232,60 @@ void avFilterLink::setFilterControlValue(int key, const QString &value)
         return;
     }
     control->recordId = recordId;
+}
+
+QHash<int, QString> avFilterLink::filterTexts() const
+{
+    QHash<int, QString> texts;
+    for (const int key : rowKeys()) {
+        const omField *field = rowField(key);
+        QWidget *control = m_controls.value(key);
+        if (!field || !control)
+            continue;
+        QString text;
+        switch (field->kind) {
+        case FFT_Number:
+        case FFT_Calculation: {
+            const auto number = qobject_cast<ctrlFilterNumber *>(control);
+            const QString from = number ? number->firstValue(false) : QString();
+            const QString to = number ? number->secondValue(false) : QString();
+            if (!from.isEmpty() || !to.isEmpty())
+                text = from + QLatin1Char(';') + to;
+            break;
+        }
+        case FFT_Date: {
+            QStringList parts{QString(), QString(), QString(), QString()};
+            for (QWidget *part : m_controls.values(key)) {
+                const QString name = part->objectName();
+                if (name.startsWith(QLatin1String("begin")))
+                    parts[0] = static_cast<QLineEdit *>(part)->text();
+                else if (name.startsWith(QLatin1String("end")))
+                    parts[1] = static_cast<QLineEdit *>(part)->text();
+                else if (name.startsWith(QLatin1String("day")))
+                    parts[2] = static_cast<QLineEdit *>(part)->text();
+                else if (name.startsWith(QLatin1String("month"))) {
+                    const auto month = static_cast<QComboBox *>(part);
+                    parts[3] = month->currentIndex() > 0 ? month->currentText() : QString();
+                }
+            }
+            text = parts.join(QLatin1Char(';'));
+            break;
+        }
+        case FFT_Object: {
+            const auto link = qobject_cast<ctrlObjSet *>(control);
+            text = link && link->recordId > 0 ? QString::number(link->recordId) : QString();
+            break;
+        }
+        default:
+            if (const auto edit = qobject_cast<QLineEdit *>(control))
+                text = edit->text();
+            else if (const auto box = qobject_cast<QComboBox *>(control))
+                text = box->currentIndex() > 0 ? box->currentText() : QString();
+            else
+                text = controlValue(key);
+            break;
+        }
+        texts.insert(key, text);
+    }
+    return texts;
 }

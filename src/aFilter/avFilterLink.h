@@ -24,6 +24,11 @@ public:
     // An object looked up for a preset text: -1 (no such record) filters on the record 0, which
     // none has, and marks the control, instead of dropping the condition.
     void setFilterControlValue(int key, const QString &value) override;
+    // The shown filter of every row by its key, as a document shows it: a number or calculation
+    // row "from;to" (empty when neither is set), a date row "begin;end;day;month" with the
+    // month's name, an object row the chosen record's id (empty for none), any other row its
+    // control's text.
+    QHash<int, QString> filterTexts() const;
 
 protected:
     QWidget *makeControl(int key, omField *field) override;

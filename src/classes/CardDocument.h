@@ -30,6 +30,7 @@ public:
     // Rebuilds the link tree and empties the values; the number of fields a template can name.
     int buildFieldTree();
     const omLinkTree &tree() const { return *m_tree; }
+    // A user narrows or refills the tables; its values stay.
     omLinkTree &tree() { return *m_tree; }
     QString treeError() const;
 
@@ -42,6 +43,8 @@ public:
     // entries that are malformed or name no field are passed over.
     bool readAnswer(const QString &answer, QString *echo);
     const QHash<QString, QString> &values() const { return m_values; }
+    // A value read from elsewhere (the records chosen in a form's filters), by key.
+    void setValue(const QString &key, const QString &value) { m_values.insert(key, value); }
 
     void setConstants(const QHash<QString, QString> &constants) { m_constants = constants; }
     // How a project image is found by name: its absolute path, or empty.

@@ -9,6 +9,7 @@
 #include "classes/Translator.h"
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTime>
 
@@ -98,6 +99,8 @@ bool CsvImport::readRecord(QStringList *values, bool *closed)
         m_position = size;
         return false;
     }
+    const QChar *const text = m_text.constData();
+    const QChar first = m_separator.isEmpty() ? QChar(QLatin1Char('\n')) : m_separator.at(0);
     QString value;
     bool quoted = false;
     while (true) {
@@ -105,7 +108,7 @@ bool CsvImport::readRecord(QStringList *values, bool *closed)
             values->append(value);
             return true;
         }
-        const QChar c = m_text.at(m_position);
+        const QChar c = text[m_position];
         if (c == QLatin1Char('"') && value.isEmpty() && !quoted) {
             quoted = true;
             ++m_position;
@@ -132,7 +135,7 @@ bool CsvImport::readRecord(QStringList *values, bool *closed)
             }
             continue;
         }
-        if (!m_separator.isEmpty() && m_text.midRef(m_position, m_separator.size()) == m_separator) {
+        if (c == first && !m_separator.isEmpty() && m_text.midRef(m_position, m_separator.size()) == m_separator) {
             values->append(value);
             value.clear();
             quoted = false;
@@ -145,12 +148,16 @@ bool CsvImport::readRecord(QStringList *values, bool *closed)
             ++m_line;
             return true;
         }
-        if (c == QLatin1Char('\r') && m_position + 1 < size && m_text.at(m_position + 1) == QLatin1Char('\n')) {
+        if (c == QLatin1Char('\r') && m_position + 1 < size && text[m_position + 1] == QLatin1Char('\n')) {
             ++m_position;
             continue;
         }
-        value += c;
-        ++m_position;
+        // This character and those after it up to the next line end or separator are plain.
+        int run = m_position + 1;
+        while (run < size && text[run] != first && text[run] != QLatin1Char('\n') && text[run] != QLatin1Char('\r'))
+            ++run;
+        value.append(text + m_position, run - m_position);
+        m_position = run;
     }
 }
 
@@ -165,11 +172,15 @@ CsvImport::Read CsvImport::next(QStringList *values, int *line)
         return Malformed;
     m_fault = HoldsSeparator;
     // Dates and numbers are written anew; any other value is stored as read.
+    m_prepared.clear();
+    m_problems = 0;
     for (int c : qAsConst(m_mapped)) {
         const omField *field = m_fields.at(c);
         Problem problem = NoProblem;
-        if (field->kind != FFT_Date && field->kind != FFT_Number
-            && prepare(field, values->at(c), &problem).contains(m_separator))
+        m_prepared.append(prepare(field, values->at(c), &problem));
+        if (problem != NoProblem)
+            ++m_problems;
+        if (field->kind != FFT_Date && field->kind != FFT_Number && m_prepared.last().contains(m_separator))
             return Malformed;
     }
     return Record;
@@ -307,7 +318,9 @@ QString CsvImport::prepare(const omField *field, const QString &value, Problem *
     default:
         break;
     }
-    return stored.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    if (stored.contains(QLatin1Char('"')))
+        stored.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return stored;
 }
 
 QString CsvImport::previewText(const omField *field, const QString &value, Problem *problem) const
@@ -333,18 +346,24 @@ QString CsvImport::previewText(const omField *field, const QString &value, Probl
     return value;
 }
 
-CsvImport::Text CsvImport::importText(int mode, const std::function<void()> &perValue)
+CsvImport::Text CsvImport::importText(int mode, const std::function<void()> &serveEvents)
 {
     Text result;
     QStringList captions;
     for (int c : qAsConst(m_mapped))
         captions.append(m_captions.at(c));
     result.text = QString::number(mode) + QLatin1Char('\n') + captions.join(m_separator) + QLatin1Char('\n');
+    result.text.reserve(result.text.size() + m_text.size() - m_bodyPosition + 16);
     rewind();
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     QStringList values;
-    QStringList prepared;
     int line = 0;
     while (true) {
+        if (serveEvents && (result.records == 0 || sinceEvents.elapsed() >= 50)) {
+            serveEvents();
+            sinceEvents.restart();
+        }
         const Read read = next(&values, &line);
         if (read == End)
             break;
@@ -353,16 +372,9 @@ CsvImport::Text CsvImport::importText(int mode, const std::function<void()> &per
             result.error = lineError(line, values);
             break;
         }
-        prepared.clear();
-        for (int c : qAsConst(m_mapped)) {
-            Problem problem = NoProblem;
-            prepared.append(prepare(m_fields.at(c), values.at(c), &problem));
-            if (problem != NoProblem)
-                ++result.problems;
-            if (perValue)
-                perValue();
-        }
-        result.text += prepared.join(m_separator) + QLatin1Char('\n');
+        result.problems += m_problems;
+        result.text += m_prepared.join(m_separator);
+        result.text += QLatin1Char('\n');
         ++result.records;
     }
     return result;

@@ -63,9 +63,9 @@ public:
         int errorLine = -1;    // the first malformed record, which ends the text
         QString error;
     };
-    // The import text for the duplicate mode (0 skip, 1 replace, -1 no check); perValue runs
-    // once for every value prepared.
-    Text importText(int mode, const std::function<void()> &perValue = std::function<void()>());
+    // The import text for the duplicate mode (0 skip, 1 replace, -1 no check); serveEvents runs
+    // before the first record and then at most every 50 ms.
+    Text importText(int mode, const std::function<void()> &serveEvents = std::function<void()>());
 
 private:
     // Reads one record from m_position; false at the end of the text. *closed is false when a
@@ -99,4 +99,8 @@ private:
     QStringList m_captions;
     QList<const omField *> m_fields;
     QList<int> m_mapped;
+    // The imported values of the record next() read last in stored form, and how many of them
+    // did not read as their kind.
+    QStringList m_prepared;
+    int m_problems = 0;
 };

@@ -14,6 +14,10 @@
 #include <QElapsedTimer>
 #include <QSaveFile>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 using namespace Enums;
 
 namespace {
@@ -48,15 +52,6 @@ const omField *shownField(const omStructureLookup *structure, const omObject *ob
     return nullptr;
 }
 
-bool isDigits(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 CsvWriter::CsvWriter(const omStructureLookup *structure, const omObject *object, const QList<const omField *> &fields,
@@ -67,7 +62,7 @@ CsvWriter::CsvWriter(const omStructureLookup *structure, const omObject *object,
     for (const omField *field : fields) {
         m_captions.append(field ? field->fullName() : QString());
         Column column;
-        column.emptyText = fieldDisplay::formatValue(structure, QString(), object, field, false, true);
+        column.emptyText = fieldDisplay::formatValue(structure, QString(), object, field, false, true).toStdString();
         const omField *shown = shownField(structure, object, field);
         switch (shown ? shown->kind : -1) {
         case FFT_Number:
@@ -93,6 +88,38 @@ CsvWriter::CsvWriter(const omStructureLookup *structure, const omObject *object,
             break;
         }
         m_columns.append(column);
+    }
+    m_separatorUtf8 = separator.toStdString();
+    for (const unsigned char c : {'"', '\n', '\r'})
+        m_special[c] = true;
+    if (!m_separatorUtf8.empty())
+        m_special[static_cast<unsigned char>(m_separatorUtf8.front())] = true;
+    m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
+    m_decimalPoint = QString(m_locale.decimalPoint()).toStdString();
+    m_negativeSign = QString(m_locale.negativeSign()).toStdString();
+    // Formats of day, month and year numbers ("dd.MM.yyyy", "M/d/yy") are written without
+    // QLocale; any other letter or a quotation leaves dates to it.
+    for (int i = 0; i < m_dateFormat.size();) {
+        const QChar c = m_dateFormat.at(i);
+        int j = i;
+        while (j < m_dateFormat.size() && m_dateFormat.at(j) == c)
+            ++j;
+        DatePiece piece;
+        piece.width = j - i;
+        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
+            piece.letter = char(c.unicode());
+            if (c == QLatin1Char('y') ? piece.width != 2 && piece.width != 4 : piece.width > 2) {
+                m_datePieces.clear();
+                break;
+            }
+        } else if (c.isLetter() || c == QLatin1Char('\'')) {
+            m_datePieces.clear();
+            break;
+        } else {
+            piece.literal = m_dateFormat.mid(i, j - i).toStdString();
+        }
+        m_datePieces.append(piece);
+        i = j;
     }
 }
 
@@ -147,43 +174,169 @@ QString CsvWriter::dateText(const QString &stored) const
     return m_locale.toString(QDate::fromJulianDay(day), m_dateFormat);
 }
 
-QString CsvWriter::displayValue(int c, const QString &stored) const
+namespace {
+
+// Appends a number of at least `width` digits, padded with zeros.
+void appendDigits(int number, int width, std::string *out)
 {
-    const Column &column = m_columns.at(c);
-    if (stored.isEmpty())
-        return column.emptyText;
-    switch (column.form) {
-    case Number:
-        return numberText(stored, column.decimals);
-    case Date:
-        return dateText(stored);
-    case Time:
-        if (stored.size() == 4 && isDigits(stored) && stored.leftRef(2).toInt() < 24 && stored.midRef(2).toInt() < 60)
-            return stored.left(2) + QLatin1Char(':') + stored.mid(2);
-        return stored;
-    case Combination:
-        return QString(stored).replace(QLatin1String("##"), QLatin1String(", ")).remove(QLatin1Char('#'));
-    case Raw:
-        break;
-    }
-    return stored;
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    if (width > end - digits)
+        out->append(std::size_t(width - (end - digits)), '0');
+    out->append(digits, end);
 }
 
-bool CsvWriter::formatLine(const QString &storedLine, QString *line) const
+bool isDigit(char c)
 {
-    const QVector<QStringRef> values = storedLine.splitRef(m_separator);
-    if (values.size() != m_columns.size())
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
+bool CsvWriter::appendPlainNumber(const char *stored, int size, int decimals, std::string *out) const
+{
+    // A plain decimal "-?digits(.digits)?" without a leading zero, whose digits fit the shown
+    // decimals and 15 digits in all: the double read from it shows just these digits again.
+    if (!m_plainDigits)
         return false;
-    line->clear();
-    for (int c = 0; c < values.size(); ++c) {
-        if (c > 0)
-            line->append(m_separator);
-        line->append(cell(displayValue(c, values.at(c).toString()), m_separator));
+    int i = stored[0] == '-' ? 1 : 0;
+    const int whole = i;
+    while (i < size && isDigit(stored[i]))
+        ++i;
+    const int wholeDigits = i - whole;
+    int fraction = i;
+    int fractionDigits = 0;
+    if (i < size && stored[i] == '.') {
+        fraction = ++i;
+        while (i < size && isDigit(stored[i]))
+            ++i;
+        fractionDigits = i - fraction;
+        if (fractionDigits == 0)
+            return false;
+    }
+    if (i != size || wholeDigits == 0 || (wholeDigits > 1 && stored[whole] == '0') || fractionDigits > decimals
+        || wholeDigits + decimals > 15)
+        return false;
+    // A negative zero is left to QLocale.
+    if (whole == 1 && std::all_of(stored + 1, stored + size, [](char c) { return c == '0' || c == '.'; }))
+        return false;
+    if (whole == 1)
+        out->append(m_negativeSign);
+    out->append(stored + whole, wholeDigits);
+    if (decimals > 0) {
+        out->append(m_decimalPoint);
+        out->append(stored + fraction, fractionDigits);
+        out->append(std::size_t(decimals - fractionDigits), '0');
     }
     return true;
 }
 
-bool CsvWriter::write(const QString &path, const QString &storedLines, QString *error, int *skipped,
+bool CsvWriter::appendPlainDate(qint64 day, std::string *out) const
+{
+    if (!m_plainDigits || m_datePieces.isEmpty())
+        return false;
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    QDate::fromJulianDay(day).getDate(&year, &month, &dayOfMonth);
+    if (year < 1000 || year > 9999)
+        return false;
+    for (const DatePiece &piece : m_datePieces) {
+        switch (piece.letter) {
+        case 'd':
+            appendDigits(dayOfMonth, piece.width, out);
+            break;
+        case 'M':
+            appendDigits(month, piece.width, out);
+            break;
+        case 'y':
+            appendDigits(piece.width == 2 ? year % 100 : year, piece.width, out);
+            break;
+        default:
+            out->append(piece.literal);
+            break;
+        }
+    }
+    return true;
+}
+
+void CsvWriter::appendDisplay(int c, const char *stored, int size, std::string *out) const
+{
+    const Column &column = m_columns.at(c);
+    if (size == 0) {
+        out->append(column.emptyText);
+        return;
+    }
+    switch (column.form) {
+    case Number:
+        if (!appendPlainNumber(stored, size, qMax(0, column.decimals), out))
+            out->append(numberText(QString::fromUtf8(stored, size), column.decimals).toStdString());
+        return;
+    case Date: {
+        if (size == 1 && stored[0] == '0')
+            return;
+        qint64 day = 0;
+        const auto read = std::from_chars(stored, stored + size, day);
+        if (size > 18 || read.ec != std::errc() || read.ptr != stored + size || !appendPlainDate(day, out))
+            out->append(dateText(QString::fromUtf8(stored, size)).toStdString());
+        return;
+    }
+    case Time:
+        if (size == 4 && std::all_of(stored, stored + 4, isDigit) && (stored[0] - '0') * 10 + stored[1] - '0' < 24
+            && (stored[2] - '0') * 10 + stored[3] - '0' < 60) {
+            out->append(stored, 2);
+            out->push_back(':');
+            out->append(stored + 2, 2);
+            return;
+        }
+        break;
+    case Combination:
+        // "#a##b#" shows "a, b".
+        for (int i = 0; i < size; ++i) {
+            if (stored[i] != '#') {
+                out->push_back(stored[i]);
+            } else if (i + 1 < size && stored[i + 1] == '#') {
+                out->append(", ", 2);
+                ++i;
+            }
+        }
+        return;
+    case Raw:
+        break;
+    }
+    out->append(stored, size);
+}
+
+QString CsvWriter::displayValue(int c, const QString &stored) const
+{
+    const QByteArray text = stored.toUtf8();
+    std::string shown;
+    appendDisplay(c, text.constData(), text.size(), &shown);
+    return QString::fromStdString(shown);
+}
+
+void CsvWriter::appendCell(const std::string &text, std::string *out) const
+{
+    bool quote = false;
+    for (std::size_t i = 0; i < text.size() && !quote; ++i) {
+        const char c = text[i];
+        quote = m_special[static_cast<unsigned char>(c)]
+                && (c == '"' || c == '\n' || c == '\r' || text.compare(i, m_separatorUtf8.size(), m_separatorUtf8) == 0);
+    }
+    if (!quote) {
+        out->append(text);
+        return;
+    }
+    out->push_back('"');
+    for (const char c : text) {
+        if (c == '"')
+            out->push_back('"');
+        out->push_back(c);
+    }
+    out->push_back('"');
+}
+
+bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QString *error, int *skipped,
                       const std::function<void(int, int)> &progress) const
 {
     QSaveFile file(path);
@@ -191,28 +344,75 @@ bool CsvWriter::write(const QString &path, const QString &storedLines, QString *
         *error = file.errorString();
         return false;
     }
-    const QVector<QStringRef> lines = storedLines.splitRef(QLatin1Char('\n'));
+    // The file is made in a buffer written out in large pieces; each value is found, shown and
+    // quoted in place, in UTF-8.
+    const std::size_t bufferSize = 1 << 20;
+    std::string out;
+    out.reserve(bufferSize + (1 << 16));
+    out.append(headerLine().toStdString());
+    out.push_back('\n');
+    const char *const begin = storedLines.constData();
+    const char *const end = begin + storedLines.size();
+    int count = 1;
+    for (const char *at = begin; (at = static_cast<const char *>(std::memchr(at, '\n', std::size_t(end - at)))); ++at)
+        ++count;
+    const int columns = m_columns.size();
+    const std::string &separator = m_separatorUtf8;
+    // The next separator from `from` on, or `to`.
+    const auto nextSeparator = [&separator](const char *from, const char *to) {
+        while (!separator.empty() && from < to) {
+            const auto found = static_cast<const char *>(std::memchr(from, separator.front(), std::size_t(to - from)));
+            if (!found || std::size_t(to - found) < separator.size())
+                break;
+            if (std::equal(separator.cbegin(), separator.cend(), found))
+                return found;
+            from = found + 1;
+        }
+        return to;
+    };
+    QVector<const char *> cuts(columns + 1);
+    std::string shown;
     int left = 0;
     QElapsedTimer sinceProgress;
     sinceProgress.start();
-    QString text = headerLine() + QLatin1Char('\n');
-    QString line;
-    for (int j = 0; j < lines.size(); ++j) {
-        if (formatLine(lines.at(j).toString(), &line))
-            text += line + QLatin1Char('\n');
-        else
+    const char *line = begin;
+    for (int j = 0; j < count; ++j) {
+        const auto newline = static_cast<const char *>(std::memchr(line, '\n', std::size_t(end - line)));
+        const char *lineEnd = newline ? newline : end;
+        // The starts of the values and the end of the line, when there are as many as columns.
+        int values = 0;
+        for (const char *at = line; values <= columns;) {
+            cuts[qMin(values, columns)] = at;
+            ++values;
+            const char *cut = nextSeparator(at, lineEnd);
+            if (cut == lineEnd)
+                break;
+            at = cut + separator.size();
+        }
+        if (values == columns) {
+            cuts[columns] = lineEnd + separator.size();
+            for (int c = 0; c < columns; ++c) {
+                if (c > 0)
+                    out.append(separator);
+                shown.clear();
+                appendDisplay(c, cuts.at(c), int(cuts.at(c + 1) - separator.size() - cuts.at(c)), &shown);
+                appendCell(shown, &out);
+            }
+            out.push_back('\n');
+        } else {
             ++left;
-        if (progress && (j + 1 == lines.size() || sinceProgress.elapsed() >= 100)) {
-            progress(j + 1, lines.size());
+        }
+        line = lineEnd + 1;
+        if (progress && (j + 1 == count || ((j & 0xFF) == 0 && sinceProgress.elapsed() >= 100))) {
+            progress(j + 1, count);
             sinceProgress.restart();
         }
-        // Written in pieces, so that a large export does not hold its text twice.
-        if (text.size() > 1 << 20) {
-            file.write(text.toUtf8());
-            text.clear();
+        if (out.size() > bufferSize) {
+            file.write(out.data(), qint64(out.size()));
+            out.clear();
         }
     }
-    file.write(text.toUtf8());
+    file.write(out.data(), qint64(out.size()));
     if (skipped)
         *skipped = left;
     if (!file.commit()) {

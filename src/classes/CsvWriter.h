@@ -4,8 +4,10 @@
 #include <QLocale>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
 #include <functional>
+#include <string>
 
 class omField;
 class omObject;
@@ -28,17 +30,15 @@ public:
 
     // The captions joined by the separator, each quoted when it must be.
     QString headerLine() const;
-    // One record line of the engine (stored values joined by the separator) in display form;
-    // false when its number of values is not the number of fields.
-    bool formatLine(const QString &storedLine, QString *line) const;
     // The display text of a stored value of column c.
     QString displayValue(int c, const QString &stored) const;
 
-    // Writes the header and the lines of the engine's answer (record lines joined by "\n"); the
-    // file is replaced only once it is complete. progress, when given, is told (record, count)
-    // at most every 100 ms and for the last record. False with the reason in *error when the
-    // file cannot be written; *skipped counts lines whose number of values did not fit.
-    bool write(const QString &path, const QString &storedLines, QString *error, int *skipped = nullptr,
+    // Writes the header and the lines of the engine's answer (UTF-8, record lines of stored
+    // values joined by the separator, lines joined by "\n"); the file is replaced only once it
+    // is complete. progress, when given, is told (record, count) at most every 100 ms and for the
+    // last record. False with the reason in *error when the file cannot be written; *skipped
+    // counts lines whose number of values is not the number of fields.
+    bool write(const QString &path, const QByteArray &storedLines, QString *error, int *skipped = nullptr,
                const std::function<void(int, int)> &progress = std::function<void(int, int)>()) const;
 
     // The value on one line: every line break ("\r\n", "\r", "\n") becomes two blanks, so that a
@@ -54,15 +54,36 @@ private:
     {
         Form form = Raw;
         int decimals = 0;
-        QString emptyText; // what an empty stored value shows
+        std::string emptyText; // what an empty stored value shows, UTF-8
+    };
+    // A piece of the date format: day, month or year digits, or a literal text.
+    struct DatePiece
+    {
+        char letter = 0; // 'd', 'M', 'y', or 0 for a literal
+        int width = 0;
+        std::string literal;
     };
 
+    // Appends the display text of a stored value (UTF-8) of column c to *out.
+    void appendDisplay(int c, const char *stored, int size, std::string *out) const;
+    // Appends the display text as one cell: quoted when it must be.
+    void appendCell(const std::string &text, std::string *out) const;
+    // Numbers and dates written digit by digit where that gives what QLocale gives; false
+    // leaves the value to QLocale.
+    bool appendPlainNumber(const char *stored, int size, int decimals, std::string *out) const;
+    bool appendPlainDate(qint64 day, std::string *out) const;
     QString numberText(const QString &stored, int decimals) const;
     QString dateText(const QString &stored) const;
 
     QList<Column> m_columns;
     QStringList m_captions;
     QString m_separator;
+    std::string m_separatorUtf8;
+    bool m_special[256] = {}; // bytes that may make a cell quoted
     QString m_dateFormat;
+    QVector<DatePiece> m_datePieces; // empty when the format needs QLocale
     QLocale m_locale;
+    bool m_plainDigits = false; // the locale writes the digits 0-9
+    std::string m_decimalPoint;
+    std::string m_negativeSign;
 };

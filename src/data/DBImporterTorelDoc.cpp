@@ -12,6 +12,7 @@
 #include "classes/projectIni.h"
 #include "classes/usefulFunctions.h"
 #include "data/dbHelper.h"
+#include "data/TorelDocForms.h"
 #include "data/requestText.h"
 
 #include <QDate>
@@ -20,21 +21,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
-#include <QVariantList>
-#include <QXmlStreamReader>
 
 #include <algorithm>
 
 using namespace Enums;
 
 namespace {
-
-// One record to insert: the index of its statement and the values bound to it.
-struct PreparedInsert
-{
-    int statement;
-    QVariantList values;
-};
 
 // A date typed into a Torel.Doc form, read as the user's configured format reads it; invalid
 // when it cannot be read (also for an empty text). Forms repeat their dates, so each text is read
@@ -54,106 +46,16 @@ QDate typedDate(const QString &text, QHash<QString, QDate> *read)
 }
 
 // The day of a moment stored as ISO 8601 date and time: the date as written, never shifted
-// through a time zone.
-QDate storedDay(const QString &moment)
+// through a time zone. Forms stored on one day share it, so each day is read once per import.
+QDate storedDay(const QString &moment, QHash<QString, QDate> *read)
 {
-    return QDate::fromString(moment.trimmed().left(10), Qt::ISODate);
-}
-
-
-// One stored form of a document: its values in field order and the moment it was stored.
-struct StoredForm
-{
-    QStringList values;
-    QString created;
-};
-
-// The text of the element the reader stands on: its first child when that is text (blanks alone
-// count as none), empty when it is an element or missing. The reader ends on the element's end.
-QString firstChildText(QXmlStreamReader *xml)
-{
-    QString text;
-    bool first = true;
-    for (int depth = 1; depth > 0 && !xml->atEnd();) {
-        xml->readNext();
-        if (xml->isStartElement()) {
-            ++depth;
-            first = false;
-        } else if (xml->isEndElement()) {
-            --depth;
-        } else if (depth == 1 && first && xml->isCharacters()) {
-            if (text.isEmpty())
-                text = xml->text().toString();
-            else
-                text += xml->text();
-        } else if (depth == 1 && !text.isEmpty()) {
-            first = false;
-        }
-    }
-    for (const QChar c : qAsConst(text)) {
-        if (!c.isSpace())
-            return text;
-    }
-    return QString();
-}
-
-// The values of "Values": one per node from its first "string" element on. The reader ends on
-// the end of "Values".
-QStringList readValues(QXmlStreamReader *xml)
-{
-    QStringList values;
-    bool started = false;
-    while (!xml->atEnd()) {
-        xml->readNext();
-        if (xml->isEndElement())
-            break;
-        if (xml->isStartElement()) {
-            if (!started && xml->name() != QLatin1String("string")) {
-                xml->skipCurrentElement();
-                continue;
-            }
-            started = true;
-            values << firstChildText(xml);
-        } else if (started && (xml->isComment() || (xml->isCharacters() && !xml->isWhitespace()))) {
-            values << QString();
-        }
-    }
-    return values;
-}
-
-// The stored forms of a "config.xml": every child element of the root's first "FormValues", read
-// as a stream (a document keeps many thousands of them). What follows a fault of the file is lost.
-QList<StoredForm> readStoredForms(const QString &text)
-{
-    QList<StoredForm> forms;
-    QXmlStreamReader xml(text);
-    if (!xml.readNextStartElement())
-        return forms;
-    while (xml.readNextStartElement()) {
-        if (xml.name() != QLatin1String("FormValues")) {
-            xml.skipCurrentElement();
-            continue;
-        }
-        while (xml.readNextStartElement()) {
-            StoredForm form;
-            bool valuesRead = false;
-            bool createdRead = false;
-            while (xml.readNextStartElement()) {
-                if (!valuesRead && xml.name() == QLatin1String("Values")) {
-                    valuesRead = true;
-                    form.values = readValues(&xml);
-                } else if (!createdRead && xml.name() == QLatin1String("Created")) {
-                    createdRead = true;
-                    form.created = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-                } else {
-                    xml.skipCurrentElement();
-                }
-            }
-            forms << form;
-        }
-        break;
-    }
-    return forms;
+    const QString day = moment.trimmed().left(10);
+    const auto known = read->constFind(day);
+    if (known != read->constEnd())
+        return *known;
+    const QDate date = QDate::fromString(day, Qt::ISODate);
+    read->insert(day, date);
+    return date;
 }
 
 // A value as a record may hold it: without "||", a trailing "|" and NUL characters.
@@ -165,27 +67,96 @@ QString storableText(const QString &value)
     return text.remove(QChar(0));
 }
 
-// The insert of one record of the object: every field's column, the n-th Date field's three
-// columns only when letter n of datesPresent is "1".
-QString insertStatement(const omObject *object, const QByteArray &datesPresent)
+// The inserts of one object's records, prepared once per set of Date fields holding a date and
+// reused for every record with that set.
+class RecordInserts
 {
-    QStringList columns;
-    int date = 0;
-    for (const omField *field : object->fields) {
-        const QString column = Req::column(field->id);
-        if (field->kind != FFT_Date)
-            columns << column;
-        else if (datesPresent.at(date++) == '1')
-            columns << column << column + QStringLiteral("_d") << column + QStringLiteral("_m");
+public:
+    RecordInserts(const omObject *object, const QSqlDatabase &base)
+        : m_object(object)
+        , m_base(base)
+    {
+        for (const omField *field : object->fields) {
+            m_isDate << (field->kind == FFT_Date);
+            if (m_isDate.last())
+                ++m_dateFields;
+        }
     }
-    if (columns.isEmpty())
-        return QStringLiteral("INSERT INTO t%1 DEFAULT VALUES").arg(object->id);
-    QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
-        marks << QStringLiteral("?");
-    return QStringLiteral("INSERT INTO t%1 (%2) VALUES (%3)")
-        .arg(QString::number(object->id), columns.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-}
+
+    int fieldCount() const { return m_isDate.size(); }
+
+    // Inserts one record: the values in field order, the last one the moment the form was
+    // stored. False, after a diagnostic line, when the statement fails.
+    bool insert(const QVector<QString> &values, const QString &created)
+    {
+        // One letter per Date field: whether its value is a date.
+        m_dates.clear();
+        m_present.fill('0', m_dateFields);
+        for (int i = 0, date = 0; i < m_isDate.size(); ++i) {
+            if (!m_isDate.at(i))
+                continue;
+            // The moment a form was stored is an ISO 8601 text, read as such.
+            const QDate day = i < values.size() ? typedDate(values.at(i), &m_typedDates) : storedDay(created, &m_storedDays);
+            m_dates << day;
+            if (day.isValid())
+                m_present[date] = '1';
+            ++date;
+        }
+        QSqlQuery &query = statement();
+        int bound = 0;
+        for (int i = 0, date = 0; i < m_isDate.size(); ++i) {
+            if (!m_isDate.at(i)) {
+                query.bindValue(bound++, storableText(values.at(i)));
+                continue;
+            }
+            const QDate day = m_dates.at(date++);
+            if (!day.isValid())
+                continue;
+            query.bindValue(bound++, day.toJulianDay());
+            query.bindValue(bound++, day.day());
+            query.bindValue(bound++, day.month());
+        }
+        if (query.exec())
+            return true;
+        qWarning().noquote() << "Cannot execute statement" << query.lastQuery() << DB::ErrorText(query.lastError());
+        return false;
+    }
+
+private:
+    // The prepared insert naming every field's column, the n-th Date field's three columns only
+    // when letter n of m_present is "1".
+    QSqlQuery &statement()
+    {
+        auto made = m_statements.find(m_present);
+        if (made != m_statements.end())
+            return *made;
+        QStringList columns;
+        int date = 0;
+        for (const omField *field : m_object->fields) {
+            const QString column = Req::column(field->id);
+            if (field->kind != FFT_Date)
+                columns << column;
+            else if (m_present.at(date++) == '1')
+                columns << column << column + QStringLiteral("_d") << column + QStringLiteral("_m");
+        }
+        const QString marks = QString(QStringLiteral(",?")).repeated(columns.size()).mid(1);
+        QSqlQuery query(m_base);
+        query.prepare(columns.isEmpty() ? QStringLiteral("INSERT INTO t%1 DEFAULT VALUES").arg(m_object->id)
+                                        : QStringLiteral("INSERT INTO t%1 (%2) VALUES (%3)")
+                                              .arg(QString::number(m_object->id), columns.join(QLatin1Char(',')), marks));
+        return *m_statements.insert(m_present, query);
+    }
+
+    const omObject *m_object;
+    QSqlDatabase m_base;
+    QVector<bool> m_isDate;
+    int m_dateFields = 0;
+    QVector<QDate> m_dates;
+    QByteArray m_present;
+    QHash<QByteArray, QSqlQuery> m_statements;
+    QHash<QString, QDate> m_typedDates;
+    QHash<QString, QDate> m_storedDays;
+};
 
 } // namespace
 
@@ -253,6 +224,8 @@ bool DBImporter::storeTorelDocRecords(const QHash<QString, QString> &documentCon
                                       const QHash<QString, omObject *> &folderObjects, QString &message)
 {
     QSqlDatabase base = QSqlDatabase::database(ConnectionName, false);
+    // The tables and every record: one commit for the whole import.
+    ScopedTransaction transaction(base);
     for (const omObject *object : qAsConst(objects)) {
         if (!DB::CreateTableWithPK(&base, object->id))
             return false;
@@ -260,82 +233,34 @@ bool DBImporter::storeTorelDocRecords(const QHash<QString, QString> &documentCon
     }
     keepPainted();
 
-    QStringList statements;
-    QList<PreparedInsert> inserts;
     QStringList wrongCounts;
-    QHash<QString, QDate> dates;
     QStringList folders = documentConfigs.keys();
     std::sort(folders.begin(), folders.end());
+    int stored = 0;
     for (const QString &folder : qAsConst(folders)) {
         const omObject *object = folderObjects.value(folder);
-        QFile file(documentConfigs.value(folder));
-        if (!object || object->fields.isEmpty() || !file.open(QIODevice::ReadOnly))
+        if (!object || object->fields.isEmpty())
             continue;
-        const QList<StoredForm> forms = readStoredForms(DB::TextUpToZero(file.readAll()));
-        file.close();
-        // A statement per set of dates present, made once.
-        QHash<QByteArray, int> statementOfDates;
+        TorelDocForms forms(documentConfigs.value(folder));
+        RecordInserts inserts(object, base);
         int wrong = 0;
-        for (const StoredForm &form : forms) {
-            const QStringList &values = form.values;
-            if (values.size() + 1 != object->fields.size()) {
+        while (forms.next()) {
+            if (forms.values().size() + 1 != inserts.fieldCount()) {
                 ++wrong;
                 continue;
             }
-            PreparedInsert insert;
-            // One letter per Date field: whether its value is a date.
-            QByteArray datesPresent;
-            for (int i = 0; i < object->fields.size(); ++i) {
-                if (object->fields.at(i)->kind != FFT_Date) {
-                    insert.values << storableText(values.at(i));
-                    continue;
-                }
-                // The moment a form was stored is an ISO 8601 text, read as such.
-                const QDate date = i < values.size() ? typedDate(values.at(i), &dates) : storedDay(form.created);
-                datesPresent += date.isValid() ? '1' : '0';
-                if (!date.isValid())
-                    continue;
-                insert.values << date.toJulianDay() << date.day() << date.month();
-            }
-            insert.statement = statementOfDates.value(datesPresent, -1);
-            if (insert.statement < 0) {
-                insert.statement = statements.size();
-                statementOfDates.insert(datesPresent, insert.statement);
-                statements << insertStatement(object, datesPresent);
-            }
-            inserts << insert;
+            if (!inserts.insert(forms.values(), forms.created()))
+                return false;
+            // The overlay stays painted through a long document.
+            if (++stored % 4096 == 0)
+                keepPainted();
         }
         if (wrong > 0)
             wrongCounts << QStringLiteral("%1 - %2").arg(folder).arg(wrong);
     }
-
-    keepPainted();
-    bool stored = true;
-    {
-        ScopedTransaction transaction(base);
-        QList<QSqlQuery> queries;
-        for (const QString &sql : qAsConst(statements)) {
-            QSqlQuery query(base);
-            stored = stored && query.prepare(sql);
-            queries << query;
-        }
-        for (const PreparedInsert &insert : qAsConst(inserts)) {
-            if (!stored)
-                break;
-            QSqlQuery &query = queries[insert.statement];
-            for (int i = 0; i < insert.values.size(); ++i)
-                query.bindValue(i, insert.values.at(i));
-            if (!query.exec()) {
-                qWarning().noquote() << "Cannot execute statement" << query.lastQuery() << DB::ErrorText(query.lastError());
-                stored = false;
-            }
-        }
-        queries.clear();
-        stored = stored && transaction.commit();
-    }
-    keepPainted();
-    if (!stored)
+    if (!transaction.commit())
         return false;
+    keepPainted();
     if (!wrongCounts.isEmpty())
         message = trc(QStringLiteral("Records not imported because their number of values does not match: %1"))
                       .arg(wrongCounts.join(QLatin1Char('\n')));

@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QMap>
 
+#include <algorithm>
+
 using namespace Enums;
 
 namespace {
@@ -220,14 +222,19 @@ void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
         if (r > 0)
             answer += '\n';
         for (int i = 0; i < exported.size(); ++i) {
-            QByteArray cell = paths.cellUtf8(r, exported.at(i));
-            if (cell.contains('\r') || cell.contains('\n'))
-                cell = CsvWriter::oneLine(QString::fromUtf8(cell.constData(), cell.size())).toUtf8();
-            if (cell.contains(separatorUtf8))
+            int size = 0;
+            const char *cell = paths.cellData(r, exported.at(i), &size);
+            QByteArray oneLine;
+            if (std::any_of(cell, cell + size, [](char c) { return c == '\r' || c == '\n'; })) {
+                oneLine = CsvWriter::oneLine(QString::fromUtf8(cell, size)).toUtf8();
+                cell = oneLine.constData();
+                size = oneLine.size();
+            }
+            if (std::search(cell, cell + size, separatorUtf8.cbegin(), separatorUtf8.cend()) != cell + size)
                 return refuseSeparator(host, paths.cells().at(r), exported, i, r, separator, parts.at(3));
             if (i > 0)
                 answer += separatorUtf8;
-            answer += cell;
+            answer.append(cell, size);
         }
     }
     host->Response(RC_ExportCSV, answer);

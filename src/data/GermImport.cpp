@@ -11,6 +11,7 @@
 #include "classes/Str.h"
 #include "dbHelper.h"
 #include "requestText.h"
+#include "sqldriver/SQLiteResult.h"
 
 #include <QDate>
 #include <QDebug>
@@ -19,6 +20,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace Enums;
@@ -41,7 +43,7 @@ struct Column
     LinkCache *links;      // Object fields only
 };
 
-// Statements of one request, prepared once per column list.
+// Statements of one request, each prepared once under its key.
 class Statements
 {
 public:
@@ -50,22 +52,21 @@ public:
     {
     }
 
-    // Runs the statement with the values bound in order; null when the base refuses it.
-    QSqlQuery *run(const QString &sql, const QVariantList &values, QSqlError *error)
+    // Runs the statement of the key, made by sql() the first time, with the values bound in
+    // order; null when the base refuses it.
+    QSqlQuery *run(int key, const std::function<QString()> &sql, const QVector<QVariant> &values, QSqlError *error)
     {
-        auto found = m_queries.find(sql);
+        auto found = m_queries.find(key);
         if (found == m_queries.end()) {
             auto query = std::make_shared<QSqlQuery>(m_base);
-            if (!query->prepare(sql)) {
+            if (!query->prepare(sql())) {
                 *error = query->lastError();
                 return nullptr;
             }
-            found = m_queries.insert(sql, query);
+            found = m_queries.insert(key, query);
         }
         QSqlQuery *query = found.value().get();
-        for (int i = 0; i < values.size(); ++i)
-            query->bindValue(i, values.at(i));
-        if (!query->exec()) {
+        if (!SQLiteResult::execWith(query, values)) {
             *error = query->lastError();
             return nullptr;
         }
@@ -74,8 +75,33 @@ public:
 
 private:
     QSqlDatabase m_base;
-    QHash<QString, std::shared_ptr<QSqlQuery>> m_queries;
+    QHash<int, std::shared_ptr<QSqlQuery>> m_queries;
 };
+
+// A piece of the request's bytes.
+struct Piece
+{
+    const char *begin;
+    int size;
+};
+
+// The pieces of bytes between separators; empty ones too.
+void splitPieces(const char *begin, const char *end, const QByteArray &separator, QVector<Piece> *pieces)
+{
+    pieces->clear();
+    while (true) {
+        const char *cut = std::search(begin, end, separator.cbegin(), separator.cend());
+        pieces->append({begin, int(cut - begin)});
+        if (cut == end)
+            return;
+        begin = cut + separator.size();
+    }
+}
+
+QString pieceText(const Piece &piece)
+{
+    return QString::fromUtf8(piece.begin, piece.size);
+}
 
 } // namespace
 
@@ -85,26 +111,35 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         qWarning() << "RC_ImportCSV:" << diagnostic;
         host->Response(RC_Err_ImportData, text.toUtf8());
     };
-    const QStringList parts = Req::splitDrop(Req::payloadText(payload), Req::Part);
+    // The request is read as bytes up to a NUL: its parts, the lines of the import text and
+    // their values; each value becomes text only when it is stored.
+    const char *const begin = payload.constData();
+    const char *const end = std::find(begin, begin + payload.size(), '\0');
+    QVector<Piece> parts;
+    splitPieces(begin, end, Req::Part.toUtf8(), &parts);
+    parts.erase(std::remove_if(parts.begin(), parts.end(), [](const Piece &part) { return part.size == 0; }),
+                parts.end());
     if (parts.size() != 3)
         return refuse(Str::msgWrongRequestFormat(), "partsCount != 3");
-    QStringList lines = parts.at(1).split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    QVector<Piece> lines;
+    splitPieces(parts.at(1).begin, parts.at(1).begin + parts.at(1).size, QByteArrayLiteral("\n"), &lines);
+    for (Piece &line : lines) {
+        if (line.size > 0 && line.begin[line.size - 1] == '\r')
+            --line.size;
     }
-    if (lines.size() > 1 && lines.last().isEmpty())
+    if (lines.size() > 1 && lines.last().size == 0)
         lines.removeLast();
     int mode = 0;
-    if (!Req::readInt(lines.first().trimmed(), &mode))
+    if (!Req::readInt(pieceText(lines.first()).trimmed(), &mode))
         return refuse(Str::msgWrongRequestFormat(), "duplicate mode is no number");
     int objectId = -1;
-    const omObject *object = Req::readInt(parts.at(0), &objectId) ? host->getObject(objectId) : nullptr;
+    const omObject *object = Req::readInt(pieceText(parts.at(0)), &objectId) ? host->getObject(objectId) : nullptr;
     const QString table = DB::TableName(object);
     if (table.isEmpty())
         return refuse(Str::msgObjectNotFound(), "no object");
-    const QString &separator = parts.at(2);
-    const QStringList header = lines.value(1).trimmed().split(separator);
+    const QByteArray separator(parts.at(2).begin, parts.at(2).size);
+    const QStringList header =
+        lines.size() > 1 ? pieceText(lines.at(1)).trimmed().split(QString::fromUtf8(separator)) : QStringList{QString()};
 
     // Each caption goes to the first field of that caption, each field takes its first column.
     QVector<Column> columns;
@@ -160,8 +195,6 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
 
     // The key values stored before the request: lines are duplicates of these only, never of
     // each other. An Object key field holds record ids, so its lines compare by the id found.
-    // The key values stored before the request: lines are duplicates of these only, never of
-    // each other. An Object key field holds record ids, so its lines compare by the id found.
     QSet<QString> storedKeys;
     if (checkKeys) {
         if (!query.exec(QLatin1String("SELECT DISTINCT ") + Req::column(keyField->id) + QLatin1String(" FROM ") + table))
@@ -171,24 +204,45 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
     }
     query.finish();
 
+    // The statement of a line is the same for every line of as many values and kind (insert
+    // or update): its names are made once.
+    const auto recordSql = [&](int valueCount, bool update) {
+        QStringList names;
+        for (const Column &column : qAsConst(columns)) {
+            if (column.index >= valueCount)
+                continue;
+            names.append(Req::column(column.field->id));
+            if (column.field->kind == FFT_Date)
+                names << Req::column(column.field->id) + QLatin1String("_d")
+                      << Req::column(column.field->id) + QLatin1String("_m");
+        }
+        if (update)
+            return QString(QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + names.join(QLatin1String(" = ?, "))
+                           + QLatin1String(" = ? WHERE ") + Req::column(keyField->id) + QLatin1String(" = ?"));
+        return QString(QLatin1String("INSERT INTO ") + table + QLatin1String(" (") + names.join(QLatin1String(", "))
+                       + QLatin1String(") VALUES (?") + QStringLiteral(", ?").repeated(names.size() - 1)
+                       + QLatin1Char(')'));
+    };
+
     ScopedTransaction transaction(*db);
     Statements statements(*db);
     QSqlError error;
     bool failed = !transaction.isActive();
     if (failed)
         error = transaction.lastError();
+    QVector<Piece> values;
+    QVector<QVariant> bound;
     for (int l = 2; l < lines.size() && !failed; ++l) {
-        const QStringList values = lines.at(l).split(separator);
-        QStringList names;
-        QVariantList bound;
+        splitPieces(lines.at(l).begin, lines.at(l).begin + lines.at(l).size, separator, &values);
+        bound.clear();
         QString keyValue;
         bool update = false;
         bool skip = false;
-        for (const Column &column : qAsConst(columns)) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const Column &column = columns.at(c);
             if (column.index >= values.size())
                 continue;
-            const QString stored = Req::unDouble(values.at(column.index));
-            const int fieldId = column.field->id;
+            const QString stored = Req::unDouble(pieceText(values.at(column.index)));
             QVariant value = stored;
             if (column.field->kind == FFT_Object) {
                 const auto found = column.links->idOfText.constFind(stored);
@@ -197,10 +251,13 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                 } else if (stored.isEmpty()) {
                     value = -1;
                 } else {
-                    const QSqlQuery *created =
-                        statements.run(QLatin1String("INSERT INTO ") + column.links->table + QLatin1String(" (")
-                                           + column.links->keyColumn + QLatin1String(") VALUES (?)"),
-                                       {stored}, &error);
+                    const QSqlQuery *created = statements.run(
+                        -1 - c,
+                        [&column] {
+                            return QString(QLatin1String("INSERT INTO ") + column.links->table + QLatin1String(" (")
+                                           + column.links->keyColumn + QLatin1String(") VALUES (?)"));
+                        },
+                        {stored}, &error);
                     if (!created) {
                         failed = true;
                         break;
@@ -210,7 +267,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                     value = id;
                 }
             }
-            if (checkKeys && &column == &columns.first() && !stored.isEmpty()) {
+            if (checkKeys && c == 0 && !stored.isEmpty()) {
                 keyValue = column.field->kind == FFT_Object ? value.toString() : stored;
                 if (storedKeys.contains(keyValue)) {
                     update = mode == 1;
@@ -219,27 +276,21 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
             }
             if (skip)
                 break;
-            names.append(Req::column(fieldId));
             bound.append(value);
             if (column.field->kind == FFT_Date) {
                 int day = 0;
                 const QDate date = Req::readInt(stored, &day) && day > 0 ? QDate::fromJulianDay(day) : QDate();
-                names << Req::column(fieldId) + QLatin1String("_d") << Req::column(fieldId) + QLatin1String("_m");
                 bound << (date.isValid() ? date.day() : 0) << (date.isValid() ? date.month() : 0);
             }
         }
-        if (failed || skip || names.isEmpty())
+        if (failed || skip || bound.isEmpty())
             continue;
-        QString sql;
-        if (update) {
-            sql = QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + names.join(QLatin1String(" = ?, "))
-                  + QLatin1String(" = ? WHERE ") + Req::column(keyField->id) + QLatin1String(" = ?");
+        if (update)
             bound.append(keyValue);
-        } else {
-            sql = QLatin1String("INSERT INTO ") + table + QLatin1String(" (") + names.join(QLatin1String(", "))
-                  + QLatin1String(") VALUES (?") + QStringLiteral(", ?").repeated(names.size() - 1) + QLatin1Char(')');
-        }
-        failed = statements.run(sql, bound, &error) == nullptr;
+        const int count = qMin(values.size(), header.size());
+        failed = statements.run(
+                     count * 2 + (update ? 1 : 0), [&] { return recordSql(count, update); }, bound, &error)
+                 == nullptr;
     }
     if (!failed && !transaction.commit()) {
         failed = true;

@@ -15,8 +15,17 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 
 namespace {
+
+// A real number as the id of a linked record: a positive integer, else -1.
+qint64 linkedId(double number)
+{
+    return number >= 1 && number < 9.0e15 && number == static_cast<double>(static_cast<qint64>(number))
+               ? static_cast<qint64>(number)
+               : -1;
+}
 
 // A value as the id of a linked record: a positive integer, else -1.
 qint64 linkedId(const QVariant &value)
@@ -25,12 +34,8 @@ qint64 linkedId(const QVariant &value)
     case QMetaType::LongLong:
     case QMetaType::Int:
         return value.toLongLong() > 0 ? value.toLongLong() : -1;
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        return number >= 1 && number < 9.0e15 && number == static_cast<double>(static_cast<qint64>(number))
-                   ? static_cast<qint64>(number)
-                   : -1;
-    }
+    case QMetaType::Double:
+        return linkedId(value.toDouble());
     case QMetaType::QString: {
         int id = 0;
         return Req::readInt(value.toString(), &id) && id > 0 ? id : -1;
@@ -199,28 +204,36 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
         return false;
     }
 
-    // Each row keeps, per slot, the value as UTF-8 text (a span of m_bytes) and as the id of a
-    // linked record, taken once from the value as read, in flat arrays of rows times slots.
+    // Each row keeps, per slot, the value as UTF-8 text (a span of m_bytes), and per slot a
+    // lookup starts from, the value as the id of a linked record, taken once from the value as
+    // read; both in flat arrays of rows times slots.
     m_slotCount = sources.size();
+    QVector<int> linkSlots(m_slotCount, -1); // a slot's place in a row of linkIds, or -1
+    int linkSlotCount = 0;
+    for (const Lookup &lookup : qAsConst(lookups)) {
+        if (linkSlots.at(lookup.sourceSlot) < 0)
+            linkSlots[lookup.sourceSlot] = linkSlotCount++;
+    }
     std::vector<qint64> linkIds;
     const auto keepText = [this](const QByteArray &text) {
         const Span span{m_bytes.size(), text.size()};
         m_bytes.append(text);
         return span;
     };
+    const auto keepLinkId = [&](std::size_t row, int slot, qint64 id) {
+        if (linkSlots.at(slot) >= 0)
+            linkIds[row * linkSlotCount + linkSlots.at(slot)] = id;
+    };
     QVector<int> firstSlots;
-    QVector<bool> linkSources(m_slotCount, false);
     for (int s = 0; s < m_slotCount; ++s) {
         if (sources.at(s).lookup < 0)
             firstSlots.append(s);
     }
-    for (const Lookup &lookup : qAsConst(lookups))
-        linkSources[lookup.sourceSlot] = true;
-    char digits[24];
-    while (query.next()) {
-        const std::size_t row = m_spans.size();
-        m_spans.resize(row + m_slotCount);
-        linkIds.resize(row + m_slotCount, -1);
+    char digits[32];
+    for (std::size_t row = 0; query.next(); ++row) {
+        m_spans.resize((row + 1) * m_slotCount);
+        linkIds.resize((row + 1) * linkSlotCount, -1);
+        Span *spans = m_spans.data() + row * m_slotCount;
         sqlite3_stmt *statement = SQLiteResult::rowStatement(query);
         for (int s : qAsConst(firstSlots)) {
             const int column = sources.at(s).column;
@@ -230,25 +243,37 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
             if (type == SQLITE_INTEGER) {
                 const qint64 number = sqlite3_column_int64(statement, column);
                 const auto written = std::to_chars(digits, digits + sizeof digits, number);
-                m_spans[row + s] = {m_bytes.size(), int(written.ptr - digits)};
+                spans[s] = {m_bytes.size(), int(written.ptr - digits)};
                 m_bytes.append(digits, int(written.ptr - digits));
-                linkIds[row + s] = number > 0 ? number : -1;
+                keepLinkId(row, s, number > 0 ? number : -1);
                 continue;
             }
-            if (type == SQLITE_TEXT && !linkSources.at(s)) {
+            // A real number of at most 53 bits of integer part other than 0 has one shortest
+            // fixed form: the one DB::ValueText gives too.
+            if (type == SQLITE_FLOAT) {
+                const double number = sqlite3_column_double(statement, column);
+                const auto written = std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed);
+                if (number != 0 && std::abs(number) < 9007199254740992.0 && written.ec == std::errc()) {
+                    spans[s] = {m_bytes.size(), int(written.ptr - digits)};
+                    m_bytes.append(digits, int(written.ptr - digits));
+                    keepLinkId(row, s, linkedId(number));
+                    continue;
+                }
+            }
+            if (type == SQLITE_TEXT && linkSlots.at(s) < 0) {
                 const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
                 const int size = sqlite3_column_bytes(statement, column);
                 if (std::all_of(text, text + size, [](char c) { return c > 0; })) {
-                    m_spans[row + s] = {m_bytes.size(), size};
+                    spans[s] = {m_bytes.size(), size};
                     m_bytes.append(text, size);
                     continue;
                 }
             }
             const QVariant value = query.value(column);
-            m_spans[row + s] = keepText(DB::ValueText(value).toUtf8());
-            linkIds[row + s] = linkedId(value);
+            spans[s] = keepText(DB::ValueText(value).toUtf8());
+            keepLinkId(row, s, linkedId(value));
         }
-        m_ids.append(query.value(0).toInt());
+        m_ids.append(statement ? int(sqlite3_column_int64(statement, 0)) : query.value(0).toInt());
     }
     query.finish();
     m_rowCount = m_ids.size();
@@ -257,8 +282,9 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
         const Lookup &lookup = lookups.at(l);
         QSet<qint64> seen;
         QStringList idTexts;
+        const int source = linkSlots.at(lookup.sourceSlot);
         for (int r = 0; r < m_rowCount; ++r) {
-            const qint64 id = linkIds.at(std::size_t(r) * m_slotCount + lookup.sourceSlot);
+            const qint64 id = linkIds.at(std::size_t(r) * linkSlotCount + source);
             if (id > 0 && !seen.contains(id)) {
                 seen.insert(id);
                 idTexts.append(QString::number(id));
@@ -291,15 +317,14 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
             found.insert(linked.value(0).toLongLong(), values);
         }
         for (int r = 0; r < m_rowCount; ++r) {
-            const std::size_t row = std::size_t(r) * m_slotCount;
-            const auto record = found.constFind(linkIds.at(row + lookup.sourceSlot));
+            const auto record = found.constFind(linkIds.at(std::size_t(r) * linkSlotCount + source));
             if (record == found.constEnd())
                 continue;
             for (int s = 0; s < m_slotCount; ++s) {
                 if (sources.at(s).lookup != l)
                     continue;
-                m_spans[row + s] = record.value().spans.at(sources.at(s).column);
-                linkIds[row + s] = record.value().ids.at(sources.at(s).column);
+                m_spans[std::size_t(r) * m_slotCount + s] = record.value().spans.at(sources.at(s).column);
+                keepLinkId(r, s, record.value().ids.at(sources.at(s).column));
             }
         }
     }
@@ -307,10 +332,11 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
     return true;
 }
 
-QByteArray GermPaths::cellUtf8(int row, int path) const
+const char *GermPaths::cellData(int row, int path, int *size) const
 {
     const Span &span = m_spans[std::size_t(row) * m_slotCount + m_pathSlots.at(path)];
-    return QByteArray::fromRawData(m_bytes.constData() + span.offset, span.size);
+    *size = span.size;
+    return m_bytes.constData() + span.offset;
 }
 
 const QVector<QStringList> &GermPaths::cells() const
@@ -322,9 +348,10 @@ const QVector<QStringList> &GermPaths::cells() const
             QStringList cells;
             cells.reserve(m_pathSlots.size());
             for (int p = 0; p < m_pathSlots.size(); ++p) {
-                const QByteArray text = cellUtf8(r, p);
+                int size = 0;
+                const char *text = cellData(r, p, &size);
                 // By size: a text may hold a zero character; an empty one is empty, never null.
-                cells.append(text.isEmpty() ? QString(QLatin1String("")) : QString::fromUtf8(text.constData(), text.size()));
+                cells.append(size == 0 ? QString(QLatin1String("")) : QString::fromUtf8(text, size));
             }
             m_cells.append(cells);
         }

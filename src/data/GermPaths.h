@@ -52,8 +52,9 @@ public:
     // After read: the record id of each row, and one cell per path in the order added.
     const QVector<int> &ids() const { return m_ids; }
     const QVector<QStringList> &cells() const;
-    // A cell as UTF-8 without making the cells' texts; valid until the next read.
-    QByteArray cellUtf8(int row, int path) const;
+    // A cell as UTF-8 without making the cells' texts: its first byte and *size bytes, valid
+    // until the next read.
+    const char *cellData(int row, int path, int *size) const;
     QSqlError lastError() const { return m_error; }
 
 private:

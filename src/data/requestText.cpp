@@ -162,6 +162,8 @@ bool isPlainName(const QString &name)
 
 QString unDouble(const QString &value)
 {
+    if (!value.contains(QLatin1Char('"')))
+        return value;
     QString text = value;
     return text.replace(QStringLiteral("\"\""), QStringLiteral("\""));
 }

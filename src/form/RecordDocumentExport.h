@@ -38,6 +38,11 @@ class RecordDocumentExport : public QObject
 {
     Q_OBJECT
 public:
+    // The text of an attached ".txt" file in the system's 8-bit code page, up to its first zero
+    // byte; null when it cannot be read. Shared with the link-form documents.
+    static QString attachedText(const QString &path);
+    static bool isPictureSuffix(const QString &suffix);
+
     RecordDocumentExport(MainWindow *mainWindow, omObject *object, QObject *parent);
     ~RecordDocumentExport() override;
 
@@ -77,10 +82,6 @@ private:
     // The absolute path of an attached file named by a record, or empty for a name that is not
     // one plain file name.
     QString attachedFile(const QString &name) const;
-    // The text of an attached ".txt" file in the system's 8-bit code page, up to its first zero
-    // byte; null when it cannot be read.
-    static QString attachedText(const QString &path);
-    static bool isPictureSuffix(const QString &suffix);
 
     // Word
     void makeWord();

@@ -5,6 +5,7 @@
 
 #include "MainWindow.h"
 #include "classes/Translator.h"
+#include "office/OfficeDocumentFiller.h"
 #include "office/OfficeFind.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
@@ -18,7 +19,7 @@ namespace {
 // What of Excel's search: "~", "*" and "?" are its escape and wildcards, so each goes escaped.
 QString searchText(const QString &text)
 {
-    return OfficeFind::excelSearchText(text);
+    return OfficeDocumentFiller::excelSearchText(text);
 }
 
 bool readInt(const QVariant &value, int *number)

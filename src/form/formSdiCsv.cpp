@@ -84,15 +84,17 @@ void formSdi::processExportCSVResponse(const QByteArray &payload)
     m_mainWindow->hideProgress();
     const QString path = m_csvPath;
     m_csvPath.clear();
-    const QString text = Req::payloadText(payload);
-    const int cut = text.indexOf(Req::Part);
+    // The lines stay UTF-8 as answered, for the writer reads them as such.
+    const QByteArray part = Req::Part.toUtf8();
+    const int cut = payload.indexOf(part);
     if (cut < 0) {
         qDebug() << "formSdi::processExportCSVResponse: no records to write";
         return;
     }
     // The answer names the file the request asked for; any other name is not written.
-    if (path.isEmpty() || text.left(cut) != path) {
-        qWarning() << "formSdi::processExportCSVResponse: the answer names another file" << text.left(cut);
+    const QString answeredPath = QString::fromUtf8(payload.constData(), cut);
+    if (path.isEmpty() || answeredPath != path) {
+        qWarning() << "formSdi::processExportCSVResponse: the answer names another file" << answeredPath;
         return;
     }
     const QList<const omField *> fields = exportedFields();
@@ -102,7 +104,7 @@ void formSdi::processExportCSVResponse(const QByteArray &payload)
     m_mainWindow->showProgress(false, false);
     QString error;
     int skipped = 0;
-    const bool written = writer.write(path, text.mid(cut + Req::Part.size()), &error, &skipped, [this](int j, int n) {
+    const bool written = writer.write(path, payload.mid(cut + part.size()), &error, &skipped, [this](int j, int n) {
         m_mainWindow->setProgressText(trc(QStringLiteral("Record %1 from %2")).arg(j).arg(n));
     });
     m_mainWindow->hideProgress();
@@ -142,7 +144,7 @@ void formSdi::importFromCSV()
 
 void formSdi::importData(int objectId, const QByteArray &text)
 {
-    const QString request = QString::number(objectId) + Req::Part + QString::fromUtf8(text) + Req::Part
-                            + m_mainWindow->settings.csvSeparator;
-    emit RequestData(RC_ImportCSV, request.toUtf8());
+    const QByteArray part = Req::Part.toUtf8();
+    emit RequestData(RC_ImportCSV, QByteArray::number(objectId) + part + text + part
+                                       + m_mainWindow->settings.csvSeparator.toUtf8());
 }

@@ -196,12 +196,30 @@ bool CalcAutomation::pictureAtCell(int sheet, int row, int column, const QString
     return call(false, [&] { return d->pictureAtCell(sheet, row, column, file); });
 }
 
-void CalcAutomation::insertBlockCopy(int first, int last)
+void CalcAutomation::insertRowsCopy(int sheet, int before, int first, int last)
 {
-    call(0, [&] { d->insertBlockCopy(first, last); return 0; });
+    call(0, [&] { d->insertRowsCopy(sheet, before, first, last); return 0; });
 }
 
-void CalcAutomation::deleteRow(int sheet, int row)
+void CalcAutomation::removeRows(int sheet, int first, int count)
 {
-    call(0, [&] { d->deleteRow(sheet, row); return 0; });
+    call(0, [&] { d->removeRows(sheet, first, count); return 0; });
+}
+
+bool CalcAutomation::columnHidden(int sheet, int column)
+{
+    return call(false, [&] { return d->columnHidden(sheet, column); });
+}
+
+void CalcAutomation::setColumnHidden(int sheet, int column, bool hidden)
+{
+    call(0, [&] { d->setColumnHidden(sheet, column, hidden); return 0; });
+}
+
+int CalcAutomation::replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
+                                   const QString &replacement, bool wholeCell, bool matchCase)
+{
+    return call(0, [&] {
+        return d->replaceInBlock(sheet, top, left, bottom, right, search, replacement, wholeCell, matchCase);
+    });
 }

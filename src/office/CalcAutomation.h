@@ -53,11 +53,6 @@ public:
     // Rows first to last stand `copies` times one below the other from row first on; 0, or -1
     // when the office clipboard was changed by someone else meanwhile (the copies made stay).
     int cloneRows(int first, int last, int copies);
-    // Rows as many as first..last inserted above first and filled with a copy of the block,
-    // which moves below them; columns A to Z of the shown sheet.
-    void insertBlockCopy(int first, int last);
-    // Deletes a row of a sheet; both from 0.
-    void deleteRow(int sheet, int row);
 
     void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection);
     void unoFindShort(const QString &text);
@@ -73,6 +68,15 @@ public:
     bool setSheetCellText(int sheet, int row, int column, const QString &text);
     // The picture at the cell's top left corner, at its own size.
     bool pictureAtCell(int sheet, int row, int column, const QString &file);
+    // Sheets, rows and columns from 0: a copy of rows first..last inserted before the row
+    // `before`; rows removed; columns hidden or shown.
+    void insertRowsCopy(int sheet, int before, int first, int last);
+    void removeRows(int sheet, int first, int count);
+    bool columnHidden(int sheet, int column);
+    void setColumnHidden(int sheet, int column, bool hidden);
+    // Literal replacing inside a block of cells (-1: no bound); the number of cells changed.
+    int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
+                       const QString &replacement, bool wholeCell, bool matchCase);
 
 private:
     template <typename R, typename F>

@@ -1,6 +1,7 @@
 #include "ExcelStandIn.h"
 
 #include "CalcAutomation.h"
+#include "OfficeClipboard.h"
 #include "OfficeObject.h"
 
 #include <QDir>
@@ -9,6 +10,25 @@
 
 namespace {
 
+// A block of cells of a sheet, rows and columns from 0; a bound of -1 is no bound, so that whole
+// rows have no column bounds, whole columns no row bounds and all cells of a sheet neither.
+struct Block
+{
+    int sheet = 0;
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+
+    bool isCell() const { return top >= 0 && top == bottom && left >= 0 && left == right; }
+    bool isRows() const { return top >= 0 && left < 0; }
+    bool isColumns() const { return left >= 0 && top < 0; }
+    bool holds(int row, int column) const
+    {
+        return (top < 0 || (row >= top && row <= bottom)) && (left < 0 || (column >= left && column <= right));
+    }
+};
+
 struct Workbook
 {
     std::unique_ptr<CalcAutomation> calc;
@@ -16,11 +36,17 @@ struct Workbook
     int activeSheet = 0;
     int activeRow = 0;
     int activeColumn = 0;
-    // Rows selected and rows copied (from 1; 0 none).
-    int selectedFirst = 0;
-    int selectedLast = 0;
-    int copiedFirst = 0;
-    int copiedLast = 0;
+    Block selection;
+    // The rows Copy() took, for Insert().
+    bool hasCopy = false;
+    Block copied;
+
+    void activate(int sheet, int row, int column)
+    {
+        activeSheet = sheet;
+        activeRow = row;
+        activeColumn = column;
+    }
 };
 
 // Excel's escapes of a search text: "~~", "~*" and "~?" stand for "~", "*" and "?".
@@ -36,6 +62,70 @@ QString unescaped(const QString &what)
     return result;
 }
 
+// "A" is column 0, "AB" 27; -1 for anything else.
+int columnNumber(const QString &letters)
+{
+    static const QRegularExpression pattern(QStringLiteral("^\\$?([A-Za-z]{1,3})$"));
+    const QRegularExpressionMatch match = pattern.match(letters.trimmed());
+    if (!match.hasMatch())
+        return -1;
+    int number = 0;
+    for (const QChar letter : match.captured(1).toUpper())
+        number = number * 26 + (letter.unicode() - 'A' + 1);
+    return number - 1;
+}
+
+// "A1", "$B$12": row and column from 0; false for anything else.
+bool cellAddress(const QString &reference, int *row, int *column)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\$?[A-Za-z]{1,3})\\$?([0-9]{1,7})$"));
+    const QRegularExpressionMatch match = pattern.match(reference.trimmed());
+    if (!match.hasMatch() || match.captured(2).toInt() < 1)
+        return false;
+    *column = columnNumber(match.captured(1));
+    *row = match.captured(2).toInt() - 1;
+    return true;
+}
+
+// "A1" or "A1:C4" on a sheet; false for anything else.
+bool blockAddress(const QString &reference, int sheet, Block *block)
+{
+    const QStringList corners = reference.split(QLatin1Char(':'));
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (corners.size() > 2 || !cellAddress(corners.first(), &top, &left))
+        return false;
+    if (corners.size() == 1) {
+        *block = Block{sheet, top, left, top, left};
+        return true;
+    }
+    if (!cellAddress(corners.last(), &bottom, &right))
+        return false;
+    *block = Block{sheet, qMin(top, bottom), qMin(left, right), qMax(top, bottom), qMax(left, right)};
+    return true;
+}
+
+// Rows "7", "4:6" or the number 7 (from 1); columns "C", "C:E" or the number 3.
+bool lineSpan(const QVariant &argument, bool rows, int *first, int *last)
+{
+    const QStringList parts = argument.toString().split(QLatin1Char(':'));
+    if (parts.size() > 2)
+        return false;
+    QList<int> numbers;
+    for (const QString &part : parts) {
+        bool number = false;
+        const int value = part.trimmed().toInt(&number);
+        if (number && value >= 1)
+            numbers << value - 1;
+        else if (!rows && columnNumber(part) >= 0)
+            numbers << columnNumber(part);
+        else
+            return false;
+    }
+    *first = qMin(numbers.first(), numbers.last());
+    *last = qMax(numbers.first(), numbers.last());
+    return true;
+}
+
 class Settings : public OfficeStandIn
 {
 public:
@@ -43,121 +133,220 @@ public:
     bool write(const QString &, const QVariant &) override { return true; }
 };
 
-// A cell of a worksheet, or all of its cells (row and column -1).
-class Cells : public OfficeStandIn, public std::enable_shared_from_this<Cells>
+// A cell, a block, whole rows or columns, or all cells of a worksheet.
+class Cells : public OfficeStandIn
 {
 public:
-    Cells(const std::shared_ptr<Workbook> &book, int sheet, int row, int column)
+    Cells(const std::shared_ptr<Workbook> &book, const Block &block)
         : m_book(book)
-        , m_sheet(sheet)
-        , m_row(row)
-        , m_column(column)
+        , m_block(block)
     {
     }
+    const Block &block() const { return m_block; }
 
     Answer call(const QString &name, const QVariantList &arguments) override
     {
-        const bool all = m_row < 0;
-        if (name == QLatin1String("Row") && !all)
-            return value(m_row + 1);
-        if (name == QLatin1String("Column") && !all)
-            return value(m_column + 1);
-        if (name == QLatin1String("Activate") && !all) {
-            m_book->activeSheet = m_sheet;
-            m_book->activeRow = m_row;
-            m_book->activeColumn = m_column;
+        if (name == QLatin1String("Row"))
+            return value(qMax(m_block.top, 0) + 1);
+        if (name == QLatin1String("Column"))
+            return value(qMax(m_block.left, 0) + 1);
+        if (name == QLatin1String("Activate")) {
+            m_book->activate(m_block.sheet, qMax(m_block.top, 0), qMax(m_block.left, 0));
             return value(true);
         }
-        if ((name == QLatin1String("Value") || name == QLatin1String("Text")) && !all) {
-            const QList<QStringList> texts = m_book->calc->sheetTexts(m_sheet);
-            return value(texts.value(m_row).value(m_column));
+        if (name == QLatin1String("Select")) {
+            m_book->activate(m_block.sheet, qMax(m_block.top, 0), qMax(m_block.left, 0));
+            m_book->selection = m_block;
+            return value(true);
         }
-        if (name == QLatin1String("SetValue") && arguments.size() == 1 && !all)
-            return value(m_book->calc->setSheetCellText(m_sheet, m_row, m_column, arguments.at(0).toString()));
-        if (name == QLatin1String("Find") && (arguments.size() == 1 || arguments.size() == 3)) {
-            m_what = unescaped(arguments.at(0).toString());
-            const auto after = arguments.size() == 3
-                                   ? std::dynamic_pointer_cast<Cells>(OfficeObject::standInOf(arguments.at(1)))
-                                   : nullptr;
-            return object(next(after ? after->m_row : 0, after ? after->m_column : 0));
-        }
+        if (name == QLatin1String("Value") || name == QLatin1String("Text"))
+            return value(texts());
+        if (name == QLatin1String("SetValue") && arguments.size() == 1)
+            return value(setText(arguments.at(0).toString()));
+        if (name == QLatin1String("Find") && !arguments.isEmpty())
+            return find(arguments);
         if (name == QLatin1String("FindNext") && arguments.size() == 1) {
             const auto after = std::dynamic_pointer_cast<Cells>(OfficeObject::standInOf(arguments.at(0)));
-            return object(after ? next(after->m_row, after->m_column) : nullptr);
+            return object(after ? next(after->m_block.top, after->m_block.left) : nullptr);
         }
-        if (name == QLatin1String("Replace") && arguments.size() >= 2) {
-            const bool whole = arguments.size() >= 3 && arguments.at(2).toInt() == 1;
-            const bool matchCase = arguments.size() >= 5 && arguments.at(4).toBool();
-            replace(unescaped(arguments.at(0).toString()), arguments.at(1).toString(), whole, matchCase);
-            return value(true);
-        }
+        if (name == QLatin1String("Replace") && arguments.size() >= 2)
+            return replace(arguments);
+        if (name == QLatin1String("SpecialCells") && arguments.size() == 1 && arguments.at(0).toInt() == 11)
+            return lastUsedCell();
+        if (name == QLatin1String("Copy"))
+            return copy();
+        if (name == QLatin1String("Insert"))
+            return insert();
+        if (name == QLatin1String("Delete"))
+            return remove();
+        if (name == QLatin1String("Hidden") && m_block.isColumns())
+            return value(m_book->calc->columnHidden(m_block.sheet, m_block.left));
         return unknown();
     }
     bool write(const QString &name, const QVariant &value) override
     {
-        if (name != QLatin1String("Value") || m_row < 0)
-            return false;
-        m_book->calc->setSheetCellText(m_sheet, m_row, m_column, value.toString());
-        return true;
+        if (name == QLatin1String("Value"))
+            return setText(value.toString());
+        if (name == QLatin1String("Hidden") && m_block.isColumns()) {
+            for (int column = m_block.left; column <= m_block.right; ++column)
+                m_book->calc->setColumnHidden(m_block.sheet, column, value.toBool());
+            return true;
+        }
+        return false;
     }
 
 private:
-    // The next cell by rows after (row, column) whose text holds the searched text, wrapping
+    // The used area of the sheet, row by row, every row as wide as the widest.
+    QList<QStringList> usedTexts() const { return m_book->calc->sheetTexts(m_block.sheet); }
+
+    static int width(const QList<QStringList> &rows)
+    {
+        int widest = 0;
+        for (const QStringList &row : rows)
+            widest = qMax(widest, int(row.size()));
+        return widest;
+    }
+    // A cell's text; a block's rows of texts within the used area.
+    QVariant texts() const
+    {
+        const QList<QStringList> used = usedTexts();
+        if (m_block.isCell())
+            return used.value(m_block.top).value(m_block.left);
+        QVariantList rows;
+        for (int r = qMax(m_block.top, 0); r < used.size() && (m_block.bottom < 0 || r <= m_block.bottom); ++r) {
+            QVariantList row;
+            for (int c = qMax(m_block.left, 0); c < used.at(r).size() && (m_block.right < 0 || c <= m_block.right); ++c)
+                row << used.at(r).at(c);
+            rows << QVariant(row);
+        }
+        return rows;
+    }
+    bool setText(const QString &text)
+    {
+        if (m_block.top < 0 || m_block.left < 0)
+            return false;
+        for (int r = m_block.top; r <= m_block.bottom; ++r) {
+            for (int c = m_block.left; c <= m_block.right; ++c)
+                m_book->calc->setSheetCellText(m_block.sheet, r, c, text);
+        }
+        return true;
+    }
+
+    // Find(What[, After, LookIn, LookAt, SearchOrder, SearchDirection, MatchCase]): the next cell
+    // by rows after After (the block's first cell when none is given, so that cell comes last),
+    // holding the text (LookAt 2, the default) or being it (LookAt 1).
+    Answer find(const QVariantList &arguments)
+    {
+        m_what = unescaped(arguments.at(0).toString());
+        m_wholeCell = arguments.value(3).toInt() == 1;
+        m_matchCase = arguments.value(6).toBool();
+        const auto after = arguments.size() > 1 ? std::dynamic_pointer_cast<Cells>(OfficeObject::standInOf(arguments.at(1)))
+                                                : nullptr;
+        if (after && after->m_block.sheet == m_block.sheet)
+            return object(next(qMax(after->m_block.top, 0), qMax(after->m_block.left, 0)));
+        return object(next(qMax(m_block.top, 0), qMax(m_block.left, 0)));
+    }
+    // The next cell of the block by rows after (row, column) that the search takes, wrapping
     // back to that cell itself; null when none does.
     std::shared_ptr<Cells> next(int row, int column) const
     {
-        const QList<QStringList> texts = m_book->calc->sheetTexts(m_sheet);
-        const int columns = texts.isEmpty() ? 0 : int(texts.first().size());
-        const int cells = texts.size() * columns;
+        const QList<QStringList> used = usedTexts();
+        const int columns = width(used);
+        const int cells = used.size() * columns;
         if (cells == 0 || m_what.isEmpty())
             return nullptr;
-        const int from = row * columns + column;
+        const Qt::CaseSensitivity cs = m_matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        const int from = qMin(row, used.size() - 1) * columns + qMin(column, columns - 1);
         for (int step = 1; step <= cells; ++step) {
             const int at = (from + step) % cells;
-            if (texts.at(at / columns).value(at % columns).contains(m_what, Qt::CaseInsensitive)) {
-                auto found = std::make_shared<Cells>(m_book, m_sheet, at / columns, at % columns);
-                found->m_what = m_what;
-                return found;
-            }
+            const int r = at / columns;
+            const int c = at % columns;
+            const QString text = used.at(r).value(c);
+            if (!m_block.holds(r, c) || !(m_wholeCell ? text.compare(m_what, cs) == 0 : text.contains(m_what, cs)))
+                continue;
+            auto found = std::make_shared<Cells>(m_book, Block{m_block.sheet, r, c, r, c});
+            found->m_what = m_what;
+            found->m_wholeCell = m_wholeCell;
+            found->m_matchCase = m_matchCase;
+            return found;
         }
         return nullptr;
     }
-    void replace(const QString &what, const QString &with, bool whole, bool matchCase) const
+    // Replace(What, Replacement[, LookAt, SearchOrder, MatchCase, ...]) inside the block: true
+    // when a cell changed. An empty text replaces formats only, which the office keeps.
+    Answer replace(const QVariantList &arguments)
     {
+        const QString what = unescaped(arguments.at(0).toString());
         if (what.isEmpty())
-            return; // a replacement of formats only: texts stay
-        const QList<QStringList> texts = m_book->calc->sheetTexts(m_sheet);
-        for (int r = 0; r < texts.size(); ++r) {
-            for (int c = 0; c < texts.at(r).size(); ++c) {
-                if (m_row >= 0 && (r != m_row || c != m_column))
-                    continue;
-                const QString text = texts.at(r).at(c);
-                QString changed;
-                if (whole) {
-                    if (text.compare(what, matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0)
-                        continue;
-                    changed = with;
-                } else {
-                    int from = 0;
-                    for (int at = findLiteral(text, what, 0, matchCase, false); at >= 0;
-                         at = findLiteral(text, what, from, matchCase, false)) {
-                        changed += text.mid(from, at - from) + with;
-                        from = at + what.size();
-                    }
-                    if (from == 0)
-                        continue;
-                    changed += text.mid(from);
-                }
-                m_book->calc->setSheetCellText(m_sheet, r, c, changed);
-            }
+            return value(true);
+        const bool whole = arguments.value(2).toInt() == 1;
+        const bool matchCase = arguments.value(4).toBool();
+        return value(m_book->calc->replaceInBlock(m_block.sheet, m_block.top, m_block.left, m_block.bottom,
+                                                  m_block.right, what, arguments.at(1).toString(), whole, matchCase)
+                     > 0);
+    }
+    // The cell at the bottom right of the used area of the sheet.
+    Answer lastUsedCell() const
+    {
+        const QList<QStringList> used = usedTexts();
+        const int row = qMax(int(used.size()) - 1, 0);
+        const int column = qMax(width(used) - 1, 0);
+        return object(std::make_shared<Cells>(m_book, Block{m_block.sheet, row, column, row, column}));
+    }
+    // The block's texts go to the office clipboard (cells joined by tabs, each row ending in
+    // "\n"); rows are kept for Insert().
+    Answer copy()
+    {
+        QString text;
+        const QVariant content = texts();
+        const QVariantList rows = m_block.isCell() ? QVariantList{QVariant(QVariantList{content})} : content.toList();
+        for (const QVariant &row : rows) {
+            QStringList cells;
+            for (const QVariant &cell : row.toList())
+                cells << cell.toString();
+            text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
         }
+        m_book->hasCopy = m_block.isRows();
+        m_book->copied = m_block;
+        OfficeClipboard::setText(text);
+        return value(true);
+    }
+    // Copied rows go in before the block's first row; the rows below move down.
+    Answer insert()
+    {
+        if (!m_book->hasCopy || !m_block.isRows() || m_book->copied.sheet != m_block.sheet)
+            return value(false);
+        Block &copied = m_book->copied;
+        m_book->calc->insertRowsCopy(m_block.sheet, m_block.top, copied.top, copied.bottom);
+        const int count = copied.bottom - copied.top + 1;
+        if (copied.top >= m_block.top) {
+            copied.top += count;
+            copied.bottom += count;
+        }
+        return value(true);
+    }
+    // Whole rows go, the rows below move up; copied rows below them move up too.
+    Answer remove()
+    {
+        if (!m_block.isRows())
+            return unknown();
+        m_book->calc->removeRows(m_block.sheet, m_block.top, m_block.bottom - m_block.top + 1);
+        Block &copied = m_book->copied;
+        const int count = m_block.bottom - m_block.top + 1;
+        if (copied.sheet == m_block.sheet && copied.top > m_block.bottom) {
+            copied.top -= count;
+            copied.bottom -= count;
+        } else if (copied.sheet == m_block.sheet && copied.bottom >= m_block.top) {
+            m_book->hasCopy = false;
+        }
+        return value(true);
     }
 
     std::shared_ptr<Workbook> m_book;
-    int m_sheet;
-    int m_row;
-    int m_column;
+    Block m_block;
     QString m_what;
+    bool m_wholeCell = false;
+    bool m_matchCase = false;
 };
 
 class Pictures : public OfficeStandIn
@@ -183,93 +372,14 @@ private:
     int m_sheet;
 };
 
-// Whole rows first..last (from 1) of a worksheet: selected, copied, inserted as a copy of the
-// rows copied last at the same place (the copy above, the rows below it), deleted, and replaced
-// in. Rows stand for columns A to Z of the sheet the workbook shows.
-class Rows : public OfficeStandIn
+// The cell or block an argument names: an address text or a range object of the same sheet.
+bool blockOf(const QVariant &argument, int sheet, Block *block)
 {
-public:
-    Rows(const std::shared_ptr<Workbook> &book, int sheet, int first, int last)
-        : m_book(book)
-        , m_sheet(sheet)
-        , m_first(first)
-        , m_last(last)
-    {
+    if (const auto cells = std::dynamic_pointer_cast<Cells>(OfficeObject::standInOf(argument))) {
+        *block = cells->block();
+        return block->sheet == sheet;
     }
-    Answer call(const QString &name, const QVariantList &arguments) override
-    {
-        if (name == QLatin1String("Select") || name == QLatin1String("Copy")) {
-            const bool copy = name == QLatin1String("Copy");
-            m_book->calc->selectRows(m_first, m_last, copy);
-            m_book->selectedFirst = m_first;
-            m_book->selectedLast = m_last;
-            if (copy) {
-                m_book->copiedFirst = m_first;
-                m_book->copiedLast = m_last;
-            }
-            return value(true);
-        }
-        if (name == QLatin1String("Insert")) {
-            if (m_book->copiedFirst != m_first || m_book->copiedLast != m_last)
-                return value(false);
-            m_book->calc->insertBlockCopy(m_first, m_last);
-            return value(true);
-        }
-        if (name == QLatin1String("Delete")) {
-            for (int row = m_first; row <= m_last; ++row)
-                m_book->calc->deleteRow(m_sheet, m_first - 1);
-            return value(true);
-        }
-        if (name == QLatin1String("Replace") && arguments.size() >= 2) {
-            m_book->calc->replaceHashInRows(m_first, m_last,
-                                            {{unescaped(arguments.at(0).toString()), arguments.at(1).toString()}});
-            return value(true);
-        }
-        return unknown();
-    }
-
-private:
-    std::shared_ptr<Workbook> m_book;
-    int m_sheet;
-    int m_first;
-    int m_last;
-};
-
-// A column of a worksheet: whether it is hidden is read as false and may be written.
-class Column : public OfficeStandIn
-{
-public:
-    Answer call(const QString &name, const QVariantList &) override
-    {
-        return name == QLatin1String("Hidden") ? value(false) : unknown();
-    }
-    bool write(const QString &name, const QVariant &) override { return name == QLatin1String("Hidden"); }
-};
-
-// "5:9" or "5": rows from 1; false for anything else.
-bool rowsAddress(const QVariant &address, int *first, int *last)
-{
-    const QStringList bounds = address.toString().split(QLatin1Char(':'));
-    bool ok1 = false;
-    bool ok2 = false;
-    *first = bounds.value(0).toInt(&ok1);
-    *last = bounds.size() == 2 ? bounds.at(1).toInt(&ok2) : *first;
-    return ok1 && (bounds.size() == 1 || ok2) && bounds.size() <= 2 && *first >= 1 && *last >= *first;
-}
-
-// "A1", "$B$12": row and column from 0; false for anything else.
-bool cellAddress(const QString &reference, int *row, int *column)
-{
-    static const QRegularExpression pattern(QStringLiteral("^\\$?([A-Za-z]{1,3})\\$?([0-9]{1,7})$"));
-    const QRegularExpressionMatch match = pattern.match(reference.trimmed());
-    if (!match.hasMatch() || match.captured(2).toInt() < 1)
-        return false;
-    int number = 0;
-    for (const QChar letter : match.captured(1).toUpper())
-        number = number * 26 + (letter.unicode() - 'A' + 1);
-    *column = number - 1;
-    *row = match.captured(2).toInt() - 1;
-    return true;
+    return blockAddress(argument.toString(), sheet, block);
 }
 
 class Worksheet : public OfficeStandIn
@@ -282,40 +392,43 @@ public:
     }
     Answer call(const QString &name, const QVariantList &arguments) override
     {
-        if (name == QLatin1String("Activate")) {
+        if (name == QLatin1String("Activate") || name == QLatin1String("Select")) {
             if (m_book->activeSheet != m_sheet) {
-                m_book->activeSheet = m_sheet;
-                m_book->activeRow = 0;
-                m_book->activeColumn = 0;
+                m_book->activate(m_sheet, 0, 0);
+                m_book->selection = Block{m_sheet, 0, 0, 0, 0};
             }
             return value(true);
         }
         if (name == QLatin1String("Cells"))
-            return object(std::make_shared<Cells>(m_book, m_sheet, -1, -1));
-        if (name == QLatin1String("Range") && arguments.size() == 1) {
-            int row = 0;
-            int column = 0;
-            if (!cellAddress(arguments.at(0).toString(), &row, &column))
+            return cells(Block{m_sheet, -1, -1, -1, -1});
+        if (name == QLatin1String("Range") && (arguments.size() == 1 || arguments.size() == 2)) {
+            Block first;
+            Block last;
+            if (!blockOf(arguments.first(), m_sheet, &first) || !blockOf(arguments.last(), m_sheet, &last)
+                || first.top < 0 || first.left < 0 || last.top < 0 || last.left < 0)
                 return value(QVariant());
-            return object(std::make_shared<Cells>(m_book, m_sheet, row, column));
+            return cells(Block{m_sheet, qMin(first.top, last.top), qMin(first.left, last.left),
+                               qMax(first.bottom, last.bottom), qMax(first.right, last.right)});
+        }
+        if ((name == QLatin1String("Rows") || name == QLatin1String("Columns")) && arguments.size() == 1) {
+            const bool rows = name == QLatin1String("Rows");
+            int first = 0;
+            int last = 0;
+            if (!lineSpan(arguments.at(0), rows, &first, &last))
+                return value(QVariant());
+            return cells(rows ? Block{m_sheet, first, -1, last, -1} : Block{m_sheet, -1, first, -1, last});
         }
         if (name == QLatin1String("Pictures"))
             return object(std::make_shared<Pictures>(m_book, m_sheet));
+        // The sheet's place in the workbook, from 1.
         if (name == QLatin1String("Index"))
             return value(m_sheet + 1);
-        if (name == QLatin1String("Rows") && arguments.size() == 1) {
-            int first = 0;
-            int last = 0;
-            if (!rowsAddress(arguments.at(0), &first, &last))
-                return object(nullptr);
-            return object(std::make_shared<Rows>(m_book, m_sheet, first, last));
-        }
-        if (name == QLatin1String("Columns") && arguments.size() == 1)
-            return object(std::make_shared<Column>());
         return unknown();
     }
 
 private:
+    Answer cells(const Block &block) const { return object(std::make_shared<Cells>(m_book, block)); }
+
     std::shared_ptr<Workbook> m_book;
     int m_sheet;
 };
@@ -344,36 +457,41 @@ private:
     std::shared_ptr<Workbook> m_book;
 };
 
-class WorkbookObject : public OfficeStandIn
-{
-public:
-    explicit WorkbookObject(const std::shared_ptr<Workbook> &book)
-        : m_book(book)
-    {
-    }
-    Answer call(const QString &name, const QVariantList &) override
-    {
-        if (name == QLatin1String("Worksheets") || name == QLatin1String("Sheets"))
-            return object(std::make_shared<Worksheets>(m_book));
-        if (name == QLatin1String("Activate"))
-            return value(QVariant());
-        return unknown();
-    }
-    bool write(const QString &name, const QVariant &) override { return name == QLatin1String("Saved"); }
-
-private:
-    std::shared_ptr<Workbook> m_book;
-};
-
 } // namespace
 
 struct ExcelStandIn::State
 {
     QString caption = QStringLiteral("Excel");
     QList<std::shared_ptr<Workbook>> books;
+    std::shared_ptr<Workbook> active;
 };
 
 namespace {
+
+class WorkbookObject : public OfficeStandIn
+{
+public:
+    WorkbookObject(const std::shared_ptr<ExcelStandIn::State> &state, const std::shared_ptr<Workbook> &book)
+        : m_state(state)
+        , m_book(book)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &) override
+    {
+        if (name == QLatin1String("Worksheets") || name == QLatin1String("Sheets"))
+            return object(std::make_shared<Worksheets>(m_book));
+        if (name == QLatin1String("Activate")) {
+            m_state->active = m_book;
+            return value(QVariant());
+        }
+        return unknown();
+    }
+    bool write(const QString &name, const QVariant &) override { return name == QLatin1String("Saved"); }
+
+private:
+    std::shared_ptr<ExcelStandIn::State> m_state;
+    std::shared_ptr<Workbook> m_book;
+};
 
 class Workbooks : public OfficeStandIn
 {
@@ -394,7 +512,8 @@ public:
         if (!book->calc->open(QDir::fromNativeSeparators(arguments.at(0).toString()), true, add))
             return object(nullptr);
         m_state->books << book;
-        return object(std::make_shared<WorkbookObject>(book));
+        m_state->active = book;
+        return object(std::make_shared<WorkbookObject>(m_state, book));
     }
 
 private:
@@ -410,20 +529,12 @@ ExcelStandIn::ExcelStandIn()
 
 ExcelStandIn::~ExcelStandIn() = default;
 
-OfficeStandIn::Answer ExcelStandIn::call(const QString &name, const QVariantList &)
+OfficeStandIn::Answer ExcelStandIn::call(const QString &name, const QVariantList &arguments)
 {
     if (name == QLatin1String("Caption"))
         return value(m_state->caption);
     if (name == QLatin1String("Workbooks"))
         return object(std::make_shared<Workbooks>(m_state));
-    // The worksheet active in the workbook made last, and the rows selected there.
-    const std::shared_ptr<Workbook> book = m_state->books.isEmpty() ? nullptr : m_state->books.last();
-    if (name == QLatin1String("ActiveSheet"))
-        return object(book ? std::make_shared<Worksheet>(book, book->activeSheet) : nullptr);
-    if (name == QLatin1String("Selection"))
-        return object(book && book->selectedFirst > 0 ? std::make_shared<Rows>(book, book->activeSheet,
-                                                                                book->selectedFirst, book->selectedLast)
-                                                      : nullptr);
     if (name == QLatin1String("FindFormat") || name == QLatin1String("ReplaceFormat"))
         return object(std::make_shared<Settings>());
     if (name == QLatin1String("Quit")) {
@@ -432,8 +543,23 @@ OfficeStandIn::Answer ExcelStandIn::call(const QString &name, const QVariantList
                 book->calc->closeDocument();
         }
         m_state->books.clear();
+        m_state->active.reset();
         return value(QVariant());
     }
+    const std::shared_ptr<Workbook> &book = m_state->active;
+    if (name == QLatin1String("Selection"))
+        return object(book ? std::make_shared<Cells>(book, book->selection) : nullptr);
+    if (name == QLatin1String("ActiveCell")) {
+        return object(book ? std::make_shared<Cells>(book, Block{book->activeSheet, book->activeRow, book->activeColumn,
+                                                                 book->activeRow, book->activeColumn})
+                           : nullptr);
+    }
+    // The active sheet's members are the application's.
+    if (name == QLatin1String("ActiveSheet"))
+        return object(book ? std::make_shared<Worksheet>(book, book->activeSheet) : nullptr);
+    if (name == QLatin1String("Cells") || name == QLatin1String("Rows") || name == QLatin1String("Columns")
+        || name == QLatin1String("Range"))
+        return book ? Worksheet(book, book->activeSheet).call(name, arguments) : object(nullptr);
     return unknown();
 }
 

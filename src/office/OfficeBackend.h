@@ -54,13 +54,11 @@ public:
     // table, changes nothing.
     virtual void replaceRange(int start, int end, const QString &text) = 0;
     virtual bool pictureAt(int start, int end, const QString &file) = 0;
-    // Positions as replaceRange. copyRange keeps start..end in the office, formatting and tables
-    // with it, for pasteAt and puts its text on OfficeClipboard; the text, null when the range
-    // cannot be had. deleteRange removes start..end, tables inside it included. pasteAt inserts
-    // the part kept at the position; false when nothing is kept.
-    virtual QString copyRange(int start, int end) = 0;
-    virtual void deleteRange(int start, int end) = 0;
-    virtual bool pasteAt(int position) = 0;
+    // Keeps start..end (in the office, formats included) for pasteKept and gives its text, which
+    // also goes to OfficeClipboard.
+    virtual QString keepRange(int start, int end) = 0;
+    // Inserts the kept part at the position; false when nothing is kept.
+    virtual bool pasteKept(int position) = 0;
 };
 
 class CalcBackend
@@ -100,6 +98,17 @@ public:
     virtual bool setSheetCellText(int sheet, int row, int column, const QString &text) = 0;
     // The picture at the cell's top left corner, embedded at its own size.
     virtual bool pictureAtCell(int sheet, int row, int column, const QString &file) = 0;
+    // Inserts before the row `before` a copy of the rows first..last as they stood before the
+    // insertion (all columns, formats included).
+    virtual void insertRowsCopy(int sheet, int before, int first, int last) = 0;
+    virtual void removeRows(int sheet, int first, int count) = 0;
+    virtual bool columnHidden(int sheet, int column) = 0;
+    virtual void setColumnHidden(int sheet, int column, bool hidden) = 0;
+    // Replaces the text literally in the cells of the block (bounds included; a bound of -1 is
+    // no bound), in a part of a cell's text or only where it is the whole text, with or without
+    // case; the number of cells changed.
+    virtual int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
+                               const QString &replacement, bool wholeCell, bool matchCase) = 0;
 };
 
 // The factory of the back end and the bridge to the office.

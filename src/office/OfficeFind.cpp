@@ -1,8 +1,7 @@
 #include "OfficeFind.h"
 
+#include "OfficeDocumentFiller.h"
 #include "OfficeObject.h"
-
-#include <QUuid>
 
 bool OfficeFind::wordExecute(OfficeObject *find, int wordVersion, const QString &findText, bool matchCase, int wrap,
                              const QString &replaceWith, int replace)
@@ -19,12 +18,12 @@ bool OfficeFind::wordExecute(OfficeObject *find, int wordVersion, const QString 
 void OfficeFind::wordReplace(OfficeObject *find, int wordVersion, const QString &placeholder, const QString &text,
                              int wrap)
 {
-    const QStringList pieces = replacementPieces(text, true);
+    const QStringList pieces = OfficeDocumentFiller::replacementPieces(text, true);
     if (pieces.size() == 1) {
         wordExecute(find, wordVersion, placeholder, true, wrap, pieces.first(), 2);
         return;
     }
-    const QString marker = longTextMarker();
+    const QString marker = OfficeDocumentFiller::longTextMarker();
     for (int i = 0; i < pieces.size(); ++i)
         wordExecute(find, wordVersion, i == 0 ? placeholder : marker, true, 0, pieces.at(i) + marker, 2);
     wordExecute(find, wordVersion, marker, true, 0, QString(), 2);
@@ -32,52 +31,16 @@ void OfficeFind::wordReplace(OfficeObject *find, int wordVersion, const QString 
 
 void OfficeFind::excelReplace(OfficeObject *cells, const QString &what, const QString &text)
 {
-    const QStringList pieces = replacementPieces(text, false);
+    const QStringList pieces = OfficeDocumentFiller::replacementPieces(text, false);
     const char *replace = "Replace(QVariant, QVariant, QVariant, QVariant, QVariant)";
     if (pieces.size() == 1) {
         cells->dynamicCall(replace, what, text, 2, 1, true);
         return;
     }
-    const QString marker = longTextMarker();
+    const QString marker = OfficeDocumentFiller::longTextMarker();
     for (int i = 0; i < pieces.size(); ++i)
         cells->dynamicCall(replace, i == 0 ? what : marker, QString(pieces.at(i) + marker), 2, 1, true);
     cells->dynamicCall("Replace(QVariant, QVariant)", marker, QString());
-}
-
-QString OfficeFind::excelSearchText(const QString &text)
-{
-    QString what = text;
-    what.replace(QLatin1Char('~'), QLatin1String("~~"));
-    what.replace(QLatin1Char('*'), QLatin1String("~*"));
-    what.replace(QLatin1Char('?'), QLatin1String("~?"));
-    return what;
-}
-
-QString OfficeFind::longTextMarker()
-{
-    const QString uuid = QUuid::createUuid().toString();
-    return uuid.mid(1, uuid.size() / 3);
-}
-
-QStringList OfficeFind::replacementPieces(const QString &text, bool wordEscapes)
-{
-    if (text.size() <= 255)
-        return {text};
-    QStringList pieces;
-    for (int at = 0; at < text.size();) {
-        int length = qMin(243, text.size() - at);
-        if (wordEscapes && at + length < text.size()) {
-            // An odd run of "^" at the end would cut an escape in two.
-            int carets = 0;
-            while (carets < length && text.at(at + length - 1 - carets) == QLatin1Char('^'))
-                ++carets;
-            if (carets % 2 == 1)
-                --length;
-        }
-        pieces.append(text.mid(at, length));
-        at += length;
-    }
-    return pieces;
 }
 
 bool OfficeFind::readInt(const QVariant &value, int *number)

@@ -28,14 +28,7 @@ public:
     // Every occurrence of the search text in any cell becomes the text (part of a cell, by rows,
     // case-sensitive).
     static void excelReplace(OfficeObject *cells, const QString &what, const QString &text);
-    // A text as Excel's search reads it: "~", "*" and "?" escaped with "~".
-    static QString excelSearchText(const QString &text);
 
-    // A text cut for one call each: one piece when it has at most 255 characters, else pieces of
-    // at most 243 (never inside a "^" escape of Word when wordEscapes).
-    static QStringList replacementPieces(const QString &text, bool wordEscapes);
-    // 12 characters of a new UUID: a marker no document holds.
-    static QString longTextMarker();
     // A whole number read from an office answer.
     static bool readInt(const QVariant &value, int *number);
 

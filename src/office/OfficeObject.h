@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
@@ -64,4 +65,20 @@ private:
 
     QString m_control;
     std::shared_ptr<OfficeStandIn> m_node;
+};
+
+// A sub-object released at the end of a scope, unless the object it belongs to was released
+// first and took it along (an export that ends inside the scope releases its application).
+class OfficeObjectScope
+{
+public:
+    explicit OfficeObjectScope(OfficeObject *object = nullptr) : m_object(object) {}
+    ~OfficeObjectScope() { delete m_object.data(); }
+    OfficeObject *get() const { return m_object.data(); }
+    OfficeObject *operator->() const { return m_object.data(); }
+    explicit operator bool() const { return !m_object.isNull(); }
+
+private:
+    QPointer<OfficeObject> m_object;
+    Q_DISABLE_COPY(OfficeObjectScope)
 };

@@ -32,12 +32,16 @@ int OfficeStandIn::findLiteral(const QString &text, const QString &what, int fro
 {
     if (what.isEmpty())
         return -1;
-    const auto inWord = [&text](int i) {
-        return i >= 0 && i < text.size() && (text.at(i).isLetterOrNumber() || text.at(i) == QLatin1Char('_'));
-    };
+    const auto wordCharacter = [](QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('_'); };
+    const auto inWord = [&text, &wordCharacter](int i) { return i >= 0 && i < text.size() && wordCharacter(text.at(i)); };
+    // A word ends only where the text sought has a word character at that end: "[a]\r" is whole
+    // before any letter.
+    const bool startsWord = wordCharacter(what.front());
+    const bool endsWord = wordCharacter(what.back());
     const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
     for (int at = text.indexOf(what, from, cs); at >= 0; at = text.indexOf(what, at + 1, cs)) {
-        if (!wholeWord || (!inWord(at - 1) && !inWord(at + what.size())))
+        if (!wholeWord
+            || ((!startsWord || !inWord(at - 1)) && (!endsWord || !inWord(at + int(what.size())))))
             return at;
     }
     return -1;

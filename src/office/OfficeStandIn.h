@@ -33,6 +33,7 @@ protected:
     static Answer object(const std::shared_ptr<OfficeStandIn> &object);
     static Answer unknown();
     // The next occurrence of what in text at or after from, or -1: literal, case-sensitive
-    // when asked, and with wholeWord not inside a longer word (letters, digits and "_").
+    // when asked, and with wholeWord not inside a longer word (letters, digits and "_") at an end
+    // of the text sought that is a word character itself.
     static int findLiteral(const QString &text, const QString &what, int from, bool matchCase, bool wholeWord);
 };

@@ -6,22 +6,106 @@
 #include <QDir>
 #include <QList>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
+
+// The bounds of a range; every edit of its document moves them as it moves the text.
+struct Bounds
+{
+    int start = 0;
+    int end = 0;
+};
 
 struct Document
 {
     std::unique_ptr<WriterAutomation> writer;
     bool shown = false;
-    int selectionStart = 0;
-    int selectionEnd = 0;
+    std::shared_ptr<Bounds> selection = std::make_shared<Bounds>();
 
-    // The body text as Word reads it: a paragraph end is "\r".
+    // The body text as Word reads it: a paragraph end is "\r". Read from the office once and
+    // kept while the document changes only through replacements this object can follow.
     QString text() const
     {
-        QString body = writer->documentText();
-        body.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-        return body;
+        if (!m_cached) {
+            m_text = writer->documentText();
+            m_text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+            m_cached = true;
+        }
+        return m_text;
     }
+
+    std::shared_ptr<Bounds> bounds(int start, int end)
+    {
+        auto bounds = std::make_shared<Bounds>(Bounds{start, end});
+        m_ranges.erase(std::remove_if(m_ranges.begin(), m_ranges.end(),
+                                      [](const std::weak_ptr<Bounds> &range) { return range.expired(); }),
+                       m_ranges.end());
+        m_ranges.push_back(bounds);
+        return bounds;
+    }
+
+    // start..end becomes the text (each "\r" a paragraph end).
+    void replace(int start, int end, const QString &with)
+    {
+        writer->replaceRange(start, end, with);
+        const QStringRef gone = text().midRef(start, end - start);
+        // Text within one paragraph changes as the office changes it; across paragraph or cell
+        // ends the office may refuse, so the text is read again.
+        if (gone.contains(QLatin1Char('\r')) || gone.contains(QLatin1Char('\a')))
+            m_cached = false;
+        else
+            m_text.replace(start, end - start, with);
+        follow(start, end, with.size());
+    }
+    bool picture(int start, int end, const QString &file)
+    {
+        if (!writer->pictureAt(start, end, file))
+            return false;
+        m_cached = false;
+        follow(start, end, 1);
+        return true;
+    }
+    // What keepRange kept, inserted at the position; the number of characters it added, -1 when
+    // nothing was pasted.
+    int paste(int at)
+    {
+        const int before = text().size();
+        if (!writer->pasteKept(at))
+            return -1;
+        m_cached = false;
+        const int added = text().size() - before;
+        follow(at, at, added);
+        return added;
+    }
+
+private:
+    // start..end was replaced by length characters: positions behind it move; a range that
+    // held the span holds what replaced it.
+    void follow(int start, int end, int length)
+    {
+        const auto move = [&](int at, bool isEnd) {
+            if (at < start || (at == start && !(isEnd && start == end)))
+                return at;
+            if (at >= end)
+                return at + length - (end - start);
+            return isEnd ? start + length : start;
+        };
+        const auto each = [&](Bounds &bounds) {
+            bounds.start = move(bounds.start, false);
+            bounds.end = qMax(bounds.start, move(bounds.end, true));
+        };
+        each(*selection);
+        for (const std::weak_ptr<Bounds> &range : m_ranges) {
+            if (const std::shared_ptr<Bounds> bounds = range.lock())
+                each(*bounds);
+        }
+    }
+
+    std::vector<std::weak_ptr<Bounds>> m_ranges;
+    mutable QString m_text;
+    mutable bool m_cached = false;
 };
 
 // "^p" is a paragraph end, "^^" a "^"; every other character stands for itself.
@@ -54,34 +138,30 @@ public:
     bool write(const QString &, const QVariant &) override { return true; }
 };
 
-// A range of a document, or the document's selection (whose bounds are the document's).
+// A range of a document, or the document's selection. Its bounds follow the edits of the
+// document, as Word's do.
 class Range : public OfficeStandIn, public std::enable_shared_from_this<Range>
 {
 public:
     Range(const std::shared_ptr<Document> &document, int start, int end)
         : m_document(document)
-        , m_start(start)
-        , m_end(end)
+        , m_bounds(document->bounds(start, end))
     {
     }
     static std::shared_ptr<Range> selection(const std::shared_ptr<Document> &document)
     {
         auto range = std::make_shared<Range>(document, 0, 0);
+        range->m_bounds = document->selection;
         range->m_isSelection = true;
         return range;
     }
 
-    int start() const { return m_isSelection ? m_document->selectionStart : m_start; }
-    int end() const { return m_isSelection ? m_document->selectionEnd : m_end; }
+    int start() const { return m_bounds->start; }
+    int end() const { return m_bounds->end; }
     void set(int start, int end)
     {
-        if (m_isSelection) {
-            m_document->selectionStart = start;
-            m_document->selectionEnd = end;
-        } else {
-            m_start = start;
-            m_end = end;
-        }
+        m_bounds->start = start;
+        m_bounds->end = qMax(start, end);
     }
     const std::shared_ptr<Document> &document() const { return m_document; }
 
@@ -90,8 +170,9 @@ public:
     {
         if (name == QLatin1String("Text")) {
             const QString text = replacementText(value.toString().replace(QLatin1Char('\n'), QLatin1Char('\r')));
-            m_document->writer->replaceRange(start(), end(), text);
-            set(start(), start() + text.size());
+            const int at = start();
+            m_document->replace(at, end(), text);
+            set(at, at + text.size());
             return true;
         }
         if (name == QLatin1String("Start") || name == QLatin1String("End")) {
@@ -106,31 +187,13 @@ public:
     }
 
 private:
-    // Delete(): the range's text, or for a collapsed range one character (count 0 or 1 after it,
-    // -1 before it). The range and a selection after it close up.
-    bool remove(int count)
-    {
-        int from = start();
-        int to = end();
-        if (from == to) {
-            if (count < 0)
-                from = qMax(0, from - 1);
-            else
-                to = qMin(m_document->text().size(), to + 1);
-        }
-        if (from == to)
-            return false;
-        m_document->writer->deleteRange(from, to);
-        const auto moved = [from, to](int at) { return at >= to ? at - (to - from) : qMin(at, from); };
-        m_document->selectionStart = moved(m_document->selectionStart);
-        m_document->selectionEnd = moved(m_document->selectionEnd);
-        set(from, from);
-        return true;
-    }
+    Answer copy();
+    Answer paste();
+    Answer remove(const QVariantList &arguments);
+    Answer collapse(const QVariantList &arguments);
 
     std::shared_ptr<Document> m_document;
-    int m_start;
-    int m_end;
+    std::shared_ptr<Bounds> m_bounds;
     bool m_isSelection = false;
 };
 
@@ -249,11 +312,11 @@ private:
         if (hits.isEmpty())
             return false;
         const QString replacement = replacementText(with);
-        WriterAutomation *writer = m_range->document()->writer.get();
+        Document *document = m_range->document().get();
         if (replace == 2) {
             std::sort(hits.begin(), hits.end());
             for (int i = hits.size() - 1; i >= 0; --i)
-                writer->replaceRange(hits.at(i), hits.at(i) + what.size(), replacement);
+                document->replace(hits.at(i), hits.at(i) + what.size(), replacement);
             if (!collapsed) {
                 const int grown = int(std::count_if(hits.begin(), hits.end(), [end](int at) { return at < end; }))
                                   * (replacement.size() - what.size());
@@ -262,7 +325,7 @@ private:
             return true;
         }
         if (replace == 1) {
-            writer->replaceRange(hits.first(), hits.first() + what.size(), replacement);
+            document->replace(hits.first(), hits.first() + what.size(), replacement);
             m_range->set(hits.first(), hits.first() + replacement.size());
             m_scopeEnd += replacement.size() - what.size();
         } else {
@@ -286,12 +349,12 @@ private:
     bool m_wholeDocument = false;
 };
 
-// The pictures of the selection: a new one takes the selection's place.
+// The pictures of a range: a new one takes the range's place, and the range stands behind it.
 class InlineShapes : public OfficeStandIn
 {
 public:
-    explicit InlineShapes(const std::shared_ptr<Range> &selection)
-        : m_selection(selection)
+    explicit InlineShapes(const std::shared_ptr<Range> &range)
+        : m_range(range)
     {
     }
     Answer call(const QString &name, const QVariantList &arguments) override
@@ -299,15 +362,15 @@ public:
         if (name != QLatin1String("AddPicture") || arguments.isEmpty())
             return unknown();
         const QString file = QDir::fromNativeSeparators(arguments.at(0).toString());
-        const int start = m_selection->start();
-        if (!m_selection->document()->writer->pictureAt(start, m_selection->end(), file))
+        const int start = m_range->start();
+        if (!m_range->document()->picture(start, m_range->end(), file))
             return value(QVariant());
-        m_selection->set(start + 1, start + 1);
+        m_range->set(start + 1, start + 1);
         return value(true);
     }
 
 private:
-    std::shared_ptr<Range> m_selection;
+    std::shared_ptr<Range> m_range;
 };
 
 OfficeStandIn::Answer Range::call(const QString &name, const QVariantList &arguments)
@@ -319,38 +382,82 @@ OfficeStandIn::Answer Range::call(const QString &name, const QVariantList &argum
     if (name == QLatin1String("End"))
         return value(end());
     if (name == QLatin1String("Select")) {
-        m_document->selectionStart = start();
-        m_document->selectionEnd = end();
+        m_document->selection->start = start();
+        m_document->selection->end = end();
         return value(QVariant());
     }
     if (name == QLatin1String("Find"))
         return object(std::make_shared<Find>(shared_from_this()));
-    if ((name == QLatin1String("Range") || name == QLatin1String("Duplicate")) && arguments.isEmpty())
+    if ((name == QLatin1String("Range") && arguments.isEmpty()) || name == QLatin1String("Duplicate"))
         return object(std::make_shared<Range>(m_document, start(), end()));
-    if (name == QLatin1String("Copy")) {
-        m_document->writer->copyRange(start(), end());
-        return value(QVariant());
-    }
-    if (name == QLatin1String("Paste")) {
-        const int before = m_document->text().size();
-        m_document->writer->pasteAt(start());
-        set(start(), start() + m_document->text().size() - before);
-        return value(QVariant());
-    }
-    if (name == QLatin1String("Delete") && (arguments.isEmpty() || arguments.size() == 2))
-        return value(remove(arguments.isEmpty() ? 0 : arguments.at(1).toInt()));
+    if (name == QLatin1String("InlineShapes"))
+        return object(std::make_shared<InlineShapes>(shared_from_this()));
     if (name == QLatin1String("WholeStory")) {
         set(0, m_document->text().size());
         return value(QVariant());
     }
-    if (name == QLatin1String("Collapse")) {
-        const bool toStart = arguments.value(0, 1).toInt() == 1;
-        set(toStart ? start() : end(), toStart ? start() : end());
-        return value(QVariant());
-    }
-    if (name == QLatin1String("InlineShapes") && m_isSelection)
-        return object(std::make_shared<InlineShapes>(shared_from_this()));
+    if (name == QLatin1String("Collapse"))
+        return collapse(arguments);
+    if (name == QLatin1String("Copy"))
+        return copy();
+    if (name == QLatin1String("Paste"))
+        return paste();
+    if (name == QLatin1String("Delete"))
+        return remove(arguments);
     return unknown();
+}
+
+// 1 (the default) to the start, 0 to the end.
+OfficeStandIn::Answer Range::collapse(const QVariantList &arguments)
+{
+    const int at = arguments.value(0, 1).toInt() == 0 ? end() : start();
+    set(at, at);
+    return value(QVariant());
+}
+
+// The range stays in the office for Paste(); its text is the office clipboard's.
+OfficeStandIn::Answer Range::copy()
+{
+    return value(!m_document->writer->keepRange(start(), end()).isNull());
+}
+
+// What Copy() kept takes the range's place. The range then covers the pasted text; the
+// selection stands behind it.
+OfficeStandIn::Answer Range::paste()
+{
+    const int at = start();
+    if (end() > at)
+        m_document->replace(at, end(), QString());
+    const int added = m_document->paste(at);
+    if (added < 0)
+        return value(false);
+    if (m_isSelection)
+        set(at + added, at + added);
+    else
+        set(at, at + added);
+    return value(true);
+}
+
+// Without arguments, or on a range that is not collapsed, the range's text goes. On an
+// insertion point Delete(unit, count) removes count characters behind it, or -count before it.
+// The number of characters removed comes back.
+OfficeStandIn::Answer Range::remove(const QVariantList &arguments)
+{
+    int from = start();
+    int to = end();
+    if (from == to && arguments.size() == 2) {
+        const int count = arguments.at(1).toInt();
+        const int size = m_document->text().size();
+        if (count > 0)
+            to = qMin(size, from + count);
+        else
+            from = qMax(0, from + count);
+    }
+    if (from == to)
+        return value(0);
+    m_document->replace(from, to, QString());
+    set(from, from);
+    return value(to - from);
 }
 
 } // namespace
@@ -387,8 +494,11 @@ public:
     {
         if (name == QLatin1String("Content"))
             return object(std::make_shared<Range>(m_document, 0, m_document->text().size()));
-        if (name == QLatin1String("Range") && arguments.size() == 2)
-            return object(std::make_shared<Range>(m_document, arguments.at(0).toInt(), arguments.at(1).toInt()));
+        if (name == QLatin1String("Range") && arguments.size() == 2) {
+            const int size = m_document->text().size();
+            const int start = qBound(0, arguments.at(0).toInt(), size);
+            return object(std::make_shared<Range>(m_document, start, qBound(start, arguments.at(1).toInt(), size)));
+        }
         if (name == QLatin1String("SetSaved")) {
             if (arguments.value(0).toBool())
                 m_document->writer->setUnmodified();

@@ -181,17 +181,12 @@ bool WriterAutomation::pictureAt(int start, int end, const QString &file)
     return call(false, [&] { return d->pictureAt(start, end, file); });
 }
 
-QString WriterAutomation::copyRange(int start, int end)
+QString WriterAutomation::keepRange(int start, int end)
 {
-    return call(QString(), [&] { return d->copyRange(start, end); });
+    return call(QString(), [&] { return d->keepRange(start, end); });
 }
 
-void WriterAutomation::deleteRange(int start, int end)
+bool WriterAutomation::pasteKept(int position)
 {
-    call(0, [&] { d->deleteRange(start, end); return 0; });
-}
-
-bool WriterAutomation::pasteAt(int position)
-{
-    return call(false, [&] { return d->pasteAt(position); });
+    return call(false, [&] { return d->pasteKept(position); });
 }

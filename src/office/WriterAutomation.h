@@ -94,11 +94,9 @@ public:
     // range that crosses the bounds of a table cell changes nothing.
     void replaceRange(int start, int end, const QString &text);
     bool pictureAt(int start, int end, const QString &file);
-    // A part of the document repeated in the office: kept (its text also on OfficeClipboard),
-    // removed, inserted again; positions as replaceRange.
-    QString copyRange(int start, int end);
-    void deleteRange(int start, int end);
-    bool pasteAt(int position);
+    // Keeps start..end in the office for pasteKept; its text, which also goes to OfficeClipboard.
+    QString keepRange(int start, int end);
+    bool pasteKept(int position);
 
 private:
     template <typename R, typename F>

@@ -116,9 +116,8 @@ bool SQLiteResult::prepare(const QString &query)
     return true;
 }
 
-bool SQLiteResult::bindValues()
+bool SQLiteResult::bindValues(const QVector<QVariant> &values)
 {
-    const QVector<QVariant> &values = boundValues();
     const int count = sqlite3_bind_parameter_count(m_statement);
     if (count != values.size()) {
         setLastError(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError));
@@ -201,6 +200,20 @@ bool SQLiteResult::step(const QString &failureText)
 
 bool SQLiteResult::exec()
 {
+    return run(boundValues());
+}
+
+bool SQLiteResult::execWith(QSqlQuery *query, const QVector<QVariant> &values)
+{
+    auto *result = dynamic_cast<SQLiteResult *>(const_cast<QSqlResult *>(query->result()));
+    if (!result)
+        return false;
+    result->setActive(false);
+    return result->run(values);
+}
+
+bool SQLiteResult::run(const QVector<QVariant> &values)
+{
     if (!m_statement) {
         if (!lastError().isValid())
             setLastError(QSqlError(QStringLiteral("Unable to execute statement"), QString(),
@@ -212,7 +225,7 @@ bool SQLiteResult::exec()
     m_rowPending = false;
     m_finished = false;
     setAt(QSql::BeforeFirstRow);
-    if (!bindValues())
+    if (!bindValues(values))
         return false;
 
     setLastError(QSqlError());

@@ -22,6 +22,11 @@ public:
     // without making a QVariant of each; null otherwise. Valid until the query moves on.
     static sqlite3_stmt *rowStatement(const QSqlQuery &query);
 
+    // Runs the prepared statement of a query of this driver with the values bound in order, as
+    // exec() binds them, without keeping them in the query: for one statement run many times.
+    // False with the query's last error set when it fails or the query is not of this driver.
+    static bool execWith(QSqlQuery *query, const QVector<QVariant> &values);
+
     // Releases the statement; called by the driver before the connection closes.
     void finalizeStatement();
 
@@ -43,7 +48,8 @@ protected:
 
 private:
     const SQLiteDriver *sqliteDriver() const;
-    bool bindValues();
+    bool bindValues(const QVector<QVariant> &values);
+    bool run(const QVector<QVariant> &values);
     bool step(const QString &failureText);
     bool restart();
     void setStatementError(const QString &text, int code);

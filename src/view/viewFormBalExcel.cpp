@@ -9,6 +9,7 @@
 #include "classes/BalanceDocument.h"
 #include "classes/Translator.h"
 #include "office/OfficeClipboard.h"
+#include "office/OfficeDocumentFiller.h"
 #include "office/OfficeFind.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
@@ -46,7 +47,7 @@ QList<FoundCell> cellsHolding(OfficeObject *sheet, OfficeObject *cells, const QS
     QList<FoundCell> found;
     OfficeObject *a1 = sheet->querySubObject("Range(const QVariant&)", QStringLiteral("A1"));
     OfficeObject *cell = cells->querySubObject("Find(const QVariant&, const QVariant&, const QVariant&)",
-                                               OfficeFind::excelSearchText(text), a1 ? a1->asVariant() : QVariant(),
+                                               OfficeDocumentFiller::excelSearchText(text), a1 ? a1->asVariant() : QVariant(),
                                                xlValues);
     int firstRow = 0;
     int firstColumn = 0;
@@ -109,7 +110,7 @@ void viewFormBal::excel_open()
         OfficeFind::excelEachSheet(m_excelBook, [&texts](int, OfficeObject *, OfficeObject *cells) {
             for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
                 MainWindow::processUiEvents();
-                OfficeFind::excelReplace(cells, OfficeFind::excelSearchText(it.key()), it.value());
+                OfficeFind::excelReplace(cells, OfficeDocumentFiller::excelSearchText(it.key()), it.value());
             }
             return true;
         });
@@ -261,7 +262,7 @@ bool viewFormBal::excel_pasteMainList()
         prepareReplaceHashes(placeholders, row, false);
         MainWindow::processUiEvents();
         for (auto it = m_hashes.texts.constBegin(); it != m_hashes.texts.constEnd(); ++it)
-            OfficeFind::excelReplace(copy, OfficeFind::excelSearchText(it.key()), it.value());
+            OfficeFind::excelReplace(copy, OfficeDocumentFiller::excelSearchText(it.key()), it.value());
     }
     stopDocumentProgress();
     return true;
@@ -310,12 +311,12 @@ void viewFormBal::excel_processFields()
         for (auto it = hashes.texts.constBegin(); it != hashes.texts.constEnd(); ++it) {
             MainWindow::processUiEvents();
             m_progressArg1 = QString::number(++counter);
-            OfficeFind::excelReplace(cells, OfficeFind::excelSearchText(it.key()), it.value());
+            OfficeFind::excelReplace(cells, OfficeDocumentFiller::excelSearchText(it.key()), it.value());
         }
         for (auto it = hashes.images.constBegin(); it != hashes.images.constEnd(); ++it) {
             m_progressArg1 = QString::number(++counter);
             const QString file = QDir(resourceFolder()).absoluteFilePath(it.value());
-            OfficeObject *cell = cells->querySubObject("Find(QVariant)", OfficeFind::excelSearchText(it.key()));
+            OfficeObject *cell = cells->querySubObject("Find(QVariant)", OfficeDocumentFiller::excelSearchText(it.key()));
             if (!QFileInfo(file).isFile() || !cell || !cell->dynamicCall("Activate()").toBool())
                 continue;
             cell->dynamicCall("SetValue(QVariant)", QString());
@@ -346,7 +347,7 @@ void viewFormBal::excel_processDelFunction()
             // From the bottom up, so that deleted rows move no later place.
             QList<FoundCell> found = cellsHolding(sheet, cells, placeholder).mid(0, maxDeletionsPerSheet);
             std::sort(found.begin(), found.end(), [](const FoundCell &a, const FoundCell &b) { return a.row > b.row; });
-            OfficeFind::excelReplace(cells, OfficeFind::excelSearchText(placeholder), QString());
+            OfficeFind::excelReplace(cells, OfficeDocumentFiller::excelSearchText(placeholder), QString());
             for (const FoundCell &cell : qAsConst(found)) {
                 if (!deletes || deletion.count < 1)
                     break;

@@ -8,12 +8,17 @@
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "aList/avSublist.h"
+#include "classes/CardDocument.h"
+#include "classes/TextFunc.h"
 #include "classes/iniFile.h"
+#include "office/CalcAutomation.h"
+#include "office/WriterAutomation.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QSplitterHandle>
+#include <QTemporaryDir>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -36,11 +41,15 @@ viewFormLink::viewFormLink(MainWindow *mainWindow, omForm *form)
     m_object = m_mainWindow->getObject(objectId);
     makePanes();
     documentTimer = new QTimer(this);
+    textFunc = std::make_unique<TextFunc>();
     connect(documentTimer, &QTimer::timeout, this, &viewFormLink::documentProgressTimeout);
 }
 
 viewFormLink::~viewFormLink()
 {
+    // A document still being made closes with the view.
+    if (m_exportRunning)
+        runStage(ExportStage::Close);
     storeSplitters();
 }
 

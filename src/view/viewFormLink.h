@@ -1,16 +1,29 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "classes/templateVocabulary.h"
 #include "view/viewForm.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class CalcAutomation;
+class CardDocument;
 class MainWindow;
+class OfficeObject;
+class QTemporaryDir;
+class TextFunc;
+class WriterAutomation;
+class omFormLinkChild;
 class QSplitter;
 class QTabWidget;
 class QTimer;
@@ -35,7 +48,11 @@ class omObject;
 //
 // Its code is split by concern: construction, layout and splitters (viewFormLink.cpp); loading
 // and answers (viewFormLinkLoad.cpp); record dialogs, equal links, deletion and summed fields
-// (viewFormLinkRecords.cpp); attached files and templates (viewFormLinkFiles.cpp).
+// (viewFormLinkRecords.cpp); attached files and templates (viewFormLinkFiles.cpp); documents: the
+// driver and its stages (viewFormLinkExport.cpp), name tables, requests and answers
+// (viewFormLinkExportRequests.cpp), placeholder values (viewFormLinkExportValues.cpp), Writer
+// (viewFormLinkWriter.cpp), Calc (viewFormLinkCalc.cpp), Word (viewFormLinkWord.cpp) and Excel
+// (viewFormLinkExcel.cpp).
 class viewFormLink : public viewForm
 {
     Q_OBJECT
@@ -76,6 +93,244 @@ public:
     QString pendingTemplateFolder;
     // Drives the progress text of a running export.
     QTimer *documentTimer = nullptr;
+
+    // --- Documents of the form: a template filled with the listed records or the current card.
+    // One export runs at a time; its state lives here from the template's opening to showing the
+    // document or breaking off (abortExport). The stages continue one another: a project served
+    // by this program answers inside RequestData, so a stage that sent a request goes on when the
+    // answer's handler has already run the next stages; a remote answer runs them when it comes.
+    // Close frees the kind's office objects (the document closes unsaved); it runs on every break-off.
+    enum class ExportStage { Open, MainList, PasteMainList, ChildList, PasteChildList, Fields, Totals, Filters, Close };
+
+    // The name tables of the form's object (display paths, fields, request paths, object index)
+    // with the card's values and those of the records chosen in object-link filters.
+    std::unique_ptr<CardDocument> exportTables;
+    // One value per listed record, by placeholder key.
+    QHash<QString, QStringList> exportValuesList;
+    // The child list being exported: its name, its source object's tables and its values.
+    QString currentChildName;
+    std::unique_ptr<CardDocument> childTables;
+    QHash<QString, QStringList> child_exportValuesList;
+    // What the current step writes: texts, picture files and attached file names by placeholder.
+    QHash<QString, QString> replaceHash;
+    QHash<QString, QString> replaceHashImages;
+    QHash<QString, QString> replaceHashFiles;
+    QString templatePath;
+    int templateType = -1;
+    QString documentText;
+    QStringList templatePlaceholders;
+    int clipboardTextLength = 0;
+    // A spreadsheet region: its first row and its number of rows minus one.
+    int rowStart = -1;
+    int rowEnd = -1;
+    std::unique_ptr<WriterAutomation> writerAutomation;
+    std::unique_ptr<CalcAutomation> calcAutomation;
+    QString copiedRegionText;
+    int childListSteps = 0;
+    // Child lists whose region is in the document and still to be done, in the form's order.
+    QList<omFormLinkChild *> childListQueue;
+    QString progressFormat;
+    QString progressListName;
+    QString progressRecord;
+    QString progressTotal;
+    // The barcode pictures of the running export; they go with it.
+    std::unique_ptr<QTemporaryDir> exportPictures;
+    std::unique_ptr<TextFunc> textFunc;
+
+    bool exportRunning() const { return m_exportRunning; }
+    // The field name a region placeholder names: the text in its brackets, or for a function
+    // the text between its first "(" and last ")" cut before a "="; null without ")".
+    static QString placeholderFieldName(const QString &placeholder);
+
+    // Driver
+    void openTemplate();
+    void templateReceived(const QByteArray &answer);
+    // The opening of a filler: the overlay, the office reached, the template opened as a new
+    // document and the name tables built; false when the export broke off at one of them.
+    bool startDocument(const QString &program, const std::function<bool()> &reachOffice,
+                       const std::function<bool()> &open);
+    // A list document cuts its main regions one after the other; a card document first fills
+    // the child regions it holds, in the form's order, then asks for the card.
+    void chooseRoad(int mainRegions, const std::function<bool(const QString &childName)> &hasChildRegion);
+    // Hands a stage to the filler of the template's kind; nothing once the export has ended.
+    void runStage(ExportStage stage);
+    // A main list region is done: the next one is cut, or after the last the totals and
+    // filters follow.
+    void mainListDone();
+    void processChildList(bool dropFirst);
+    // The stages the text and spreadsheet fillers share, each given its way to replace a
+    // placeholder everywhere in the document.
+    void totalsStage(const std::function<void(const QString &, const QString &)> &replace);
+    void filtersStage(const std::function<void(const QString &, const QString &)> &replace);
+    void downloadFilesUsedInTemplate();
+    void makeTemplateContinue();
+    // Breaks the running export off: the document closes unsaved, the automation, timer, pictures
+    // and overlay go; a text is shown as an error box.
+    void abortExport(const QString &why, const QString &message = QString());
+    // The end of a shown document: overlay and pictures go, Documents is offered again.
+    void finishExport();
+    void removeBarcodeImages();
+    QString barcodeFolder() const;
+    // The progress text of a loop, refreshed every second.
+    void startProgress(const QString &format, const QString &listName, int total);
+    static QString clipboardWarning();
+    static QString clipboardBrokenText();
+
+    // Name tables
+    void collectExportNames();
+    // Builds a table set and gives it the project's constants and pictures.
+    void prepareTables(CardDocument *tables);
+    // The source object id and table of a child list; (-1, null) when it has none.
+    QPair<int, QString> collectChildExportFields(omFormLinkChild *child);
+    static void keepFields(CardDocument *tables, const QList<int> &sns);
+    // The sns of the tables whose name the placeholders use.
+    static QList<int> usedSns(const CardDocument &tables, const QStringList &placeholders);
+
+    // Requests and answers
+    // The document text of a stored value of the field under sn; blankZero: a number that is
+    // exactly "0" reads empty (list columns).
+    QString exportDisplayText(const CardDocument &tables, int sn, const QString &raw, bool blankZero) const;
+    int readListAnswer(const QString &text, const CardDocument &tables, QHash<QString, QStringList> *values);
+    void sendCardExportRequest();
+    void sendListExportRequest(const QStringList &recordIds);
+    void sendChildListExportRequest(omFormLinkChild *child, int sourceObjectId, const QString &tableName);
+    // Registers the linked objects of the pending object-link filters and sends their values'
+    // request; false when none names a record.
+    bool sendFiltersExportRequest(const QList<int> &pending, const QHash<int, QString> &texts);
+    void exportOfficeResponse(const QByteArray &answer);
+    void exportOfficeListResponse(const QByteArray &answer);
+    void exportOfficeChildListResponse(const QByteArray &answer);
+    void exportOfficeFiltersResponse(const QByteArray &answer);
+
+    // Placeholder values
+    void resolvePlaceholders(const templateVocabulary::Source &source, const QStringList &placeholders, bool forExcel);
+    void prepareReplaceHashes(const QStringList &placeholders, bool listRow, bool forExcel);
+    void prepareChildReplaceHashes(const QStringList &placeholders);
+    QList<int> prepareFiltersReplaceHash(const QHash<int, QString> &texts);
+
+    // Writer
+    void writer_open(const QString &path);
+    void writer_processMainObjList();
+    void writer_pasteMainList();
+    void writer_processChildList();
+    void writer_pasteChildList();
+    void writer_processFields();
+    void writer_processTotals();
+    void writer_processFilters();
+    void writer_processDelFunction();
+    void writer_showDocument();
+    // Inserts the cut region once per record of the list or child list being pasted.
+    void writer_pasteRegion(const QString &listName, bool child);
+
+    // Calc
+    void calc_open(const QString &path);
+    void calc_processMainObjList();
+    void calc_pasteMainList();
+    void calc_processChildList();
+    void calc_pasteChildList();
+    void calc_processFields();
+    void calc_processTotals();
+    void calc_processFilters();
+    void calc_processDelFunction();
+    void calc_showDocument();
+    void calc_quit_destroy();
+    // Deletes the marker rows of a list region and sets rowStart and rowEnd; false when a
+    // marker row was not found or no row lies between them.
+    bool calc_cutMarkerRows(const QString &listName);
+    void calc_deleteRegionRows();
+    // Fills the copies of the region rows record by record.
+    void calc_fillRegion(const QString &listName, bool child);
+    // Pictures over the cells of their placeholders, whose texts then go.
+    void calc_placePictures();
+
+    // Word and Excel: the office layer's automation objects of the running export, null outside
+    // one; the columns a list band found hidden, as (sheet, column) from 1, hidden again at the
+    // end; the sheet of the marker row found last.
+    OfficeObject *wordApp = nullptr;
+    OfficeObject *wordDoc = nullptr;
+    OfficeObject *excelApp = nullptr;
+    OfficeObject *excelWorkbook = nullptr;
+    QList<QPair<int, int>> hiddenColumns;
+    int excelSheet = 1;
+
+    // Word
+    void word_open(const QString &path);
+    QString word_documentText();
+    // One find with Word's eleven values, case kept; true when something was found.
+    bool word_execute(OfficeObject *find, const QString &findText, int wrap, const QString &replaceWith, int replace);
+    // Every occurrence of the placeholder in the find's range becomes the value, in pieces when
+    // it is long.
+    bool word_replaceText(OfficeObject *find, const QString &placeholder, const QString &value, int wrap);
+    void word_replaceAll();
+    bool word_replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
+    QString word_findText(const QString &marker);
+    void word_replaceInRange(int wrap);
+    // The first occurrence of the placeholder in the range becomes the picture; false when the
+    // export broke off.
+    bool word_addPicture(OfficeObject *range, const QString &placeholder, const QString &file);
+    void word_replaceWithPicture();
+    void word_replaceHashFiles();
+    QString word_selectCopyDelete(const QString &startText, const QString &endText);
+    void word_processMainObjList();
+    void word_pasteMainList();
+    void word_pasteRecord();
+    void word_pasteRegion(const QString &listName, bool child);
+    void word_processChildList();
+    void word_pasteChildList();
+    void word_processFields();
+    void word_processTotals();
+    void word_processFilters();
+    void word_selectStart();
+    void word_processDelFunction();
+    void word_fixQuotes();
+    void word_showDocument();
+    void word_quit();
+
+    // Excel
+    void excel_open(const QString &path);
+    // Every worksheet, the last first, activated; each returns false to stop the walk.
+    void excel_forEachSheet(const std::function<bool(OfficeObject *sheet, int index)> &each);
+    // The texts of the sheet's used area from A1, row by row.
+    QList<QStringList> excel_sheetRows(OfficeObject *sheet);
+    QStringList excel_usedCellTexts();
+    // Replaces the text in the cells, literally and case kept, in pieces when the value is long.
+    void excel_replaceIn(OfficeObject *cells, const QString &what, const QString &value);
+    void excel_replaceAll(const QString &what, const QString &replacement);
+    void excel_fixQuotes();
+    void excel_replaceEllipsis();
+    void excel_replaceAllWrapped();
+    void excel_replaceInSelection();
+    int excel_findRow(const QString &marker);
+    void excel_processTotals();
+    void excel_processFilters();
+    void excel_showDocument();
+    void excel_quit();
+    // Deletes the marker rows of a band and sets rowStart and rowEnd; false when a marker row
+    // was not found or no row lies between them.
+    bool excel_findBand(const QString &listName);
+    // Selects the band's rows from the first on the active sheet.
+    bool excel_selectBand(int first);
+    // The selection copied; the office clipboard's text once events were served.
+    QString excel_copySelection();
+    // The selected band copied and inserted above itself count times; checked: a clipboard
+    // changed between two copies breaks the export off.
+    void excel_insertCopies(int count, bool checked);
+    // The topmost band goes; its text comes back.
+    QString excel_takeTemplateBand();
+    void excel_fillBand(const QString &listName, bool child, const QString &bandText);
+    void excel_processMainObjList();
+    void excel_pasteMainList();
+    void excel_processChildList();
+    void excel_pasteChildList();
+    void excel_processFields();
+    void excel_placePicture(OfficeObject *cells, OfficeObject *pictures, const QString &placeholder, const QString &file);
+    void excel_processDelFunction();
+
+    // Every stage of a template of the kind enters here.
+    void wordStage(ExportStage stage);
+    void excelStage(ExportStage stage);
+    void writerStage(ExportStage stage);
+    void calcStage(ExportStage stage);
 
 signals:
     void OpenModal(int formId, int objectId, int recordId, QList<int> tabs, int activeTab, bool copy, int mainObjectId,
@@ -166,5 +421,21 @@ private:
     bool m_silentStoreDone = false;
     bool m_silentStoreRunning = false;
     QPointer<QWidget> m_filesAsker;
+    bool m_exportRunning = false;
+    // The template asked from the server.
+    QString m_fetchName;
+    QString m_fetchFolder;
+    // The records a list request asked for, and the copies the paste stage makes.
+    int m_listIdCount = 0;
+    int m_pasteCount = 0;
+    void beginExport();
+    QString formFolder() const;
+    // A remote list document: the list regions still to be cut, and whether one was cut.
+    int m_listRegionsLeft = 0;
+    void setDocumentsEnabled(bool enabled);
+    // The office clipboard no longer holds what the step put there (more than 2 characters
+    // longer or shorter).
+    bool clipboardChanged() const;
+    QString formName() const;
     QString m_iniPath;
 };

@@ -45,7 +45,12 @@ void viewFormLink::downloadFiles(const QStringList &names, bool thumbnails, bool
 void viewFormLink::DownloadFilesReady(bool thumbnails, bool forTemplate)
 {
     qDebug() << "viewFormLink::DownloadFilesReady" << thumbnails << ", forTemplate:" << forTemplate;
-    if (forTemplate || !m_filesAsker)
+    if (forTemplate) {
+        if (m_exportRunning)
+            makeTemplateContinue();
+        return;
+    }
+    if (!m_filesAsker)
         return;
     const QString name = m_filesAsker->objectName();
     if (name.startsWith(QLatin1String("avDetail")) && cardPane) {
@@ -103,15 +108,3 @@ void viewFormLink::exportToOfficeClicked(const QString &templateName, const QStr
     filterPane->btnApplyClicked();
 }
 
-void viewFormLink::exportToOffice()
-{
-    qDebug() << "viewFormLink::exportToOffice: the form's documents are not made here yet" << pendingTemplateName;
-    pendingTemplateName.clear();
-    pendingTemplateFolder.clear();
-}
-
-void viewFormLink::documentProgressTimeout()
-{
-    qDebug() << "viewFormLink::documentProgressTimeout: no export runs";
-    documentTimer->stop();
-}

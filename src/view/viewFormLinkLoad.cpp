@@ -220,6 +220,8 @@ void viewFormLink::requestFailed(int code)
     loadStep = 0;
     m_cardAsked = false;
     forgetUnansweredFilterData();
+    if (m_exportRunning)
+        abortExport(QStringLiteral("request failed with %1").arg(code));
     m_mainWindow->hideProgress();
 }
 
@@ -283,11 +285,19 @@ void viewFormLink::HandleAnswer(int code, QByteArray payload)
         }
         break;
     case RC_ExportOfficeCard:
+        exportOfficeResponse(payload);
+        break;
     case RC_ExportOfficeList:
+        exportOfficeListResponse(payload);
+        break;
     case RC_ExportOfficeChildList:
+        exportOfficeChildListResponse(payload);
+        break;
     case RC_ExportOfficeFilters:
+        exportOfficeFiltersResponse(payload);
+        break;
     case RC_GetTemplate:
-        qDebug() << "viewFormLink::HandleAnswer: the form's documents are not made here yet, code" << code;
+        templateReceived(payload);
         break;
     case RC_TemplatesList:
         if (cardPane)

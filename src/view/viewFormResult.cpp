@@ -13,11 +13,13 @@
 #include "data/dbHelper.h"
 #include "data/requestText.h"
 #include "view/formTemplates.h"
+#include "view/resultDocument.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Enums;
@@ -62,12 +64,22 @@ viewFormResult::viewFormResult(MainWindow *mainWindow, omForm *form)
     m_templates = new formTemplates(mainWindow, m_form, this);
     connect(m_templates, &formTemplates::RequestData, this, &viewFormResult::RequestData);
     connect(m_templates, &formTemplates::TemplateReady, this, &viewFormResult::TemplateReady);
+    connect(m_templates, &formTemplates::TemplateReady, this, &viewFormResult::openTemplate);
+    m_linkTree = new omLinkTree(mainWindow);
+    m_linkTree->setParent(this);
+    m_documentProgressTimer = new QTimer(this);
+    connect(m_documentProgressTimer, &QTimer::timeout, this, &viewFormResult::documentProgressTimeout);
     m_calculationsValid = m_form && validateResultCalcs();
 }
 
 int viewFormResult::selectedRecordId() const
 {
     return m_list->selectedId();
+}
+
+QString viewFormResult::selectedRecordText() const
+{
+    return m_list->selectedId() == -1 ? QString() : QString::number(m_list->selectedId());
 }
 
 bool viewFormResult::validateResultCalcs()
@@ -197,15 +209,25 @@ void viewFormResult::LoadNext()
     }
     m_mainWindow->hideProgress();
     if (m_templates->hasPending())
-        m_templates->usePending(m_list->currentRecordText());
+        m_templates->usePending(selectedRecordText());
 }
 
 void viewFormResult::HandleAnswer(int code, QByteArray payload)
 {
-    if (isHidden())
+    if (isHidden()) {
+        // A document waiting for an answer the hidden view drops would stay open.
+        abortExport();
         return;
+    }
     const QString text = Req::payloadText(payload);
     switch (code) {
+    case RC_ExportOfficeListResult:
+    case RC_ExportOfficeListResultPostCond:
+        exportOfficeListResponse(text);
+        break;
+    case RC_ExportOfficeFilters:
+        exportOfficeFiltersResponse(text);
+        break;
     case RC_FilterData:
         takeFilterData(m_filter, text);
         break;
@@ -243,6 +265,7 @@ void viewFormResult::requestFailed(int code)
     qDebug() << "viewFormResult: request failed" << code << "at stage" << m_loadStage;
     forgetUnansweredFilterData();
     m_loadStage = 0;
+    abortExport();
 }
 
 void viewFormResult::Clear()
@@ -293,7 +316,7 @@ void viewFormResult::exportToOfficeClicked(const QString &templateName)
 {
     m_templates->choose(templateName);
     if (m_filter->isEmpty())
-        m_templates->usePending(m_list->currentRecordText());
+        m_templates->usePending(selectedRecordText());
     else
         m_filter->btnApplyClicked();
 }

@@ -3,8 +3,14 @@
 #include "classes/Enums.h"
 #include "view/viewForm.h"
 
+#include <QHash>
 #include <QList>
+#include <QMap>
+#include <QPair>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 class MainWindow;
 class avFilterResult;
@@ -13,6 +19,10 @@ class avListResult;
 class omForm;
 class omFormRes;
 class omObject;
+class omField;
+class omLinkTree;
+class QTimer;
+class resultDocument;
 
 // The working view of a result form: its computed rows page by page with totals and
 // post-calculations, the filter pane under them, record dialogs for the form's object and the
@@ -27,6 +37,7 @@ class viewFormResult : public viewForm
     Q_OBJECT
 public:
     viewFormResult(MainWindow *mainWindow, omForm *form);
+    ~viewFormResult() override;
     using viewForm::AfterAddEdit;
 
     avListResult *listPane() const { return m_list; }
@@ -36,6 +47,27 @@ public:
     int selectedRecordId() const override;
     // The result request of the current state, its parts joined.
     QString resultRequest() const;
+
+    // --- Documents (viewFormResultExport.cpp)
+    // A document export is running: its office document is open.
+    bool exporting() const;
+    // The columns of the form's documents: the link tree's fields (sn from 0), the resolved
+    // Link-to-field fields after them (one number left out), the result fields, the
+    // post-calculations.
+    void prepareListColumns();
+    omLinkTree *linkTree() const { return m_linkTree; }
+    QMap<int, QPair<QString, int>> resultColumns;
+    QMap<int, QPair<QString, int>> postCalcColumns;
+    // The document data request (29, or 33 with a post-condition) for the columns left in the
+    // link tree.
+    QString exportOfficeListRequestText() const;
+    // The filter placeholders of the pane's texts into replaceValues; the ids of the object
+    // filters whose linked records' values are still to be asked.
+    QList<int> prepareFiltersReplaceHash(const QHash<int, QString> &filters);
+    QHash<QString, QString> replaceValues;
+    QHash<QString, QString> exportValues;
+    QHash<QString, QStringList> exportValuesList;
+    QString templatePath() const { return m_templatePath; }
 
 signals:
     void OpenModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId);
@@ -57,6 +89,10 @@ public slots:
     // Takes a template chosen in the Documents dialog: the list is reloaded with the current
     // filters first, then the template is looked up.
     void exportToOfficeClicked(const QString &templateName);
+    // Fills the template found or fetched for the chosen name and shows the document.
+    void openTemplate(const QString &path);
+    // Ends a running export: the document is closed unsaved, nothing is shown.
+    void abortExport();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -66,9 +102,28 @@ private slots:
     void deleteRecord(int objectId, int recordId);
     void applyFilter();
 
+private slots:
+    void documentProgressTimeout();
+
 private:
     bool validateResultCalcs();
     QString filterRequestPart() const;
+    // The id of the selected record as a template request names it; empty without one.
+    QString selectedRecordText() const;
+
+    // Documents
+    void nextListRegion();
+    void exportOfficeListResponse(const QString &answer);
+    // The document's values learn which paths name fields and which of them hold dates.
+    void describeDocumentFields();
+    void pasteMainList();
+    void restrictLinkTree(const QList<int> &columns);
+    void processTotalsAndFilters();
+    void exportOfficeFiltersResponse(const QString &answer);
+    void processFields();
+    void finishExport();
+    QString documentValue(const QString &raw, const omField *field, bool listColumn) const;
+    void setProgressFormat(const QString &format, const QString &first, const QString &count);
 
     MainWindow *m_mainWindow;
     omFormRes *m_form;
@@ -81,4 +136,13 @@ private:
     int m_loadStage = 0;
     bool m_warn = false;
     formTemplates *m_templates = nullptr;
+
+    omLinkTree *m_linkTree = nullptr;
+    QTimer *m_documentProgressTimer = nullptr;
+    QString m_progressFormat;
+    QString m_progressFormName;
+    QString m_progressRecordNo;
+    QString m_progressRecordCount;
+    QString m_templatePath;
+    std::unique_ptr<resultDocument> m_document;
 };

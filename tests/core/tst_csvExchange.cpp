@@ -84,7 +84,7 @@ private slots:
     void cells_data();
     void cells();
     void displayFormsAreTheWindowsOnes();
-    void fileReadsBackInPython();
+    void fileReadsBackInPythonAndSqlite();
     void unwritableFileIsReported();
     void records_data();
     void records();
@@ -135,8 +135,12 @@ void TestCsvExchange::displayFormsAreTheWindowsOnes()
     // The writer works each column's form out once; it must show what the window shows.
     const QList<int> ids{5, 6, 7, 9, 10, 11, 12, 18, 19, 20};
     const CsvWriter writer(&m_structure, &m_structure.clients, m_structure.fields(ids), ";");
+    // Numbers and day numbers the writer shows digit by digit and those it leaves to the locale:
+    // halves, negative zero, leading zeros, exponents, blanks, more digits than shown, years
+    // before 1000.
     const QStringList raws{"", "0", "x", "12", "1234.5", "-0.25", QString::number(day2014), "#vip##new#", "0905",
-                           "2460", "abc"};
+                           "2460", "abc", "0.125", "-0", "-0.0", "007", "1e3", " 12", "12.345", "0.05",
+                           "100000000000000000000", "99999999999.99", "-1234.5", "+7", "1721426", "-5"};
     for (int c = 0; c < ids.size(); ++c) {
         for (const QString &raw : raws) {
             const QString expected = fieldDisplay::formatValue(&m_structure, raw, &m_structure.clients,
@@ -148,9 +152,10 @@ void TestCsvExchange::displayFormsAreTheWindowsOnes()
     }
 }
 
-void TestCsvExchange::fileReadsBackInPython()
+void TestCsvExchange::fileReadsBackInPythonAndSqlite()
 {
     VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("sqlite3");
     QTemporaryDir folder;
     const QString path = folder.filePath("clients.csv");
     const CsvWriter writer(&m_structure, &m_structure.clients, m_structure.fields({5, 6, 9, 11, 18}), ",");
@@ -162,7 +167,7 @@ void TestCsvExchange::fileReadsBackInPython()
     QString error;
     int skipped = -1;
     QList<QPair<int, int>> progress;
-    QVERIFY(writer.write(path, lines + "\nshort,line", &error, &skipped,
+    QVERIFY(writer.write(path, (lines + "\nshort,line").toUtf8(), &error, &skipped,
                          [&](int j, int n) { progress << qMakePair(j, n); }));
     QCOMPARE(skipped, 1);
     QCOMPARE(progress.last(), qMakePair(4, 4));
@@ -183,6 +188,13 @@ void TestCsvExchange::fileReadsBackInPython()
         QJsonArray{"B\rob", "", "7,00", "a", "Riga"},
     };
     QCOMPARE(rows, expected);
+
+    // The shell's import takes the header for the column names and every record as written.
+    const ToolResult imported = runTool(
+        "sqlite3", {":memory:", "-cmd", QString(".import --csv \"%1\" t").arg(path),
+                    "SELECT json_group_array(json_array(\"N.Name\", Born, Sum, Groups, \"City title\")) FROM t"});
+    QCOMPARE(imported.exitCode, 0);
+    QCOMPARE(QJsonDocument::fromJson(imported.out).array(), QJsonArray::fromVariantList(expected.toVariantList().mid(1)));
 }
 
 void TestCsvExchange::unwritableFileIsReported()
@@ -307,7 +319,7 @@ void TestCsvExchange::exportedFileImportsAsStored()
     QTemporaryDir folder;
     const QString path = folder.filePath("clients.csv");
     QString error;
-    QVERIFY(CsvWriter(&m_structure, &m_structure.clients, m_structure.fields(ids), ",").write(path, lines.join('\n'), &error));
+    QVERIFY(CsvWriter(&m_structure, &m_structure.clients, m_structure.fields(ids), ",").write(path, lines.join(QLatin1Char('\n')).toUtf8(), &error));
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));
 

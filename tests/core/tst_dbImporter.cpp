@@ -3,10 +3,12 @@
 #include "externalTool.h"
 #include "testMain.h"
 
+#include "OM/field/omDateField.h"
 #include "OM/field/omField.h"
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
+#include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
 #include "data/ArchiveImport.h"
 #include "data/DBImporter.h"
@@ -107,6 +109,9 @@ private slots:
     void torelDocImport();
     void torelDocRefusedNames_data();
     void torelDocRefusedNames();
+    void torelDocFormsInPieces_data();
+    void torelDocFormsInPieces();
+    void torelDocFailedInsertLeavesNothing();
 
 private:
     QString root() const { return m_host->fixture.projectsRoot(); }
@@ -474,7 +479,7 @@ QString TestDBImporter::makeTorelDoc(const QString &folder)
         "<Field><Name>Customer</Name><MaxLength>20</MaxLength><DefaultValue>x</DefaultValue>"
         "<UseInFilter>1</UseInFilter></Field>"
         "<Field><Name>Срок</Name><MaxLength>99999999999</MaxLength></Field></Fields><FormValues>"
-        "<Form><Values><string>1</string><string>Smith; \"Ltd\" 'x' f2</string><string>04.03.2021</string></Values>"
+        "<Form><Values><string>1</string><string>Smith; \"Ltd\" 'x' f2 Срок</string><string>04.03.2021</string></Values>"
         "<Created>2021-03-04T10:00:00</Created></Form>"
         "<Form><Values><string>2</string><string>a||b|</string><string>?</string></Values><Created></Created></Form>"
         "<Form><Values><string>3</string><string></string><string/></Values><Created>x</Created></Form>"
@@ -560,7 +565,7 @@ void TestDBImporter::torelDocImport()
     const QString base = project("New") + "/Vexa4_5.vdb";
     const int day = int(QDate(2021, 3, 4).toJulianDay());
     QCOMPARE(sqlite(base, "SELECT f1, f2, f3, f3_d, f3_m, f4, f4_d, f4_m FROM t1 ORDER BY f0;"),
-             QString("1.0|Smith; \"Ltd\" 'x' f2|%1|4|3|%1|4|3\n2.0|ab|0|0|0|0|0|0\n3.0||0|0|0|0|0|0").arg(day));
+             QString("1.0|Smith; \"Ltd\" 'x' f2 Срок|%1|4|3|%1|4|3\n2.0|ab|0|0|0|0|0|0\n3.0||0|0|0|0|0|0").arg(day));
     QCOMPARE(sqlite(base, "SELECT CAST(julianday('2021-03-04')+0.5 AS INTEGER);"), QString::number(day));
     // The document folder Invoices became the object Invoice: its templates are in Invoice.
     QCOMPARE(entriesOf(project("New") + "/Invoice"), (QStringList{"Blank.dot", "Other.DOTX"}));
@@ -598,6 +603,63 @@ void TestDBImporter::torelDocRefusedNames()
     QCOMPARE(entriesOf(root()), QStringList{"Taken"});
     QCOMPARE(entriesOf(QFileInfo(root()).absolutePath()), QStringList{"Project"});
     QVERIFY(entriesOf(project("Taken")).isEmpty());
+}
+
+void TestDBImporter::torelDocFormsInPieces_data()
+{
+    QTest::addColumn<int>("nulBefore"); // the form a NUL byte comes before; -1: none
+    QTest::addColumn<int>("records");
+    QTest::newRow("characters split between pieces") << -1 << 600;
+    QTest::newRow("a NUL byte ends the document") << 450 << 450;
+}
+
+void TestDBImporter::torelDocFormsInPieces()
+{
+    QFETCH(int, nulBefore);
+    QFETCH(int, records);
+    VEXA_REQUIRE_TOOL("sqlite3");
+    // Some 70 KB of two- and three-byte characters, in a file that declares another encoding.
+    QByteArray config = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\n<D><Name>Note</Name><FormValues>";
+    QStringList texts;
+    for (int i = 0; i < 600; ++i) {
+        texts << QString("Запись №%1 ✓ «%2»").arg(i).arg(QString(i % 7, QChar(0x00e9)));
+        if (i == nulBefore)
+            config += QByteArray(1, '\0');
+        config += "<V><Values><string>" + texts.last().toUtf8()
+                  + "</string></Values><Created>2021-03-04T10:00:00</Created></V>";
+    }
+    const QString folder = m_sources->filePath("Torel");
+    QVERIFY(writeFile(folder + "/Torel.Doc.exe", QByteArray()));
+    QVERIFY(writeFile(folder + "/Notes/config.xml", config + "</FormValues></D>"));
+    omObject note(1, "Note", -1);
+    note.fields << new omStringField(1, "Text") << new omDateField(2, "Created");
+
+    QString message;
+    QVERIFY2(m_importer->importTorelDoc(folder + "/Torel.Doc.exe", "New", {{"Notes", folder + "/Notes/config.xml"}},
+                                        {{"Notes", 1}}, 2, {&note}, {}, message),
+             qPrintable(m_importer->lastError));
+    QCOMPARE(message, QString());
+    const QString base = project("New") + "/Vexa4_5.vdb";
+    QCOMPARE(sqlite(base, "SELECT f1 FROM t1 ORDER BY f0;").split('\n'), texts.mid(0, records));
+    QCOMPARE(sqlite(base, "SELECT count(*) FROM t1 WHERE f2_d = 4 AND f2_m = 3;"), QString::number(records));
+}
+
+void TestDBImporter::torelDocFailedInsertLeavesNothing()
+{
+    const QString folder = m_sources->filePath("Torel");
+    QVERIFY(writeFile(folder + "/Torel.Doc.exe", QByteArray()));
+    QVERIFY(writeFile(folder + "/Notes/config.xml",
+                      "<D><FormValues><V><Values><string>a</string></Values><Created/></V></FormValues></D>"));
+    // A field without a column of its own: its insert is refused.
+    omObject note(1, "Note", -1);
+    note.fields << new omStringField(-1, "Text") << new omDateField(2, "Created");
+    QString message;
+    QVERIFY(!m_importer->importTorelDoc(folder + "/Torel.Doc.exe", "New", {{"Notes", folder + "/Notes/config.xml"}},
+                                        {{"Notes", 1}}, 2, {&note}, {}, message));
+    QCOMPARE(m_importer->lastError, trc("Cannot execute statement"));
+    QVERIFY(message.isEmpty());
+    QVERIFY(entriesOf(root()).isEmpty());
+    QVERIFY(!QSqlDatabase::contains(DBImporter::ConnectionName));
 }
 
 VEXA_TEST_MAIN(TestDBImporter)

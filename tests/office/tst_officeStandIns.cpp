@@ -5,6 +5,8 @@
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
 
+#include <QRegularExpression>
+
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -132,6 +134,14 @@ private slots:
     void excelReplacesLiterally();
     void excelPicturesGoToTheActiveCell_data();
     void excelPicturesGoToTheActiveCell();
+    void wordCopiesAndPastesInsideTheOffice_data();
+    void wordCopiesAndPastesInsideTheOffice();
+    void wordDeletesCharactersBesideTheInsertionPoint_data();
+    void wordDeletesCharactersBesideTheInsertionPoint();
+    void excelRowsAreCopiedInsertedAndDeleted_data();
+    void excelRowsAreCopiedInsertedAndDeleted();
+    void excelFindsAndReplacesInsideABlock_data();
+    void excelFindsAndReplacesInsideABlock();
     void wordCopiesDeletesAndPastesRanges_data();
     void wordCopiesDeletesAndPastesRanges();
     void excelCopiesInsertsAndDeletesRows();
@@ -436,6 +446,210 @@ void TestOfficeStandIns::excelPicturesGoToTheActiveCell()
     QCOMPARE(sheet->querySubObject("Range(const QVariant&)", "B2")->dynamicCall("Value()").toString(), QString());
     if (excel.isFake())
         QCOMPARE(excel.fake.calls.filter("picture").join(";"), QString("picture %1 at 1:1:1").arg(m_picture));
+}
+
+void TestOfficeStandIns::wordCopiesAndPastesInsideTheOffice_data()
+{
+    addKinds({"fake", "dotx", "dot"});
+}
+
+// A part of the document travels as a list part does: copied, cut out, pasted once per record at
+// its place, each copy filled inside itself only.
+void TestOfficeStandIns::wordCopiesAndPastesInsideTheOffice()
+{
+    QFETCH(QString, kind);
+    Application word("Word.Application", kind);
+    OfficeObject *document = word.add();
+    QVERIFY(document);
+    const QString text = document->querySubObject("Content")->property("Text").toString();
+    const QStringList paragraphs = text.split('\r');
+    QCOMPARE(paragraphs.size(), 4);
+    const int s = paragraphs.at(0).size() + 1;
+    const int e = s + paragraphs.at(1).size() + 1 + paragraphs.at(2).size() + 1;
+    const QString part = text.mid(s, e - s);
+
+    OfficeObject *selection = word.app->querySubObject("Selection");
+    document->querySubObject("Range(QVariant,QVariant)", s, e)->dynamicCall("Select()");
+    QVERIFY(selection->dynamicCall("Copy()").toBool());
+    QCOMPARE(OfficeClipboard::text(), QString(part).replace('\r', '\n'));
+    document->querySubObject("Range(QVariant,QVariant)", s, e)->dynamicCall("Delete()");
+    QCOMPARE(document->querySubObject("Content")->property("Text").toString(), text.left(s) + text.mid(e));
+
+    for (int i = 0; i < 3; ++i) {
+        OfficeObject *range = selection->querySubObject("Range");
+        const int a = range->property("Start").toInt();
+        QVERIFY(range->dynamicCall("Paste()").toBool());
+        const int b = range->property("End").toInt();
+        QCOMPARE(b - a, part.size());
+        OfficeObject *copy = document->querySubObject("Range(QVariant,QVariant)", a, b);
+        copy->dynamicCall("Select()");
+        QVariantList fill = execute("[x]", true, false, 0, QString("#%1").arg(i + 1), 2);
+        QVERIFY(selection->querySubObject("Range")->querySubObject("Duplicate()")->querySubObject("Find")
+                    ->dynamicCall(execute11, fill).toBool());
+        // The copy's range follows its edits: it ends where the next copy goes.
+        const int c = copy->property("End").toInt();
+        QCOMPARE(c, b - 3);
+        document->querySubObject("Range(QVariant,QVariant)", c, c)->dynamicCall("Select()");
+    }
+    QString expected = text.left(s);
+    for (int i = 1; i <= 3; ++i)
+        expected += QString(part).replace("[x]", QString("#%1").arg(i));
+    expected += text.mid(e);
+    QCOMPARE(document->querySubObject("Content")->property("Text").toString(), expected);
+}
+
+void TestOfficeStandIns::wordDeletesCharactersBesideTheInsertionPoint_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("times");
+    QTest::addColumn<QString>("firstParagraph");
+    for (const QString kind : {"fake", "dotx", "dot"}) {
+        kindRow(kind, "forwards") << 1 << 2 << "Dear [name] stays.";
+        kindRow(kind, "backwards") << -1 << 5 << ", [name] stays.";
+        kindRow(kind, "nothing to delete") << 1 << 0 << "Dear , [name] stays.";
+    }
+}
+
+// The placeholder goes as a Del placeholder does, then characters beside its place one by one.
+void TestOfficeStandIns::wordDeletesCharactersBesideTheInsertionPoint()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, count);
+    QFETCH(int, times);
+    QFETCH(QString, firstParagraph);
+    Application word("Word.Application", kind);
+    OfficeObject *document = word.add();
+    QVERIFY(document);
+    document->querySubObject("Range(QVariant,QVariant)", 0, 0)->dynamicCall("Select()");
+    OfficeObject *selection = word.app->querySubObject("Selection");
+    OfficeObject *range = selection->querySubObject("Range");
+    QVariantList remove = execute("[Name]", true, false, 0, QString(), 1);
+    QVERIFY(range->querySubObject("Find")->dynamicCall(execute11, remove).toBool());
+    const int end = range->property("End").toInt();
+    document->querySubObject("Range(QVariant,QVariant)", end, end)->dynamicCall("Select()");
+    for (int i = 0; i < times; ++i)
+        QCOMPARE(selection->dynamicCall("Delete(QVariant,QVariant)", 1, count).toInt(), 1);
+    QCOMPARE(document->querySubObject("Content")->property("Text").toString().section('\r', 0, 0), firstParagraph);
+
+    // At the end of the document nothing is left to delete forwards, at its start backwards.
+    const int size = document->querySubObject("Content")->property("Text").toString().size();
+    selection->dynamicCall("WholeStory()");
+    QCOMPARE(selection->property("End").toInt(), size);
+    selection->dynamicCall("Collapse(QVariant)", 0);
+    QCOMPARE(selection->dynamicCall("Delete(QVariant,QVariant)", 1, 1).toInt(), 0);
+    selection->dynamicCall("WholeStory()");
+    selection->dynamicCall("Collapse(QVariant)", 1);
+    QCOMPARE(selection->property("Start").toInt(), 0);
+    QCOMPARE(selection->dynamicCall("Delete(QVariant,QVariant)", 1, -1).toInt(), 0);
+    QCOMPARE(document->querySubObject("Content")->property("Text").toString().size(), size);
+}
+
+void TestOfficeStandIns::excelRowsAreCopiedInsertedAndDeleted_data()
+{
+    addKinds({"fake", "xltx", "xlt"});
+}
+
+// A band of rows repeated as the list bands are: copied, inserted above itself twice, the top
+// copy deleted; then a column hidden.
+void TestOfficeStandIns::excelRowsAreCopiedInsertedAndDeleted()
+{
+    QFETCH(QString, kind);
+    Application excel("Excel.Application", kind);
+    OfficeObject *book = excel.add();
+    QVERIFY(book);
+    OfficeObject *sheet = book->querySubObject("Worksheets")->querySubObject("Item( int )", 1);
+    sheet->dynamicCall("Activate()");
+    const auto rows = [&excel]() {
+        OfficeObject *app = excel.app.get();
+        OfficeObject *last = app->querySubObject("ActiveCell()")->querySubObject("SpecialCells(QVariant)", 11);
+        QStringList texts;
+        for (const QVariant &row : app->querySubObject("Range(QVariant,QVariant)", "A1", last->asVariant())
+                                       ->property("Value")
+                                       .toList())
+            texts << row.toStringList().join('|');
+        return texts;
+    };
+    const QStringList band{"x|[a~b]", "[a*b]|[Title] again"};
+
+    sheet->querySubObject("Rows(QVariant)", "2:3")->dynamicCall("Select()");
+    OfficeObject *selection = excel.app->querySubObject("Selection");
+    QVERIFY(selection->dynamicCall("Copy()").toBool());
+    QCOMPARE(OfficeClipboard::text(), QString("x\t[a~b]\n[a*b]\t[Title] again\n"));
+    for (int i = 0; i < 2; ++i) {
+        sheet->querySubObject("Rows(QVariant)", "2:3")->dynamicCall("Select()");
+        QVERIFY(excel.app->querySubObject("Selection")->dynamicCall("Insert()").toBool());
+    }
+    QCOMPARE(rows(), QStringList{"[Title]|[title]"} + band + band + band);
+    excel.app->querySubObject("Selection")->dynamicCall("Delete()");
+    QCOMPARE(rows(), QStringList{"[Title]|[title]"} + band + band);
+    excel.app->querySubObject("Rows(QVariant)", "5:5")->dynamicCall("Delete(QVariant)", -4121);
+    QCOMPARE(rows(), QStringList{"[Title]|[title]"} + band + QStringList{band.first()});
+
+    // A single used cell gives its value, not rows.
+    OfficeObject *a1 = sheet->querySubObject("Range(QVariant,QVariant)", "A1", "A1");
+    QCOMPARE(a1->property("Value").type(), QVariant::String);
+
+    OfficeObject *column = sheet->querySubObject("Columns(QVariant)", 2);
+    QVERIFY(!column->property("Hidden").toBool());
+    column->setProperty("Hidden", true);
+    QVERIFY(sheet->querySubObject("Columns(QVariant)", 2)->property("Hidden").toBool());
+    QVERIFY(!sheet->querySubObject("Columns(QVariant)", 1)->property("Hidden").toBool());
+}
+
+void TestOfficeStandIns::excelFindsAndReplacesInsideABlock_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("block");
+    QTest::addColumn<QVariantList>("find"); // What, LookAt, MatchCase
+    QTest::addColumn<QString>("found");     // row:column, or empty
+    QTest::addColumn<bool>("replaced");
+    QTest::addColumn<QStringList>("expected"); // A1, B1, B2, A3, B3 after replacing by "R"
+    for (const QString kind : {"fake", "xltx", "xlt"}) {
+        kindRow(kind, "case kept") << "A1:B3" << QVariantList{"[title]", 2, true} << "1:2" << true
+                                   << QStringList{"[Title]", "R", "[a~b]", "[a*b]", "[Title] again"};
+        kindRow(kind, "whole cells") << "A1:B3" << QVariantList{"[Title]", 1, true} << "1:1" << true
+                                     << QStringList{"R", "[title]", "[a~b]", "[a*b]", "[Title] again"};
+        kindRow(kind, "inside the rows only") << "3:3" << QVariantList{"[Title]", 2, true} << "3:2" << true
+                                              << QStringList{"[Title]", "[title]", "[a~b]", "[a*b]", "R again"};
+        kindRow(kind, "a star is no wildcard") << "A1:B3" << QVariantList{"[a~*b]", 2, true} << "3:1" << true
+                                               << QStringList{"[Title]", "[title]", "[a~b]", "R", "[Title] again"};
+        kindRow(kind, "nothing found") << "A2:B2" << QVariantList{"[Title]", 2, false} << "" << false
+                                       << QStringList{"[Title]", "[title]", "[a~b]", "[a*b]", "[Title] again"};
+    }
+}
+
+void TestOfficeStandIns::excelFindsAndReplacesInsideABlock()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, block);
+    QFETCH(QVariantList, find);
+    QFETCH(QString, found);
+    QFETCH(bool, replaced);
+    QFETCH(QStringList, expected);
+    Application excel("Excel.Application", kind);
+    OfficeObject *book = excel.add();
+    QVERIFY(book);
+    OfficeObject *sheet = book->querySubObject("Worksheets")->querySubObject("Item( int )", 1);
+    sheet->dynamicCall("Activate()");
+    OfficeObject *cells = block.contains(QRegularExpression("[A-Z]"))
+                              ? sheet->querySubObject("Range(const QVariant&)", block)
+                              : sheet->querySubObject("Rows(QVariant)", block);
+    QVERIFY(cells);
+    QList<QVariant> arguments{find.at(0), excel.app->querySubObject("ActiveCell()")->asVariant(), -4163, find.at(1), 1, 1,
+                              find.at(2)};
+    OfficeObject *hit = cells->querySubObject("Find(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)",
+                                              arguments);
+    QCOMPARE(hit ? QString("%1:%2").arg(hit->property("Row").toInt()).arg(hit->property("Column").toInt()) : QString(),
+             found);
+    QCOMPARE(cells->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", find.at(0), "R",
+                                find.at(1), 1, find.at(2))
+                 .toBool(),
+             replaced);
+    QStringList texts;
+    for (const char *address : {"A1", "B1", "B2", "A3", "B3"})
+        texts << sheet->querySubObject("Range(const QVariant&)", address)->dynamicCall("Value()").toString();
+    QCOMPARE(texts, expected);
 }
 
 void TestOfficeStandIns::wordCopiesDeletesAndPastesRanges_data()

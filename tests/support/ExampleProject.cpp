@@ -6,6 +6,8 @@
 #include "MainWindow.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormBalObj.h"
+#include "data/Germ.h"
+#include "data/GermHost.h"
 #include "OM/omObject.h"
 #include "classes/Settings.h"
 #include "classes/usefulFunctions.h"
@@ -36,6 +38,37 @@ bool ExampleProject::open(QString *problem)
         *problem = QStringLiteral("the example project does not open");
         return false;
     }
+    return true;
+}
+
+namespace {
+
+// The engine over the main window's structure and base, keeping its answers.
+class WindowEngine : public GermHost
+{
+public:
+    explicit WindowEngine(MainWindow *window) : m_window(window) {}
+    omObject *getObject(int id) const override { return m_window->getObject(id); }
+    omForm *getForm(int id) const override { return m_window->getForm(id); }
+    omObject *findLinkObject(int a, int b) const override { return m_window->findLinkObject(a, b); }
+    QSqlDatabase *getDB(bool report) override { return m_window->getDB(report); }
+    void Response(int code, const QByteArray &payload) override { answers << qMakePair(code, payload); }
+    void showMessage(const QString &, int) override {}
+    QList<QPair<int, QByteArray>> answers;
+
+private:
+    MainWindow *m_window;
+};
+
+} // namespace
+
+bool ExampleProject::serve(int code, const QByteArray &request, QByteArray *answer) const
+{
+    WindowEngine engine(window);
+    Germ::Serve(&engine, code, request);
+    if (engine.answers.isEmpty() || engine.answers.last().first != code)
+        return false;
+    *answer = engine.answers.last().second;
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QTemporaryDir>
 
@@ -28,6 +29,10 @@ public:
     // up again in a new main window.
     void close();
     bool reopen();
+
+    // The request engine's answer to a request on the open base, as a server of the project
+    // would give it: false when it gives none under the request's own code.
+    bool serve(int code, const QByteArray &request, QByteArray *answer) const;
 
     MainWindow *window = nullptr;
     ProjectFixture *fixture = nullptr;

@@ -77,20 +77,28 @@ public:
     {
         replaceAll(search, replacement);
     }
-    QString copyRange(int start, int end) override
+    // The region between the markers is kept and goes with them; the cursor stays in its place.
+    QString copyBetween(const QString &startMarker, const QString &endMarker) override
     {
-        m_kept = text().mid(start, end - start);
+        const int start = text().indexOf(startMarker);
+        const int end = start < 0 ? -1 : text().indexOf(endMarker, start + startMarker.size());
+        if (end < 0)
+            return QString();
+        m_kept = text().mid(start + startMarker.size(), end - start - startMarker.size());
+        text().remove(start, end + endMarker.size() - start);
+        m_cursor = start;
         OfficeClipboard::setText(m_kept);
+        record("copy " + startMarker);
         return m_kept;
     }
-    void deleteRange(int start, int end) override { text().remove(start, end - start); }
-    bool pasteAt(int position) override
+    void pasteCopied(const QHash<QString, QString> &hash) override
     {
-        text().insert(position, m_kept);
-        return !m_kept.isNull();
+        QString copy = m_kept;
+        for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
+            copy.replace(it.key(), it.value());
+        text().insert(m_cursor, copy);
+        m_cursor += copy.size();
     }
-    QString copyBetween(const QString &, const QString &) override { return QString(); }
-    void pasteCopied(const QHash<QString, QString> &) override {}
     void insertImage(const QString &marker, const QString &file, int, int) override
     {
         record("pictures " + file + " for " + marker);
@@ -107,10 +115,24 @@ public:
         text().replace(start, end - start, QChar(0xFFFC));
         return record(QStringLiteral("picture %1 at %2").arg(file).arg(start));
     }
+    QString keepRange(int start, int end) override
+    {
+        m_kept = text().mid(start, end - start);
+        OfficeClipboard::setText(m_kept);
+        return m_kept;
+    }
+    bool pasteKept(int position) override
+    {
+        if (m_kept.isNull())
+            return false;
+        text().insert(position, m_kept);
+        return true;
+    }
 
 private:
     QString &text() { return m_office->m_openTexts[m_path]; }
     QString m_kept;
+    int m_cursor = 0;
 };
 
 class RecordedCalc : public CalcBackend, RecordedDocument
@@ -155,18 +177,58 @@ public:
                     cell.replace(search, replacement);
     }
     void gotoFirstCell() override {}
-    void selectRows(int, int, bool) override {}
-    void replaceInRows(int, int, const QString &, const QString &) override {}
-    bool findMarkerCell(const QString &, int *, int *, int *) override { return false; }
-    void deleteRow(int, int) override {}
-    void insertBlockCopy(int, int) override {}
+    // Rows count from 1 on the first sheet; a copy's text is the cells joined by tabs, each row
+    // ended by a line feed.
+    void selectRows(int first, int last, bool copy) override
+    {
+        m_selected = qMakePair(first, last);
+        if (!copy)
+            return;
+        QString copied;
+        for (int row = first - 1; row < last && row < firstSheet().size(); ++row)
+            copied += firstSheet().at(row).join('\t') + '\n';
+        OfficeClipboard::setText(copied);
+    }
+    void replaceInRows(int first, int last, const QString &search, const QString &replacement) override
+    {
+        for (int row = first - 1; row < last && row < firstSheet().size(); ++row)
+            for (QString &cell : firstSheet()[row])
+                cell.replace(search, replacement);
+    }
+    bool findMarkerCell(const QString &marker, int *sheet, int *row, int *column) override
+    {
+        for (int s = 0; s < book().size(); ++s)
+            for (int r = 0; r < book().at(s).size(); ++r) {
+                const int c = book().at(s).at(r).indexOf(marker);
+                if (c >= 0) {
+                    *sheet = s;
+                    *row = r;
+                    *column = c;
+                    return true;
+                }
+            }
+        return false;
+    }
+    void deleteRow(int sheet, int row) override { book()[sheet].removeAt(row); }
+    void insertBlockCopy(int first, int last) override
+    {
+        const QList<QStringList> block = firstSheet().mid(first - 1, last - first + 1);
+        for (int i = block.size() - 1; i >= 0; --i)
+            firstSheet().insert(first - 1, block.at(i));
+    }
     void dispatch(const QString &command, const OfficeProperties &) override { record(command); }
     void unoFindShort(const QString &) override {}
     void unoFindReplace(const QString &search, const QString &replacement, bool, bool) override
     {
         findReplace(search, replacement);
     }
-    void deleteRows() override { record("delete rows"); }
+    void deleteRows() override
+    {
+        record("delete rows");
+        for (int row = m_selected.second; row >= m_selected.first; --row)
+            if (row - 1 < firstSheet().size())
+                firstSheet().removeAt(row - 1);
+    }
     void deleteContents(bool) override { record("delete contents"); }
     void setBold() override { record("bold"); }
     int sheetCount() override { return book().size(); }
@@ -189,9 +251,59 @@ public:
     {
         return record(QStringLiteral("picture %1 at %2:%3:%4").arg(file).arg(sheet).arg(row).arg(column));
     }
+    void insertRowsCopy(int sheet, int before, int first, int last) override
+    {
+        if (sheet < 0 || sheet >= book().size())
+            return;
+        QList<QStringList> &rows = book()[sheet];
+        const QList<QStringList> copy = rows.mid(first, last - first + 1);
+        for (int i = copy.size() - 1; i >= 0; --i)
+            rows.insert(qMin(before, int(rows.size())), copy.at(i));
+    }
+    void removeRows(int sheet, int first, int count) override
+    {
+        if (sheet < 0 || sheet >= book().size())
+            return;
+        QList<QStringList> &rows = book()[sheet];
+        for (int i = 0; i < count && first < rows.size(); ++i)
+            rows.removeAt(first);
+    }
+    bool columnHidden(int sheet, int column) override
+    {
+        return m_office->hiddenColumns.contains(qMakePair(sheet, column));
+    }
+    void setColumnHidden(int sheet, int column, bool hidden) override
+    {
+        if (hidden)
+            m_office->hiddenColumns.insert(qMakePair(sheet, column));
+        else
+            m_office->hiddenColumns.remove(qMakePair(sheet, column));
+    }
+    int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
+                       const QString &replacement, bool wholeCell, bool matchCase) override
+    {
+        const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+        QList<QStringList> &rows = book()[sheet];
+        int changed = 0;
+        for (int r = qMax(top, 0); r < rows.size() && (bottom < 0 || r <= bottom); ++r) {
+            for (int c = qMax(left, 0); c < rows[r].size() && (right < 0 || c <= right); ++c) {
+                QString &cell = rows[r][c];
+                if (wholeCell ? cell.compare(search, cs) != 0 : !cell.contains(search, cs))
+                    continue;
+                if (wholeCell)
+                    cell = replacement;
+                else
+                    cell.replace(search, replacement, cs);
+                ++changed;
+            }
+        }
+        return changed;
+    }
 
 private:
     RecordingOfficeBackend::Sheets &book() { return m_office->m_openSheets[m_path]; }
+    QList<QStringList> &firstSheet() { return book()[0]; }
+    QPair<int, int> m_selected{1, 0};
 };
 
 std::unique_ptr<WriterBackend> RecordingOfficeBackend::createWriter()

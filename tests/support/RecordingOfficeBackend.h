@@ -4,6 +4,8 @@
 
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -20,6 +22,8 @@ public:
     QHash<QString, QString> texts;  // path -> text document
     QHash<QString, Sheets> sheets;  // path -> spreadsheet
     QStringList calls;
+    // (sheet, column) of the hidden columns, from 0; the same for every spreadsheet.
+    QSet<QPair<int, int>> hiddenColumns;
 
     // The document opened last from the path (its current content), for checks.
     QString textOf(const QString &path) const { return m_openTexts.value(path); }

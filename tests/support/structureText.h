@@ -1,6 +1,9 @@
 #pragma once
 
+#include "OM/form/omForm.h"
 #include "OM/omXml.h"
+
+#include <QDomDocument>
 
 #include <QString>
 #include <QStringList>
@@ -48,6 +51,19 @@ inline QString structure(const QStringList &objects, const QString &seq = QStrin
                .arg(version, seq)
            + objects.join(QString()) + QStringLiteral("</OO>\n<VF>") + forms.join(QString())
            + QStringLiteral("</VF></DB>");
+}
+
+// A form read from its FR element as the structure reader reads it; owned by the caller.
+inline omForm *form(const QString &element)
+{
+    QDomDocument document;
+    document.setContent(element);
+    QDomElement root = document.documentElement();
+    omForm *made = omForm::createForm(root.attribute(QStringLiteral("t")).toInt(), root.attribute(QStringLiteral("id")).toInt(),
+                                      root.attribute(QStringLiteral("n")), root.attribute(QStringLiteral("oid")).toInt());
+    if (made)
+        made->Load(&root);
+    return made;
 }
 
 } // namespace structureText

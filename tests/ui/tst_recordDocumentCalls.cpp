@@ -8,8 +8,6 @@
 #include "MainWindow.h"
 #include "aList/areaList.h"
 #include "classes/templateCache.h"
-#include "data/Germ.h"
-#include "data/GermHost.h"
 #include "form/RecordDocumentExport.h"
 #include "form/formSdi.h"
 #include "office/OfficeObject.h"
@@ -28,27 +26,6 @@ struct Call
     QVariantList arguments;
 };
 
-// The request engine over the example project's base, answering a remote window's requests as
-// its server would.
-class ServerEngine : public GermHost
-{
-public:
-    explicit ServerEngine(MainWindow *window)
-        : m_window(window)
-    {
-    }
-    omObject *getObject(int id) const override { return m_window->getObject(id); }
-    omForm *getForm(int id) const override { return m_window->getForm(id); }
-    omObject *findLinkObject(int a, int b) const override { return m_window->findLinkObject(a, b); }
-    QSqlDatabase *getDB(bool report) override { return m_window->getDB(report); }
-    void Response(int code, const QByteArray &payload) override { answers << qMakePair(code, payload); }
-    void showMessage(const QString &, int) override {}
-
-    QList<QPair<int, QByteArray>> answers;
-
-private:
-    MainWindow *m_window;
-};
 
 } // namespace
 
@@ -120,12 +97,7 @@ formSdi *TestRecordDocumentCalls::openRemote(FakeHub *hub)
     hub->responder = [this](const FakeHub::Request &request, QByteArray *payload) {
         if (request.code == RC_GetTemplate || request.code == RC_TemplatesList)
             return false;
-        ServerEngine engine(m_window);
-        Germ::Serve(&engine, request.code, request.payload);
-        if (engine.answers.isEmpty())
-            return false;
-        *payload = engine.answers.last().second;
-        return engine.answers.last().first == request.code;
+        return m_project.serve(request.code, request.payload, payload);
     };
     auto window = new formSdi(m_window, m_window->getObject(3));
     window->setObjectName("formSdi_3");

@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -76,6 +77,7 @@ private slots:
     void cancelledLoginDisconnects();
     void endsOfAConnection_data();
     void endsOfAConnection();
+    void killedServerEndsTheConnection();
     void closingDuringASilentLoginEndsCleanly();
     void serverMessagesQueueByKind();
     void changeNotices_data();
@@ -455,6 +457,39 @@ void TestRemoteProject::endsOfAConnection()
     QCOMPARE(window->windowTitle(), MainWindow::programTitle());
     QVERIFY(window->promoPage()->isVisible());
     QVERIFY(!window->statusButton()->isVisible());
+}
+
+// The server in a process of its own, killed as a crash or a power cut stops it: the kernel
+// ends its connections, and the user is told as when the server closes them.
+void TestRemoteProject::killedServerEndsTheConnection()
+{
+    QTemporaryDir serverFiles;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("TMPDIR", serverFiles.path());
+    QProcess server;
+    server.setProcessEnvironment(environment);
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(VEXA_TEST_SERVER, QStringList());
+    QVERIFY(QTest::qWaitFor([&server]() { return server.canReadLine() || server.state() == QProcess::NotRunning; },
+                            30000));
+    const quint16 middlerPort = server.readLine().trimmed().toUShort();
+    QVERIFY(middlerPort != 0);
+    const quint16 ownMiddlerPort = netDefaults::current().middlerPort;
+    netDefaults::current().middlerPort = middlerPort;
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    const bool connected = connectDemo(window);
+    netDefaults::current().middlerPort = ownMiddlerPort;
+    QVERIFY(connected);
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    server.kill();
+    QVERIFY(server.waitForFinished(5000));
+    QCOMPARE(server.exitStatus(), QProcess::CrashExit);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Connection with the project Demo interrupted."}, 8000);
+    QVERIFY(!window->networkThread());
+    QCOMPARE(window->projectType(), -1);
+    QVERIFY(window->promoPage()->isVisible());
 }
 
 void TestRemoteProject::closingDuringASilentLoginEndsCleanly()

@@ -21,6 +21,7 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
@@ -224,6 +225,78 @@ public:
         });
     }
 
+    void insertRowsCopy(int sheetIndex, int before, int first, int last) override
+    {
+        guarded<bool>("Excel::insertRowsCopy", false, [&] {
+            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const int count = last - first + 1;
+            uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(before, count);
+            const int shift = first >= before ? count : 0;
+            uno::Reference<table::XColumnRowRange> whole(
+                sheet->getCellRangeByPosition(0, first + shift, 0, last + shift), uno::UNO_QUERY_THROW);
+            table::CellRangeAddress source =
+                uno::Reference<sheet::XCellRangeAddressable>(whole, uno::UNO_QUERY_THROW)->getRangeAddress();
+            source.EndColumn = maxColumn(sheet);
+            table::CellAddress target;
+            target.Sheet = source.Sheet;
+            target.Column = 0;
+            target.Row = before;
+            uno::Reference<sheet::XCellRangeMovement>(sheet, uno::UNO_QUERY_THROW)->copyRange(target, source);
+            return true;
+        });
+    }
+    void removeRows(int sheetIndex, int first, int count) override
+    {
+        guarded<bool>("Excel::removeRows", false, [&] {
+            uno::Reference<table::XColumnRowRange> rows(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            rows->getRows()->removeByIndex(first, count);
+            return true;
+        });
+    }
+    bool columnHidden(int sheetIndex, int column) override
+    {
+        return guarded<bool>("Excel::columnHidden", false, [&] {
+            uno::Reference<table::XColumnRowRange> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Reference<beans::XPropertySet> one(sheet->getColumns()->getByIndex(column), uno::UNO_QUERY_THROW);
+            return !one->getPropertyValue("IsVisible").get<bool>();
+        });
+    }
+    void setColumnHidden(int sheetIndex, int column, bool hidden) override
+    {
+        guarded<bool>("Excel::setColumnHidden", false, [&] {
+            uno::Reference<table::XColumnRowRange> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Reference<beans::XPropertySet> one(sheet->getColumns()->getByIndex(column), uno::UNO_QUERY_THROW);
+            one->setPropertyValue("IsVisible", uno::Any(!hidden));
+            return true;
+        });
+    }
+    int replaceInBlock(int sheetIndex, int top, int left, int bottom, int right, const QString &search,
+                       const QString &replacement, bool wholeCell, bool matchCase) override
+    {
+        return guarded<int>("Excel::replaceInBlock", 0, [&] {
+            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Any target(sheet);
+            if (top >= 0 || left >= 0 || bottom >= 0 || right >= 0) {
+                uno::Reference<container::XIndexAccess> rows(
+                    uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows(),
+                    uno::UNO_QUERY_THROW);
+                target <<= sheet->getCellRangeByPosition(qMax(left, 0), qMax(top, 0),
+                                                         right >= 0 ? right : maxColumn(sheet),
+                                                         bottom >= 0 ? bottom : rows->getCount() - 1);
+            }
+            uno::Reference<util::XReplaceable> replaceable(target, uno::UNO_QUERY_THROW);
+            uno::Reference<util::XReplaceDescriptor> descriptor = replaceable->createReplaceDescriptor();
+            literal(descriptor);
+            uno::Reference<beans::XPropertySet> properties(descriptor, uno::UNO_QUERY_THROW);
+            properties->setPropertyValue("SearchCaseSensitive", uno::Any(matchCase));
+            // "Words" are whole cells in a spreadsheet.
+            properties->setPropertyValue("SearchWords", uno::Any(wholeCell));
+            descriptor->setSearchString(toOU(search));
+            descriptor->setReplaceString(toOU(replacement));
+            return int(replaceable->replaceAll(uno::Reference<util::XSearchDescriptor>(descriptor, uno::UNO_QUERY_THROW)));
+        });
+    }
+
 private:
     // The texts of the used area from A1 of a sheet; a number or a formula gives the text its
     // cell shows.
@@ -252,6 +325,12 @@ private:
             rows << row;
         }
         return rows;
+    }
+    // The last column a sheet has.
+    static sal_Int32 maxColumn(const uno::Reference<sheet::XSpreadsheet> &sheet)
+    {
+        uno::Reference<table::XColumnRowRange> columns(sheet, uno::UNO_QUERY_THROW);
+        return qMin<sal_Int32>(columns->getColumns()->getCount(), 1024) - 1;
     }
     uno::Reference<container::XIndexAccess> sheets() const
     {

@@ -11,6 +11,7 @@
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -20,6 +21,7 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/text/XTextViewCursor.hpp>
@@ -94,7 +96,7 @@ public:
     QString documentText() const override
     {
         return guarded<QString>("WriterAutomation::documentText", QString(), [&] {
-            if (!hasTables()) {
+            if (!needsWalk()) {
                 uno::Reference<text::XTextCursor> cursor = textDocument()->getText()->createTextCursor();
                 cursor->gotoStart(false);
                 cursor->gotoEnd(true);
@@ -335,35 +337,23 @@ public:
         });
     }
 
-    QString copyRange(int start, int end) override
+    QString keepRange(int start, int end) override
     {
-        return guarded<QString>("Word::copyRange", QString(), [&] {
+        return guarded<QString>("Word::keepRange", QString(), [&] {
             const uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
             if (!cursor.is())
                 return QString();
-            selectRange(cursor);
+            uno::Reference<view::XSelectionSupplier>(controller(), uno::UNO_QUERY_THROW)->select(uno::Any(cursor));
             m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
                            ->getTransferable();
-            QString text = toQ(cursor->getString());
-            text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+            const QString text = toQ(cursor->getString());
             OfficeClipboard::setText(text);
-            return text.isNull() ? QLatin1String("") : text;
+            return text;
         });
     }
-    void deleteRange(int start, int end) override
+    bool pasteKept(int position) override
     {
-        guarded<bool>("Word::deleteRange", false, [&] {
-            const uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
-            if (!cursor.is() || start >= end)
-                return false;
-            selectRange(cursor);
-            UnoDocument::dispatch(".uno:Delete", {});
-            return true;
-        });
-    }
-    bool pasteAt(int position) override
-    {
-        return guarded<bool>("Word::pasteAt", false, [&] {
+        return guarded<bool>("Word::pasteKept", false, [&] {
             const uno::Reference<text::XTextCursor> cursor = cursorAt(position, position);
             if (!m_copied.is() || !cursor.is())
                 return false;
@@ -375,12 +365,6 @@ public:
     }
 
 private:
-    void selectRange(const uno::Reference<text::XTextCursor> &cursor) const
-    {
-        uno::Reference<text::XTextViewCursor> view = viewCursor();
-        view->gotoRange(cursor->getStart(), false);
-        view->gotoRange(cursor->getEnd(), true);
-    }
     uno::Reference<text::XTextDocument> textDocument() const
     {
         return uno::Reference<text::XTextDocument>(m_model, uno::UNO_QUERY_THROW);
@@ -411,6 +395,38 @@ private:
         uno::Reference<text::XTextTablesSupplier> supplier(m_model, uno::UNO_QUERY_THROW);
         return supplier->getTextTables()->hasElements();
     }
+    // A text with tables or pictures is counted paragraph by paragraph: a picture anchored as a
+    // character takes a place a cursor steps over, but no range's string shows it.
+    bool needsWalk() const
+    {
+        if (hasTables())
+            return true;
+        uno::Reference<text::XTextGraphicObjectsSupplier> supplier(m_model, uno::UNO_QUERY_THROW);
+        return supplier->getGraphicObjects()->hasElements();
+    }
+    // A paragraph's text, each picture in it as U+FFFC.
+    static QString paragraphText(const uno::Reference<text::XTextRange> &paragraph)
+    {
+        uno::Reference<container::XEnumerationAccess> access(paragraph, uno::UNO_QUERY);
+        if (!access.is())
+            return toQ(paragraph->getString());
+        QString text;
+        uno::Reference<container::XEnumeration> portions = access->createEnumeration();
+        while (portions->hasMoreElements()) {
+            const uno::Reference<text::XTextRange> portion(portions->nextElement(), uno::UNO_QUERY);
+            const uno::Reference<beans::XPropertySet> properties(portion, uno::UNO_QUERY);
+            if (!portion.is())
+                continue;
+            OUString type;
+            if (properties.is())
+                properties->getPropertyValue("TextPortionType") >>= type;
+            if (type == "Frame")
+                text += QChar(0xFFFC);
+            else
+                text += toQ(portion->getString());
+        }
+        return text;
+    }
 
     // The position table of a text: its paragraphs and tables in document order, as Word counts
     // them. A paragraph followed by anything ends in one character ("\n" as the office reads a
@@ -437,7 +453,7 @@ private:
                 continue;
             }
             const uno::Reference<text::XTextRange> paragraph(element, uno::UNO_QUERY_THROW);
-            const QString content = toQ(paragraph->getString());
+            const QString content = paragraphText(paragraph);
             pieces->append({int(out->size()), int(content.size()), text, paragraph});
             out->append(content);
             paragraphOpen = true;
@@ -456,7 +472,7 @@ private:
     uno::Reference<text::XTextCursor> cursorAt(int start, int end) const
     {
         const uno::Reference<text::XText> body = textDocument()->getText();
-        if (!hasTables()) {
+        if (!needsWalk()) {
             uno::Reference<text::XTextCursor> cursor = body->createTextCursor();
             cursor->gotoStart(false);
             goRight(cursor, start, false);

@@ -1,0 +1,188 @@
+#include "TorelDocForms.h"
+
+#include <QTextCodec>
+
+namespace {
+
+// A piece as the reader's own buffer from a device: larger ones make it slower.
+constexpr qint64 PieceSize = 8192;
+
+} // namespace
+
+TorelDocForms::TorelDocForms(const QString &configPath)
+    : m_file(configPath)
+    , m_decoder(QTextCodec::codecForMib(106)->makeDecoder())
+{
+    // Read in pieces of its own size, so a buffer of the file would only copy them once more.
+    m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+TorelDocForms::~TorelDocForms() = default;
+
+bool TorelDocForms::addPiece()
+{
+    if (m_fileRead || !m_file.isOpen())
+        return false;
+    QByteArray piece = m_file.read(PieceSize);
+    const int zero = piece.indexOf('\0');
+    if (zero >= 0)
+        piece.truncate(zero);
+    m_fileRead = zero >= 0 || piece.isEmpty();
+    // Text rather than bytes: the reader takes it as it is and never follows the encoding the
+    // file declares.
+    m_xml.addData(m_decoder->toUnicode(piece));
+    return true;
+}
+
+QXmlStreamReader::TokenType TorelDocForms::readNext()
+{
+    for (;;) {
+        const QXmlStreamReader::TokenType token = m_xml.readNext();
+        if (token != QXmlStreamReader::Invalid || m_xml.error() != QXmlStreamReader::PrematureEndOfDocumentError
+            || !addPiece())
+            return token;
+    }
+}
+
+bool TorelDocForms::readNextStartElement()
+{
+    for (;;) {
+        switch (readNext()) {
+        case QXmlStreamReader::StartElement:
+            return true;
+        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::Invalid:
+            return false;
+        default:
+            break;
+        }
+    }
+}
+
+void TorelDocForms::skipCurrentElement()
+{
+    for (int depth = 1; depth > 0;) {
+        switch (readNext()) {
+        case QXmlStreamReader::StartElement:
+            ++depth;
+            break;
+        case QXmlStreamReader::EndElement:
+            --depth;
+            break;
+        case QXmlStreamReader::Invalid:
+            return;
+        default:
+            break;
+        }
+    }
+}
+
+QString TorelDocForms::readElementText()
+{
+    QString text;
+    for (;;) {
+        switch (readNext()) {
+        case QXmlStreamReader::Characters:
+        case QXmlStreamReader::EntityReference:
+            text += m_xml.text();
+            break;
+        case QXmlStreamReader::StartElement:
+            text += readElementText();
+            break;
+        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::Invalid:
+            return text;
+        default:
+            break;
+        }
+    }
+}
+
+QString TorelDocForms::firstChildText()
+{
+    QString text;
+    bool first = true;
+    for (int depth = 1; depth > 0;) {
+        const QXmlStreamReader::TokenType token = readNext();
+        if (token == QXmlStreamReader::Invalid)
+            break;
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            first = false;
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        } else if (depth == 1 && first && token == QXmlStreamReader::Characters) {
+            if (text.isEmpty())
+                text = m_xml.text().toString();
+            else
+                text += m_xml.text();
+        } else if (depth == 1 && !text.isEmpty()) {
+            first = false;
+        }
+    }
+    // Blanks alone are no text.
+    for (const QChar c : qAsConst(text)) {
+        if (!c.isSpace())
+            return text;
+    }
+    return QString();
+}
+
+void TorelDocForms::readValues()
+{
+    bool started = false;
+    for (;;) {
+        const QXmlStreamReader::TokenType token = readNext();
+        if (token == QXmlStreamReader::Invalid || token == QXmlStreamReader::EndElement)
+            return;
+        if (token == QXmlStreamReader::StartElement) {
+            if (!started && m_xml.name() != QLatin1String("string")) {
+                skipCurrentElement();
+                continue;
+            }
+            started = true;
+            m_values << firstChildText();
+        } else if (started && (token == QXmlStreamReader::Comment || (token == QXmlStreamReader::Characters && !m_xml.isWhitespace()))) {
+            m_values << QString();
+        }
+    }
+}
+
+bool TorelDocForms::atForms()
+{
+    if (m_formsFound)
+        return true;
+    if (!readNextStartElement())
+        return false;
+    while (readNextStartElement()) {
+        if (m_xml.name() == QLatin1String("FormValues")) {
+            m_formsFound = true;
+            return true;
+        }
+        skipCurrentElement();
+    }
+    return false;
+}
+
+bool TorelDocForms::next()
+{
+    m_formsLeft = m_formsLeft && atForms() && readNextStartElement();
+    if (!m_formsLeft)
+        return false;
+    m_values.clear();
+    m_created.clear();
+    bool valuesRead = false;
+    bool createdRead = false;
+    while (readNextStartElement()) {
+        if (!valuesRead && m_xml.name() == QLatin1String("Values")) {
+            valuesRead = true;
+            readValues();
+        } else if (!createdRead && m_xml.name() == QLatin1String("Created")) {
+            createdRead = true;
+            m_created = readElementText();
+        } else {
+            skipCurrentElement();
+        }
+    }
+    return true;
+}

@@ -1,0 +1,469 @@
+#include "ExcelDocumentFiller.h"
+
+#include "OfficeClipboard.h"
+#include "OfficeObject.h"
+#include "classes/templateVocabulary.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QTextCodec>
+
+namespace {
+
+// However often Excel finds a deletion again, one deletion loop on a worksheet ends here.
+const int maxDeletions = 100000;
+
+QString rowsAddress(int first, int last)
+{
+    return QStringLiteral("%1:%2").arg(first).arg(last);
+}
+
+} // namespace
+
+ExcelDocumentFiller::ExcelDocumentFiller(QObject *parent)
+    : OfficeDocumentFiller(parent)
+{
+}
+
+ExcelDocumentFiller::~ExcelDocumentFiller()
+{
+    abort();
+}
+
+OfficeDocumentFiller::Opening ExcelDocumentFiller::open(const QString &templatePath)
+{
+    abort();
+    m_hiddenColumns.clear();
+    m_app = new OfficeObject(QStringLiteral("Excel.Application"), this);
+    if (m_app->isNull()) {
+        delete m_app;
+        m_app = nullptr;
+        return NoOffice;
+    }
+    announce(QStringLiteral("-VexaExcel-"));
+    processEvents();
+    m_app->setProperty("Visible", false);
+    m_app->setProperty("DisplayAlerts", false);
+    OfficeObject *workbooks = m_app->querySubObject("Workbooks");
+    if (!workbooks) {
+        quit();
+        return NoDocument;
+    }
+    m_workbook = workbooks->querySubObject("Add(const QString&)", QDir::toNativeSeparators(templatePath));
+    if (!m_workbook) {
+        quit();
+        return CannotOpen;
+    }
+    processEvents();
+    return Opened;
+}
+
+void ExcelDocumentFiller::quit()
+{
+    if (!m_app)
+        return;
+    m_app->dynamicCall("Quit()");
+    delete m_app;
+    m_app = nullptr;
+    m_workbook = nullptr;
+}
+
+void ExcelDocumentFiller::abort()
+{
+    quit();
+}
+
+void ExcelDocumentFiller::show()
+{
+    if (!m_app)
+        return;
+    for (const QPair<int, int> &hidden : qAsConst(m_hiddenColumns)) {
+        OfficeObject *one = sheet(hidden.first);
+        if (OfficeObject *column = one ? one->querySubObject("Columns(QVariant)", hidden.second) : nullptr)
+            column->setProperty("Hidden", true);
+        delete one;
+    }
+    OfficeClipboard::clear();
+    processEvents();
+    m_app->setProperty("Visible", true);
+    if (m_workbook)
+        m_workbook->dynamicCall("Activate()");
+    delete m_app;
+    m_app = nullptr;
+    m_workbook = nullptr;
+}
+
+OfficeObject *ExcelDocumentFiller::sheet(int number)
+{
+    OfficeObject *sheets = m_workbook ? m_workbook->querySubObject("Worksheets") : nullptr;
+    OfficeObject *one = sheets ? sheets->querySubObject("Item( int )", number) : nullptr;
+    if (one) {
+        one->setParent(nullptr);
+        one->dynamicCall("Activate()");
+        m_activeSheet = number;
+    }
+    delete sheets;
+    return one;
+}
+
+bool ExcelDocumentFiller::eachSheet(const std::function<bool(int number, OfficeObject *sheet)> &each)
+{
+    OfficeObject *sheets = m_workbook ? m_workbook->querySubObject("Worksheets") : nullptr;
+    const int count = sheets ? sheets->dynamicCall("Count()").toInt() : 0;
+    delete sheets;
+    bool any = false;
+    for (int number = count; number >= 1 && m_app; --number) {
+        processEvents();
+        OfficeObject *one = sheet(number);
+        if (!one)
+            continue;
+        const bool went = each(number, one);
+        delete one;
+        if (went)
+            return true;
+        any = any || went;
+    }
+    return any;
+}
+
+void ExcelDocumentFiller::replaceEllipsis()
+{
+    const QString ellipsis(QChar(0x2026));
+    const QString misread = QTextCodec::codecForName("windows-1251")->toUnicode(ellipsis.toUtf8());
+    eachSheet([&](int, OfficeObject *one) {
+        if (OfficeObject *cells = one->querySubObject("Cells()")) {
+            for (const QString &what : {ellipsis, misread})
+                cells->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", what,
+                                   QStringLiteral("..."), 2, 1, true);
+        }
+        return false;
+    });
+}
+
+QStringList ExcelDocumentFiller::sheetCellTexts(OfficeObject *sheet)
+{
+    OfficeObject *first = sheet->querySubObject("Range(const QVariant&)", QStringLiteral("A1"));
+    OfficeObject *last = first ? first->querySubObject("SpecialCells(QVariant)", 11) : nullptr;
+    OfficeObject *area = last ? sheet->querySubObject("Range(QVariant,QVariant)", first->asVariant(), last->asVariant())
+                              : nullptr;
+    const QVariant value = area ? area->property("Value") : QVariant();
+    QStringList texts;
+    for (const QVariant &row : value.toList()) {
+        for (const QVariant &cell : row.toList()) {
+            if (!cell.isNull() && !cell.toString().isEmpty())
+                texts << cell.toString();
+        }
+    }
+    if (value.type() == QVariant::String && !value.toString().isEmpty())
+        texts << value.toString();
+    return texts;
+}
+
+QStringList ExcelDocumentFiller::usedCellTexts()
+{
+    QStringList texts;
+    eachSheet([&](int, OfficeObject *one) {
+        texts << sheetCellTexts(one);
+        return false;
+    });
+    return texts;
+}
+
+int ExcelDocumentFiller::findRow(const QString &marker)
+{
+    int found = -1;
+    eachSheet([&](int, OfficeObject *one) {
+        OfficeObject *cells = one->querySubObject("Cells()");
+        OfficeObject *start = one->querySubObject("Range(const QVariant&)", QStringLiteral("A1"));
+        OfficeObject *cell = cells && start ? cells->querySubObject("Find(QVariant)", excelSearchText(marker),
+                                                                     start->asVariant(), -4163)
+                                            : nullptr;
+        if (!cell)
+            return false;
+        found = cell->property("Row").toInt();
+        if (OfficeObject *row = one->querySubObject("Rows(QVariant)", rowsAddress(found, found))) {
+            row->dynamicCall("Select()");
+            row->dynamicCall("Delete()");
+        }
+        return true;
+    });
+    return found;
+}
+
+bool ExcelDocumentFiller::selectRows(int first, int last)
+{
+    OfficeObject *active = m_app ? m_app->querySubObject("ActiveSheet") : nullptr;
+    OfficeObject *rows = active ? active->querySubObject("Rows(QVariant)", rowsAddress(first, last)) : nullptr;
+    if (rows)
+        rows->dynamicCall("Select()");
+    delete active;
+    return rows != nullptr;
+}
+
+ExcelDocumentFiller::Preparing ExcelDocumentFiller::prepareRegion(const QString &startMarker,
+                                                                  const QString &endMarker, int copies,
+                                                                  Region *region)
+{
+    if (!m_app)
+        return NoMarkers;
+    const int endRow = findRow(endMarker);
+    const int sheetOfEnd = m_activeSheet;
+    const int firstRow = endRow < 0 ? -1 : findRow(startMarker);
+    if (endRow < 0 || firstRow < 0 || m_activeSheet != sheetOfEnd || endRow - firstRow - 2 < 0)
+        return NoMarkers;
+    region->sheet = m_activeSheet;
+    region->firstRow = firstRow;
+    region->height = endRow - firstRow - 1;
+    const int lastRow = firstRow + region->height - 1;
+
+    // The template's hidden columns are shown while the rows are copied.
+    OfficeObject *active = m_app->querySubObject("ActiveSheet");
+    for (int c = 1; active && c <= 99; ++c) {
+        OfficeObject *column = active->querySubObject("Columns(QVariant)", c);
+        if (column && column->property("Hidden").toBool()) {
+            if (!m_hiddenColumns.contains(qMakePair(region->sheet, c)))
+                m_hiddenColumns << qMakePair(region->sheet, c);
+            column->setProperty("Hidden", false);
+        }
+        delete column;
+    }
+    delete active;
+
+    qDebug() << "insert" << copies << "records";
+    selectRows(firstRow, lastRow);
+    OfficeObject *selection = m_app->querySubObject("Selection");
+    if (selection)
+        selection->dynamicCall("Copy()");
+    delete selection;
+    region->text = OfficeClipboard::text();
+    for (int copy = 0; copy < copies; ++copy) {
+        processEvents();
+        if (!m_app)
+            return CopyInterrupted;
+        if (!clipboardKept(int(region->text.size()))) {
+            qWarning() << copy << "CLIPBOARD CORRUPTED" << OfficeClipboard::text().size() << region->text.size();
+            abort();
+            return CopyInterrupted;
+        }
+        selectRows(firstRow, lastRow);
+        if (OfficeObject *rows = m_app->querySubObject("Selection")) {
+            rows->dynamicCall("Insert()");
+            delete rows;
+        }
+    }
+    // The region itself now follows its copies: it goes.
+    selectRows(firstRow + copies * region->height, lastRow + copies * region->height);
+    if (OfficeObject *rows = m_app->querySubObject("Selection")) {
+        rows->dynamicCall("Delete()");
+        delete rows;
+    }
+    region->copies = copies;
+    return Prepared;
+}
+
+void ExcelDocumentFiller::replaceIn(OfficeObject *target, const QString &placeholder, const QString &value)
+{
+    const char *replace = "Replace(QVariant, QVariant, QVariant, QVariant, QVariant)";
+    const QString what = excelSearchText(placeholder);
+    const QStringList pieces = replacementPieces(value, false);
+    if (pieces.size() == 1) {
+        target->dynamicCall(replace, what, value, 2, 1, true);
+        return;
+    }
+    const QString marker = longTextMarker();
+    for (int i = 0; i < pieces.size(); ++i)
+        target->dynamicCall(replace, i == 0 ? what : marker, QString(pieces.at(i) + marker), 2, 1, true);
+    target->dynamicCall(replace, marker, QString(), 2, 1, true);
+}
+
+OfficeDocumentFiller::Filling ExcelDocumentFiller::fillRegion(Region *region, int rows, const RowResolver &resolve,
+                                                              const RowProgress &progress)
+{
+    if (!m_app)
+        return Failed;
+    if (!clipboardKept(int(region->text.size()))) {
+        qWarning() << "CLIPBOARD CORRUPTED" << OfficeClipboard::text().size() << region->text.size();
+        abort();
+        return ClipboardTaken;
+    }
+    OfficeObject *one = sheet(region->sheet);
+    delete one;
+    const int height = region->height;
+    const int first = region->firstRow;
+    if (rows > region->copies && region->copies > 0) {
+        // More rows came than were counted: the first, still empty copy is copied on.
+        selectRows(first, first + height - 1);
+        if (OfficeObject *selection = m_app->querySubObject("Selection")) {
+            selection->dynamicCall("Copy()");
+            delete selection;
+        }
+        for (; region->copies < rows; ++region->copies) {
+            selectRows(first, first + height - 1);
+            if (OfficeObject *selection = m_app->querySubObject("Selection")) {
+                selection->dynamicCall("Insert()");
+                delete selection;
+            }
+        }
+    }
+    const QStringList placeholders = templateVocabulary::documentPlaceholders(region->text);
+    const int filled = qMin(rows, region->copies);
+    for (int row = 0; row < filled; ++row) {
+        processEvents();
+        if (!m_app)
+            return Failed;
+        if (progress)
+            progress(row + 1);
+        const int top = first + row * height;
+        if (!selectRows(top, top + height - 1))
+            continue;
+        QHash<QString, QString> texts;
+        QHash<QString, QString> pictures;
+        resolve(row, placeholders, &texts, &pictures);
+        OfficeObject *selection = m_app->querySubObject("Selection");
+        for (auto it = texts.constBegin(); selection && it != texts.constEnd(); ++it)
+            replaceIn(selection, it.key(), it.value());
+        delete selection;
+    }
+    if (filled < region->copies) {
+        // Copies no row came for go.
+        selectRows(first + filled * height, first + region->copies * height - 1);
+        if (OfficeObject *selection = m_app->querySubObject("Selection")) {
+            selection->dynamicCall("Delete()");
+            delete selection;
+        }
+        region->copies = filled;
+    }
+    return Filled;
+}
+
+void ExcelDocumentFiller::replaceEverywhere(const QHash<QString, QString> &texts)
+{
+    if (texts.isEmpty())
+        return;
+    eachSheet([&](int, OfficeObject *one) {
+        if (OfficeObject *cells = one->querySubObject("Cells()")) {
+            for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+                processEvents();
+                replaceIn(cells, it.key(), it.value());
+            }
+        }
+        return false;
+    });
+}
+
+bool ExcelDocumentFiller::fillFields(const SheetResolver &resolve,
+                                     const std::function<void(int done, int total)> &progress)
+{
+    struct SheetValues
+    {
+        QHash<QString, QString> texts;
+        QHash<QString, QString> pictures;
+    };
+    QHash<int, SheetValues> sheets;
+    int total = 0;
+    eachSheet([&](int number, OfficeObject *one) {
+        QStringList placeholders;
+        for (const QString &text : sheetCellTexts(one))
+            placeholders << templateVocabulary::cellPlaceholders(text);
+        SheetValues &values = sheets[number];
+        if (!placeholders.isEmpty())
+            resolve(placeholders, &values.texts, &values.pictures);
+        total += int(values.texts.size() + values.pictures.size());
+        return false;
+    });
+    int done = 0;
+    const bool failed = eachSheet([&](int number, OfficeObject *one) {
+        const SheetValues values = sheets.value(number);
+        if (values.texts.isEmpty() && values.pictures.isEmpty())
+            return false;
+        OfficeObject *cells = one->querySubObject("Cells()");
+        if (!cells)
+            return true;
+        for (auto it = values.texts.constBegin(); it != values.texts.constEnd(); ++it) {
+            processEvents();
+            if (progress)
+                progress(++done, total);
+            replaceIn(cells, it.key(), it.value());
+        }
+        if (values.pictures.isEmpty())
+            return false;
+        processEvents();
+        OfficeObject *pictures = one->querySubObject("Pictures()");
+        if (!pictures)
+            return true;
+        for (auto it = values.pictures.constBegin(); it != values.pictures.constEnd(); ++it) {
+            if (progress)
+                progress(++done, total);
+            OfficeObject *cell = cells->querySubObject("Find(QVariant)", excelSearchText(it.key()));
+            if (!cell || !cell->dynamicCall("Activate()").toBool())
+                continue;
+            cell->dynamicCall("SetValue(QVariant)", QString());
+            if (!pictures->dynamicCall("Insert(QString)", QDir::fromNativeSeparators(it.value())).toBool())
+                qWarning() << "ExcelDocumentFiller: picture not inserted" << it.value();
+        }
+        return false;
+    });
+    if (failed) {
+        abort();
+        return false;
+    }
+    return true;
+}
+
+void ExcelDocumentFiller::applyDeletions(const QHash<QString, QString> &singleValues)
+{
+    if (!m_app)
+        return;
+    QStringList deletions;
+    for (const QString &placeholder :
+         templateVocabulary::documentPlaceholders(usedCellTexts().join(QLatin1Char(' ')))) {
+        const int open = placeholder.indexOf(QLatin1Char('('));
+        if (open >= 0 && placeholder.lastIndexOf(QLatin1Char(')')) > open
+            && placeholder.mid(1, open) == QLatin1String("Del("))
+            deletions << placeholder;
+    }
+    if (deletions.isEmpty())
+        return;
+    eachSheet([&](int, OfficeObject *one) {
+        if (OfficeObject *start = one->querySubObject("Range(const QVariant&)", QStringLiteral("A1")))
+            start->dynamicCall("Select()");
+        OfficeObject *cells = m_app->querySubObject("Cells()");
+        for (const QString &placeholder : qAsConst(deletions)) {
+            templateVocabulary::Deletion deletion;
+            const bool parsed = templateVocabulary::parseDeletion(placeholder, &deletion);
+            const QString key = QLatin1Char('[') + deletion.path + QLatin1Char(']');
+            const bool holds = parsed
+                               && (!deletion.conditional
+                                   || (singleValues.contains(key) && singleValues.value(key) == deletion.value));
+            // Every occurrence goes; the rows go only where the deletion holds.
+            for (int round = 0; cells && round < maxDeletions; ++round) {
+                OfficeObject *active = m_app->querySubObject("ActiveCell()");
+                OfficeObject *cell = active ? cells->querySubObject(
+                                                  "Find(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)",
+                                                  excelSearchText(placeholder), active->asVariant(), -4163, 2, 1, 1)
+                                            : nullptr;
+                delete active;
+                if (!cell)
+                    break;
+                cell->dynamicCall("Activate()");
+                const QString before = cell->property("Value").toString();
+                cell->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)",
+                                  excelSearchText(placeholder), QString(), 2, 1, true);
+                if (cell->property("Value").toString() == before)
+                    break;
+                if (holds) {
+                    const int row = cell->property("Row").toInt();
+                    const int count = qAbs(deletion.count);
+                    if (OfficeObject *rows = m_app->querySubObject("Rows(QVariant)",
+                                                                   rowsAddress(row, row + count - 1))) {
+                        rows->dynamicCall("Select()");
+                        rows->dynamicCall("Delete(QVariant)", -4121);
+                        delete rows;
+                    }
+                }
+            }
+        }
+        delete cells;
+        return false;
+    });
+}

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "OfficeDocumentFiller.h"
+
+#include <QList>
+#include <QPair>
+
+// One Excel workbook of a form's document export, made from a template and filled through
+// Excel's automation surface (OfficeObject "Excel.Application"): the rows of a list region
+// repeated once per document row and filled block by block, texts replaced on every worksheet,
+// the single placeholders of each worksheet resolved and filled with texts and pictures, "Del("
+// applied, then shown or closed unsaved.
+//
+// Worksheets are walked from the last to the first. Searches match case and take "~", "*" and
+// "?" literally; values longer than one replacement takes go in pieces behind a marker. Columns
+// the template hides stay hidden in the shown workbook, on their own worksheets.
+class ExcelDocumentFiller : public OfficeDocumentFiller
+{
+    Q_OBJECT
+public:
+    // A list region once its marker rows are gone: its first row (from 1), its height, how many
+    // copies of it stand one below the other, and its text as the office clipboard took it.
+    struct Region
+    {
+        int sheet = 0; // from 1
+        int firstRow = -1;
+        int height = 0;
+        int copies = 0;
+        QString text;
+    };
+    // CopyInterrupted: another program took the office clipboard while the copies were made (the
+    // workbook is then closed).
+    enum Preparing { Prepared, NoMarkers, CopyInterrupted };
+
+    explicit ExcelDocumentFiller(QObject *parent = nullptr);
+    ~ExcelDocumentFiller() override;
+
+    // Starts Excel hidden, without alerts, and makes a new workbook from the template.
+    Opening open(const QString &templatePath);
+    // Every ellipsis character (also as the three bytes of its UTF-8 read in code page 1251)
+    // becomes "...".
+    void replaceEllipsis();
+    // The texts of the used cells of every worksheet, the last worksheet first, row by row;
+    // empty cells left out.
+    QStringList usedCellTexts();
+    // Finds the marker, worksheet by worksheet from the last, deletes its row and activates
+    // its worksheet; the row (from 1), -1 when no cell holds it.
+    int findRow(const QString &marker);
+    // Removes the region's marker rows and makes `copies` copies of the rows between them (no
+    // copy at all for 0); the template's hidden columns of that worksheet are shown meanwhile.
+    Preparing prepareRegion(const QString &startMarker, const QString &endMarker, int copies, Region *region);
+    // Fills the copies with `rows` rows, one copy per row: copies are added or removed so that
+    // exactly `rows` stand. ClipboardTaken (the workbook closed) when another program took the
+    // office clipboard since the region was copied.
+    Filling fillRegion(Region *region, int rows, const RowResolver &resolve, const RowProgress &progress);
+    // Replaces every key by its value on every worksheet (totals, filters).
+    void replaceEverywhere(const QHash<QString, QString> &texts);
+    // The single placeholders, worksheet by worksheet: resolve gives the texts and pictures of
+    // a worksheet's placeholders; texts are replaced in all its cells, a picture goes to the
+    // first cell holding its placeholder (the cell is emptied). False when Excel fails (the
+    // workbook is then closed).
+    using SheetResolver = std::function<void(const QStringList &placeholders, QHash<QString, QString> *texts,
+                                             QHash<QString, QString> *pictures)>;
+    bool fillFields(const SheetResolver &resolve, const std::function<void(int done, int total)> &progress);
+    // Carries out the "[Del(...)]" placeholders: each occurrence goes; [Del(n)] deletes |n| rows
+    // from its row down, [Del(Path=Value?n)] only where the single value of [Path] is exactly
+    // Value.
+    void applyDeletions(const QHash<QString, QString> &singleValues);
+
+    void show() override;
+    void abort() override;
+
+private:
+    // Every worksheet from the last to the first, activated; stops when each gives false.
+    bool eachSheet(const std::function<bool(int number, OfficeObject *sheet)> &each);
+    OfficeObject *sheet(int number);
+    // The texts of a worksheet's used cells, row by row; empty cells left out.
+    static QStringList sheetCellTexts(OfficeObject *sheet);
+    void replaceIn(OfficeObject *target, const QString &placeholder, const QString &value);
+    bool selectRows(int first, int last);
+    void quit();
+
+    OfficeObject *m_workbook = nullptr;
+    int m_activeSheet = 0;
+    // (worksheet from 1, column from 1) of the columns the template hides.
+    QList<QPair<int, int>> m_hiddenColumns;
+};

@@ -1,0 +1,428 @@
+#include "WordDocumentFiller.h"
+
+#include "OfficeClipboard.h"
+#include "OfficeObject.h"
+#include "classes/templateVocabulary.h"
+
+#include <QDebug>
+#include <QDir>
+
+namespace {
+
+// However often Word finds a placeholder again, one picture loop ends here.
+const int maxPictureCopies = 1000;
+// However often Word finds a deletion again, one deletion loop ends here.
+const int maxDeletions = 100000;
+
+} // namespace
+
+WordDocumentFiller::WordDocumentFiller(int wordVersion, QObject *parent)
+    : OfficeDocumentFiller(parent)
+    , m_version(wordVersion)
+{
+}
+
+WordDocumentFiller::~WordDocumentFiller()
+{
+    abort();
+}
+
+OfficeDocumentFiller::Opening WordDocumentFiller::open(const QString &templatePath)
+{
+    abort();
+    m_app = new OfficeObject(QStringLiteral("Word.Application"), this);
+    if (m_app->isNull()) {
+        delete m_app;
+        m_app = nullptr;
+        return NoOffice;
+    }
+    processEvents();
+    announce(QStringLiteral("-VexaWord-"));
+    m_app->setProperty("Visible", false);
+    processEvents();
+    OfficeObject *options = m_app->querySubObject("Options()");
+    if (!options) {
+        quit();
+        return NoDocument;
+    }
+    options->setProperty("CheckSpellingAsYouType(bool)", false);
+    options->setProperty("CheckGrammarAsYouType(bool)", false);
+    processEvents();
+    OfficeObject *documents = m_app->querySubObject("Documents()");
+    if (!documents) {
+        quit();
+        return NoDocument;
+    }
+    processEvents();
+    m_document = documents->querySubObject("Add(QVariant)", QDir::toNativeSeparators(templatePath));
+    if (!m_document) {
+        quit();
+        return CannotOpen;
+    }
+    processEvents();
+    return Opened;
+}
+
+void WordDocumentFiller::quit()
+{
+    if (!m_app)
+        return;
+    m_app->dynamicCall("Quit()");
+    delete m_app;
+    m_app = nullptr;
+    m_document = nullptr;
+}
+
+void WordDocumentFiller::abort()
+{
+    if (m_document)
+        m_document->dynamicCall("SetSaved(QVariant)", true);
+    quit();
+}
+
+void WordDocumentFiller::show()
+{
+    if (!m_app)
+        return;
+    OfficeClipboard::clear();
+    if (m_document)
+        m_document->dynamicCall("SetSaved(QVariant)", true);
+    processEvents();
+    m_app->setProperty("Visible", true);
+    if (m_document)
+        m_document->dynamicCall("Activate()");
+    m_app->dynamicCall("Activate()");
+    delete m_app;
+    m_app = nullptr;
+    m_document = nullptr;
+}
+
+bool WordDocumentFiller::execute(OfficeObject *find, const QString &findText, bool matchCase, int wrap,
+                                 const QString &replaceWith, int replace)
+{
+    QList<QVariant> arguments{findText, matchCase, false, false, false, false, true, wrap, false, replaceWith, replace};
+    const char *member = m_version > 11 ? "Execute2007(QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, "
+                                          "QVariant, QVariant, QVariant, QVariant, QVariant)"
+                                        : "Execute(QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, "
+                                          "QVariant, QVariant, QVariant, QVariant, QVariant)";
+    return find->dynamicCall(member, arguments).toBool();
+}
+
+QString WordDocumentFiller::documentText()
+{
+    OfficeObject *content = m_document ? m_document->querySubObject("Content") : nullptr;
+    const QVariant text = content ? content->property("Text") : QVariant();
+    delete content;
+    return text.isValid() && !text.isNull() ? text.toString() : QString();
+}
+
+void WordDocumentFiller::replaceEllipsis()
+{
+    OfficeObject *content = m_document ? m_document->querySubObject("Content") : nullptr;
+    OfficeObject *find = content ? content->querySubObject("Find") : nullptr;
+    if (find) {
+        find->dynamicCall("ClearFormatting()");
+        if (OfficeObject *replacement = find->querySubObject("Replacement"))
+            replacement->dynamicCall("ClearFormatting()");
+        execute(find, QString(QChar(0x2026)), false, 1, QStringLiteral("..."), 2);
+    }
+    delete content;
+}
+
+bool WordDocumentFiller::select(int start, int end)
+{
+    OfficeObject *range = m_document ? m_document->querySubObject("Range(QVariant,QVariant)", start, end) : nullptr;
+    if (!range)
+        return false;
+    range->dynamicCall("Select()");
+    delete range;
+    return true;
+}
+
+QString WordDocumentFiller::findMarker(const QString &marker)
+{
+    OfficeObject *content = m_document ? m_document->querySubObject("Content") : nullptr;
+    OfficeObject *find = content ? content->querySubObject("Find") : nullptr;
+    QString selected;
+    if (find) {
+        auto search = [find](const QString &text, bool exact) {
+            find->dynamicCall("ClearFormatting()");
+            find->setProperty("Text", text);
+            find->setProperty("Forward", true);
+            find->setProperty("Wrap", 1);
+            find->setProperty("Format", false);
+            find->setProperty("MatchCase", exact);
+            find->setProperty("MatchWholeWord", exact);
+            find->setProperty("MatchWildcards", false);
+            find->setProperty("MatchAllWordForms", false);
+            find->dynamicCall("Execute()");
+            return find->property("Found").toBool();
+        };
+        if (search(wordSearchText(marker), true)) {
+            const int start = content->property("Start").toInt();
+            int end = content->property("End").toInt();
+            select(start, end);
+            if (search(QStringLiteral("^p"), false) && content->property("End").toInt() - end == 1)
+                ++end;
+            if (OfficeObject *range = m_document->querySubObject("Range(QVariant,QVariant)", start, end)) {
+                range->dynamicCall("Select()");
+                selected = range->property("Text").toString();
+                delete range;
+            }
+        }
+    }
+    delete content;
+    return selected;
+}
+
+QString WordDocumentFiller::cutRegion(const QString &startText, const QString &endText)
+{
+    if (!m_document)
+        return QString();
+    auto locate = [this](const QString &text, int *start, int *end) {
+        OfficeObject *content = m_document->querySubObject("Content");
+        OfficeObject *find = content ? content->querySubObject("Find") : nullptr;
+        bool found = false;
+        if (find) {
+            find->dynamicCall("ClearFormatting()");
+            find->setProperty("Text", wordSearchText(text));
+            find->setProperty("Forward", true);
+            find->setProperty("Wrap", 0);
+            find->setProperty("Format", false);
+            find->setProperty("MatchCase", true);
+            find->setProperty("MatchWholeWord", true);
+            find->setProperty("MatchWildcards", false);
+            find->setProperty("MatchAllWordForms", false);
+            find->dynamicCall("Execute()");
+            found = find->property("Found").toBool();
+            *start = content->property("Start").toInt();
+            *end = content->property("End").toInt();
+        }
+        delete content;
+        return found;
+    };
+    int s1 = 0, e1 = 0, s2 = 0, e2 = 0;
+    const bool haveStart = locate(startText, &s1, &e1);
+    if (!locate(endText, &s2, &e2)) {
+        qDebug() << "WordDocumentFiller::cutRegion: endStr not found";
+        return QString();
+    }
+    if (!haveStart || s1 >= e2 || e1 > s2)
+        return QString();
+    OfficeObject *selection = select(e1, s2) ? m_app->querySubObject("Selection") : nullptr;
+    if (!selection)
+        return QString();
+    selection->dynamicCall("Copy()");
+    delete selection;
+    const QString region = OfficeClipboard::text();
+    if (OfficeObject *all = m_document->querySubObject("Range(QVariant,QVariant)", s1, e2)) {
+        all->dynamicCall("Select()");
+        all->dynamicCall("Delete()");
+        delete all;
+    }
+    return region;
+}
+
+void WordDocumentFiller::replaceText(OfficeObject *find, const QString &placeholder, const QString &value, int wrap)
+{
+    const QString key = wordSearchText(placeholder);
+    const QStringList pieces = replacementPieces(templateVocabulary::wordText(value), true);
+    if (pieces.size() == 1) {
+        execute(find, key, true, wrap, pieces.first(), 2);
+        return;
+    }
+    const QString marker = longTextMarker();
+    for (int i = 0; i < pieces.size(); ++i)
+        execute(find, i == 0 ? key : marker, true, 0, pieces.at(i) + marker, 2);
+    execute(find, marker, true, 0, QString(), 2);
+}
+
+bool WordDocumentFiller::pasteRecord(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures)
+{
+    OfficeObject *selection = m_app->querySubObject("Selection");
+    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
+    if (!range) {
+        delete selection;
+        return false;
+    }
+    const int start = range->property("Start").toInt();
+    const bool pasted = range->dynamicCall("Paste()").toBool();
+    int end = range->property("End").toInt();
+    delete selection;
+    if (!pasted)
+        return false;
+    OfficeObject *copy = m_document->querySubObject("Range(QVariant,QVariant)", start, end);
+    OfficeObject *find = copy ? copy->querySubObject("Find") : nullptr;
+    if (!find) {
+        delete copy;
+        return false;
+    }
+    copy->dynamicCall("Select()");
+    find->dynamicCall("ClearFormatting()");
+    if (OfficeObject *replacement = find->querySubObject("Replacement"))
+        replacement->dynamicCall("ClearFormatting()");
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+        replaceText(find, it.key(), it.value(), 0);
+    end = copy->property("End").toInt();
+    delete copy;
+    // A picture takes the first occurrence of its placeholder in the copy, as one character.
+    for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
+        OfficeObject *part = m_document->querySubObject("Range(QVariant,QVariant)", start, end);
+        OfficeObject *search = part ? part->querySubObject("Find") : nullptr;
+        if (search && execute(search, wordSearchText(it.key()), true, 0, QString(), 1)) {
+            OfficeObject *shapes = part->querySubObject("InlineShapes");
+            end -= int(it.key().size());
+            if (shapes && shapes->dynamicCall("AddPicture(QString,QVariant,QVariant)",
+                                              QDir::toNativeSeparators(it.value()), false, true)
+                              .toBool())
+                ++end;
+            else
+                qWarning() << "WordDocumentFiller: picture not inserted" << it.value();
+        }
+        delete part;
+    }
+    return select(end, end);
+}
+
+OfficeDocumentFiller::Filling WordDocumentFiller::pasteRows(int rows, int regionTextLength,
+                                                            const RowResolver &resolve, const RowProgress &progress)
+{
+    const QStringList placeholders = templateVocabulary::documentPlaceholders(OfficeClipboard::text());
+    for (int row = 0; row < rows; ++row) {
+        processEvents();
+        if (!m_app)
+            return Failed;
+        if (!clipboardKept(regionTextLength)) {
+            qWarning() << "CLIPBOARD CORRUPTED" << OfficeClipboard::text().size() << regionTextLength;
+            abort();
+            return ClipboardTaken;
+        }
+        if (progress)
+            progress(row + 1);
+        QHash<QString, QString> texts;
+        QHash<QString, QString> pictures;
+        resolve(row, placeholders, &texts, &pictures);
+        if (!pasteRecord(texts, pictures)) {
+            abort();
+            return Failed;
+        }
+    }
+    return Filled;
+}
+
+void WordDocumentFiller::replaceEverywhere(const QHash<QString, QString> &texts)
+{
+    if (!m_document || texts.isEmpty())
+        return;
+    OfficeObject *content = m_document->querySubObject("Content");
+    OfficeObject *find = content ? content->querySubObject("Find") : nullptr;
+    if (find) {
+        find->dynamicCall("ClearFormatting()");
+        if (OfficeObject *replacement = find->querySubObject("Replacement"))
+            replacement->dynamicCall("ClearFormatting()");
+        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+            processEvents();
+            replaceText(find, it.key(), it.value(), 1);
+        }
+    }
+    delete content;
+}
+
+bool WordDocumentFiller::fillFields(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
+                                    const std::function<void(int done, int total)> &progress)
+{
+    OfficeObject *selection = m_app ? m_app->querySubObject("Selection") : nullptr;
+    OfficeObject *find = selection ? selection->querySubObject("Find") : nullptr;
+    if (!find) {
+        delete selection;
+        abort();
+        return false;
+    }
+    selection->dynamicCall("WholeStory()");
+    selection->dynamicCall("Collapse(QVariant)", 1);
+    find->dynamicCall("ClearFormatting()");
+    int done = 0;
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        processEvents();
+        if (progress)
+            progress(++done, int(texts.size()));
+        replaceText(find, it.key(), it.value(), 0);
+    }
+    if (!pictures.isEmpty()) {
+        processEvents();
+        OfficeObject *shapes = selection->querySubObject("InlineShapes");
+        if (!shapes) {
+            delete selection;
+            abort();
+            return false;
+        }
+        const char *again = m_version > 11 ? "Execute2007()" : "Execute()";
+        for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
+            find->dynamicCall("ClearFormatting()");
+            find->setProperty("Text", wordSearchText(it.key()));
+            find->setProperty("Wrap", 1);
+            // A picture Word does not take leaves its placeholder to be found again: the loop
+            // ends at the first refusal.
+            for (int copies = 0; copies < maxPictureCopies && find->dynamicCall(again).toBool(); ++copies) {
+                if (!shapes->dynamicCall("AddPicture(QString,QVariant,QVariant)", QDir::toNativeSeparators(it.value()),
+                                         false, true)
+                         .toBool()) {
+                    qWarning() << "WordDocumentFiller: picture not inserted" << it.value();
+                    break;
+                }
+            }
+        }
+    }
+    delete selection;
+    return true;
+}
+
+bool WordDocumentFiller::replaceInSelection(const QString &findText, const QString &replaceWith, int wrap,
+                                            int replace)
+{
+    OfficeObject *selection = m_app ? m_app->querySubObject("Selection") : nullptr;
+    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
+    OfficeObject *find = range ? range->querySubObject("Find") : nullptr;
+    bool found = false;
+    if (find) {
+        find->dynamicCall("ClearFormatting()");
+        if (OfficeObject *replacement = find->querySubObject("Replacement"))
+            replacement->dynamicCall("ClearFormatting()");
+        found = execute(find, findText, true, wrap, replaceWith, replace);
+        if (found) {
+            const int end = range->property("End").toInt();
+            select(end, end);
+        }
+    }
+    delete selection;
+    return found;
+}
+
+void WordDocumentFiller::applyDeletions(const QHash<QString, QString> &singleValues)
+{
+    if (!m_document)
+        return;
+    for (const QString &placeholder : templateVocabulary::documentPlaceholders(documentText())) {
+        const int open = placeholder.indexOf(QLatin1Char('('));
+        if (open < 0 || placeholder.lastIndexOf(QLatin1Char(')')) < open
+            || placeholder.mid(1, open) != QLatin1String("Del("))
+            continue;
+        templateVocabulary::Deletion deletion;
+        const bool parsed = templateVocabulary::parseDeletion(placeholder, &deletion);
+        const QString key = QLatin1Char('[') + deletion.path + QLatin1Char(']');
+        const bool holds = parsed
+                           && (!deletion.conditional
+                               || (singleValues.contains(key) && singleValues.value(key) == deletion.value));
+        // Every occurrence goes; the characters go only where the deletion holds.
+        select(0, 0);
+        for (int round = 0; round < maxDeletions && replaceInSelection(wordSearchText(placeholder), QString(), 0, 1);
+             ++round) {
+            if (!holds)
+                continue;
+            if (OfficeObject *selection = m_app->querySubObject("Selection")) {
+                selection->dynamicCall("Delete(QVariant,QVariant)", 1, deletion.count);
+                delete selection;
+            }
+        }
+    }
+}

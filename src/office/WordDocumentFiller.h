@@ -1,0 +1,67 @@
+#pragma once
+
+#include "OfficeDocumentFiller.h"
+
+// One Word document of a form's document export, made from a template and filled through Word's
+// automation surface (OfficeObject "Word.Application"): list regions cut out once and pasted per
+// row, texts replaced where the selection stands, over the whole document or inside one pasted
+// row, pictures put in place of placeholders, "Del(" applied, then shown or closed unsaved.
+//
+// Searches match case and take every character literally ("^" is doubled for Word); values are
+// handed in as plain text and written in Word's replacement form (line breaks as paragraphs).
+// Values longer than one replacement takes go in pieces behind a marker. Word's search member is
+// Execute2007 from Word version 12 on, Execute before (and without a version, -1).
+class WordDocumentFiller : public OfficeDocumentFiller
+{
+    Q_OBJECT
+public:
+    explicit WordDocumentFiller(int wordVersion, QObject *parent = nullptr);
+    ~WordDocumentFiller() override;
+
+    // Starts Word hidden, its spelling checks off, and makes a new document from the template.
+    Opening open(const QString &templatePath);
+    // The document's text (paragraph ends "\r"); null when Word gives none.
+    QString documentText();
+    // Every ellipsis character becomes "...", so list markers typed with it are found.
+    void replaceEllipsis();
+    // Selects the first occurrence of the marker with a paragraph mark right behind it; the
+    // selected text, empty when the marker does not occur.
+    QString findMarker(const QString &marker);
+    // Keeps the text between the two marker texts (found by findMarker) for pasting, removes
+    // both markers and that text and leaves the insertion point where they stood. The kept
+    // text (also on the office clipboard); null, the document unchanged, when a marker is
+    // missing or the end comes first.
+    QString cutRegion(const QString &startText, const QString &endText);
+    // Pastes the kept region once per row at the insertion point, each copy filled with the
+    // row's texts and pictures, the next one behind it. Before each paste the office clipboard
+    // must still hold the region's text (its length within 2 characters of regionTextLength);
+    // when another program took it the document is closed and ClipboardTaken given.
+    Filling pasteRows(int rows, int regionTextLength, const RowResolver &resolve, const RowProgress &progress);
+    // Replaces every key by its value everywhere in the document (totals, filters).
+    void replaceEverywhere(const QHash<QString, QString> &texts);
+    // The single placeholders: texts everywhere, then pictures at every occurrence of theirs.
+    // False when Word gives no selection or picture collection (the document is then closed).
+    bool fillFields(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
+                    const std::function<void(int done, int total)> &progress);
+    // Carries out the "[Del(...)]" placeholders: each occurrence goes; [Del(n)] deletes n
+    // characters after its place (before it when negative), [Del(Path=Value?n)] only where the
+    // single value of [Path] is exactly Value.
+    void applyDeletions(const QHash<QString, QString> &singleValues);
+
+    void show() override;
+    void abort() override;
+
+private:
+    bool execute(OfficeObject *find, const QString &findText, bool matchCase, int wrap, const QString &replaceWith,
+                 int replace);
+    // One placeholder replaced by a value, in pieces when long; with the search's wrap.
+    void replaceText(OfficeObject *find, const QString &placeholder, const QString &value, int wrap);
+    bool replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
+    bool select(int start, int end);
+    // Pastes one copy at the insertion point and fills it; false when Word fails.
+    bool pasteRecord(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures);
+    void quit();
+
+    int m_version;
+    OfficeObject *m_document = nullptr;
+};

@@ -1,0 +1,245 @@
+#include "FileOpenerRecorder.h"
+#include "externalTool.h"
+#include "officeTestMain.h"
+
+#include "office/CalcAutomation.h"
+#include "office/ExcelDocumentFiller.h"
+#include "office/OfficeClipboard.h"
+#include "office/OfficeObject.h"
+#include "office/WordDocumentFiller.h"
+#include "office/WriterAutomation.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+struct Row
+{
+    QString no, name, sum;
+};
+const QList<Row> rows{{"1", "Anna", "10"}, {"2", "Bob", "20"}, {"3", "Ivan", "0.5"}, {"4", "Olga", ""}};
+
+// The texts of a row for the region's placeholders.
+OfficeDocumentFiller::RowResolver rowTexts()
+{
+    return [](int row, const QStringList &placeholders, QHash<QString, QString> *texts, QHash<QString, QString> *) {
+        const QHash<QString, QString> values{
+            {"[No]", rows.at(row).no}, {"[Name]", rows.at(row).name}, {"[Sum]", rows.at(row).sum}};
+        for (const QString &placeholder : placeholders) {
+            if (values.contains(placeholder))
+                texts->insert(placeholder, values.value(placeholder));
+        }
+    };
+}
+
+} // namespace
+
+// The Word and Excel fillers of the form documents on the private office: list regions repeated
+// and filled row by row, totals and fields, pictures, deletions, hidden columns, the clipboard
+// guard.
+class TestDocumentFillers : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void wordRegionRowsFieldsAndDeletions_data();
+    void wordRegionRowsFieldsAndDeletions();
+    void excelCopiesKeepTheirPlaceAndHiddenColumns();
+    void takenClipboardEndsTheDocument();
+
+private:
+    QString wordTemplate(const QString &suffix);
+    // The shown document as text (a text document) or CSV (a spreadsheet).
+    QString converted(const QString &shown, bool sheet);
+
+    QTemporaryDir m_dir;
+    QString m_picture;
+};
+
+void TestDocumentFillers::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_picture = m_dir.filePath("logo.png");
+    QImage picture(16, 8, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(picture.save(m_picture));
+}
+
+QString TestDocumentFillers::wordTemplate(const QString &suffix)
+{
+    const QString path = m_dir.filePath("report." + suffix);
+    WriterAutomation writer;
+    if (!writer.open("private:factory/swriter", true, false))
+        return QString();
+    writer.insertText(QStringList{"Report [Title] ^c a*b", QString("[Sales") + QChar(0x2026) + "]", "[No]. [Name] [name]",
+                                  "  sum [Sum]", "[...Sales]", "Total [total.Sum] [Pic]",
+                                  "[Del(3)]xyzkeep[Del(C=no?2)]ab[Del(C=yes?2)]cd[Del(C=no?2)]ef"}
+                          .join("\n"),
+                      true);
+    const bool saved = writer.saveAs(path);
+    writer.closeDocument();
+    return saved ? path : QString();
+}
+
+QString TestDocumentFillers::converted(const QString &shown, bool sheet)
+{
+    const QString out = m_dir.filePath(sheet ? "csv" : "txt");
+    const ToolResult result = runTool(
+        "soffice", {"-env:UserInstallation=file://" + m_dir.filePath("profile"), "--headless", "--convert-to",
+                    sheet ? "csv:Text - txt - csv (StarCalc):44,34,76" : "txt:Text (encoded):UTF8", "--outdir", out,
+                    shown});
+    if (result.exitCode != 0)
+        return QString();
+    QFile file(QDir(out).filePath(QFileInfo(shown).completeBaseName() + (sheet ? ".csv" : ".txt")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    QString text = QString::fromUtf8(file.readAll());
+    text.remove(QChar(0xFEFF)).replace("\r\n", "\n");
+    file.remove();
+    return text;
+}
+
+void TestDocumentFillers::wordRegionRowsFieldsAndDeletions_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("Word 11, .dot") << 11 << "dot";
+    QTest::newRow("Word 16, .dotx") << 16 << "dotx";
+}
+
+void TestDocumentFillers::wordRegionRowsFieldsAndDeletions()
+{
+    QFETCH(int, version);
+    QFETCH(QString, suffix);
+    VEXA_REQUIRE_TOOL("python3");
+    const QString path = wordTemplate(suffix);
+    QVERIFY(!path.isEmpty());
+    QStringList searches;
+    const auto previous = OfficeObject::setCallObserver([&](const QString &, const QString &member, const QVariantList &) {
+        // The searches that pass Word's eleven arguments.
+        int parameters = 0;
+        const QString name = OfficeObject::memberName(member, &parameters);
+        if (name.startsWith("Execute") && parameters == 11)
+            searches << name;
+    });
+    FileOpenerRecorder desktop;
+    {
+        WordDocumentFiller word(version);
+        QCOMPARE(word.open(path), OfficeDocumentFiller::Opened);
+        word.replaceEllipsis();
+        const QString start = word.findMarker("[Sales...]");
+        const QString end = word.findMarker("[...Sales]");
+        QCOMPARE(start, QString("[Sales...]\r"));
+        QCOMPARE(end, QString("[...Sales]\r"));
+        const QString region = word.cutRegion(start, end);
+        QCOMPARE(region, QString("[No]. [Name] [name]\n  sum [Sum]\n"));
+        QCOMPARE(word.pasteRows(3, region.size(), rowTexts(), nullptr), OfficeDocumentFiller::Filled);
+        word.replaceEverywhere({{"[total.Sum]", "30.5"}, {"[Title]", "Q1 ^c\nnext"}});
+        QVERIFY(word.fillFields({{"[name]", "lower"}}, {{"[Pic]", m_picture}}, nullptr));
+        word.applyDeletions({{"[C]", "yes"}});
+        word.show();
+        QVERIFY(!word.isOpen());
+    }
+    OfficeObject::setCallObserver(previous);
+    QVERIFY(!searches.isEmpty());
+    QCOMPARE(searches.count(version > 11 ? "Execute2007" : "Execute"), searches.size());
+    QCOMPARE(desktop.opened.size(), 1);
+    QCOMPARE(converted(desktop.opened.first(), false),
+             QString("Report Q1 ^c\nnext ^c a*b\n"
+                     "1. Anna lower\n  sum 10\n2. Bob lower\n  sum 20\n3. Ivan lower\n  sum 0.5\n"
+                     "Total 30.5 \nkeepabef\n"));
+    const ToolResult pictures = runTool("python3", {"-c", "import sys, zipfile\n"
+                                                          "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                          "print(len([n for n in z.namelist() if n.startswith('word/media/')]))",
+                                                    desktop.opened.first()});
+    QCOMPARE(pictures.out.trimmed(), QByteArray("1"));
+}
+
+void TestDocumentFillers::excelCopiesKeepTheirPlaceAndHiddenColumns()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    const QString path = m_dir.filePath("sales.xltx");
+    {
+        CalcAutomation calc;
+        QVERIFY(calc.open("private:factory/scalc", true, false));
+        const QList<QStringList> cells{{"Head [Title]"}, {}, {}, {}, {"[Sales...]"}, {"[No]", "[Name]", "", "[Sum]"},
+                                       {"x", "[Del(C=no?1)]"}, {"y"}, {"[...Sales]"}, {"Total [total.Sum]"},
+                                       {"[Del(1)]gone"}, {"after"}};
+        for (int r = 0; r < cells.size(); ++r)
+            for (int c = 0; c < cells.at(r).size(); ++c)
+                calc.setCellText(cells.at(r).at(c), r + 1, c + 1);
+        calc.setColumnHidden(0, 2, true);
+        calc.setColumnHidden(0, 5, true);
+        QVERIFY(calc.saveAs(path));
+        calc.closeDocument();
+    }
+    FileOpenerRecorder desktop;
+    ExcelDocumentFiller excel;
+    QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
+    excel.replaceEllipsis();
+    QCOMPARE(excel.usedCellTexts().filter("[Sales...]").size(), 1);
+    ExcelDocumentFiller::Region region;
+    // Five copies were counted, four rows come: the fifth copy goes.
+    QCOMPARE(excel.prepareRegion("[Sales...]", "[...Sales]", 5, &region), ExcelDocumentFiller::Prepared);
+    QCOMPARE(region.firstRow, 5);
+    QCOMPARE(region.height, 3);
+    QCOMPARE(excel.fillRegion(&region, 4, rowTexts(), nullptr), OfficeDocumentFiller::Filled);
+    QCOMPARE(region.copies, 4);
+    excel.replaceEverywhere({{"[total.Sum]", "30.5"}});
+    QVERIFY(excel.fillFields(
+        [](const QStringList &placeholders, QHash<QString, QString> *texts, QHash<QString, QString> *) {
+            if (placeholders.contains("[Title]"))
+                texts->insert("[Title]", "Q1");
+        },
+        nullptr));
+    excel.applyDeletions({{"[C]", "yes"}});
+    excel.show();
+    QCOMPARE(desktop.opened.size(), 1);
+    const auto trimmed = [](QStringList lines) {
+        for (QString &line : lines)
+            while (line.endsWith(','))
+                line.chop(1);
+        return lines.join('\n');
+    };
+    QStringList expected{"Head Q1", "", "", ""};
+    for (const Row &row : rows)
+        expected << QString("%1,%2,,%3").arg(row.no, row.name, row.sum) << "x" << "y";
+    expected << "Total 30.5" << "after";
+    QCOMPARE(trimmed(converted(desktop.opened.first(), true).split('\n', Qt::SkipEmptyParts)), trimmed(expected));
+    const ToolResult hidden = runTool(
+        "python3", {"-c", "import re, sys, zipfile\n"
+                          "x = zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+                          "for c in re.findall(r'<col [^>]*>', x):\n"
+                          "    if 'hidden=\"1\"' in c or \"hidden='1'\" in c or 'hidden=\"true\"' in c:\n"
+                          "        print(re.search(r'min=\"(\\d+)\"', c).group(1), re.search(r'max=\"(\\d+)\"', c).group(1))\n",
+                    desktop.opened.first()});
+    QCOMPARE(hidden.out, QByteArray("3 3\n6 6\n"));
+}
+
+void TestDocumentFillers::takenClipboardEndsTheDocument()
+{
+    const QString path = wordTemplate("dotx");
+    QVERIFY(!path.isEmpty());
+    FileOpenerRecorder desktop;
+    WordDocumentFiller word(16);
+    QCOMPARE(word.open(path), OfficeDocumentFiller::Opened);
+    word.replaceEllipsis();
+    const QString region = word.cutRegion(word.findMarker("[Sales...]"), word.findMarker("[...Sales]"));
+    QVERIFY(!region.isEmpty());
+    // Another program copies while the second row is filled.
+    int filled = 0;
+    const auto progress = [&](int row) {
+        filled = row;
+        if (row == 2)
+            QTimer::singleShot(0, [] { OfficeClipboard::setText("someone else's text"); });
+    };
+    QCOMPARE(word.pasteRows(3, region.size(), rowTexts(), progress), OfficeDocumentFiller::ClipboardTaken);
+    QCOMPARE(filled, 2);
+    QVERIFY(!word.isOpen());
+    QVERIFY(desktop.opened.isEmpty());
+}
+
+VEXA_OFFICE_TEST_MAIN(TestDocumentFillers)
+#include "tst_documentFillers.moc"

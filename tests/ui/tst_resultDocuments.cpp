@@ -1,0 +1,307 @@
+#include "DialogAnswerer.h"
+#include "ExampleProject.h"
+#include "FakeHub.h"
+#include "FileOpenerRecorder.h"
+#include "RecordingOfficeBackend.h"
+#include "externalTool.h"
+#include "ProjectFixture.h"
+#include "testMain.h"
+
+#include "MainWindow.h"
+#include "OM/omLinkTree.h"
+#include "aFilter/avFilterResult.h"
+#include "aList/avListResult.h"
+#include "data/Germ.h"
+#include "data/GermHost.h"
+#include "office/OfficeClipboard.h"
+#include "classes/usefulFunctions.h"
+#include "view/viewFormResult.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTableWidget>
+#include <QTimer>
+
+using namespace Enums;
+
+namespace {
+
+// The request engine over the example project's base, answering as a project's server would.
+class ServerEngine : public GermHost
+{
+public:
+    explicit ServerEngine(MainWindow *window)
+        : m_window(window)
+    {
+    }
+    omObject *getObject(int id) const override { return m_window->getObject(id); }
+    omForm *getForm(int id) const override { return m_window->getForm(id); }
+    omObject *findLinkObject(int a, int b) const override { return m_window->findLinkObject(a, b); }
+    QSqlDatabase *getDB(bool report) override { return m_window->getDB(report); }
+    void Response(int code, const QByteArray &payload) override { answers << qMakePair(code, payload); }
+    void showMessage(const QString &, int) override {}
+    QList<QPair<int, QByteArray>> answers;
+
+private:
+    MainWindow *m_window;
+};
+
+const int period1 = 2457050;
+const int period2 = 2457060;
+
+} // namespace
+
+// A result form's documents on the office in memory: the requests they send (in a project
+// served here and in one served elsewhere), the rows, totals and period they fill in, and the
+// ways an export stops with its document closed.
+class TestResultDocuments : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void requestsAndRows_data();
+    void requestsAndRows();
+    void postConditionFormAsksWithItsOperands();
+    void noRecordMakesNoCopyAndNoRequest();
+    void templateOfAProjectServedElsewhereIsFetched();
+    void stoppedExportsLeaveNoDocument_data();
+    void stoppedExportsLeaveNoDocument();
+
+private:
+    // The view of a form, its requests answered by the engine through the hub; the period set.
+    viewFormResult *openView(int formId, FakeHub *hub);
+    QString writeTemplate(const QString &name, const QString &text);
+    // The document the export showed, as the office in memory holds it.
+    QString run(viewFormResult *view, FakeHub *hub, const QString &path);
+
+    ExampleProject m_project;
+    MainWindow *m_window = nullptr;
+    RecordingOfficeBackend m_office;
+    QList<viewFormResult *> m_views;
+    QString m_rows;
+};
+
+void TestResultDocuments::initTestCase()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    QString problem;
+    QVERIFY2(m_project.open(&problem), qPrintable(problem));
+    // The rows of form 31 in its period as the base has them, in the list's sort.
+    m_project.close();
+    m_rows = m_project.fixture
+                 ->shell("SELECT t3.f5 || ': ' || printf('%.2f', SUM(t12.f14)) || ' (' || IFNULL(t4.f2, '') || ')' "
+                         "FROM t3 JOIN t12 ON t12.f3 = t3.f0 LEFT JOIN t4 ON t4.f0 = t3.f7 "
+                         "WHERE t12.f9 BETWEEN 2457050 AND 2457060 GROUP BY t3.f0 ORDER BY t3.f5;")
+                 .output;
+    QVERIFY(!m_rows.isEmpty());
+    QVERIFY(m_project.reopen());
+    m_window = m_project.window;
+    m_window->resize(1000, 600);
+    m_window->show();
+    OfficeBackend::setCurrent(&m_office);
+}
+
+void TestResultDocuments::cleanup()
+{
+    qDeleteAll(m_views);
+    m_views.clear();
+    m_office.texts.clear();
+    m_office.sheets.clear();
+    m_office.calls.clear();
+    m_project.restore();
+}
+
+viewFormResult *TestResultDocuments::openView(int formId, FakeHub *hub)
+{
+    hub->responder = [this](const FakeHub::Request &request, QByteArray *payload) {
+        if (request.code == RC_TemplatesList) {
+            *payload = "31||;";
+            return true;
+        }
+        ServerEngine engine(m_window);
+        Germ::Serve(&engine, request.code, request.payload);
+        if (engine.answers.isEmpty())
+            return false;
+        *payload = engine.answers.last().second;
+        return engine.answers.last().first > 0;
+    };
+    auto view = new viewFormResult(m_window, m_window->getForm(formId));
+    view->setObjectName(QString("viewForm_%1").arg(formId));
+    m_views << view;
+    hub->attach(view);
+    view->show();
+    if (view->filterPane()->periodStartEdit()) {
+        view->filterPane()->periodStartEdit()->setDate(QDate::fromJulianDay(period1));
+        view->filterPane()->periodEndEdit()->setDate(QDate::fromJulianDay(period2));
+    }
+    view->LoadData();
+    while (hub->flush() > 0) {
+    }
+    return view;
+}
+
+QString TestResultDocuments::writeTemplate(const QString &name, const QString &text)
+{
+    const QString folder = QDir(m_window->projectFolder(m_window->projectName)).filePath("Client orders");
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.close();
+    m_office.texts.insert(path, text);
+    return path;
+}
+
+QString TestResultDocuments::run(viewFormResult *view, FakeHub *hub, const QString &path)
+{
+    FileOpenerRecorder desktop;
+    view->openTemplate(path);
+    while (hub->flush() > 0) {
+    }
+    return m_office.calls.filter("show").isEmpty() ? QString() : m_office.textOf(path);
+}
+
+void TestResultDocuments::requestsAndRows_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("version");
+    QTest::newRow("served here, Word 16") << int(FakeHub::Sync) << 16;
+    QTest::newRow("served elsewhere, Word 11") << int(FakeHub::Deferred) << 11;
+}
+
+// Two regions, each asking for its own columns when its turn comes: the same document whether
+// the answers come at once or later.
+void TestResultDocuments::requestsAndRows()
+{
+    QFETCH(int, mode);
+    QFETCH(int, version);
+    m_window->wordVersion = version;
+    FakeHub hub{FakeHub::Mode(mode)};
+    viewFormResult *view = openView(31, &hub);
+    QCOMPARE(view->listPane()->filteredCount(), 3);
+    hub.requests.clear();
+    const QString path = writeTemplate("orders.dotx", "Orders [Start] - [End]\n"
+                                                      "[Client orders...]\n"
+                                                      "[Name]: [Orders] ([City.Title])\n"
+                                                      "[...Client orders]\n"
+                                                      "Total [total.Orders]\n"
+                                                      "[Client orders...]\n"
+                                                      "[Upper(Name)] [3(Name)]\n"
+                                                      "[...Client orders]\n");
+    const QString shown = run(view, &hub, path);
+    QList<QByteArray> sent;
+    for (const FakeHub::Request &request : hub.requests)
+        sent << QByteArray::number(request.code) + ' ' + request.payload;
+    const QByteArray tail = "||;11,12||;||;0:5:ASC||;||;2457050:2457060";
+    QCOMPARE(sent, (QList<QByteArray>{"29 31||;-1||,3||+0||:0||,3||+5||:2||,3||+7||.4||+2" + tail,
+                                      "29 31||;-1||,3||+0||:0||,3||+5" + tail}));
+    const QString format = usefulFunctions::instance->dateFormat();
+    const QString start = QDate::fromJulianDay(period1).toString(format);
+    const QString end = QDate::fromJulianDay(period2).toString(format);
+    QCOMPARE(shown, "Orders " + start + " - " + end + "\n" + m_rows + "Total "
+                        + view->listPane()->prepareTotalsReplaceHash().value("[total.Orders]")
+                        + "\nANNA n\nBOB b\nIVAN a\n");
+    QVERIFY(!view->exporting());
+    QTRY_VERIFY(!m_window->isProgressShown());
+}
+
+void TestResultDocuments::postConditionFormAsksWithItsOperands()
+{
+    FakeHub hub;
+    viewFormResult *view = openView(32, &hub);
+    hub.requests.clear();
+    const QString path = writeTemplate("large.dotx", "[Large orders...]\n[Name] [Orders]\n[...Large orders]\n");
+    const QString shown = run(view, &hub, path);
+    QCOMPARE(hub.payloads(RC_ExportOfficeListResultPostCond),
+             QList<QByteArray>{"32||;-1||,3||+0||:0||,3||+5||:Sum||,3||+9||;11||;||;0:5:ASC||;||;||;Sum"});
+    QCOMPARE(shown, QString("Bob 22617.00\nIvan 22365.00\n"));
+}
+
+void TestResultDocuments::noRecordMakesNoCopyAndNoRequest()
+{
+    // For the while of the test the form's object has no record.
+    QSqlDatabase *base = m_window->getDB(false);
+    QVERIFY(base->transaction());
+    QSqlQuery(*base).exec("DELETE FROM t3");
+    FakeHub hub;
+    viewFormResult *view = openView(31, &hub);
+    const int records = view->listPane()->filteredCount();
+    hub.requests.clear();
+    const QString path = writeTemplate("none.dotx", "Head\n[Client orders...]\n[Name]\n[...Client orders]\nTail\n");
+    const QString shown = run(view, &hub, path);
+    QVERIFY(base->rollback());
+    QCOMPARE(records, 0);
+    QCOMPARE(shown, QString("Head\nTail\n"));
+    QVERIFY(hub.payloads(RC_ExportOfficeListResult).isEmpty());
+}
+
+void TestResultDocuments::templateOfAProjectServedElsewhereIsFetched()
+{
+    FakeHub hub;
+    viewFormResult *view = openView(31, &hub);
+    view->listPane()->table()->selectRow(0);
+    QCOMPARE(view->selectedRecordId(), 42);
+    m_window->setProjectKind(PT_Remote, false);
+    hub.requests.clear();
+    view->exportToOfficeClicked("Invoice.dotx");
+    // The list is loaded again first, then the template asked for by the selected record.
+    QCOMPARE(hub.codes().last(), int(RC_GetTemplate));
+    QCOMPARE(hub.payloads(RC_GetTemplate), QList<QByteArray>{"31||;||;Invoice.dotx||;42"});
+}
+
+void TestResultDocuments::stoppedExportsLeaveNoDocument_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("error answer to 29") << "error";
+    QTest::newRow("view hidden before the answer") << "hidden";
+    QTest::newRow("clipboard taken") << "clipboard";
+    QTest::newRow("No to 101 records") << "question";
+}
+
+void TestResultDocuments::stoppedExportsLeaveNoDocument()
+{
+    QFETCH(QString, how);
+    QSqlQuery query(*m_window->getDB(false));
+    if (how == "question") {
+        QVERIFY(query.exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 101) "
+                           "INSERT INTO t3 (f5) SELECT 'Extra ' || x FROM n"));
+    }
+    FakeHub hub{how == "hidden" || how == "error" ? FakeHub::Deferred : FakeHub::Sync};
+    viewFormResult *view = openView(31, &hub);
+    QCOMPARE(view->listPane()->filteredCount() > 100, how == "question");
+    const QString path = writeTemplate("stop.dotx", "[Client orders...]\n[Name]\n[...Client orders]\n");
+    DialogAnswerer answerer;
+    answerer.clickButton("No");
+    // Another program copies as soon as the region is on the clipboard.
+    QMetaObject::Connection taking;
+    if (how == "clipboard") {
+        taking = connect(OfficeClipboard::instance(), &OfficeClipboard::changed, this, [&taking] {
+            QObject::disconnect(taking);
+            QTimer::singleShot(0, [] { OfficeClipboard::setText("another program's text"); });
+        });
+    }
+    FileOpenerRecorder desktop;
+    view->openTemplate(path);
+    if (how == "error") {
+        QVERIFY(view->exporting());
+        view->requestFailed(RC_Err_OfficeExport);
+    } else if (how == "hidden") {
+        QVERIFY(view->exporting());
+        view->hide();
+        hub.flush();
+    }
+    QObject::disconnect(taking);
+    // The question, or the message that the export was broken off.
+    QCOMPARE(answerer.answered(), how == "question" || how == "clipboard" ? 1 : 0);
+    QVERIFY(!view->exporting());
+    QVERIFY(desktop.opened.isEmpty());
+    QVERIFY(m_office.calls.filter("show").isEmpty());
+    QTRY_VERIFY(!m_window->isProgressShown());
+    if (how == "question")
+        QVERIFY(query.exec("DELETE FROM t3 WHERE f5 LIKE 'Extra %'"));
+}
+
+VEXA_TEST_MAIN(TestResultDocuments)
+#include "tst_resultDocuments.moc"
