@@ -12,6 +12,8 @@
 #include "classes/templateCache.h"
 #include "data/requestText.h"
 #include "modal/dialogParts.h"
+#include "modal/modalDocuments.h"
+#include "office/OfficeBackend.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -76,9 +78,13 @@ avCardBal::avCardBal(MainWindow *mainWindow, omFormBal *form, omObject *object)
     m_documents = new QToolButton(top);
     m_documents->setObjectName(QStringLiteral("btn_Documents"));
     m_documents->setText(trc(QStringLiteral("Documents")));
-    // Documents of balance forms are made by their document export, which is not built yet.
-    m_documents->setEnabled(false);
-    m_documents->setToolTip(trc(QStringLiteral("Documents of this form cannot be made yet")));
+    // Without an office library in the program no document can be made.
+    if (OfficeBackend::current()->canStart())
+        connect(m_documents, &QToolButton::clicked, this, &avCardBal::btnDocumentsClicked);
+    else {
+        m_documents->setEnabled(false);
+        m_documents->setToolTip(trc(QStringLiteral("Documents cannot be made: this program has no office support")));
+    }
     m_documents->hide();
     buttons->addWidget(filler, 1);
     buttons->addWidget(m_documents);
@@ -315,4 +321,14 @@ void avCardBal::ProcessTemplatesList(const QByteArray &answer)
         return;
     availableTemplates = result.usable;
     m_documents->setVisible(!availableTemplates.isEmpty());
+}
+
+void avCardBal::btnDocumentsClicked()
+{
+    auto dialog = new modalDocuments(m_mainWindow, m_object, m_form);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_mainWindow->isLocal())
+        dialog->setTemplates(availableTemplates);
+    connect(dialog, &modalDocuments::ExportToOffice, this, [this](const QString &name) { emit ExportToOffice(name); });
+    dialog->exec();
 }

@@ -55,6 +55,14 @@ public:
 
     QTableWidget *table() const { return m_table; }
     int decimals() const { return m_decimals; }
+    QToolButton *documentsButton() const { return m_documents; }
+
+signals:
+    // A template chosen in the Documents dialog, by its file name.
+    void ExportToOffice(QString templateName);
+
+private slots:
+    void btnDocumentsClicked();
 
 private:
     MainWindow *m_mainWindow;

@@ -7,6 +7,10 @@
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
 
+#include "control/ctrlFilterStringTags.h"
+
+#include <QComboBox>
+#include <QDebug>
 #include <QLineEdit>
 
 using namespace Enums;
@@ -41,4 +45,38 @@ avFilterBal::avFilterBal(MainWindow *mainWindow, omFormBal *form)
     }
     if (filterDataRequest().isEmpty())
         collectFilters(false);
+}
+
+QHash<int, QString> avFilterBal::filterValuesForExport() const
+{
+    QHash<int, QString> values;
+    for (const int key : m_controls.uniqueKeys()) {
+        const omField *field = rowField(key);
+        QWidget *control = m_controls.value(key);
+        if (!field)
+            continue;
+        QString text;
+        switch (field->kind) {
+        case FFT_String:
+        case FFT_Composite:
+            if (control->objectName().startsWith(QLatin1String("ctrlFilterStringTags")))
+                text = static_cast<ctrlFilterStringTags *>(control)->value().split(QLatin1Char(','), Qt::SkipEmptyParts)
+                           .join(QLatin1String(", "));
+            else if (const auto edit = qobject_cast<QLineEdit *>(control))
+                text = edit->text();
+            break;
+        case FFT_Switch:
+            if (const auto box = qobject_cast<QComboBox *>(control))
+                text = box->currentIndex() > 0 ? box->currentText() : QString();
+            break;
+        case FFT_Object:
+            text = controlValue(key);
+            break;
+        default:
+            qDebug() << "avFilterBal::filterValuesForExport unhandled type" << field->kind;
+            break;
+        }
+        values.insert(key, text);
+    }
+    return values;
 }

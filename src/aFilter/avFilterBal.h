@@ -2,6 +2,9 @@
 
 #include "aFilter/areaFilter.h"
 
+#include <QHash>
+#include <QString>
+
 class omFormBal;
 
 // The filter pane of a balance form: one row per filter field of the form (String, Switch,
@@ -15,4 +18,8 @@ public:
     avFilterBal(MainWindow *mainWindow, omFormBal *form);
 
     void setFilterTags(const QString &answer) { setTagValues(answer); }
+    // The text of every row as a document shows it, by field id, unset rows included: String and
+    // Composite the typed text (tags joined by ", "), Switch the chosen item, Object the chosen
+    // record's id; empty when not set.
+    QHash<int, QString> filterValuesForExport() const;
 };

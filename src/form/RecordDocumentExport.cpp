@@ -7,7 +7,6 @@
 #include "classes/Translator.h"
 #include "classes/templateCache.h"
 #include "data/requestText.h"
-#include "office/OfficeDocumentFiller.h"
 #include "office/OfficeObject.h"
 
 #include <QDebug>
@@ -205,14 +204,4 @@ bool RecordDocumentExport::isPictureSuffix(const QString &suffix)
     static const QStringList pictures{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
                                       QStringLiteral("bmp")};
     return pictures.contains(suffix.toLower());
-}
-
-QString RecordDocumentExport::longTextMarker()
-{
-    return OfficeDocumentFiller::longTextMarker();
-}
-
-QStringList RecordDocumentExport::replacementPieces(const QString &text, bool wordEscapes)
-{
-    return OfficeDocumentFiller::replacementPieces(text, wordEscapes);
 }

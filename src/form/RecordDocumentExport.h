@@ -82,18 +82,12 @@ private:
     // The absolute path of an attached file named by a record, or empty for a name that is not
     // one plain file name.
     QString attachedFile(const QString &name) const;
-    // Cuts a replacement into pieces a find-and-replace takes (at most 243 characters, never
-    // inside a "^" escape of Word); one piece when it is short enough as it is.
-    static QStringList replacementPieces(const QString &text, bool wordEscapes);
-    static QString longTextMarker();
 
     // Word
     void makeWord();
     void wordCreateDocument();
     bool wordReplaceHash();
     void wordReplaceText(OfficeObject *find, const QString &placeholder, const QString &value);
-    bool wordExecute(OfficeObject *find, const QString &findText, bool matchCase, int wrap, const QString &replaceWith,
-                     int replace);
     void wordInsertPictures(OfficeObject *find, OfficeObject *shapes, const QString &placeholder, const QString &file);
     bool wordReplaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
     void quitWord();

@@ -5,6 +5,8 @@
 
 #include "MainWindow.h"
 #include "classes/Translator.h"
+#include "office/OfficeDocumentFiller.h"
+#include "office/OfficeFind.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
 
@@ -17,18 +19,12 @@ namespace {
 // What of Excel's search: "~", "*" and "?" are its escape and wildcards, so each goes escaped.
 QString searchText(const QString &text)
 {
-    QString what = text;
-    what.replace(QLatin1Char('~'), QLatin1String("~~"));
-    what.replace(QLatin1Char('*'), QLatin1String("~*"));
-    what.replace(QLatin1Char('?'), QLatin1String("~?"));
-    return what;
+    return OfficeDocumentFiller::excelSearchText(text);
 }
 
 bool readInt(const QVariant &value, int *number)
 {
-    bool ok = false;
-    *number = value.toInt(&ok);
-    return ok;
+    return OfficeFind::readInt(value, number);
 }
 
 } // namespace
@@ -39,17 +35,13 @@ void RecordDocumentExport::makeExcel()
     m_mainWindow->showProgress(false, false);
     m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + QStringLiteral(" Excel"));
     quitExcel();
-    m_excelApp = new OfficeObject(QStringLiteral("Excel.Application"), this);
+    m_excelApp = OfficeFind::startHidden(QStringLiteral("Excel.Application"), QStringLiteral("-VexaExcel-"), this);
     if (m_excelApp->isNull()) {
         quitExcel();
         finish(OfficeSession::notInstalledText());
         return;
     }
-    const QVariant caption = m_excelApp->property("Caption");
-    m_excelApp->setProperty("Caption", QStringLiteral("-VexaExcel-"));
-    m_excelApp->setProperty("Caption", caption);
     MainWindow::processUiEvents();
-    m_excelApp->setProperty("Visible", false);
     m_excelApp->setProperty("DisplayAlerts", false);
     m_mainWindow->setProgressText(trc(QStringLiteral("Creating document")));
     m_excelWorkbooks = m_excelApp->querySubObject("Workbooks");
@@ -128,16 +120,7 @@ void RecordDocumentExport::excelCreateDocument()
 
 void RecordDocumentExport::excelReplaceText(OfficeObject *cells, const QString &what, const QString &value)
 {
-    const QStringList pieces = replacementPieces(value, false);
-    const char *replace = "Replace(QVariant, QVariant, QVariant, QVariant, QVariant)";
-    if (pieces.size() == 1) {
-        cells->dynamicCall(replace, what, value, 2, 1, true);
-        return;
-    }
-    const QString marker = longTextMarker();
-    for (int i = 0; i < pieces.size(); ++i)
-        cells->dynamicCall(replace, i == 0 ? what : marker, QString(pieces.at(i) + marker), 2, 1, true);
-    cells->dynamicCall("Replace(QVariant, QVariant)", marker, QString());
+    OfficeFind::excelReplace(cells, what, value);
 }
 
 void RecordDocumentExport::excelInsertPicture(OfficeObject *cells, OfficeObject *pictures, const QString &placeholder,
@@ -157,21 +140,10 @@ void RecordDocumentExport::excelInsertPicture(OfficeObject *cells, OfficeObject 
 
 bool RecordDocumentExport::excelEachSheet(const std::function<bool(OfficeObject *, OfficeObject *)> &each)
 {
-    OfficeObject *sheets = m_excelWorkbook->querySubObject("Worksheets");
-    const int count = sheets ? sheets->dynamicCall("Count()").toInt() : 0;
-    bool done = true;
-    for (int n = count; n >= 1 && done; --n) {
+    return OfficeFind::excelEachSheet(m_excelWorkbook, [&each](int, OfficeObject *sheet, OfficeObject *cells) {
         MainWindow::processUiEvents();
-        OfficeObject *sheet = sheets->querySubObject("Item( int )", n);
-        if (!sheet)
-            continue;
-        sheet->dynamicCall("Activate()");
-        OfficeObject *cells = sheet->querySubObject("Cells()");
-        done = cells && each(sheet, cells);
-        delete sheet;
-    }
-    delete sheets;
-    return done;
+        return each(sheet, cells);
+    });
 }
 
 bool RecordDocumentExport::excelReplaceHash()

@@ -4,6 +4,7 @@
 
 #include "MainWindow.h"
 #include "classes/Translator.h"
+#include "office/OfficeFind.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
 
@@ -26,16 +27,11 @@ void RecordDocumentExport::makeWord()
     m_wordDocument = nullptr;
     if (m_wordApp)
         m_wordApp->deleteLater();
-    m_wordApp = new OfficeObject(QStringLiteral("Word.Application"), this);
+    m_wordApp = OfficeFind::startHidden(QStringLiteral("Word.Application"), QStringLiteral("-VexaWord-"), this);
     if (m_wordApp->isNull()) {
         finish(OfficeSession::notInstalledText());
         return;
     }
-    // The application's window comes to the front under a caption of its own for a moment.
-    const QVariant caption = m_wordApp->property("Caption");
-    m_wordApp->setProperty("Caption", QStringLiteral("-VexaWord-"));
-    m_wordApp->setProperty("Caption", caption);
-    m_wordApp->setProperty("Visible", false);
     MainWindow::processUiEvents();
     OfficeObject *options = m_wordApp->querySubObject("Options()");
     MainWindow::processUiEvents();
@@ -91,30 +87,10 @@ void RecordDocumentExport::wordCreateDocument()
     finish();
 }
 
-bool RecordDocumentExport::wordExecute(OfficeObject *find, const QString &findText, bool matchCase, int wrap,
-                                       const QString &replaceWith, int replace)
-{
-    QList<QVariant> arguments{findText, matchCase, false, false, false, false, true, wrap, false, replaceWith, replace};
-    const char *member = m_mainWindow->wordVersion >= 12
-                             ? "Execute2007(QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, "
-                               "QVariant, QVariant, QVariant, QVariant)"
-                             : "Execute(QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, "
-                               "QVariant, QVariant, QVariant, QVariant)";
-    return find->dynamicCall(member, arguments).toBool();
-}
-
 void RecordDocumentExport::wordReplaceText(OfficeObject *find, const QString &placeholder, const QString &value)
 {
     // Word reads "^" escapes in a replacement: a "^" stays one, a line break is a paragraph.
-    const QStringList pieces = replacementPieces(templateVocabulary::wordText(value), true);
-    if (pieces.size() == 1) {
-        wordExecute(find, placeholder, true, 0, pieces.first(), 2);
-        return;
-    }
-    const QString marker = longTextMarker();
-    for (int i = 0; i < pieces.size(); ++i)
-        wordExecute(find, i == 0 ? placeholder : marker, true, 0, pieces.at(i) + marker, 2);
-    wordExecute(find, marker, true, 0, QString(), 2);
+    OfficeFind::wordReplace(find, m_mainWindow->wordVersion, placeholder, templateVocabulary::wordText(value));
 }
 
 void RecordDocumentExport::wordInsertPictures(OfficeObject *find, OfficeObject *shapes, const QString &placeholder,
@@ -192,7 +168,8 @@ bool RecordDocumentExport::wordReplaceInSelection(const QString &findText, const
     find->dynamicCall("ClearFormatting()");
     if (OfficeObject *replacement = find->querySubObject("Replacement"))
         replacement->dynamicCall("ClearFormatting()");
-    const bool found = wordExecute(find, findText, false, wrap, replaceWith, replace);
+    const bool found =
+        OfficeFind::wordExecute(find, m_mainWindow->wordVersion, findText, false, wrap, replaceWith, replace);
     if (found) {
         const QVariant end = range->property("End");
         if (OfficeObject *collapsed = m_wordDocument->querySubObject("Range(QVariant,QVariant)", end, end)) {

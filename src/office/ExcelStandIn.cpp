@@ -428,6 +428,9 @@ public:
         }
         if (name == QLatin1String("Pictures"))
             return object(std::make_shared<Pictures>(m_book, m_sheet));
+        // The sheet's place in the workbook, from 1.
+        if (name == QLatin1String("Index"))
+            return value(m_sheet + 1);
         return unknown();
     }
 

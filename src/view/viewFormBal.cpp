@@ -7,6 +7,7 @@
 #include "aDetail/avCardBal.h"
 #include "aFilter/avFilterBal.h"
 #include "aList/avListBal.h"
+#include "classes/BalanceDocument.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
@@ -15,6 +16,8 @@
 
 #include <QDebug>
 #include <QSplitter>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Enums;
@@ -78,6 +81,7 @@ viewFormBal::viewFormBal(MainWindow *mainWindow, omForm *form)
         m_filter->hide();
 
     m_card = new avCardBal(mainWindow, m_form, m_object);
+    connect(m_card, &avCardBal::ExportToOffice, this, &viewFormBal::exportToOfficeClicked);
     listBalance->addWidget(m_card, 1);
 
     if (!m_iniPath.isEmpty()) {
@@ -87,7 +91,10 @@ viewFormBal::viewFormBal(MainWindow *mainWindow, omForm *form)
     }
     m_templates = new formTemplates(mainWindow, m_form, this);
     connect(m_templates, &formTemplates::RequestData, this, &viewFormBal::RequestData);
-    connect(m_templates, &formTemplates::TemplateReady, this, &viewFormBal::TemplateReady);
+    connect(m_templates, &formTemplates::TemplateReady, this, &viewFormBal::templateReady);
+    m_document = std::make_unique<BalanceDocument>(mainWindow, m_object);
+    m_documentProgressTimer = new QTimer(this);
+    connect(m_documentProgressTimer, &QTimer::timeout, this, &viewFormBal::documentProgressTimeout);
     prepareBalanceSpec();
 }
 
@@ -192,8 +199,8 @@ void viewFormBal::LoadNext()
         ++m_loadStage;
     }
     m_mainWindow->hideProgress();
-    if (m_templates->hasPending())
-        m_templates->usePending(m_list->currentRecordText());
+    if (!pendingTemplateName.isEmpty())
+        exportToOffice();
 }
 
 void viewFormBal::HandleAnswer(int code, QByteArray payload)
@@ -222,6 +229,9 @@ void viewFormBal::HandleAnswer(int code, QByteArray payload)
     case RC_GetTemplate:
         m_templates->received(payload);
         break;
+    case RC_ExportOfficeFilters:
+        exportOfficeFiltersResponse(payload);
+        break;
     case RC_Notify:
         qDebug() << "viewFormBal::RC_Notify, LoadData";
         LoadData(m_currentRecord, false);
@@ -240,6 +250,9 @@ void viewFormBal::requestFailed(int code)
     qDebug() << "viewFormBal: request failed" << code << "at stage" << m_loadStage;
     forgetUnansweredFilterData();
     m_loadStage = 0;
+    // An export waiting for the values of its filter records leaves no document behind.
+    if (m_wordApp || m_excelApp)
+        abortExport();
 }
 
 void viewFormBal::Clear()
@@ -263,13 +276,4 @@ void viewFormBal::applyFilter()
 {
     m_list->resetPaging();
     LoadData(m_currentRecord, false);
-}
-
-void viewFormBal::exportToOfficeClicked(const QString &templateName)
-{
-    m_templates->choose(templateName);
-    if (m_filter->isEmpty())
-        m_templates->usePending(m_list->currentRecordText());
-    else
-        m_filter->btnApplyClicked();
 }

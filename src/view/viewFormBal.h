@@ -1,13 +1,24 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "classes/TextFunc.h"
+#include "classes/templateVocabulary.h"
 #include "view/viewForm.h"
 
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
+
+class BalanceDocument;
 class MainWindow;
+class OfficeObject;
 class QSplitter;
+class QTemporaryDir;
+class QTimer;
 class avCardBal;
 class avFilterBal;
 class formTemplates;
@@ -24,6 +35,12 @@ class omObject;
 // Loading goes in stages driven by the answers: the filter pane's values (once per view), the
 // list page, the template list (once, for a project served elsewhere), the card of the current
 // record, then the end of the load, where a chosen template is looked up.
+//
+// The view also makes documents from the form's Word and Excel templates: every list region of a
+// template is repeated once per row of the balance card, the filters and the records chosen in
+// object filters fill their placeholders, and the document is shown. That export lives in its own
+// files: the road (viewFormBalExport.cpp), Word (viewFormBalWord.cpp) and Excel
+// (viewFormBalExcel.cpp).
 class viewFormBal : public viewForm
 {
     Q_OBJECT
@@ -43,6 +60,13 @@ public:
     QString listRequest();
     QString buildCardRequest() const;
 
+    // --- Document export
+    // The template chosen in the Documents dialog, waiting for the reload to end.
+    QString pendingTemplateName;
+    // The template of the running (or last) export.
+    QString templatePath;
+    const BalanceDocument &document() const { return *m_document; }
+
 signals:
     void OpenSdi(int objFormId, int recordId);
     // A chosen template is in place (in the form's folder or the cache) and can be filled.
@@ -60,10 +84,20 @@ public slots:
     // Takes a template chosen in the Documents dialog: list and card are reloaded with the
     // current filters first, then the template is looked up.
     void exportToOfficeClicked(const QString &templateName);
+    // Looks the pending template up and opens it, or asks the server for it.
+    void exportToOffice();
+    // Starts Word or Excel with the template at templatePath; other kinds make nothing.
+    void openTemplate();
+    // Answer 18: the values of the records chosen in object filters, then the fields.
+    void exportOfficeFiltersResponse(const QByteArray &answer);
+    // Fills the placeholders outside the regions, removes the "Del(" rows and shows the document.
+    void processFields();
 
 private slots:
     void listRecordChanged(int recordId, bool load);
     void applyFilter();
+    void templateReady(const QString &path);
+    void documentProgressTimeout();
 
 private:
     void prepareBalanceSpec();
@@ -82,4 +116,75 @@ private:
     int m_loadStage = 0;
     bool m_warn = false;
     formTemplates *m_templates = nullptr;
+
+    // --- Document export (viewFormBalExport.cpp)
+    QString projectFolder() const;
+    QString resourceFolder() const;
+    bool isWordTemplate() const;
+    // The base object's fields, the project's constants and images for a new export; false when
+    // the object has no field.
+    bool prepareDocument();
+    // Values of the placeholders: of the current card row (row >= 0) or of the fields outside
+    // the regions; cellMode keeps a one-digit function result as text in a worksheet.
+    void prepareReplaceHashes(const QStringList &placeholders, int row, bool cellMode);
+    // The filter placeholders of the document (replaced by the caller's step), then the filter
+    // values request or, without one, the fields.
+    void processFilters(const std::function<void(const QHash<QString, QString> &)> &replace);
+    // Ends a running export without a document: the office program quits, the overlay goes and
+    // a message, when given, is shown as an error.
+    void abortExport(const QString &message = QString());
+    // The end of an export: the overlay goes and so do the barcode pictures.
+    void finishExport();
+    // The length of the office clipboard differs from the copied region's by more than 2.
+    bool clipboardCorrupted() const;
+    void startDocumentProgress(const QString &textTemplate, const QString &arg1, const QString &arg2,
+                               const QString &arg3);
+    void stopDocumentProgress();
+
+    // --- Word (viewFormBalWord.cpp)
+    void word_open();
+    bool word_processMainList();
+    bool word_pasteMainList();
+    void word_processFields();
+    void word_replaceAll();
+    QString word_getDocumentText();
+    QString word_selectCopyDelete(const QString &startText, const QString &endText);
+    void word_pasteRecord();
+    void word_replaceInRange(OfficeObject *range, int wrap);
+    bool word_replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
+    void word_insertPictures();
+    void word_processDelFunction();
+    void word_showDocument();
+    void word_quit();
+
+    // --- Excel (viewFormBalExcel.cpp)
+    void excel_open();
+    bool excel_processBalTable();
+    bool excel_pasteMainList();
+    void excel_processFields();
+    void excel_normalizeEllipsis();
+    QStringList excel_usedCellTexts();
+    int excel_findRow(const QString &text);
+    void excel_processDelFunction();
+    void excel_showDocument();
+    void excel_quit();
+
+    std::unique_ptr<BalanceDocument> m_document;
+    TextFunc m_textFunc;
+    templateVocabulary::ReplaceHashes m_hashes;
+    std::unique_ptr<QTemporaryDir> m_barcodes;
+    QTimer *m_documentProgressTimer = nullptr;
+    QString m_progressTextTemplate;
+    QString m_progressArg1;
+    QString m_progressArg2;
+    QString m_progressArg3;
+    int m_copiedTextLength = 0;
+    OfficeObject *m_wordApp = nullptr;
+    OfficeObject *m_wordDoc = nullptr;
+    OfficeObject *m_excelApp = nullptr;
+    OfficeObject *m_excelBook = nullptr;
+    int m_excelListStartRow = -1;
+    int m_excelListLastRowOffset = -1;
+    // (worksheet, column) of the columns the template hid, made visible for the copies.
+    QList<QPair<int, int>> m_excelHiddenColumns;
 };

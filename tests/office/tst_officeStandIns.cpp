@@ -142,6 +142,9 @@ private slots:
     void excelRowsAreCopiedInsertedAndDeleted();
     void excelFindsAndReplacesInsideABlock_data();
     void excelFindsAndReplacesInsideABlock();
+    void wordCopiesDeletesAndPastesRanges_data();
+    void wordCopiesDeletesAndPastesRanges();
+    void excelCopiesInsertsAndDeletesRows();
     void missingTemplatesAndMembersGiveNothing();
     void quitClosesWhatWasNotShown();
     void newDocumentsTakeTextsTablesAndCells();
@@ -649,6 +652,66 @@ void TestOfficeStandIns::excelFindsAndReplacesInsideABlock()
     for (const char *address : {"A1", "B1", "B2", "A3", "B3"})
         texts << sheet->querySubObject("Range(const QVariant&)", address)->dynamicCall("Value()").toString();
     QCOMPARE(texts, expected);
+}
+
+void TestOfficeStandIns::wordCopiesDeletesAndPastesRanges_data()
+{
+    addKinds({"fake", "dotx"});
+}
+
+void TestOfficeStandIns::wordCopiesDeletesAndPastesRanges()
+{
+    QFETCH(QString, kind);
+    Application word("Word.Application", kind);
+    OfficeObject *document = word.add();
+    QVERIFY(document);
+    const auto text = [document] { return document->querySubObject("Content")->property("Text").toString(); };
+    const int from = text().indexOf("[x] one");
+    QVERIFY(from > 0);
+    document->querySubObject("Range(QVariant,QVariant)", from, from + 7)->dynamicCall("Copy()");
+    QCOMPARE(OfficeClipboard::text(), QString("[x] one"));
+    // "Dear " goes; the part kept is pasted twice where it stood, each paste covering its copy.
+    document->querySubObject("Range(QVariant,QVariant)", 0, 5)->dynamicCall("Delete()");
+    OfficeObject *at = document->querySubObject("Range(QVariant,QVariant)", 0, 0);
+    at->dynamicCall("Paste()");
+    QCOMPARE(at->property("Start").toInt(), 0);
+    QCOMPARE(at->property("End").toInt(), 7);
+    document->querySubObject("Range(QVariant,QVariant)", 7, 7)->dynamicCall("Paste()");
+    QVERIFY2(text().startsWith("[x] one[x] one[Name], [name] stays.\r"), qPrintable(text()));
+    // A collapsed selection deletes one character before it, or after it.
+    document->querySubObject("Range(QVariant,QVariant)", 7, 7)->dynamicCall("Select()");
+    OfficeObject *selection = word.app->querySubObject("Selection");
+    selection->dynamicCall("Delete(QVariant,QVariant)", 1, -1);
+    selection->dynamicCall("Delete(QVariant,QVariant)", 1, 1);
+    QVERIFY2(text().startsWith("[x] onx] one[Name]"), qPrintable(text()));
+}
+
+void TestOfficeStandIns::excelCopiesInsertsAndDeletesRows()
+{
+    Application excel("Excel.Application", "xltx");
+    OfficeObject *book = excel.add();
+    QVERIFY(book);
+    book->querySubObject("Worksheets")->querySubObject("Item( int )", 1)->dynamicCall("Activate()");
+    OfficeObject *sheet = excel.app->querySubObject("ActiveSheet");
+    QVERIFY(sheet);
+    QCOMPARE(sheet->property("Index").toInt(), 1);
+    const auto cell = [sheet](const char *address) {
+        return sheet->querySubObject("Range(const QVariant&)", QString(address))->dynamicCall("Value()").toString();
+    };
+    sheet->querySubObject("Rows(QVariant)", "1:2")->dynamicCall("Select()");
+    excel.app->querySubObject("Selection")->dynamicCall("Copy()");
+    QVERIFY2(OfficeClipboard::text().contains("[a~b]"), qPrintable(OfficeClipboard::text()));
+    // The copy goes above the rows; they move down by its height.
+    sheet->querySubObject("Rows(QVariant)", "1:2")->dynamicCall("Select()");
+    excel.app->querySubObject("Selection")->dynamicCall("Insert()");
+    QCOMPARE(cell("B2") + cell("A3") + cell("B4") + cell("A5"), QString("[a~b][Title][a~b][a*b]"));
+    // Replacing in rows touches no other row; deleting rows moves the rest up.
+    sheet->querySubObject("Rows(QVariant)", "3:4")
+        ->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", "[Title]", "T", 2, 1, true);
+    sheet->querySubObject("Rows(QVariant)", "1:2")->dynamicCall("Delete()");
+    QCOMPARE(cell("A1") + cell("B2") + cell("B3"), QString("T[a~b][Title] again"));
+    QVERIFY(!sheet->querySubObject("Rows(QVariant)", "x:2"));
+    QVERIFY(!sheet->querySubObject("Columns(QVariant)", 6)->property("Hidden").toBool());
 }
 
 void TestOfficeStandIns::missingTemplatesAndMembersGiveNothing()

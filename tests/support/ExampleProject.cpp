@@ -4,6 +4,8 @@
 #include "ProjectFixture.h"
 
 #include "MainWindow.h"
+#include "OM/form/omFormBal.h"
+#include "OM/form/omFormBalObj.h"
 #include "data/Germ.h"
 #include "data/GermHost.h"
 #include "OM/omObject.h"
@@ -115,4 +117,22 @@ void ExampleProject::restore()
     window->setProjectKind(Enums::PT_Local, true);
     window->pageSize = 1000;
     window->storage.type = 1;
+}
+
+std::unique_ptr<omFormBal> ExampleProject::accountBalanceForm()
+{
+    auto form = std::make_unique<omFormBal>(60, QStringLiteral("Account balance"), 2);
+    auto incomes = new omFormBalObj();
+    incomes->objectId = 8;
+    incomes->linkFieldId = 3;
+    incomes->dateFieldId = 4;
+    incomes->incomeFieldId = 6;
+    auto expenses = new omFormBalObj();
+    expenses->objectId = 9;
+    expenses->linkFieldId = 5;
+    expenses->dateFieldId = 2;
+    expenses->expenseFieldId = 3;
+    form->sources.insert(9, expenses);
+    form->sources.insert(8, incomes);
+    return form;
 }

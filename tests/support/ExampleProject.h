@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class MainWindow;
+class omFormBal;
 class ProjectFixture;
 class omObject;
 class usefulFunctions;
@@ -33,6 +36,8 @@ public:
 
     MainWindow *window = nullptr;
     ProjectFixture *fixture = nullptr;
+    // The balance form 60 "Account balance" of Accounts (2) with incomes (8) and expenses (9).
+    static std::unique_ptr<omFormBal> accountBalanceForm();
     omObject *object(int id) const;
 
 private:

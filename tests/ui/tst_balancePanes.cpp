@@ -5,8 +5,8 @@
 #include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omFormBal.h"
-#include "OM/form/omFormBalExtraField.h"
 #include "OM/form/omFormBalObj.h"
+#include "OM/form/omFormBalExtraField.h"
 #include "OM/formBalField/omFormBalField.h"
 #include "OM/omObject.h"
 #include "aDetail/avCardBal.h"
@@ -14,6 +14,7 @@
 #include "aList/avListBal.h"
 #include "classes/usefulFunctions.h"
 #include "data/requestText.h"
+#include "office/OfficeBackend.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -68,20 +69,8 @@ void TestBalancePanes::cleanup()
 
 std::unique_ptr<omFormBal> TestBalancePanes::makeForm(bool ascending)
 {
-    auto form = std::make_unique<omFormBal>(60, QStringLiteral("Account balance"), 2);
+    std::unique_ptr<omFormBal> form = ExampleProject::accountBalanceForm();
     form->dateAscending = ascending;
-    auto incomes = new omFormBalObj();
-    incomes->objectId = 8;
-    incomes->linkFieldId = 3;
-    incomes->dateFieldId = 4;
-    incomes->incomeFieldId = 6;
-    auto expenses = new omFormBalObj();
-    expenses->objectId = 9;
-    expenses->linkFieldId = 5;
-    expenses->dateFieldId = 2;
-    expenses->expenseFieldId = 3;
-    form->sources.insert(9, expenses);
-    form->sources.insert(8, incomes);
     return form;
 }
 
@@ -111,8 +100,10 @@ void TestBalancePanes::cardColumnsOfTheForm()
     QCOMPARE(card.decimals(), 2);
     auto documents = card.findChild<QToolButton *>("btn_Documents");
     QVERIFY(documents->isHidden());
-    QVERIFY(!documents->isEnabled());
-    QVERIFY(!documents->toolTip().isEmpty());
+    // Documents are made where the program has an office library; elsewhere the button says why not.
+    const bool office = OfficeBackend::current()->canStart();
+    QCOMPARE(documents->isEnabled(), office);
+    QCOMPARE(documents->toolTip().isEmpty(), office);
 
     form->showOperation = false;
     form->showMoney = false;

@@ -3,13 +3,13 @@
 #include "FakeHub.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
+#include "RecordingOfficeBackend.h"
 #include "TestWindows.h"
 #include "externalTool.h"
 #include "testMain.h"
 
 #include "MainWindow.h"
 #include "OM/form/omFormBal.h"
-#include "OM/form/omFormBalObj.h"
 #include "OM/form/omFormRes.h"
 #include "OM/form/omFormResResField.h"
 #include "OM/form/omFormResResFieldCalc.h"
@@ -66,6 +66,10 @@ private slots:
     void balanceViewOnTheRequestEngine();
     void splitterIsKeptPerForm();
     void templatesOfARemoteProject();
+    void templateRequestOfTheSelectedRecord_data();
+    void templateRequestOfTheSelectedRecord();
+    void filterRecordsOfADocument_data();
+    void filterRecordsOfADocument();
 
 private:
     enum Scenario { FirstLoad, PostCondition, RecordToSelect, NextPage, Remote, HiddenObjectFilter, Deletion };
@@ -75,6 +79,9 @@ private:
     // on it with the initial text "Main" in the given mode.
     void addParentFilter(omFormBal *form, int mode) const;
     void settle(FakeHub *hub) const;
+    // Answers a balance view's loads: the list page given, the card of account 42, its filter
+    // value and an empty template list.
+    static std::function<bool(const FakeHub::Request &, QByteArray *)> balanceResponder(const QByteArray &list);
     QString shell(const QString &sql) const;
 
     ExampleProject m_project;
@@ -105,20 +112,7 @@ std::unique_ptr<omFormRes> TestFormViews::resultForm(int id) const
 
 std::unique_ptr<omFormBal> TestFormViews::balanceForm() const
 {
-    auto form = std::make_unique<omFormBal>(60, QStringLiteral("Account balance"), 2);
-    auto incomes = new omFormBalObj();
-    incomes->objectId = 8;
-    incomes->linkFieldId = 3;
-    incomes->dateFieldId = 4;
-    incomes->incomeFieldId = 6;
-    auto expenses = new omFormBalObj();
-    expenses->objectId = 9;
-    expenses->linkFieldId = 5;
-    expenses->dateFieldId = 2;
-    expenses->expenseFieldId = 3;
-    form->sources.insert(9, expenses);
-    form->sources.insert(8, incomes);
-    return form;
+    return ExampleProject::accountBalanceForm();
 }
 
 void TestFormViews::addParentFilter(omFormBal *form, int mode) const
@@ -131,6 +125,23 @@ void TestFormViews::addParentFilter(omFormBal *form, int mode) const
     filter->filterInitial = "Main";
     filter->filterMode = mode;
     form->filterFields << filter;
+}
+
+std::function<bool(const FakeHub::Request &, QByteArray *)> TestFormViews::balanceResponder(const QByteArray &list)
+{
+    return [list](const FakeHub::Request &request, QByteArray *payload) {
+        if (request.code == RC_ReadList && request.payload.contains("||;L||;"))
+            *payload = list;
+        else if (request.code == RC_ReadList)
+            *payload = "C||;8||,11||.2457085||.1500||:9||,12||.2457090||.200";
+        else if (request.code == RC_FilterData)
+            *payload = "2||:42";
+        else if (request.code == RC_TemplatesList)
+            *payload = "60||;";
+        else
+            return false;
+        return true;
+    };
 }
 
 void TestFormViews::settle(FakeHub *hub) const
@@ -266,19 +277,7 @@ void TestFormViews::balanceRequests()
     if (scenario == Remote)
         m_window->setProjectKind(PT_Remote, false);
     FakeHub hub{FakeHub::Mode(mode)};
-    hub.responder = [&](const FakeHub::Request &request, QByteArray *payload) {
-        if (request.code == RC_ReadList && request.payload.contains("||;L||;"))
-            *payload = "L||;1||;1||;1||;42||,Main";
-        else if (request.code == RC_ReadList)
-            *payload = "C||;8||,11||.2457085||.1500||:9||,12||.2457090||.200";
-        else if (request.code == RC_FilterData)
-            *payload = "2||:42";
-        else if (request.code == RC_TemplatesList)
-            *payload = "60||;";
-        else
-            return false;
-        return true;
-    };
+    hub.responder = balanceResponder("L||;1||;1||;1||;42||,Main");
     viewFormBal view(m_window, form.get());
     view.setObjectName("viewForm_60");
     hub.attach(&view);
@@ -529,6 +528,11 @@ void TestFormViews::templatesOfARemoteProject()
         const QString when = stamp.addSecs(file.second).toString("yyyy-MM-dd HH:mm:ss");
         QCOMPARE(runTool("touch", {"-d", when, out.fileName()}).exitCode, 0);
     }
+    // Templates without a list region are shown as they are.
+    RecordingOfficeBackend office;
+    office.texts.insert(folder.filePath("hour.dotx"), "hour\n");
+    office.texts.insert(folder.filePath("twohours.dotx"), "two hours\n");
+    OfficeBackend::setCurrent(&office);
     FakeHub hub;
     viewFormBal view(m_window, form.get());
     hub.attach(&view);
@@ -545,6 +549,7 @@ void TestFormViews::templatesOfARemoteProject()
     view.exportToOfficeClicked("hour.dotx");
     QCOMPARE(ready.count(), 1);
     QVERIFY(hub.requests.isEmpty());
+    QCOMPARE(office.calls.filter("show").size(), 1);
     view.exportToOfficeClicked("twohours.dotx");
     QCOMPARE(hub.codes(), QList<int>{RC_GetTemplate});
     QCOMPARE(hub.requests.first().payload, QByteArray("60||;||;twohours.dotx||;"));
@@ -552,6 +557,7 @@ void TestFormViews::templatesOfARemoteProject()
     QCOMPARE(ready.count(), 2);
     const ToolResult mtime = runTool("stat", {"-c", "%Y", folder.filePath("twohours.dotx")});
     QCOMPARE(QString::fromUtf8(mtime.out).trimmed().toLongLong(), stamp.toSecsSinceEpoch());
+    QCOMPARE(office.calls.filter("show").size(), 2);
 
     // Names that are no plain file name change nothing outside the folder.
     view.exportToOfficeClicked("../escape.dotx");
@@ -560,6 +566,108 @@ void TestFormViews::templatesOfARemoteProject()
     QVERIFY(!project.exists("escape.dotx"));
     QCOMPARE(ready.count(), 2);
     QVERIFY(!m_window->isProgressShown());
+    OfficeBackend::setCurrent(nullptr);
+}
+
+void TestFormViews::templateRequestOfTheSelectedRecord_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("filtered");
+    QTest::addColumn<QByteArray>("expected");
+    for (const int mode : {int(FakeHub::Sync), int(FakeHub::Deferred)}) {
+        const QByteArray name = mode == FakeHub::Sync ? "sync" : "deferred";
+        QTest::newRow(QByteArray(name + ", nothing selected").constData()) << mode << false << false << QByteArray("60||;||;Stock.xltx||;");
+        QTest::newRow(QByteArray(name + ", a selected record").constData()) << mode << true << false << QByteArray("60||;||;Stock.xltx||;42");
+        QTest::newRow(QByteArray(name + ", after the filtered reload").constData()) << mode << true << true
+                                                            << QByteArray("60||;||;Stock.xltx||;42");
+    }
+}
+
+void TestFormViews::templateRequestOfTheSelectedRecord()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, selected);
+    QFETCH(bool, filtered);
+    QFETCH(QByteArray, expected);
+    m_window->setProjectKind(PT_Remote, false);
+    std::unique_ptr<omFormBal> form = balanceForm();
+    if (filtered)
+        addParentFilter(form.get(), 0);
+    FakeHub hub{FakeHub::Mode(mode)};
+    hub.responder = balanceResponder(selected ? "L||;1||;1||;1||;42||,Main" : "L||;0||;1||;1||;");
+    viewFormBal view(m_window, form.get());
+    hub.attach(&view);
+    view.show();
+    view.LoadData();
+    settle(&hub);
+    hub.requests.clear();
+    view.exportToOfficeClicked("Stock.xltx");
+    // With filter rows the list and the card are read again first; the template is asked for
+    // once, when the reload has ended.
+    QCOMPARE(hub.payloads(RC_GetTemplate).size(), filtered && mode == FakeHub::Deferred ? 0 : 1);
+    settle(&hub);
+    QCOMPARE(hub.payloads(RC_GetTemplate), QList<QByteArray>{expected});
+    QVERIFY(view.pendingTemplateName.isEmpty());
+    m_window->hideProgress();
+}
+
+void TestFormViews::filterRecordsOfADocument_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("sync") << int(FakeHub::Sync);
+    QTest::newRow("deferred") << int(FakeHub::Deferred);
+}
+
+void TestFormViews::filterRecordsOfADocument()
+{
+    QFETCH(int, mode);
+    // Two object filters with chosen records: Parent (2) to Accounts, Owner (3) to Clients.
+    std::unique_ptr<omFormBal> form = balanceForm();
+    addParentFilter(form.get(), 1);
+    auto owner = static_cast<omObjField *>(omField::createField(FFT_Object, 3, "Owner"));
+    owner->linkedObjectId = 3;
+    m_window->getObject(2)->fields << owner;
+    omFormBalField *ownerFilter = omFormBalField::createField(FFT_Object, 3);
+    ownerFilter->filterMode = 1;
+    form->filterFields << ownerFilter;
+    const QDir project(m_window->projectFolder(m_window->projectName));
+    QVERIFY(project.mkpath(form->fullName()));
+    const QString path = QDir(project.filePath(form->fullName())).filePath("Statement.dotx");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    RecordingOfficeBackend office;
+    office.texts.insert(path, "Parent [Parent.Name], owner [Owner.Name]\n[Account balance...]\nA [Date] [Balance]\n"
+                              "[...Account balance]\nEnd\n");
+    OfficeBackend::setCurrent(&office);
+    FakeHub hub{FakeHub::Mode(mode)};
+    hub.responder = [](const FakeHub::Request &request, QByteArray *payload) {
+        if (request.code != RC_FilterData)
+            return balanceResponder("L||;1||;1||;1||;42||,Main")(request, payload);
+        *payload = "2||:42||;3||:57";
+        return true;
+    };
+    hub.answer(RC_ExportOfficeFilters, "0||,Main|||10||,Ivan||:x||,1");
+    viewFormBal view(m_window, form.get());
+    hub.attach(&view);
+    view.show();
+    view.LoadData();
+    settle(&hub);
+    view.exportToOfficeClicked("Statement.dotx");
+    settle(&hub);
+    OfficeBackend::setCurrent(nullptr);
+    // The indexes of the second filter go on after the first one's.
+    QCOMPARE(hub.payloads(RC_ExportOfficeFilters),
+             QList<QByteArray>{"2||;42||;0||,2||+1||:1||,2||+3||.3||+5||:2||,2||+3||.3||+6||:3||,2||+3||.3||+7||.4||+2"
+                               "||:4||,2||+3||.3||+8||:5||,2||+3||.3||+9||:6||,2||+3||.3||+10||:7||,2||+3||.3||+11||:8||,"
+                               "2||+3||.3||+15||:9||,2||+3||.3||+16|||3||;57||;10||,3||+5||:11||,3||+6||:12||,3||+7||.4||+2"
+                               "||:13||,3||+8||:14||,3||+9||:15||,3||+10||:16||,3||+11||:17||,3||+15||:18||,3||+16"});
+    QCOMPARE(office.calls.filter("show").size(), 1);
+    const QString text = office.textOf(path);
+    QVERIFY2(text.startsWith("Parent Main, owner Ivan\n"), qPrintable(text));
+    QCOMPARE(text.count("\nA "), 2);
+    QVERIFY2(text.contains("1300.00") && !text.contains("Account balance"), qPrintable(text));
 }
 
 VEXA_TEST_MAIN(TestFormViews)

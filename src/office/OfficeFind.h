@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class OfficeObject;
+class QObject;
+
+// The find-and-replace calls every document export makes on Word's Find object and on Excel's
+// cells, with texts of any length: Word and Excel take at most 255 characters of replacement in
+// one call, so a longer text goes in pieces, each followed by a marker the next piece replaces,
+// and the marker is removed at the end.
+class OfficeFind
+{
+public:
+    // Find's Execute (Word 12 and later: Execute2007) with the eleven arguments FindText,
+    // MatchCase, MatchWholeWord false, MatchWildcards false, MatchSoundsLike false,
+    // MatchAllWordForms false, Forward true, Wrap, Format false, ReplaceWith, Replace.
+    static bool wordExecute(OfficeObject *find, int wordVersion, const QString &findText, bool matchCase, int wrap,
+                            const QString &replaceWith, int replace);
+    // Every occurrence of the placeholder becomes the text, written in Word's replacement syntax
+    // ("^p" a paragraph, "^^" a "^"); short texts with the given wrap, pieces without wrapping.
+    static void wordReplace(OfficeObject *find, int wordVersion, const QString &placeholder, const QString &text,
+                            int wrap = 0);
+    // Every occurrence of the search text in any cell becomes the text (part of a cell, by rows,
+    // case-sensitive).
+    static void excelReplace(OfficeObject *cells, const QString &what, const QString &text);
+
+    // A whole number read from an office answer.
+    static bool readInt(const QVariant &value, int *number);
+
+    // The application ("Word.Application", "Excel.Application") started hidden, its window
+    // brought forward for a moment under the caption given; a null object when there is none.
+    static OfficeObject *startHidden(const QString &control, const QString &caption, QObject *parent);
+    // Every worksheet of the workbook from the last to the first, activated, with its cells; the
+    // walk stops at the first worksheet without cells (false) or whose step gives false.
+    static bool excelEachSheet(OfficeObject *workbook,
+                               const std::function<bool(int number, OfficeObject *sheet, OfficeObject *cells)> &each);
+};
