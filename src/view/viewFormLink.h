@@ -193,7 +193,9 @@ public:
     int readListAnswer(const QString &text, const CardDocument &tables, QHash<QString, QStringList> *values);
     void sendCardExportRequest();
     void sendListExportRequest(const QStringList &recordIds);
-    void sendChildListExportRequest(omFormLinkChild *child, int sourceObjectId, const QString &tableName);
+    // Asks for the child list's rows with the fields the copied region names; nothing to ask goes on
+    // to the next child list.
+    void sendChildListExportRequest(omFormLinkChild *child, const QPair<int, QString> &source, const QString &regionText);
     // Registers the linked objects of the pending object-link filters and sends their values'
     // request; false when none names a record.
     bool sendFiltersExportRequest(const QList<int> &pending, const QHash<int, QString> &texts);

@@ -140,12 +140,7 @@ void viewFormLink::calc_processChildList()
     }
     calcAutomation->selectRows(rowStart, rowStart + rowEnd, true);
     clipboardTextLength = OfficeClipboard::text().size();
-    keepFields(childTables.get(), usedSns(*childTables, templateVocabulary::documentPlaceholders(OfficeClipboard::text())));
-    if (childTables->tree().keyPaths.isEmpty()) {
-        processChildList(true);
-        return;
-    }
-    sendChildListExportRequest(child, source.first, source.second);
+    sendChildListExportRequest(child, source, OfficeClipboard::text());
 }
 
 void viewFormLink::calc_pasteChildList()

@@ -457,12 +457,7 @@ void viewFormLink::excel_processChildList()
         selection->dynamicCall("Copy()");
     copiedRegionText = OfficeClipboard::text();
     clipboardTextLength = copiedRegionText.size();
-    keepFields(childTables.get(), usedSns(*childTables, templateVocabulary::documentPlaceholders(copiedRegionText)));
-    if (childTables->tree().keyPaths.isEmpty()) {
-        processChildList(true);
-        return;
-    }
-    sendChildListExportRequest(child, source.first, source.second);
+    sendChildListExportRequest(child, source, copiedRegionText);
 }
 
 void viewFormLink::excel_pasteChildList()

@@ -173,8 +173,16 @@ void viewFormLink::sendListExportRequest(const QStringList &recordIds)
     emit RequestData(RC_ExportOfficeList, request.toUtf8());
 }
 
-void viewFormLink::sendChildListExportRequest(omFormLinkChild *child, int sourceObjectId, const QString &tableName)
+void viewFormLink::sendChildListExportRequest(omFormLinkChild *child, const QPair<int, QString> &source,
+                                              const QString &regionText)
 {
+    keepFields(childTables.get(), usedSns(*childTables, templateVocabulary::documentPlaceholders(regionText)));
+    if (childTables->tree().keyPaths.isEmpty()) {
+        processChildList(true);
+        return;
+    }
+    const int sourceObjectId = source.first;
+    const QString &tableName = source.second;
     const avSublist *pane = findSublist(sourceObjectId);
     const QString filter = pane ? childListFilter(pane) : QString();
     if (filter.isEmpty()) {

@@ -442,12 +442,7 @@ void viewFormLink::word_processChildList()
         processChildList(true);
         return;
     }
-    keepFields(childTables.get(), usedSns(*childTables, templateVocabulary::documentPlaceholders(copiedRegionText)));
-    if (childTables->tree().keyPaths.isEmpty()) {
-        processChildList(true);
-        return;
-    }
-    sendChildListExportRequest(child, source.first, source.second);
+    sendChildListExportRequest(child, source, copiedRegionText);
 }
 
 void viewFormLink::word_pasteChildList()
