@@ -12,7 +12,7 @@
 #include "classes/projectIni.h"
 #include "classes/usefulFunctions.h"
 #include "data/dbHelper.h"
-#include "data/TorelDocForms.h"
+#include "data/TorelDocFormQueue.h"
 #include "data/requestText.h"
 
 #include <QDate>
@@ -241,15 +241,15 @@ bool DBImporter::storeTorelDocRecords(const QHash<QString, QString> &documentCon
         const omObject *object = folderObjects.value(folder);
         if (!object || object->fields.isEmpty())
             continue;
-        TorelDocForms forms(documentConfigs.value(folder));
+        TorelDocFormQueue forms(documentConfigs.value(folder));
         RecordInserts inserts(object, base);
         int wrong = 0;
-        while (forms.next()) {
-            if (forms.values().size() + 1 != inserts.fieldCount()) {
+        while (const TorelDocForms::Form *form = forms.next()) {
+            if (form->values.size() + 1 != inserts.fieldCount()) {
                 ++wrong;
                 continue;
             }
-            if (!inserts.insert(forms.values(), forms.created()))
+            if (!inserts.insert(form->values, form->created))
                 return false;
             // The overlay stays painted through a long document.
             if (++stored % 4096 == 0)

@@ -129,7 +129,7 @@ QString TorelDocForms::firstChildText()
     return QString();
 }
 
-void TorelDocForms::readValues()
+void TorelDocForms::readValues(QVector<QString> *values)
 {
     bool started = false;
     for (;;) {
@@ -142,9 +142,9 @@ void TorelDocForms::readValues()
                 continue;
             }
             started = true;
-            m_values << firstChildText();
+            *values << firstChildText();
         } else if (started && (token == QXmlStreamReader::Comment || (token == QXmlStreamReader::Characters && !m_xml.isWhitespace()))) {
-            m_values << QString();
+            *values << QString();
         }
     }
 }
@@ -165,22 +165,22 @@ bool TorelDocForms::atForms()
     return false;
 }
 
-bool TorelDocForms::next()
+bool TorelDocForms::next(Form *form)
 {
     m_formsLeft = m_formsLeft && atForms() && readNextStartElement();
     if (!m_formsLeft)
         return false;
-    m_values.clear();
-    m_created.clear();
+    form->values.clear();
+    form->created.clear();
     bool valuesRead = false;
     bool createdRead = false;
     while (readNextStartElement()) {
         if (!valuesRead && m_xml.name() == QLatin1String("Values")) {
             valuesRead = true;
-            readValues();
+            readValues(&form->values);
         } else if (!createdRead && m_xml.name() == QLatin1String("Created")) {
             createdRead = true;
-            m_created = readElementText();
+            form->created = readElementText();
         } else {
             skipCurrentElement();
         }

@@ -16,17 +16,20 @@ class QTextDecoder;
 class TorelDocForms
 {
 public:
+    struct Form
+    {
+        // One per node of "Values" from its first "string" element on, each the text of the
+        // node's first child (empty when that is an element or missing).
+        QVector<QString> values;
+        // The text of "Created": the moment the form was stored, ISO 8601 date and time.
+        QString created;
+    };
+
     explicit TorelDocForms(const QString &configPath);
     ~TorelDocForms();
 
-    bool isOpen() const { return m_file.isOpen(); }
-    // Reads the next stored form; false after the last one.
-    bool next();
-    // The form's values: one per node of "Values" from its first "string" element on, each the
-    // text of the node's first child (empty when that is an element or missing).
-    const QVector<QString> &values() const { return m_values; }
-    // The text of the form's "Created": the moment it was stored, ISO 8601 date and time.
-    const QString &created() const { return m_created; }
+    // Reads the next stored form into form; false after the last one.
+    bool next(Form *form);
 
 private:
     // The reader's next token; the next piece of the file is added whenever the reader runs out.
@@ -35,7 +38,7 @@ private:
     void skipCurrentElement();
     QString readElementText();
     QString firstChildText();
-    void readValues();
+    void readValues(QVector<QString> *values);
     // Whether the reader stands inside the first "FormValues" of the root, finding it the first time.
     bool atForms();
     // Adds the next piece of the file; false at its end or its first NUL byte.
@@ -47,6 +50,4 @@ private:
     bool m_fileRead = false;
     bool m_formsFound = false;
     bool m_formsLeft = true;
-    QVector<QString> m_values;
-    QString m_created;
 };

@@ -111,6 +111,7 @@ private slots:
     void torelDocRefusedNames();
     void torelDocFormsInPieces_data();
     void torelDocFormsInPieces();
+    void torelDocFailedInsertLeavesNothing_data();
     void torelDocFailedInsertLeavesNothing();
 
 private:
@@ -613,15 +614,18 @@ void TestDBImporter::torelDocRefusedNames()
 
 void TestDBImporter::torelDocFormsInPieces_data()
 {
-    QTest::addColumn<int>("nulBefore"); // the form a NUL byte comes before; -1: none
+    QTest::addColumn<int>("faultBefore"); // the form a fault of the file comes before; -1: none
+    QTest::addColumn<QByteArray>("fault");
     QTest::addColumn<int>("records");
-    QTest::newRow("characters split between pieces") << -1 << 600;
-    QTest::newRow("a NUL byte ends the document") << 450 << 450;
+    QTest::newRow("characters split between pieces") << -1 << QByteArray() << 600;
+    QTest::newRow("a NUL byte ends the document") << 450 << QByteArray(1, '\0') << 450;
+    QTest::newRow("broken XML ends the document") << 300 << QByteArray("</W>") << 300;
 }
 
 void TestDBImporter::torelDocFormsInPieces()
 {
-    QFETCH(int, nulBefore);
+    QFETCH(int, faultBefore);
+    QFETCH(QByteArray, fault);
     QFETCH(int, records);
     VEXA_REQUIRE_TOOL("sqlite3");
     // Some 70 KB of two- and three-byte characters, in a file that declares another encoding.
@@ -629,8 +633,8 @@ void TestDBImporter::torelDocFormsInPieces()
     QStringList texts;
     for (int i = 0; i < 600; ++i) {
         texts << QString("Запись №%1 ✓ «%2»").arg(i).arg(QString(i % 7, QChar(0x00e9)));
-        if (i == nulBefore)
-            config += QByteArray(1, '\0');
+        if (i == faultBefore)
+            config += fault;
         config += "<V><Values><string>" + texts.last().toUtf8()
                   + "</string></Values><Created>2021-03-04T10:00:00</Created></V>";
     }
@@ -650,12 +654,21 @@ void TestDBImporter::torelDocFormsInPieces()
     QCOMPARE(sqlite(base, "SELECT count(*) FROM t1 WHERE f2_d = 4 AND f2_m = 3;"), QString::number(records));
 }
 
+void TestDBImporter::torelDocFailedInsertLeavesNothing_data()
+{
+    QTest::addColumn<int>("forms");
+    QTest::newRow("one form") << 1;
+    // The reader is still busy, or waits for the forms it read ahead to be taken.
+    QTest::newRow("a document still being read") << 5000;
+}
+
 void TestDBImporter::torelDocFailedInsertLeavesNothing()
 {
+    QFETCH(int, forms);
     const QString folder = m_sources->filePath("Torel");
     QVERIFY(writeFile(folder + "/Torel.Doc.exe", QByteArray()));
-    QVERIFY(writeFile(folder + "/Notes/config.xml",
-                      "<D><FormValues><V><Values><string>a</string></Values><Created/></V></FormValues></D>"));
+    const QByteArray form = "<V><Values><string>a</string></Values><Created/></V>";
+    QVERIFY(writeFile(folder + "/Notes/config.xml", "<D><FormValues>" + form.repeated(forms) + "</FormValues></D>"));
     // A field without a column of its own: its insert is refused.
     omObject note(1, "Note", -1);
     note.fields << new omStringField(-1, "Text") << new omDateField(2, "Created");

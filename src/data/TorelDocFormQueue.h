@@ -1,0 +1,49 @@
+#pragma once
+
+#include "data/TorelDocForms.h"
+
+#include <QMutex>
+#include <QString>
+#include <QVector>
+#include <QWaitCondition>
+
+#include <deque>
+#include <memory>
+
+class QThread;
+
+// The stored forms of a Torel.Doc document, read on a thread of their own while the caller
+// stores the ones read before: reading the file costs as much as storing the records, so
+// the two overlap. The reader only turns bytes into forms; everything else stays with the
+// caller. At most a few batches wait, so a long document is never held whole.
+class TorelDocFormQueue
+{
+public:
+    explicit TorelDocFormQueue(const QString &configPath);
+    // Stops the reader, also in the middle of the document, and waits for it.
+    ~TorelDocFormQueue();
+
+    // The next stored form, valid until the next call; null after the last one.
+    const TorelDocForms::Form *next();
+
+private:
+    using Batch = QVector<TorelDocForms::Form>;
+
+    // The reader's work: every form of the file, in batches.
+    void read(const QString &configPath);
+    // Hands a batch over, waiting while the queue is full; false once the caller has stopped.
+    bool hand(Batch batch);
+    // Tells the caller that no more batches come.
+    void finish();
+
+    QMutex m_lock;
+    QWaitCondition m_handed;
+    QWaitCondition m_taken;
+    std::deque<Batch> m_batches;
+    bool m_finished = false;
+    bool m_stopped = false;
+    std::unique_ptr<QThread> m_reader;
+    // The batch the caller is taking its forms from.
+    Batch m_batch;
+    int m_position = 0;
+};
