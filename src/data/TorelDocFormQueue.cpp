@@ -56,7 +56,10 @@ void TorelDocFormQueue::read(const QString &configPath)
 
 bool TorelDocFormQueue::hand(Batch batch)
 {
+    // Freed once the lock is given back, so the caller never waits for it.
+    std::deque<Batch> used;
     QMutexLocker locker(&m_lock);
+    used.swap(m_used);
     while (m_batches.size() >= QueueLength && !m_stopped)
         m_taken.wait(&m_lock);
     if (m_stopped)
@@ -77,9 +80,9 @@ const TorelDocForms::Form *TorelDocFormQueue::next()
 {
     if (m_position < m_batch.size())
         return m_batch.constData() + m_position++;
-    // Freed once the lock is given back, so the reader never waits for it.
-    const Batch used = std::move(m_batch);
     QMutexLocker locker(&m_lock);
+    if (!m_batch.isEmpty())
+        m_used.push_back(std::move(m_batch));
     while (m_batches.empty() && !m_finished)
         m_handed.wait(&m_lock);
     if (m_batches.empty())

@@ -31,7 +31,8 @@ private:
 
     // The reader's work: every form of the file, in batches.
     void read(const QString &configPath);
-    // Hands a batch over, waiting while the queue is full; false once the caller has stopped.
+    // Hands a batch over, waiting while the queue is full, and frees the batches used since;
+    // false once the caller has stopped.
     bool hand(Batch batch);
     // Tells the caller that no more batches come.
     void finish();
@@ -40,6 +41,9 @@ private:
     QWaitCondition m_handed;
     QWaitCondition m_taken;
     std::deque<Batch> m_batches;
+    // Batches the caller is done with, freed by the reader that made them: the forms' memory
+    // is taken and given back on one thread.
+    std::deque<Batch> m_used;
     bool m_finished = false;
     bool m_stopped = false;
     std::unique_ptr<QThread> m_reader;
