@@ -1,7 +1,7 @@
 // Rewriting a Composite field in every record after its formula changed: "[Name] [City.Title]"
 // (one link step) over 100k records, against the same texts written by one set-based UPDATE in the
 // sqlite3 shell on the same file; vs_shell is the ratio of the two times.
-#include "CoreRuntime.h"
+#include "runCoreBenchmarks.h"
 #include "OM/omObject.h"
 #include "data/dbHelper.h"
 #include "sdi/CompositeApplier.h"
@@ -143,9 +143,5 @@ BENCHMARK(BM_applyComposite100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    CoreRuntime runtime;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runCoreBenchmarks(argc, argv);
 }

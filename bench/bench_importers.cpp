@@ -3,7 +3,7 @@
 //   inserted into the same table by one prepared statement in one transaction (goal: within 2x);
 // - the conversion of a Mavo Switch column of 200 000 rows and 10 variants from numbers to texts,
 //   against one bare CASE update (goal: within 1.5x).
-#include "CoreRuntime.h"
+#include "runCoreBenchmarks.h"
 
 #include "OM/omObject.h"
 #include "data/DBImporter.h"
@@ -15,7 +15,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -94,7 +93,8 @@ void BM_importTorelDoc(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_importTorelDoc)->Unit(benchmark::kMillisecond)->Iterations(3);
+// The import reads on a thread of its own: CPU is that of all threads, here and in the reference.
+BENCHMARK(BM_importTorelDoc)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 // The same table as the import makes (its key column indexed) and the same rows, converted
 // beforehand, in one transaction.
@@ -133,7 +133,7 @@ void BM_preparedInsertsOfTheSameRows(benchmark::State &state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_preparedInsertsOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_preparedInsertsOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
 
 // A base whose Switch column (TEXT, as the conversion leaves its type) holds variant numbers.
 QString switchBase()
@@ -212,9 +212,5 @@ BENCHMARK(BM_bareCaseUpdate)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    CoreRuntime runtime;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return runCoreBenchmarks(argc, argv);
 }
