@@ -232,8 +232,8 @@ void BM_ImportCsv(benchmark::State &state)
         CsvImport reader(people, QStringLiteral(";"), dateFormat);
         reader.setText(QString::fromUtf8(file.readAll()));
         // As the import dialog and the record window make the request.
-        const CsvImport::Text text = reader.importText(0, [] { QCoreApplication::processEvents(); });
-        const QByteArray request = "2||;" + text.text.toUtf8() + "||;;";
+        const CsvImport::Text text = reader.importUtf8(0, [] { QCoreApplication::processEvents(); });
+        const QByteArray request = "2||;" + text.utf8 + "||;;";
         prepareMs = phase.nsecsElapsed() / 1e6;
         phase.restart();
         host->answers.clear();

@@ -13,6 +13,10 @@
 #include <QSet>
 #include <QTime>
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
 using namespace Enums;
 
 namespace {
@@ -28,43 +32,27 @@ int decimalsOf(const omField *field)
 CsvImport::CsvImport(const omObject *object, const QString &separator, const QString &dateFormat)
     : m_object(object)
     , m_separator(separator)
+    , m_separatorUtf8(separator.toStdString())
     , m_dateFormat(dateFormat)
+    , m_digits(dateFormat)
 {
-    // Formats of day, month and year numbers ("dd.MM.yyyy", "M/d/yy") are read without QDate's
-    // general parser; any other letter leaves the reading to it.
-    for (int i = 0; i < dateFormat.size();) {
-        const QChar c = dateFormat.at(i);
-        int j = i;
-        while (j < dateFormat.size() && dateFormat.at(j) == c)
-            ++j;
-        DatePiece piece;
-        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
-            piece.letter = c;
-            piece.width = j - i;
-            if (piece.width > 2 && !(c == QLatin1Char('y') && piece.width == 4))
-                m_plainDateFormat = false;
-        } else if (c.isLetter() || c == QLatin1Char('\'')) {
-            m_plainDateFormat = false;
-        } else {
-            piece.literal = dateFormat.mid(i, j - i);
-        }
-        m_datePieces.append(piece);
-        i = j;
-    }
+    const QChar point = m_locale.decimalPoint();
+    if (m_locale.zeroDigit() == QLatin1Char('0') && m_locale.negativeSign() == QLatin1Char('-') && point.unicode() < 0x80
+        && !QChar(point).isDigit() && point != QLatin1Char('-'))
+        m_decimalPoint = char(point.unicode());
 }
 
 void CsvImport::setText(const QString &text)
 {
-    m_text = text;
-    if (m_text.startsWith(QChar(0xFEFF)))
-        m_text.remove(0, 1);
+    m_text = text.startsWith(QChar(0xFEFF)) ? text.midRef(1).toUtf8() : text.toUtf8();
     m_position = 0;
     m_line = 1;
     m_captions.clear();
     m_fields.clear();
     m_mapped.clear();
     bool closed = true;
-    readRecord(&m_captions, &closed);
+    readRecord(&closed);
+    cellTexts(&m_captions);
     m_bodyPosition = m_position;
     m_bodyLine = m_line;
     QSet<const omField *> taken;
@@ -86,89 +74,100 @@ void CsvImport::rewind()
     m_line = m_bodyLine;
 }
 
-bool CsvImport::readRecord(QStringList *values, bool *closed)
+std::string &CsvImport::newCell()
+{
+    if (std::size_t(m_cellCount) == m_cells.size())
+        m_cells.emplace_back();
+    std::string &cell = m_cells[std::size_t(m_cellCount++)];
+    cell.clear();
+    return cell;
+}
+
+void CsvImport::cellTexts(QStringList *values) const
 {
     values->clear();
+    for (int c = 0; c < m_cellCount; ++c)
+        values->append(QString::fromStdString(m_cells[std::size_t(c)]));
+}
+
+bool CsvImport::readRecord(bool *closed)
+{
+    m_cellCount = 0;
     *closed = true;
+    const char *const text = m_text.constData();
     const int size = m_text.size();
     // Nothing but line ends left: no record.
     int rest = m_position;
-    while (rest < size && (m_text.at(rest) == QLatin1Char('\n') || m_text.at(rest) == QLatin1Char('\r')))
+    while (rest < size && (text[rest] == '\n' || text[rest] == '\r'))
         ++rest;
     if (rest >= size) {
         m_position = size;
         return false;
     }
-    const QChar *const text = m_text.constData();
-    const QChar first = m_separator.isEmpty() ? QChar(QLatin1Char('\n')) : m_separator.at(0);
-    QString value;
+    const std::string &separator = m_separatorUtf8;
+    const char first = separator.empty() ? '\n' : separator.front();
+    std::string *value = &newCell();
     bool quoted = false;
     while (true) {
-        if (m_position >= size) {
-            values->append(value);
+        if (m_position >= size)
             return true;
-        }
-        const QChar c = text[m_position];
-        if (c == QLatin1Char('"') && value.isEmpty() && !quoted) {
+        const char c = text[m_position];
+        if (c == '"' && value->empty() && !quoted) {
             quoted = true;
             ++m_position;
             while (true) {
-                const int quote = m_text.indexOf(QLatin1Char('"'), m_position);
-                if (quote < 0) {
-                    value += m_text.midRef(m_position);
-                    m_line += m_text.midRef(m_position).count(QLatin1Char('\n'));
+                const auto quote = static_cast<const char *>(std::memchr(text + m_position, '"', std::size_t(size - m_position)));
+                const int piece = (quote ? int(quote - text) : size) - m_position;
+                value->append(text + m_position, std::size_t(piece));
+                m_line += int(std::count(text + m_position, text + m_position + piece, '\n'));
+                if (!quote) {
                     m_position = size;
-                    values->append(value);
                     *closed = false;
                     return true;
                 }
-                const QStringRef piece = m_text.midRef(m_position, quote - m_position);
-                m_line += piece.count(QLatin1Char('\n'));
-                value += piece;
-                if (quote + 1 < size && m_text.at(quote + 1) == QLatin1Char('"')) {
-                    value += QLatin1Char('"');
-                    m_position = quote + 2;
+                m_position += piece + 1;
+                if (m_position < size && text[m_position] == '"') {
+                    value->push_back('"');
+                    ++m_position;
                     continue;
                 }
-                m_position = quote + 1;
                 break;
             }
             continue;
         }
-        if (c == first && !m_separator.isEmpty() && m_text.midRef(m_position, m_separator.size()) == m_separator) {
-            values->append(value);
-            value.clear();
+        if (c == first && !separator.empty() && m_text.size() - m_position >= int(separator.size())
+            && std::equal(separator.cbegin(), separator.cend(), text + m_position)) {
+            value = &newCell();
             quoted = false;
-            m_position += m_separator.size();
+            m_position += int(separator.size());
             continue;
         }
-        if (c == QLatin1Char('\n')) {
-            values->append(value);
+        if (c == '\n') {
             ++m_position;
             ++m_line;
             return true;
         }
-        if (c == QLatin1Char('\r') && m_position + 1 < size && text[m_position + 1] == QLatin1Char('\n')) {
+        if (c == '\r' && m_position + 1 < size && text[m_position + 1] == '\n') {
             ++m_position;
             continue;
         }
         // This character and those after it up to the next line end or separator are plain.
         int run = m_position + 1;
-        while (run < size && text[run] != first && text[run] != QLatin1Char('\n') && text[run] != QLatin1Char('\r'))
+        while (run < size && text[run] != first && text[run] != '\n' && text[run] != '\r')
             ++run;
-        value.append(text + m_position, run - m_position);
+        value->append(text + m_position, std::size_t(run - m_position));
         m_position = run;
     }
 }
 
-CsvImport::Read CsvImport::next(QStringList *values, int *line)
+CsvImport::Read CsvImport::readPrepared(int *line)
 {
     *line = m_line;
     bool closed = true;
-    if (!readRecord(values, &closed))
+    if (!readRecord(&closed))
         return End;
     m_fault = !closed ? Unclosed : WrongCount;
-    if (!closed || values->size() != m_captions.size())
+    if (!closed || m_cellCount != m_captions.size())
         return Malformed;
     m_fault = HoldsSeparator;
     // Dates and numbers are written anew; any other value is stored as read.
@@ -176,14 +175,28 @@ CsvImport::Read CsvImport::next(QStringList *values, int *line)
     m_problems = 0;
     for (int c : qAsConst(m_mapped)) {
         const omField *field = m_fields.at(c);
+        if (c != m_mapped.first())
+            m_prepared.append(m_separatorUtf8);
+        const std::size_t start = m_prepared.size();
+        const std::string &cell = m_cells[std::size_t(c)];
         Problem problem = NoProblem;
-        m_prepared.append(prepare(field, values->at(c), &problem));
+        appendPrepared(field, cell.data(), int(cell.size()), &problem, &m_prepared);
         if (problem != NoProblem)
             ++m_problems;
-        if (field->kind != FFT_Date && field->kind != FFT_Number && m_prepared.last().contains(m_separator))
+        if (field->kind != FFT_Date && field->kind != FFT_Number && m_prepared.find(m_separatorUtf8, start) != std::string::npos)
             return Malformed;
     }
     return Record;
+}
+
+CsvImport::Read CsvImport::next(QStringList *values, int *line)
+{
+    const Read read = readPrepared(line);
+    if (read == End)
+        values->clear();
+    else
+        cellTexts(values);
+    return read;
 }
 
 QString CsvImport::lineError(int line, const QStringList &values) const
@@ -216,40 +229,11 @@ QString CsvImport::lineError(int line, const QStringList &values) const
 bool CsvImport::readDate(const QString &text, qint64 *day) const
 {
     QDate date;
-    if (!m_plainDateFormat) {
-        date = QDate::fromString(text, m_dateFormat);
-    } else {
-        int d = 0, m = 0, y = 0;
-        int at = 0;
-        for (const DatePiece &piece : m_datePieces) {
-            if (piece.letter.isNull()) {
-                if (text.midRef(at, piece.literal.size()) != piece.literal)
-                    return false;
-                at += piece.literal.size();
-                continue;
-            }
-            // Days and months take one or two digits, years their width.
-            const int most = piece.letter == QLatin1Char('y') ? piece.width : 2;
-            const int least = piece.letter == QLatin1Char('y') ? piece.width : 1;
-            int digits = 0;
-            int number = 0;
-            while (digits < most && at < text.size() && text.at(at).isDigit()) {
-                number = number * 10 + text.at(at).digitValue();
-                ++at;
-                ++digits;
-            }
-            if (digits < least)
-                return false;
-            if (piece.letter == QLatin1Char('d'))
-                d = number;
-            else if (piece.letter == QLatin1Char('M'))
-                m = number;
-            else
-                y = piece.width == 2 ? 1900 + number : number;
-        }
-        if (at != text.size())
+    if (m_digits.numericDates()) {
+        if (!m_digits.readDate(text, &date))
             return false;
-        date = QDate(y, m, d);
+    } else {
+        date = QDate::fromString(text, m_dateFormat);
     }
     if (!date.isValid())
         return false;
@@ -268,7 +252,156 @@ bool CsvImport::readNumber(const QString &text, double *number) const
     return ok;
 }
 
+namespace {
+
+// The blanks QString::trimmed takes away, as far as they are ASCII.
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Whether a UTF-8 character may be a blank beyond ASCII (U+0085, U+00A0, U+1680, U+2000-U+200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000), by its first byte.
+bool mayBeWideBlank(char first)
+{
+    const auto c = static_cast<unsigned char>(first);
+    return c == 0xC2 || c == 0xE1 || c == 0xE2 || c == 0xE3;
+}
+
+// Trims ASCII blanks off both ends; false when an end is then a character that may be another
+// blank, which only QString tells.
+bool trimBlanks(const char **begin, const char **end)
+{
+    while (*begin < *end && isBlank(**begin))
+        ++*begin;
+    while (*end > *begin && isBlank((*end)[-1]))
+        --*end;
+    if (*begin == *end)
+        return true;
+    if (mayBeWideBlank(**begin))
+        return false;
+    // The first byte of the last character.
+    const char *last = *end - 1;
+    while (last > *begin && (static_cast<unsigned char>(*last) & 0xC0) == 0x80)
+        --last;
+    return !mayBeWideBlank(*last);
+}
+
+// Appends text with its quotation marks doubled.
+void appendDoubled(const char *text, const char *end, std::string *out)
+{
+    while (true) {
+        const auto quote = static_cast<const char *>(std::memchr(text, '"', std::size_t(end - text)));
+        if (!quote) {
+            out->append(text, end);
+            return;
+        }
+        out->append(text, quote + 1);
+        out->push_back('"');
+        text = quote + 1;
+    }
+}
+
+bool isAscii(const char *begin, const char *end)
+{
+    return std::all_of(begin, end, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
+
 QString CsvImport::prepare(const omField *field, const QString &value, Problem *problem) const
+{
+    const QByteArray bytes = value.toUtf8();
+    std::string stored;
+    appendPrepared(field, bytes.constData(), bytes.size(), problem, &stored);
+    return QString::fromStdString(stored);
+}
+
+void CsvImport::appendPrepared(const omField *field, const char *value, int size, Problem *problem,
+                               std::string *out) const
+{
+    *problem = NoProblem;
+    const char *begin = value;
+    const char *end = value + size;
+    // Values with line breaks and those whose ends may be blanks beyond ASCII go through text.
+    const bool plain = !std::memchr(value, '\n', std::size_t(size)) && !std::memchr(value, '\r', std::size_t(size));
+    switch (plain ? field->kind : -1) {
+    case FFT_String:
+        if (trimBlanks(&begin, &end))
+            return appendDoubled(begin, end, out);
+        break;
+    case FFT_Date: {
+        if (!trimBlanks(&begin, &end) || !isAscii(begin, end) || !m_digits.numericDates())
+            break;
+        QDate date;
+        if (begin != end && (!m_digits.readDate(begin, int(end - begin), &date) || !date.isValid()))
+            *problem = NotADate;
+        char digits[24];
+        const qint64 day = date.isValid() ? date.toJulianDay() : 0;
+        out->append(digits, std::to_chars(digits, digits + sizeof digits, day).ptr);
+        return;
+    }
+    case FFT_Time:
+        if (trimBlanks(&begin, &end) && end - begin == 5 && isDigit(begin[0]) && isDigit(begin[1]) && begin[2] == ':'
+            && isDigit(begin[3]) && isDigit(begin[4]) && (begin[0] - '0') * 10 + begin[1] - '0' < 24
+            && (begin[3] - '0') * 10 + begin[4] - '0' < 60) {
+            out->append(begin, 2);
+            out->append(begin + 3, 2);
+            return;
+        }
+        break;
+    case FFT_Number: {
+        const int decimals = qMax(0, decimalsOf(field));
+        if (!trimBlanks(&begin, &end) || !m_decimalPoint)
+            break;
+        if (begin == end) {
+            out->push_back('0');
+            if (decimals > 0) {
+                out->push_back('.');
+                out->append(std::size_t(decimals), '0');
+            }
+            return;
+        }
+        if (CsvDigits::appendPlainDecimal(begin, int(end - begin), m_decimalPoint, decimals, "-", ".", out))
+            return;
+        break;
+    }
+    case FFT_Combination: {
+        // As exported, "a, b"; a value already in stored form "#a##b#" stays.
+        if (!trimBlanks(&begin, &end) || !isAscii(begin, end))
+            break;
+        if (end - begin >= 2 && *begin == '#' && end[-1] == '#')
+            return appendDoubled(begin, end, out);
+        std::string items;
+        for (const char *item = begin;; ++item) {
+            const char *comma = std::find(item, end, ',');
+            const char *last = comma;
+            trimBlanks(&item, &last);
+            if (item != last) {
+                items.push_back('#');
+                items.append(item, last);
+                items.push_back('#');
+            }
+            if (comma == end)
+                break;
+            item = comma;
+        }
+        return appendDoubled(items.data(), items.data() + items.size(), out);
+    }
+    case -1:
+        break;
+    default:
+        return appendDoubled(begin, end, out);
+    }
+    out->append(preparedText(field, QString::fromUtf8(value, size), problem).toStdString());
+}
+
+QString CsvImport::preparedText(const omField *field, const QString &value, Problem *problem) const
 {
     *problem = NoProblem;
     // Line breaks inside a value would end a line of the import text.
@@ -348,33 +481,41 @@ QString CsvImport::previewText(const omField *field, const QString &value, Probl
 
 CsvImport::Text CsvImport::importText(int mode, const std::function<void()> &serveEvents)
 {
+    Text result = importUtf8(mode, serveEvents);
+    result.text = QString::fromUtf8(result.utf8);
+    return result;
+}
+
+CsvImport::Text CsvImport::importUtf8(int mode, const std::function<void()> &serveEvents)
+{
     Text result;
     QStringList captions;
     for (int c : qAsConst(m_mapped))
         captions.append(m_captions.at(c));
-    result.text = QString::number(mode) + QLatin1Char('\n') + captions.join(m_separator) + QLatin1Char('\n');
-    result.text.reserve(result.text.size() + m_text.size() - m_bodyPosition + 16);
+    result.utf8 = QByteArray::number(mode) + '\n' + captions.join(m_separator).toUtf8() + '\n';
+    result.utf8.reserve(result.utf8.size() + m_text.size() - m_bodyPosition + 16);
     rewind();
     QElapsedTimer sinceEvents;
     sinceEvents.start();
-    QStringList values;
     int line = 0;
     while (true) {
         if (serveEvents && (result.records == 0 || sinceEvents.elapsed() >= 50)) {
             serveEvents();
             sinceEvents.restart();
         }
-        const Read read = next(&values, &line);
+        const Read read = readPrepared(&line);
         if (read == End)
             break;
         if (read == Malformed) {
+            QStringList values;
+            cellTexts(&values);
             result.errorLine = line;
             result.error = lineError(line, values);
             break;
         }
         result.problems += m_problems;
-        result.text += m_prepared.join(m_separator);
-        result.text += QLatin1Char('\n');
+        result.utf8.append(m_prepared.data(), int(m_prepared.size()));
+        result.utf8.append('\n');
         ++result.records;
     }
     return result;

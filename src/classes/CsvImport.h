@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CsvDigits.h"
+
+#include <QByteArray>
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -7,6 +10,8 @@
 #include <QVector>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 class omField;
 class omObject;
@@ -57,41 +62,47 @@ public:
 
     struct Text
     {
-        QString text;
+        QByteArray utf8;       // the import text as request 13 carries it
+        QString text;          // the same decoded: importText() only
         int records = 0;
         int problems = 0;      // values stored as 0 because they did not read as dates or numbers
         int errorLine = -1;    // the first malformed record, which ends the text
         QString error;
     };
     // The import text for the duplicate mode (0 skip, 1 replace, -1 no check); serveEvents runs
-    // before the first record and then at most every 50 ms.
+    // before the first record and then at most every 50 ms. importUtf8 leaves Text::text empty.
     Text importText(int mode, const std::function<void()> &serveEvents = std::function<void()>());
+    Text importUtf8(int mode, const std::function<void()> &serveEvents = std::function<void()>());
 
 private:
-    // Reads one record from m_position; false at the end of the text. *closed is false when a
-    // quotation mark was never closed.
-    bool readRecord(QStringList *values, bool *closed);
+    // Reads one record from m_position into the first m_cellCount of m_cells; false at the end
+    // of the text. *closed is false when a quotation mark was never closed.
+    bool readRecord(bool *closed);
+    std::string &newCell();
+    // next() without the values as texts: the imported values of a record are kept in
+    // m_prepared, in stored form and joined by the separator.
+    Read readPrepared(int *line);
+    void cellTexts(QStringList *values) const;
+    // Appends a value in stored form: the usual values byte by byte, the others through
+    // preparedText().
+    void appendPrepared(const omField *field, const char *value, int size, Problem *problem, std::string *out) const;
+    QString preparedText(const omField *field, const QString &value, Problem *problem) const;
     bool readDate(const QString &text, qint64 *day) const;
     bool readNumber(const QString &text, double *number) const;
-
-    // The date format, taken apart once: day, month and year numbers between literal texts.
-    struct DatePiece
-    {
-        QChar letter;    // 'd', 'M', 'y', or null for a literal
-        int width = 0;   // letters in a row
-        QString literal;
-    };
 
     enum Fault { WrongCount, Unclosed, HoldsSeparator };
 
     const omObject *m_object;
     Fault m_fault = WrongCount;
     QString m_separator;
+    std::string m_separatorUtf8;
     QString m_dateFormat;
-    QVector<DatePiece> m_datePieces;
-    bool m_plainDateFormat = true;
+    CsvDigits m_digits;
     QLocale m_locale;
-    QString m_text;
+    // Numbers of the locale that are read byte by byte: its digits are 0-9, its minus sign "-"
+    // and its decimal point this ASCII character (0 when it is none).
+    char m_decimalPoint = 0;
+    QByteArray m_text; // the decoded file as UTF-8, without a byte-order mark
     int m_position = 0;
     int m_line = 1;
     int m_bodyPosition = 0;
@@ -99,8 +110,10 @@ private:
     QStringList m_captions;
     QList<const omField *> m_fields;
     QList<int> m_mapped;
-    // The imported values of the record next() read last in stored form, and how many of them
-    // did not read as their kind.
-    QStringList m_prepared;
+    std::vector<std::string> m_cells;
+    int m_cellCount = 0;
+    // The imported values of the record read last in stored form, and how many of them did not
+    // read as their kind.
+    std::string m_prepared;
     int m_problems = 0;
 };

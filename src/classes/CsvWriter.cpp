@@ -58,6 +58,7 @@ CsvWriter::CsvWriter(const omStructureLookup *structure, const omObject *object,
                      const QString &separator)
     : m_separator(separator)
     , m_dateFormat(usefulFunctions::instance ? usefulFunctions::instance->dateFormat() : QStringLiteral("dd.MM.yyyy"))
+    , m_digits(m_dateFormat)
 {
     for (const omField *field : fields) {
         m_captions.append(field ? field->fullName() : QString());
@@ -97,30 +98,6 @@ CsvWriter::CsvWriter(const omStructureLookup *structure, const omObject *object,
     m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
     m_decimalPoint = QString(m_locale.decimalPoint()).toStdString();
     m_negativeSign = QString(m_locale.negativeSign()).toStdString();
-    // Formats of day, month and year numbers ("dd.MM.yyyy", "M/d/yy") are written without
-    // QLocale; any other letter or a quotation leaves dates to it.
-    for (int i = 0; i < m_dateFormat.size();) {
-        const QChar c = m_dateFormat.at(i);
-        int j = i;
-        while (j < m_dateFormat.size() && m_dateFormat.at(j) == c)
-            ++j;
-        DatePiece piece;
-        piece.width = j - i;
-        if (c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) {
-            piece.letter = char(c.unicode());
-            if (c == QLatin1Char('y') ? piece.width != 2 && piece.width != 4 : piece.width > 2) {
-                m_datePieces.clear();
-                break;
-            }
-        } else if (c.isLetter() || c == QLatin1Char('\'')) {
-            m_datePieces.clear();
-            break;
-        } else {
-            piece.literal = m_dateFormat.mid(i, j - i).toStdString();
-        }
-        m_datePieces.append(piece);
-        i = j;
-    }
 }
 
 QString CsvWriter::oneLine(QString value)
@@ -174,66 +151,15 @@ QString CsvWriter::dateText(const QString &stored) const
     return m_locale.toString(QDate::fromJulianDay(day), m_dateFormat);
 }
 
-namespace {
-
-// Appends a number of at least `width` digits, padded with zeros.
-void appendDigits(int number, int width, std::string *out)
-{
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-    if (width > end - digits)
-        out->append(std::size_t(width - (end - digits)), '0');
-    out->append(digits, end);
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-} // namespace
-
 bool CsvWriter::appendPlainNumber(const char *stored, int size, int decimals, std::string *out) const
 {
-    // A plain decimal "-?digits(.digits)?" without a leading zero, whose digits fit the shown
-    // decimals and 15 digits in all: the double read from it shows just these digits again.
-    if (!m_plainDigits)
-        return false;
-    int i = stored[0] == '-' ? 1 : 0;
-    const int whole = i;
-    while (i < size && isDigit(stored[i]))
-        ++i;
-    const int wholeDigits = i - whole;
-    int fraction = i;
-    int fractionDigits = 0;
-    if (i < size && stored[i] == '.') {
-        fraction = ++i;
-        while (i < size && isDigit(stored[i]))
-            ++i;
-        fractionDigits = i - fraction;
-        if (fractionDigits == 0)
-            return false;
-    }
-    if (i != size || wholeDigits == 0 || (wholeDigits > 1 && stored[whole] == '0') || fractionDigits > decimals
-        || wholeDigits + decimals > 15)
-        return false;
-    // A negative zero is left to QLocale.
-    if (whole == 1 && std::all_of(stored + 1, stored + size, [](char c) { return c == '0' || c == '.'; }))
-        return false;
-    if (whole == 1)
-        out->append(m_negativeSign);
-    out->append(stored + whole, wholeDigits);
-    if (decimals > 0) {
-        out->append(m_decimalPoint);
-        out->append(stored + fraction, fractionDigits);
-        out->append(std::size_t(decimals - fractionDigits), '0');
-    }
-    return true;
+    return m_plainDigits
+           && CsvDigits::appendPlainDecimal(stored, size, '.', decimals, m_negativeSign, m_decimalPoint, out);
 }
 
 bool CsvWriter::appendPlainDate(qint64 day, std::string *out) const
 {
-    if (!m_plainDigits || m_datePieces.isEmpty())
+    if (!m_plainDigits || !m_digits.numericDates())
         return false;
     int year = 0;
     int month = 0;
@@ -241,24 +167,18 @@ bool CsvWriter::appendPlainDate(qint64 day, std::string *out) const
     QDate::fromJulianDay(day).getDate(&year, &month, &dayOfMonth);
     if (year < 1000 || year > 9999)
         return false;
-    for (const DatePiece &piece : m_datePieces) {
-        switch (piece.letter) {
-        case 'd':
-            appendDigits(dayOfMonth, piece.width, out);
-            break;
-        case 'M':
-            appendDigits(month, piece.width, out);
-            break;
-        case 'y':
-            appendDigits(piece.width == 2 ? year % 100 : year, piece.width, out);
-            break;
-        default:
-            out->append(piece.literal);
-            break;
-        }
-    }
+    m_digits.appendDate(year, month, dayOfMonth, out);
     return true;
 }
+
+namespace {
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+} // namespace
 
 void CsvWriter::appendDisplay(int c, const char *stored, int size, std::string *out) const
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CsvDigits.h"
+
 #include <QList>
 #include <QLocale>
 #include <QString>
@@ -56,14 +58,6 @@ private:
         int decimals = 0;
         std::string emptyText; // what an empty stored value shows, UTF-8
     };
-    // A piece of the date format: day, month or year digits, or a literal text.
-    struct DatePiece
-    {
-        char letter = 0; // 'd', 'M', 'y', or 0 for a literal
-        int width = 0;
-        std::string literal;
-    };
-
     // Appends the display text of a stored value (UTF-8) of column c to *out.
     void appendDisplay(int c, const char *stored, int size, std::string *out) const;
     // Appends the display text as one cell: quoted when it must be.
@@ -81,7 +75,7 @@ private:
     std::string m_separatorUtf8;
     bool m_special[256] = {}; // bytes that may make a cell quoted
     QString m_dateFormat;
-    QVector<DatePiece> m_datePieces; // empty when the format needs QLocale
+    CsvDigits m_digits;
     QLocale m_locale;
     bool m_plainDigits = false; // the locale writes the digits 0-9
     std::string m_decimalPoint;

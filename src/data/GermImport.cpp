@@ -19,7 +19,11 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -27,13 +31,13 @@ using namespace Enums;
 
 namespace {
 
-// The records of a linked object by the text of their key field, read once per request and
-// grown by the records the import creates.
+// The records of a linked object by the text of their key field (UTF-8), read once per request
+// and grown by the records the import creates.
 struct LinkCache
 {
     QString table;
     QString keyColumn;
-    QHash<QString, qint64> idOfText;
+    QHash<QByteArray, qint64> idOfText;
 };
 
 struct Column
@@ -54,7 +58,8 @@ public:
 
     // Runs the statement of the key, made by sql() the first time, with the values bound in
     // order; null when the base refuses it.
-    QSqlQuery *run(int key, const std::function<QString()> &sql, const QVector<QVariant> &values, QSqlError *error)
+    QSqlQuery *run(int key, const std::function<QString()> &sql, const std::vector<SQLiteResult::Bound> &values,
+                   QSqlError *error)
     {
         auto found = m_queries.find(key);
         if (found == m_queries.end()) {
@@ -76,6 +81,39 @@ public:
 private:
     QSqlDatabase m_base;
     QHash<int, std::shared_ptr<QSqlQuery>> m_queries;
+};
+
+// Raises the page cache of a connection for its lifetime (up to 64 MB, taken as pages are
+// used) and sets the size it had back after.
+class PageCache
+{
+public:
+    explicit PageCache(const QSqlDatabase &base)
+        : m_base(base)
+    {
+        QSqlQuery query(m_base);
+        if (!query.exec(QStringLiteral("PRAGMA page_size")) || !query.next())
+            return;
+        const qint64 pageSize = query.value(0).toLongLong();
+        if (!query.exec(QStringLiteral("PRAGMA cache_size")) || !query.next())
+            return;
+        // A positive size counts pages, a negative one KiB.
+        m_size = query.value(0).toLongLong();
+        const qint64 kib = m_size < 0 ? -m_size : m_size * pageSize / 1024;
+        m_raised = kib < 65536 && query.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    }
+    ~PageCache()
+    {
+        if (m_raised)
+            QSqlQuery(m_base).exec(QLatin1String("PRAGMA cache_size = ") + QString::number(m_size));
+    }
+    PageCache(const PageCache &) = delete;
+    PageCache &operator=(const PageCache &) = delete;
+
+private:
+    QSqlDatabase m_base;
+    qint64 m_size = 0;
+    bool m_raised = false;
 };
 
 // A piece of the request's bytes.
@@ -101,6 +139,47 @@ void splitPieces(const char *begin, const char *end, const QByteArray &separator
 QString pieceText(const Piece &piece)
 {
     return QString::fromUtf8(piece.begin, piece.size);
+}
+
+// The bytes of a piece, not copied: valid while the request is.
+QByteArray pieceBytes(const Piece &piece)
+{
+    return QByteArray::fromRawData(piece.begin, piece.size);
+}
+
+// A piece as text bound to a statement.
+SQLiteResult::Bound boundText(const char *text, int size)
+{
+    SQLiteResult::Bound bound;
+    bound.text = text;
+    bound.size = size;
+    return bound;
+}
+
+SQLiteResult::Bound boundNumber(qint64 number)
+{
+    SQLiteResult::Bound bound;
+    bound.number = number;
+    return bound;
+}
+
+// A column of the row a query stands on as the UTF-8 of its DB::ValueText: texts straight from
+// the statement.
+QByteArray valueBytes(const QSqlQuery &query, int column)
+{
+    sqlite3_stmt *statement = SQLiteResult::rowStatement(query);
+    if (statement && sqlite3_column_type(statement, column) == SQLITE_TEXT)
+        return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(statement, column)),
+                          sqlite3_column_bytes(statement, column));
+    return DB::ValueText(query.value(column)).toUtf8();
+}
+
+// A whole number "-?digits" that fits an int, as Req::readInt reads one.
+bool readInt(const Piece &piece, int *value)
+{
+    const char *end = piece.begin + piece.size;
+    const auto read = std::from_chars(piece.begin, end, *value);
+    return piece.size > 0 && read.ec == std::errc() && read.ptr == end;
 }
 
 } // namespace
@@ -187,7 +266,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         if (!query.exec(QLatin1String("SELECT f0, ") + links.keyColumn + QLatin1String(" FROM ") + links.table))
             return refuse(Str::msgDataReadError(), "linked records not read");
         while (query.next()) {
-            const QString text = DB::ValueText(query.value(1));
+            const QByteArray text = valueBytes(query, 1);
             if (!links.idOfText.contains(text))
                 links.idOfText.insert(text, query.value(0).toLongLong());
         }
@@ -195,12 +274,12 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
 
     // The key values stored before the request: lines are duplicates of these only, never of
     // each other. An Object key field holds record ids, so its lines compare by the id found.
-    QSet<QString> storedKeys;
+    QSet<QByteArray> storedKeys;
     if (checkKeys) {
         if (!query.exec(QLatin1String("SELECT DISTINCT ") + Req::column(keyField->id) + QLatin1String(" FROM ") + table))
             return refuse(Str::msgDataReadError(), "key values not read");
         while (query.next())
-            storedKeys.insert(DB::ValueText(query.value(0)));
+            storedKeys.insert(valueBytes(query, 0));
     }
     query.finish();
 
@@ -224,6 +303,9 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                        + QLatin1Char(')'));
     };
 
+    // A large import changes pages all over the table and its indexes: they are kept in memory
+    // until the commit instead of being written out and read again on the way.
+    PageCache pageCache(*db);
     ScopedTransaction transaction(*db);
     Statements statements(*db);
     QSqlError error;
@@ -231,25 +313,34 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
     if (failed)
         error = transaction.lastError();
     QVector<Piece> values;
-    QVector<QVariant> bound;
+    std::vector<SQLiteResult::Bound> bound;
+    // The texts of a line that are not pieces of the request: values with doubled quotation
+    // marks undoubled, and the record id of an Object key.
+    std::vector<QByteArray> made(columns.size());
+    char idDigits[24];
     for (int l = 2; l < lines.size() && !failed; ++l) {
         splitPieces(lines.at(l).begin, lines.at(l).begin + lines.at(l).size, separator, &values);
         bound.clear();
-        QString keyValue;
+        Piece keyValue{nullptr, 0};
         bool update = false;
         bool skip = false;
         for (int c = 0; c < columns.size(); ++c) {
             const Column &column = columns.at(c);
             if (column.index >= values.size())
                 continue;
-            const QString stored = Req::unDouble(pieceText(values.at(column.index)));
-            QVariant value = stored;
+            Piece stored = values.at(column.index);
+            if (std::memchr(stored.begin, '"', std::size_t(stored.size))) {
+                made[c] = pieceBytes(stored);
+                made[c].replace("\"\"", "\"");
+                stored = {made[c].constData(), made[c].size()};
+            }
+            SQLiteResult::Bound value = boundText(stored.begin, stored.size);
             if (column.field->kind == FFT_Object) {
-                const auto found = column.links->idOfText.constFind(stored);
+                const auto found = column.links->idOfText.constFind(pieceBytes(stored));
                 if (found != column.links->idOfText.constEnd()) {
-                    value = found.value();
-                } else if (stored.isEmpty()) {
-                    value = -1;
+                    value = boundNumber(found.value());
+                } else if (stored.size == 0) {
+                    value = boundNumber(-1);
                 } else {
                     const QSqlQuery *created = statements.run(
                         -1 - c,
@@ -257,36 +348,41 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                             return QString(QLatin1String("INSERT INTO ") + column.links->table + QLatin1String(" (")
                                            + column.links->keyColumn + QLatin1String(") VALUES (?)"));
                         },
-                        {stored}, &error);
+                        {value}, &error);
                     if (!created) {
                         failed = true;
                         break;
                     }
                     const qint64 id = created->lastInsertId().toLongLong();
-                    column.links->idOfText.insert(stored, id);
-                    value = id;
+                    column.links->idOfText.insert(QByteArray(stored.begin, stored.size), id);
+                    value = boundNumber(id);
                 }
             }
-            if (checkKeys && c == 0 && !stored.isEmpty()) {
-                keyValue = column.field->kind == FFT_Object ? value.toString() : stored;
-                if (storedKeys.contains(keyValue)) {
+            if (checkKeys && c == 0 && stored.size > 0) {
+                keyValue = stored;
+                if (column.field->kind == FFT_Object) {
+                    const auto written = std::to_chars(idDigits, idDigits + sizeof idDigits, value.number);
+                    keyValue = {idDigits, int(written.ptr - idDigits)};
+                }
+                if (storedKeys.contains(pieceBytes(keyValue))) {
                     update = mode == 1;
                     skip = !update;
                 }
             }
             if (skip)
                 break;
-            bound.append(value);
+            bound.push_back(value);
             if (column.field->kind == FFT_Date) {
                 int day = 0;
-                const QDate date = Req::readInt(stored, &day) && day > 0 ? QDate::fromJulianDay(day) : QDate();
-                bound << (date.isValid() ? date.day() : 0) << (date.isValid() ? date.month() : 0);
+                const QDate date = readInt(stored, &day) && day > 0 ? QDate::fromJulianDay(day) : QDate();
+                bound.push_back(boundNumber(date.isValid() ? date.day() : 0));
+                bound.push_back(boundNumber(date.isValid() ? date.month() : 0));
             }
         }
-        if (failed || skip || bound.isEmpty())
+        if (failed || skip || bound.empty())
             continue;
         if (update)
-            bound.append(keyValue);
+            bound.push_back(boundText(keyValue.begin, keyValue.size));
         const int count = qMin(values.size(), header.size());
         failed = statements.run(
                      count * 2 + (update ? 1 : 0), [&] { return recordSql(count, update); }, bound, &error)

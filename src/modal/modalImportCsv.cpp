@@ -275,7 +275,7 @@ void modalImportCsv::importClicked()
     reader.setText(m_decodedText);
     mainWindow->showProgress(false, false);
     mainWindow->setProgressText(trc(QStringLiteral("Data import")));
-    const CsvImport::Text text = reader.importText(mode, &MainWindow::processUiEvents);
+    const CsvImport::Text text = reader.importUtf8(mode, &MainWindow::processUiEvents);
     mainWindow->hideProgress();
     if (!alive)
         return;
@@ -299,6 +299,6 @@ void modalImportCsv::importClicked()
     mainWindow->showProgress(false, false);
     mainWindow->setProgressText(trc(QStringLiteral("Data import")));
     if (alive)
-        emit Import(objectId, text.text.toUtf8());
+        emit Import(objectId, text.utf8);
     mainWindow->hideProgress();
 }

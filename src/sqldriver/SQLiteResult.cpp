@@ -116,13 +116,36 @@ bool SQLiteResult::prepare(const QString &query)
     return true;
 }
 
+bool SQLiteResult::bindCount(int count)
+{
+    if (count == sqlite3_bind_parameter_count(m_statement))
+        return true;
+    setLastError(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError));
+    return false;
+}
+
+bool SQLiteResult::bindValues(const std::vector<Bound> &values)
+{
+    if (!bindCount(int(values.size())))
+        return false;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const Bound &value = values[i];
+        const int index = int(i) + 1;
+        const int rc = value.text ? sqlite3_bind_text(m_statement, index, value.text, value.size, SQLITE_STATIC)
+                                  : sqlite3_bind_int64(m_statement, index, value.number);
+        if (rc != SQLITE_OK) {
+            setStatementError(QStringLiteral("Unable to bind parameters"), rc);
+            return false;
+        }
+    }
+    return true;
+}
+
 bool SQLiteResult::bindValues(const QVector<QVariant> &values)
 {
-    const int count = sqlite3_bind_parameter_count(m_statement);
-    if (count != values.size()) {
-        setLastError(QSqlError(QStringLiteral("Parameter count mismatch"), QString(), QSqlError::StatementError));
+    const int count = values.size();
+    if (!bindCount(count))
         return false;
-    }
     for (int i = 0; i < count; ++i) {
         const QVariant &value = values.at(i);
         const int index = i + 1;
@@ -203,16 +226,32 @@ bool SQLiteResult::exec()
     return run(boundValues());
 }
 
-bool SQLiteResult::execWith(QSqlQuery *query, const QVector<QVariant> &values)
+SQLiteResult *SQLiteResult::ofQuery(QSqlQuery *query)
 {
     auto *result = dynamic_cast<SQLiteResult *>(const_cast<QSqlResult *>(query->result()));
-    if (!result)
-        return false;
-    result->setActive(false);
-    return result->run(values);
+    if (result)
+        result->setActive(false);
+    return result;
+}
+
+bool SQLiteResult::execWith(QSqlQuery *query, const QVector<QVariant> &values)
+{
+    SQLiteResult *result = ofQuery(query);
+    return result && result->run(values);
+}
+
+bool SQLiteResult::execWith(QSqlQuery *query, const std::vector<Bound> &values)
+{
+    SQLiteResult *result = ofQuery(query);
+    return result && result->startRun() && result->bindValues(values) && result->stepRun();
 }
 
 bool SQLiteResult::run(const QVector<QVariant> &values)
+{
+    return startRun() && bindValues(values) && stepRun();
+}
+
+bool SQLiteResult::startRun()
 {
     if (!m_statement) {
         if (!lastError().isValid())
@@ -225,9 +264,11 @@ bool SQLiteResult::run(const QVector<QVariant> &values)
     m_rowPending = false;
     m_finished = false;
     setAt(QSql::BeforeFirstRow);
-    if (!bindValues(values))
-        return false;
+    return true;
+}
 
+bool SQLiteResult::stepRun()
+{
     setLastError(QSqlError());
     m_rowPending = step(QStringLiteral("Unable to execute statement"));
     if (lastError().isValid())

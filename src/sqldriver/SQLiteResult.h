@@ -3,6 +3,8 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 
+#include <vector>
+
 struct sqlite3_stmt;
 class SQLiteDriver;
 
@@ -27,6 +29,17 @@ public:
     // False with the query's last error set when it fails or the query is not of this driver.
     static bool execWith(QSqlQuery *query, const QVector<QVariant> &values);
 
+    // A value bound without a QVariant: UTF-8 text when text is set (the bytes are not copied:
+    // the caller keeps them until the query is run again or left), else the integer.
+    struct Bound
+    {
+        const char *text = nullptr;
+        int size = 0;
+        qint64 number = 0;
+    };
+    // As execWith above, for statements run once per line of a large input.
+    static bool execWith(QSqlQuery *query, const std::vector<Bound> &values);
+
     // Releases the statement; called by the driver before the connection closes.
     void finalizeStatement();
 
@@ -48,8 +61,14 @@ protected:
 
 private:
     const SQLiteDriver *sqliteDriver() const;
+    static SQLiteResult *ofQuery(QSqlQuery *query);
     bool bindValues(const QVector<QVariant> &values);
+    bool bindValues(const std::vector<Bound> &values);
+    bool bindCount(int count);
     bool run(const QVector<QVariant> &values);
+    // A run in three steps: the statement reset and unbound, its values bound, then stepped.
+    bool startRun();
+    bool stepRun();
     bool step(const QString &failureText);
     bool restart();
     void setStatementError(const QString &text, int code);

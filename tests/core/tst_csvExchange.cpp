@@ -91,6 +91,8 @@ private slots:
     void headerMapping();
     void preparedValues_data();
     void preparedValues();
+    void numbersReadAsTheLocaleReadsThem_data();
+    void numbersReadAsTheLocaleReadsThem();
     void exportedFileImportsAsStored();
 
 private:
@@ -289,6 +291,20 @@ void TestCsvExchange::preparedValues_data()
     QTest::newRow("combination empty") << 11 << "" << "" << 0;
     QTest::newRow("object text") << 7 << "O\"Neil" << "O\"\"Neil" << 0;
     QTest::newRow("switch") << 10 << "1" << "1" << 0;
+    QTest::newRow("string between no-break spaces") << 5 << QString::fromUtf8("\u00a0Ann\u3000") << "Ann" << 0;
+    QTest::newRow("string in Cyrillic") << 5 << QString::fromUtf8(" \u041f\u0451\u0442\u0440 ")
+                                        << QString::fromUtf8("\u041f\u0451\u0442\u0440") << 0;
+    QTest::newRow("string with a blank inside only") << 5 << QString::fromUtf8("a\u00a0b") << QString::fromUtf8("a\u00a0b") << 0;
+    QTest::newRow("date between blanks") << 6 << QString::fromUtf8("\t01.01.2014\u00a0") << day << 0;
+    QTest::newRow("date in other digits") << 6 << QString::fromUtf8("\u0660\u0661.\u0660\u0661.\u0662\u0660\u0661\u0664")
+                                          << day << 0;
+    QTest::newRow("date with more after it") << 6 << "01.01.2014x" << "0" << int(CsvImport::NotADate);
+    QTest::newRow("time between blanks") << 12 << " 23:59 " << "2359" << 0;
+    QTest::newRow("time out of range") << 12 << "24:00" << "24:00" << 0;
+    QTest::newRow("combination with blanks and empty items") << 11 << " a ,, b ,\"c\" , " << "#a##b##\"\"c\"\"#" << 0;
+    QTest::newRow("combination beyond ASCII") << 11 << QString::fromUtf8("\u00e9t\u00e9,\u00a0hiver")
+                                              << QString::fromUtf8("#\u00e9t\u00e9##hiver#") << 0;
+    QTest::newRow("object text with a line break") << 7 << " a\nb " << " a  b " << 0;
 }
 
 void TestCsvExchange::preparedValues()
@@ -301,6 +317,42 @@ void TestCsvExchange::preparedValues()
     CsvImport::Problem found = CsvImport::NoProblem;
     QCOMPARE(reader.prepare(m_structure.clients.fieldById(fieldId), value, &found), stored);
     QCOMPARE(int(found), problem);
+}
+
+void TestCsvExchange::numbersReadAsTheLocaleReadsThem_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("ru_RU") << QLocale(QLocale::Russian, QLocale::Russia);
+    QTest::newRow("ar_EG") << QLocale(QLocale::Arabic, QLocale::Egypt);
+    QTest::newRow("C") << QLocale::c();
+}
+
+void TestCsvExchange::numbersReadAsTheLocaleReadsThem()
+{
+    // A number of the file is what the locale reads (or else the C locale), written with the
+    // field's two decimals: the plain ones are read digit by digit, the rest by QLocale.
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    CsvImport reader(&m_structure.clients, ";", "dd.MM.yyyy");
+    const omField *sum = m_structure.clients.fieldById(9);
+    const QStringList raws{"12", "-0.25", "0,5", "0.125", "1,005", "007", "-0", "-0.00", "1e3", " 12 ", "12.345",
+                           "1.234,5", "1,234.5", "99999999999.99", "999999999999.99", "100000000000000000000", "+7",
+                           "0", "-", ".5", "5.", QString::fromUtf8("\u0661\u0662"), QString::fromUtf8("1\u00a0234,5"),
+                           "ten", ""};
+    for (const QString &raw : raws) {
+        const QString text = raw.trimmed();
+        bool ok = false;
+        double number = locale.toDouble(text, &ok);
+        if (!ok)
+            number = QLocale::c().toDouble(text, &ok);
+        const QString expected = QString::number(ok ? number : 0, 'f', 2);
+        CsvImport::Problem problem = CsvImport::NoProblem;
+        const QString stored = reader.prepare(sum, raw, &problem);
+        QVERIFY2(stored == expected, qPrintable(QString("'%1': '%2' != '%3'").arg(raw, stored, expected)));
+        QCOMPARE(problem == CsvImport::NotANumber, !ok && !text.isEmpty());
+    }
 }
 
 void TestCsvExchange::exportedFileImportsAsStored()

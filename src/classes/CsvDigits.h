@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <string>
+
+class QDate;
+
+// Dates of a numeric date format and plain decimals, read and written digit by digit in UTF-8
+// where that gives what QDate and QLocale give; the CSV export and import take this way for
+// the values it covers and leave the others to Qt.
+//
+// A numeric date format holds day, month and year numbers ("d", "dd", "M", "MM", "yy", "yyyy")
+// and literal texts between them, e.g. "dd.MM.yyyy" or "M/d/yy"; it is taken apart once.
+class CsvDigits
+{
+public:
+    explicit CsvDigits(const QString &dateFormat);
+
+    // False when the format holds more than numbers and literals (month names, quotations).
+    bool numericDates() const { return !m_pieces.isEmpty(); }
+
+    // Appends the date in the format: days and months padded to their width, years "yy" as two
+    // digits. Needs numericDates().
+    void appendDate(int year, int month, int day, std::string *out) const;
+
+    // Reads a date in the format: days and months of one or two digits, years of their width
+    // ("yy" as 19yy), the literals as they stand, nothing after. False when the text does not
+    // have that shape or numericDates() is false; *date may then be an invalid date.
+    bool readDate(const char *text, int size, QDate *date) const;
+    // The same for decoded text, where digits of every script count.
+    bool readDate(const QString &text, QDate *date) const;
+
+    // Appends a plain decimal "-?digits(<point>digits)?" without leading zeros, written with
+    // `decimals` fraction digits, when its digits fit them and 15 digits in all: then the double
+    // read from it shows just these digits again. False (nothing appended) for any other text,
+    // negative zero included.
+    static bool appendPlainDecimal(const char *text, int size, char point, int decimals,
+                                   const std::string &negativeSign, const std::string &pointOut, std::string *out);
+
+private:
+    struct Piece
+    {
+        char letter = 0; // 'd', 'M', 'y', or 0 for a literal
+        int width = 0;
+        std::string literal;
+        QString literalText;
+    };
+    template <typename Char>
+    bool read(const Char *text, int size, QDate *date) const;
+
+    QVector<Piece> m_pieces; // empty when the format is not numeric
+};
