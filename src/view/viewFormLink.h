@@ -158,6 +158,9 @@ public:
     // filters follow.
     void mainListDone();
     void processChildList(bool dropFirst);
+    // The next child list: the back end copies the child's region (empty when the document has
+    // none) and its records are asked for; after the last child the card is.
+    void childListStep(const std::function<QString(const QString &child)> &copyRegion);
     // The stages the text and spreadsheet fillers share, each given its way to replace a
     // placeholder everywhere in the document.
     void totalsStage(const std::function<void(const QString &, const QString &)> &replace);
@@ -314,9 +317,10 @@ public:
     bool excel_selectBand(int first);
     // The selection copied; the office clipboard's text once events were served.
     QString excel_copySelection();
-    // The selected band copied and inserted above itself count times; checked: a clipboard
-    // changed between two copies breaks the export off.
-    void excel_insertCopies(int count, bool checked);
+    // The selected band copied and inserted above itself count times. Every copy must read back
+    // as the band's copy (the first one, or the child band's taken before: bandCopied); a
+    // clipboard changed meanwhile breaks the export off.
+    void excel_insertCopies(int count, bool bandCopied);
     // The topmost band goes; its text comes back.
     QString excel_takeTemplateBand();
     void excel_fillBand(const QString &listName, bool child, const QString &bandText);

@@ -7,7 +7,6 @@
 #include "viewFormLink.h"
 
 #include "MainWindow.h"
-#include "OM/form/omFormLinkChild.h"
 #include "OM/omLinkTree.h"
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
@@ -92,6 +91,7 @@ void viewFormLink::excel_open(const QString &path)
 {
     QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).mkpath(QStringLiteral("_resource"));
     hiddenColumns.clear();
+    childListSteps = 0;
     const bool opened = startDocument(
         QStringLiteral(" Excel"),
         [this] {
@@ -333,20 +333,28 @@ QString viewFormLink::excel_copySelection()
     return OfficeClipboard::text();
 }
 
-void viewFormLink::excel_insertCopies(int count, bool checked)
+void viewFormLink::excel_insertCopies(int count, bool bandCopied)
 {
+    const auto broken = [this] {
+        if (!clipboardChanged())
+            return false;
+        qDebug() << "excel_insertCopies CLIPBOARD CORRUPTED";
+        abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
+        return true;
+    };
     for (int i = 0; i < count; ++i) {
         MainWindow::processUiEvents();
         if (!excelApp)
             return;
-        const QString copied = excel_copySelection();
-        if (i == 0)
-            clipboardTextLength = copied.size();
-        else if (checked && clipboardChanged()) {
-            qDebug() << "excel_processMainObjList CLIPBOARD CORRUPTED";
-            abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
+        // Another program may take the clipboard before or while the band is copied again.
+        const bool known = i > 0 || bandCopied;
+        if (known && broken())
             return;
-        }
+        const QString copied = excel_copySelection();
+        if (!known)
+            clipboardTextLength = copied.size();
+        else if (broken())
+            return;
         excel_selectBand(rowStart);
         const Owned selection(excelApp->querySubObject("Selection"));
         if (selection)
@@ -407,7 +415,7 @@ void viewFormLink::excel_processMainObjList()
             line->setProperty("Hidden", false);
         }
     }
-    excel_insertCopies(ids.size(), true);
+    excel_insertCopies(ids.size(), false);
     if (!m_exportRunning)
         return;
     // Of the records' copies and the band itself, the topmost goes: one band per record stays.
@@ -437,34 +445,21 @@ void viewFormLink::excel_pasteMainList()
 
 void viewFormLink::excel_processChildList()
 {
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardWarning());
-    if (childListQueue.isEmpty()) {
-        sendCardExportRequest();
-        return;
-    }
-    omFormLinkChild *child = childListQueue.first();
-    if (!excel_findBand(child->name)) {
-        processChildList(true);
-        return;
-    }
-    const QPair<int, QString> source = collectChildExportFields(child);
-    if (source.first == -1 || !excel_selectBand(rowStart)) {
-        processChildList(true);
-        return;
-    }
-    const Owned selection(excelApp->querySubObject("Selection"));
-    if (selection)
-        selection->dynamicCall("Copy()");
-    copiedRegionText = OfficeClipboard::text();
-    clipboardTextLength = copiedRegionText.size();
-    sendChildListExportRequest(child, source, copiedRegionText);
+    childListStep([this](const QString &child) {
+        if (!excel_findBand(child) || !excel_selectBand(rowStart))
+            return QString();
+        const Owned selection(excelApp->querySubObject("Selection"));
+        if (selection)
+            selection->dynamicCall("Copy()");
+        return OfficeClipboard::text();
+    });
 }
 
 void viewFormLink::excel_pasteChildList()
 {
     excel_selectBand(rowStart);
     qDebug() << "insert" << m_pasteCount << "records";
-    excel_insertCopies(m_pasteCount, false);
+    excel_insertCopies(m_pasteCount, true);
     if (!m_exportRunning)
         return;
     // Without children the band goes as well.

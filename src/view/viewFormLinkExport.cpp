@@ -291,6 +291,31 @@ void viewFormLink::mainListDone()
     runStage(ExportStage::Filters);
 }
 
+void viewFormLink::childListStep(const std::function<QString(const QString &child)> &copyRegion)
+{
+    if (++childListSteps > 10000)
+        return;
+    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardWarning());
+    if (childListQueue.isEmpty()) {
+        sendCardExportRequest();
+        return;
+    }
+    omFormLinkChild *child = childListQueue.first();
+    // A child without its region in the document, or with an empty one, is passed over.
+    copiedRegionText = copyRegion(child->name);
+    if (copiedRegionText.isEmpty()) {
+        processChildList(true);
+        return;
+    }
+    clipboardTextLength = OfficeClipboard::text().size();
+    const QPair<int, QString> source = collectChildExportFields(child);
+    if (source.first == -1) {
+        processChildList(true);
+        return;
+    }
+    sendChildListExportRequest(child, source, copiedRegionText);
+}
+
 void viewFormLink::processChildList(bool dropFirst)
 {
     if (dropFirst && !childListQueue.isEmpty())

@@ -6,7 +6,6 @@
 #include "viewFormLink.h"
 
 #include "MainWindow.h"
-#include "OM/form/omFormLinkChild.h"
 #include "OM/omLinkTree.h"
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
@@ -23,6 +22,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 using namespace Enums;
@@ -59,6 +59,23 @@ bool findByProperties(OfficeObject *find, const QString &text, int wrap, bool ex
     find->setProperty("MatchAllWordForms", false);
     find->dynamicCall("Execute()");
     return find->property("Found").toBool();
+}
+
+// Each entry on a duplicate of the selection's range, which finds move while the selection
+// stays; until an entry returns false.
+void eachOnSelection(OfficeObject *app, const QHash<QString, QString> &entries,
+                     const std::function<bool(OfficeObject *range, const QString &placeholder, const QString &value)> &each)
+{
+    if (entries.isEmpty())
+        return;
+    MainWindow::processUiEvents();
+    const Owned selection(app ? app->querySubObject("Selection") : nullptr);
+    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
+    OfficeObject *duplicate = range ? range->querySubObject("Duplicate()") : nullptr;
+    for (auto it = entries.constBegin(); duplicate && it != entries.constEnd(); ++it) {
+        if (!each(duplicate, it.key(), it.value()))
+            return;
+    }
 }
 
 } // namespace
@@ -256,58 +273,46 @@ bool viewFormLink::word_addPicture(OfficeObject *range, const QString &placehold
 
 void viewFormLink::word_replaceWithPicture()
 {
-    if (replaceHashImages.isEmpty())
-        return;
-    MainWindow::processUiEvents();
-    const Owned selection(wordApp ? wordApp->querySubObject("Selection") : nullptr);
-    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
-    OfficeObject *duplicate = range ? range->querySubObject("Duplicate()") : nullptr;
-    if (!duplicate)
-        return;
     const QDir resource(QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).filePath(QStringLiteral("_resource")));
     // Only the first occurrence of a placeholder becomes its picture.
-    for (auto it = replaceHashImages.constBegin(); it != replaceHashImages.constEnd(); ++it) {
-        if (!word_addPicture(duplicate, it.key(), resource.filePath(it.value())))
-            return;
-    }
+    eachOnSelection(wordApp, replaceHashImages,
+                    [this, &resource](OfficeObject *range, const QString &placeholder, const QString &name) {
+                        return word_addPicture(range, placeholder, resource.filePath(name));
+                    });
 }
 
 void viewFormLink::word_replaceHashFiles()
 {
-    if (replaceHashFiles.isEmpty())
-        return;
-    MainWindow::processUiEvents();
-    const Owned selection(wordApp ? wordApp->querySubObject("Selection") : nullptr);
-    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
-    OfficeObject *duplicate = range ? range->querySubObject("Duplicate()") : nullptr;
-    if (!duplicate)
-        return;
-    qDebug() << "viewFormLink::word_replaceHashFiles" << range->property("Text").toString().left(80);
     const QDir files(QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).filePath(QStringLiteral("_files")));
-    for (auto it = replaceHashFiles.constBegin(); it != replaceHashFiles.constEnd(); ++it) {
+    eachOnSelection(wordApp, replaceHashFiles, [this, &files](OfficeObject *range, const QString &placeholder,
+                                                              const QString &name) {
         // A file value is a name in "_files", never a path: any other leaves its placeholder.
-        if (!Req::isPlainName(it.value())) {
-            qDebug() << "viewFormLink::word_replaceHashFiles: not a file name" << it.value();
-            continue;
+        if (!Req::isPlainName(name)) {
+            qDebug() << "viewFormLink::word_replaceHashFiles: not a file name" << name;
+            return true;
         }
-        const QString path = files.filePath(it.value());
+        const QString path = files.filePath(name);
         const QString suffix = QFileInfo(path).suffix().toLower();
-        if (RecordDocumentExport::isPictureSuffix(suffix)) {
-            if (!word_addPicture(duplicate, it.key(), path))
-                return;
-        } else if (suffix == QLatin1String("txt")) {
+        if (RecordDocumentExport::isPictureSuffix(suffix))
+            return word_addPicture(range, placeholder, path);
+        if (suffix == QLatin1String("txt")) {
             const QString text = RecordDocumentExport::attachedText(path);
-            OfficeObject *find = clearedFind(duplicate);
+            OfficeObject *find = clearedFind(range);
             if (!text.isNull() && find)
-                word_replaceText(find, it.key(), text, 0);
+                word_replaceText(find, placeholder, text, 0);
         } else {
             qDebug().noquote() << "viewFormLink::word_replaceHashFiles: unhandled suffix" << '"' + suffix + '"';
         }
-    }
+        return true;
+    });
 }
 
 QString viewFormLink::word_selectCopyDelete(const QString &startText, const QString &endText)
 {
+    // The end marker takes its paragraph mark only with the start marker's: a part inside one
+    // paragraph leaves the paragraph's end where it is.
+    const bool keepsEnd = endText.endsWith(QLatin1Char('\r')) && !startText.endsWith(QLatin1Char('\r'));
+    const QString endMarker = keepsEnd ? endText.chopped(1) : endText;
     const Owned first(wordDoc->querySubObject("Content"));
     OfficeObject *find = first ? first->querySubObject("Find") : nullptr;
     if (!find || !findByProperties(find, startText, 0, true))
@@ -316,7 +321,7 @@ QString viewFormLink::word_selectCopyDelete(const QString &startText, const QStr
     const int e1 = first->property("End").toInt();
     const Owned second(wordDoc->querySubObject("Content"));
     find = second ? second->querySubObject("Find") : nullptr;
-    if (!find || !findByProperties(find, endText, 0, true)) {
+    if (!find || !findByProperties(find, endMarker, 0, true)) {
         qDebug() << "endStr not found";
         return QString();
     }
@@ -421,28 +426,11 @@ void viewFormLink::word_pasteMainList()
 
 void viewFormLink::word_processChildList()
 {
-    if (++childListSteps > 10000)
-        return;
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardWarning());
-    if (childListQueue.isEmpty()) {
-        sendCardExportRequest();
-        return;
-    }
-    omFormLinkChild *child = childListQueue.first();
-    const QString start = word_findText(templateVocabulary::listStartMarker(child->name));
-    const QString end = word_findText(templateVocabulary::listEndMarker(child->name));
-    if (start.isEmpty() || end.isEmpty()) {
-        processChildList(true);
-        return;
-    }
-    copiedRegionText = word_selectCopyDelete(start, end);
-    clipboardTextLength = copiedRegionText.size();
-    const QPair<int, QString> source = collectChildExportFields(child);
-    if (copiedRegionText.isEmpty() || source.first == -1) {
-        processChildList(true);
-        return;
-    }
-    sendChildListExportRequest(child, source, copiedRegionText);
+    childListStep([this](const QString &child) {
+        const QString start = word_findText(templateVocabulary::listStartMarker(child));
+        const QString end = word_findText(templateVocabulary::listEndMarker(child));
+        return start.isEmpty() || end.isEmpty() ? QString() : word_selectCopyDelete(start, end);
+    });
 }
 
 void viewFormLink::word_pasteChildList()

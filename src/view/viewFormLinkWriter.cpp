@@ -5,7 +5,6 @@
 
 #include "MainWindow.h"
 #include "OM/form/omFormLink.h"
-#include "OM/form/omFormLinkChild.h"
 #include "OM/omLinkTree.h"
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
@@ -106,27 +105,10 @@ void viewFormLink::writer_pasteMainList()
 
 void viewFormLink::writer_processChildList()
 {
-    if (++childListSteps > 10000)
-        return;
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardWarning());
-    if (childListQueue.isEmpty()) {
-        sendCardExportRequest();
-        return;
-    }
-    omFormLinkChild *child = childListQueue.first();
-    copiedRegionText = writerAutomation->copyBetween(templateVocabulary::listStartMarker(child->name),
-                                                     templateVocabulary::listEndMarker(child->name));
-    if (copiedRegionText.isEmpty()) {
-        processChildList(true);
-        return;
-    }
-    clipboardTextLength = OfficeClipboard::text().size();
-    const QPair<int, QString> source = collectChildExportFields(child);
-    if (source.first == -1) {
-        processChildList(true);
-        return;
-    }
-    sendChildListExportRequest(child, source, copiedRegionText);
+    childListStep([this](const QString &child) {
+        return writerAutomation->copyBetween(templateVocabulary::listStartMarker(child),
+                                             templateVocabulary::listEndMarker(child));
+    });
 }
 
 void viewFormLink::writer_pasteChildList()

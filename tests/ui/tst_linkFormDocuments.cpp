@@ -183,10 +183,10 @@ void TestLinkFormDocuments::stagesInBothModes_data()
     const QString sheetCard = "[Name]\t[Born]\n[Orders...]\n[Code]\t[Amount]\n[...Orders]\n[Projects...]\n"
                               "[Project.Title]\n[...Projects]\n[Unknown]";
     const QString sheetCardFilled = "Anna\t01.01.2000\nA-17\t150.00\nA-17\t150.00\nA-18\t99.90\nBridge\nTunnel\n[Unknown]";
-    // Word: a marker that ends its paragraph takes the paragraph mark with it.
-    const QString wordListFilled = "Sum 1244.50 20\nAnna: 1234.50\nBob: 10.00\nIvan: \n<ANNA><BOB><IVAN>***.";
-    const QString wordCardFilled =
-        "Anna born 01.01.2000 in Minsk\nA-17 150.00;A-17 150.00;A-18 99.90;<Bridge><Tunnel>[Unknown]";
+    // Word: a part's end marker takes its paragraph mark only with the start marker's, so no
+    // paragraphs run together and the text is Writer's.
+    const QString &wordListFilled = listFilled;
+    const QString &wordCardFilled = cardFilled;
     for (bool remote : {false, true}) {
         const QString mode = remote ? ", remote, answers later" : ", local, answered at once";
         QTest::newRow(qPrintable("Word list document" + mode)) << remote << "dotx" << list << "16 16 16" << wordListFilled;
