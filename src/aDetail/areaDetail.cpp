@@ -672,11 +672,9 @@ void areaDetail::setDocumentsVisible(bool visible)
 
 void areaDetail::btnDocumentsClicked()
 {
-    auto dialog = new modalDocuments(m_mainWindow, m_object, nullptr);
-    if (!m_mainWindow->isLocal())
-        dialog->setTemplates(templates);
-    connect(dialog, &modalDocuments::ExportToOffice, this, [this](const QString &name) { emit ExportToOffice(name); });
-    dialog->exec();
+    const QString chosen = modalDocuments::chooseTemplate(m_mainWindow, m_object, nullptr, templates);
+    if (!chosen.isEmpty())
+        emit ExportToOffice(chosen);
 }
 
 void areaDetail::ProcessTemplatesList(const QByteArray &answer)

@@ -13,7 +13,7 @@
 #include "data/requestText.h"
 #include "modal/dialogParts.h"
 #include "modal/modalDocuments.h"
-#include "office/OfficeBackend.h"
+#include "office/OfficeSession.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -79,11 +79,12 @@ avCardBal::avCardBal(MainWindow *mainWindow, omFormBal *form, omObject *object)
     m_documents->setObjectName(QStringLiteral("btn_Documents"));
     m_documents->setText(trc(QStringLiteral("Documents")));
     // Without an office library in the program no document can be made.
-    if (OfficeBackend::current()->canStart())
+    const QString officeMissing = OfficeSession::documentsUnavailableText();
+    if (officeMissing.isEmpty())
         connect(m_documents, &QToolButton::clicked, this, &avCardBal::btnDocumentsClicked);
     else {
         m_documents->setEnabled(false);
-        m_documents->setToolTip(trc(QStringLiteral("Documents cannot be made: this program has no office support")));
+        m_documents->setToolTip(officeMissing);
     }
     m_documents->hide();
     buttons->addWidget(filler, 1);
@@ -325,10 +326,7 @@ void avCardBal::ProcessTemplatesList(const QByteArray &answer)
 
 void avCardBal::btnDocumentsClicked()
 {
-    auto dialog = new modalDocuments(m_mainWindow, m_object, m_form);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    if (!m_mainWindow->isLocal())
-        dialog->setTemplates(availableTemplates);
-    connect(dialog, &modalDocuments::ExportToOffice, this, [this](const QString &name) { emit ExportToOffice(name); });
-    dialog->exec();
+    const QString chosen = modalDocuments::chooseTemplate(m_mainWindow, m_object, m_form, availableTemplates);
+    if (!chosen.isEmpty())
+        emit ExportToOffice(chosen);
 }

@@ -24,6 +24,8 @@
 #include "control/flowLayout.h"
 #include "data/requestText.h"
 #include "modal/dialogParts.h"
+#include "modal/modalDocuments.h"
+#include "office/OfficeSession.h"
 
 #include <QAction>
 #include <QBrush>
@@ -132,9 +134,11 @@ void avListResult::buildForm()
     m_documents = new QToolButton(top);
     m_documents->setObjectName(QStringLiteral("btn_Documents"));
     m_documents->setText(trc(QStringLiteral("Documents")));
-    // Documents of result forms are made by their document export, which is not built yet.
-    m_documents->setEnabled(false);
-    m_documents->setToolTip(trc(QStringLiteral("Documents of this form cannot be made yet")));
+    // Documents are made by the office: without one in the program the button says why not.
+    const QString officeMissing = OfficeSession::documentsUnavailableText();
+    m_documents->setEnabled(officeMissing.isEmpty());
+    m_documents->setToolTip(officeMissing);
+    connect(m_documents, &QToolButton::clicked, this, &avListResult::btnDocumentsClicked);
     m_documents->hide();
     buttons->addWidget(m_create);
     buttons->addWidget(m_edit);
@@ -551,7 +555,31 @@ bool avListResult::fillRow(int row, const Row &data, int recordIdToSelect, const
         place(column, item);
     }
 
+    const QStringList texts = postCalcTexts(operands, sums);
     const QString group = QLocale().groupSeparator();
+    for (int i = 0; i < texts.size(); ++i, ++column) {
+        auto item = new QTableWidgetItem(texts.at(i));
+        item->setData(Qt::TextAlignmentRole, rightCentred);
+        place(column, item);
+        postCalcValues[QLatin1Char('[') + m_form->postCalcs.at(i)->fullName() + QLatin1Char(']')]
+            << QString(texts.at(i)).remove(group);
+    }
+    return true;
+}
+
+QStringList avListResult::postCalcFieldOperands() const
+{
+    QStringList names;
+    for (const int fieldId : m_operandFieldIds) {
+        if (const omField *field = m_object->fieldById(fieldId))
+            names << field->fullName();
+    }
+    return names;
+}
+
+QStringList avListResult::postCalcTexts(const QHash<QString, QString> &operands, QHash<QString, double> *sums) const
+{
+    QStringList texts;
     for (const omFormResPostCalc *postCalc : qAsConst(m_form->postCalcs)) {
         for (const QString &name : postCalc->formulaOperands()) {
             if (!operands.contains(name))
@@ -569,15 +597,11 @@ bool avListResult::fillRow(int row, const Row &data, int recordIdToSelect, const
                                    : QString();
         double number = 0;
         const bool numeric = readPlain(result, &number);
-        if (m_postCalcTotalKinds.contains(postCalc->fullName()))
+        if (sums && m_postCalcTotalKinds.contains(postCalc->fullName()))
             (*sums)[postCalc->fullName()] += numeric ? number : 0;
-        const QString text = numeric && number != 0 ? localNumber(number, postCalc->decimals) : QString();
-        auto item = new QTableWidgetItem(text);
-        item->setData(Qt::TextAlignmentRole, rightCentred);
-        place(column++, item);
-        postCalcValues[QLatin1Char('[') + postCalc->fullName() + QLatin1Char(']')] << QString(text).remove(group);
+        texts << (numeric && number != 0 ? localNumber(number, postCalc->decimals) : QString());
     }
-    return true;
+    return texts;
 }
 
 void avListResult::applyPostCondition()
@@ -724,6 +748,13 @@ void avListResult::clearList()
 void avListResult::setDocumentsButtonVisible(bool visible)
 {
     m_documents->setVisible(visible);
+}
+
+void avListResult::btnDocumentsClicked()
+{
+    const QString chosen = modalDocuments::chooseTemplate(m_mainWindow, m_object, m_form, availableTemplates);
+    if (!chosen.isEmpty())
+        emit ExportToOffice(chosen);
 }
 
 void avListResult::ProcessTemplatesList(const QByteArray &answer)

@@ -63,6 +63,13 @@ public:
     void updatePaging();
     void setDocumentsButtonVisible(bool visible);
     void ProcessTemplatesList(const QByteArray &answer);
+    // The post-calculation step of one row: per post-calculation in form order, its formula with
+    // the row's operands put in (names of the object's fields and of result fields to their
+    // plain values, an empty one as 0), calculated and shown with its decimals; empty for zero
+    // or what does not calculate. sums, when given, adds the results of those with totals.
+    QStringList postCalcTexts(const QHash<QString, QString> &operands, QHash<QString, double> *sums = nullptr) const;
+    // The names of the object's fields the post-calculations read (result fields are the others).
+    QStringList postCalcFieldOperands() const;
     // Placeholders "[total.<key>]" of the totals to their texts.
     QHash<QString, QString> prepareTotalsReplaceHash() const;
 
@@ -86,11 +93,14 @@ signals:
     void DeleteRecord(int objectId, int recordId);
     void PageChanged();
     void Goto(int targetId, int recordId);
+    // A template was chosen in the Documents dialog.
+    void ExportToOffice(QString templateName);
 
 private slots:
     void gotoActionTriggered();
     void btnCreateClicked();
     void btnEditClicked();
+    void btnDocumentsClicked();
     void listContextMenu(const QPoint &point);
     void listSelectionChanged();
     void listItemDoubleClicked(QTableWidgetItem *item);

@@ -85,6 +85,18 @@ void modalDocuments::setTemplates(const QStringList &names)
         addEntry(name, name);
 }
 
+QString modalDocuments::chooseTemplate(MainWindow *mainWindow, omObject *object, omForm *form,
+                                       const QStringList &serverNames)
+{
+    auto dialog = new modalDocuments(mainWindow, object, form);
+    if (!mainWindow->isLocal())
+        dialog->setTemplates(serverNames);
+    QString chosen;
+    connect(dialog, &modalDocuments::ExportToOffice, dialog, [&chosen](const QString &name) { chosen = name; });
+    dialog->exec();
+    return chosen;
+}
+
 void modalDocuments::addEntry(const QString &name, const QString &data)
 {
     auto item = new QListWidgetItem(templateFileIcon(name, m_mainWindow->ottIsLibreOffice),

@@ -24,6 +24,10 @@ public:
 
     // Appends one entry per name, in order (remote projects).
     void setTemplates(const QStringList &names);
+    // Shows the dialog for the object or form (a remote project's entries are the names its
+    // server listed) and gives the template chosen; empty when the dialog was cancelled.
+    static QString chooseTemplate(MainWindow *mainWindow, omObject *object, omForm *form,
+                                  const QStringList &serverNames);
 
 signals:
     // One signal: receivers may connect ExportToOffice(QString) and take the name only.

@@ -62,6 +62,10 @@ void ExcelDocumentFiller::quit()
 {
     if (!m_app)
         return;
+    if (m_quitOrder == WorkbookFirst) {
+        delete m_workbook;
+        m_workbook = nullptr;
+    }
     m_app->dynamicCall("Quit()");
     delete m_app;
     m_app = nullptr;
@@ -167,6 +171,11 @@ QStringList ExcelDocumentFiller::usedCellTexts()
         return false;
     });
     return texts;
+}
+
+int ExcelDocumentFiller::regionCount(const QString &startMarker)
+{
+    return int(usedCellTexts().filter(startMarker).size());
 }
 
 int ExcelDocumentFiller::findRow(const QString &marker)
@@ -412,6 +421,11 @@ bool ExcelDocumentFiller::fillFields(const SheetResolver &resolve,
 
 void ExcelDocumentFiller::applyDeletions(const QHash<QString, QString> &singleValues)
 {
+    applyDeletions(deletionTest(singleValues));
+}
+
+void ExcelDocumentFiller::applyDeletions(const DeletionTest &holdsAt)
+{
     if (!m_app)
         return;
     QStringList deletions;
@@ -431,10 +445,7 @@ void ExcelDocumentFiller::applyDeletions(const QHash<QString, QString> &singleVa
         for (const QString &placeholder : qAsConst(deletions)) {
             templateVocabulary::Deletion deletion;
             const bool parsed = templateVocabulary::parseDeletion(placeholder, &deletion);
-            const QString key = QLatin1Char('[') + deletion.path + QLatin1Char(']');
-            const bool holds = parsed
-                               && (!deletion.conditional
-                                   || (singleValues.contains(key) && singleValues.value(key) == deletion.value));
+            const bool holds = parsed && holdsAt(deletion);
             // Every occurrence goes; the rows go only where the deletion holds.
             for (int round = 0; cells && round < maxDeletions; ++round) {
                 OfficeObject *active = m_app->querySubObject("ActiveCell()");

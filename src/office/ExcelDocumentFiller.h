@@ -32,8 +32,14 @@ public:
     // workbook is then closed).
     enum Preparing { Prepared, NoMarkers, CopyInterrupted };
 
+    // When Excel is closed: told to quit first and the workbook released with it, or the
+    // workbook released before Excel is told to quit.
+    enum QuitOrder { QuitFirst, WorkbookFirst };
+
     explicit ExcelDocumentFiller(QObject *parent = nullptr);
     ~ExcelDocumentFiller() override;
+
+    void setQuitOrder(QuitOrder order) { m_quitOrder = order; }
 
     // Starts Excel hidden, without alerts, and makes a new workbook from the template.
     Opening open(const QString &templatePath);
@@ -43,6 +49,8 @@ public:
     // The texts of the used cells of every worksheet, the last worksheet first, row by row;
     // empty cells left out.
     QStringList usedCellTexts();
+    // The list regions of a marker: the used cells holding it.
+    int regionCount(const QString &startMarker);
     // Finds the marker, worksheet by worksheet from the last, deletes its row and activates
     // its worksheet; the row (from 1), -1 when no cell holds it.
     int findRow(const QString &marker);
@@ -66,6 +74,8 @@ public:
     // from its row down, [Del(Path=Value?n)] only where the single value of [Path] is exactly
     // Value.
     void applyDeletions(const QHash<QString, QString> &singleValues);
+    // The same, whether a deletion holds decided by the caller.
+    void applyDeletions(const DeletionTest &holds);
 
     void show() override;
     void abort() override;
@@ -82,6 +92,7 @@ private:
 
     OfficeObject *m_workbook = nullptr;
     int m_activeSheet = 0;
+    QuitOrder m_quitOrder = QuitFirst;
     // (worksheet from 1, column from 1) of the columns the template hides.
     QList<QPair<int, int>> m_hiddenColumns;
 };

@@ -88,6 +88,16 @@ QStringList OfficeDocumentFiller::regionFieldNames(const QString &regionText)
     return names;
 }
 
+OfficeDocumentFiller::DeletionTest OfficeDocumentFiller::deletionTest(const QHash<QString, QString> &singleValues)
+{
+    return [singleValues](const templateVocabulary::Deletion &deletion) {
+        if (!deletion.conditional)
+            return true;
+        const auto found = singleValues.constFind(QLatin1Char('[') + deletion.path + QLatin1Char(']'));
+        return found != singleValues.constEnd() && found.value() == deletion.value;
+    };
+}
+
 bool OfficeDocumentFiller::clipboardKept(int length)
 {
     return qAbs(int(OfficeClipboard::text().size()) - length) <= 2;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classes/templateVocabulary.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -30,6 +32,8 @@ public:
                                            QHash<QString, QString> *pictures)>;
     // The row being filled, from 1.
     using RowProgress = std::function<void(int row)>;
+    // Whether a parsed "[Del(...)]" deletes where it stands.
+    using DeletionTest = std::function<bool(const templateVocabulary::Deletion &deletion)>;
 
     explicit OfficeDocumentFiller(QObject *parent = nullptr);
     ~OfficeDocumentFiller() override;
@@ -52,6 +56,9 @@ public:
     // placeholder: [Price] names Price, [Upper(Name)] Name, [Del(Amount=0?1)] Amount; a
     // placeholder with "(" but no ")" names nothing.
     static QStringList regionFieldNames(const QString &regionText);
+    // A deletion holds unconditionally, or where the single value of its path is exactly the
+    // value it names.
+    static DeletionTest deletionTest(const QHash<QString, QString> &singleValues);
     // Whether the office clipboard still holds a text of about that length (2 characters either
     // way), that is no other program took it.
     static bool clipboardKept(int length);

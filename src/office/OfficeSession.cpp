@@ -64,6 +64,14 @@ QString OfficeSession::notInstalledText()
     return Translator::instance ? Translator::instance->trCurrent(text) : text;
 }
 
+QString OfficeSession::documentsUnavailableText()
+{
+    if (OfficeBackend::current()->canStart())
+        return QString();
+    const QString text = QStringLiteral("Documents cannot be made: this program has no office support");
+    return Translator::instance ? Translator::instance->trCurrent(text) : text;
+}
+
 QString OfficeSession::programFolder()
 {
     return officeProgramFolder();

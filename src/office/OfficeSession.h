@@ -29,6 +29,9 @@ public:
 
     // The translated "LibreOffice is not installed or cannot be started.".
     static QString notInstalledText();
+    // Why this program makes no office documents, translated, for the tooltip of a disabled
+    // Documents button; empty when its office back end can start an office.
+    static QString documentsUnavailableText();
     // The folder of the "soffice" on the PATH, symbolic links resolved; empty without one.
     static QString programFolder();
 

@@ -116,6 +116,12 @@ QString WordDocumentFiller::documentText()
     return text.isValid() && !text.isNull() ? text.toString() : QString();
 }
 
+int WordDocumentFiller::regionCount(const QString &formName)
+{
+    const QString text = documentText();
+    return text.isNull() ? -1 : int(text.count(QLatin1Char('[') + formName + QLatin1String("...")));
+}
+
 void WordDocumentFiller::replaceEllipsis()
 {
     OfficeObject *content = m_document ? m_document->querySubObject("Content") : nullptr;
@@ -223,10 +229,17 @@ QString WordDocumentFiller::cutRegion(const QString &startText, const QString &e
     return region;
 }
 
+QString WordDocumentFiller::replacementText(const QString &value) const
+{
+    if (m_valueForm == PlainText)
+        return templateVocabulary::wordText(value);
+    return QString(value).replace(QLatin1String("\r\n"), QLatin1String("^p")).replace(QLatin1Char('\n'), QLatin1String("^p"));
+}
+
 void WordDocumentFiller::replaceText(OfficeObject *find, const QString &placeholder, const QString &value, int wrap)
 {
     const QString key = wordSearchText(placeholder);
-    const QStringList pieces = replacementPieces(templateVocabulary::wordText(value), true);
+    const QStringList pieces = replacementPieces(replacementText(value), true);
     if (pieces.size() == 1) {
         execute(find, key, true, wrap, pieces.first(), 2);
         return;
@@ -266,7 +279,7 @@ bool WordDocumentFiller::pasteRecord(const QHash<QString, QString> &texts, const
     end = copy->property("End").toInt();
     delete copy;
     // A picture takes the first occurrence of its placeholder in the copy, as one character.
-    for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
+    for (auto it = pictures.constBegin(); m_listPictures && it != pictures.constEnd(); ++it) {
         OfficeObject *part = m_document->querySubObject("Range(QVariant,QVariant)", start, end);
         OfficeObject *search = part ? part->querySubObject("Find") : nullptr;
         if (search && execute(search, wordSearchText(it.key()), true, 0, QString(), 1)) {
@@ -400,6 +413,11 @@ bool WordDocumentFiller::replaceInSelection(const QString &findText, const QStri
 
 void WordDocumentFiller::applyDeletions(const QHash<QString, QString> &singleValues)
 {
+    applyDeletions(deletionTest(singleValues));
+}
+
+void WordDocumentFiller::applyDeletions(const DeletionTest &holdsAt)
+{
     if (!m_document)
         return;
     for (const QString &placeholder : templateVocabulary::documentPlaceholders(documentText())) {
@@ -409,10 +427,7 @@ void WordDocumentFiller::applyDeletions(const QHash<QString, QString> &singleVal
             continue;
         templateVocabulary::Deletion deletion;
         const bool parsed = templateVocabulary::parseDeletion(placeholder, &deletion);
-        const QString key = QLatin1Char('[') + deletion.path + QLatin1Char(']');
-        const bool holds = parsed
-                           && (!deletion.conditional
-                               || (singleValues.contains(key) && singleValues.value(key) == deletion.value));
+        const bool holds = parsed && holdsAt(deletion);
         // Every occurrence goes; the characters go only where the deletion holds.
         select(0, 0);
         for (int round = 0; round < maxDeletions && replaceInSelection(wordSearchText(placeholder), QString(), 0, 1);

@@ -15,8 +15,21 @@ class WordDocumentFiller : public OfficeDocumentFiller
 {
     Q_OBJECT
 public:
+    // How a value handed in is written: as plain text ("^" kept literally, line breaks as
+    // paragraphs), or as Word's replacement form already, where only line breaks still become
+    // paragraphs and a "^" escape keeps its meaning.
+    enum ValueForm { PlainText, WordReplacement };
+
     explicit WordDocumentFiller(int wordVersion, QObject *parent = nullptr);
     ~WordDocumentFiller() override;
+
+    void setValueForm(ValueForm form) { m_valueForm = form; }
+    // Whether a pasted list copy gets its pictures (it does unless switched off); without, the
+    // copy gets its texts only.
+    void setListPictures(bool on) { m_listPictures = on; }
+    // The list regions of a form: the occurrences of "[" + form name + "..." in the document's
+    // text; -1 when Word gives no text.
+    int regionCount(const QString &formName);
 
     // Starts Word hidden, its spelling checks off, and makes a new document from the template.
     Opening open(const QString &templatePath);
@@ -47,6 +60,8 @@ public:
     // characters after its place (before it when negative), [Del(Path=Value?n)] only where the
     // single value of [Path] is exactly Value.
     void applyDeletions(const QHash<QString, QString> &singleValues);
+    // The same, whether a deletion holds decided by the caller.
+    void applyDeletions(const DeletionTest &holds);
 
     void show() override;
     void abort() override;
@@ -62,6 +77,11 @@ private:
     bool pasteRecord(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures);
     void quit();
 
+    // The text Word's replacement takes for a value.
+    QString replacementText(const QString &value) const;
+
     int m_version;
+    ValueForm m_valueForm = PlainText;
+    bool m_listPictures = true;
     OfficeObject *m_document = nullptr;
 };

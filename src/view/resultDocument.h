@@ -18,6 +18,8 @@ public:
     std::unique_ptr<ExcelDocumentFiller> excel;
     int regionsLeft = 0;
     int regionTextLength = 0;
+    // The region being filled names a post-calculation.
+    bool postCalcRows = false;
     ExcelDocumentFiller::Region region;
     DocumentValues values;
     TextFunc textFunc;

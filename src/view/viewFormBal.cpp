@@ -12,6 +12,7 @@
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
 #include "data/requestText.h"
+#include "office/WordDocumentFiller.h"
 #include "view/formTemplates.h"
 
 #include <QDebug>
@@ -251,7 +252,7 @@ void viewFormBal::requestFailed(int code)
     forgetUnansweredFilterData();
     m_loadStage = 0;
     // An export waiting for the values of its filter records leaves no document behind.
-    if (m_wordApp || m_excelApp)
+    if (exporting())
         abortExport();
 }
 

@@ -3,6 +3,7 @@
 #include "classes/Enums.h"
 #include "classes/TextFunc.h"
 #include "classes/templateVocabulary.h"
+#include "office/ExcelDocumentFiller.h"
 #include "view/viewForm.h"
 
 #include <QHash>
@@ -15,7 +16,7 @@
 
 class BalanceDocument;
 class MainWindow;
-class OfficeObject;
+class WordDocumentFiller;
 class QSplitter;
 class QTemporaryDir;
 class QTimer;
@@ -121,12 +122,24 @@ private:
     QString projectFolder() const;
     QString resourceFolder() const;
     bool isWordTemplate() const;
+    // A Word document or an Excel workbook is open for the running export.
+    bool exporting() const;
     // The base object's fields, the project's constants and images for a new export; false when
     // the object has no field.
     bool prepareDocument();
     // Values of the placeholders: of the current card row (row >= 0) or of the fields outside
     // the regions; cellMode keeps a one-digit function result as text in a worksheet.
     void prepareReplaceHashes(const QStringList &placeholders, int row, bool cellMode);
+    // The pictures of m_hashes as absolute paths, those without a file left out.
+    QHash<QString, QString> existingPictures() const;
+    // The texts and pictures of one card row for a region's placeholders.
+    OfficeDocumentFiller::RowResolver cardRowValues(bool cellMode);
+    // After the office was asked for a new document from the template: true when it is open,
+    // otherwise the export ends with what went wrong.
+    bool documentOpened(OfficeDocumentFiller::Opening opened);
+    // After the copies of a region were filled: true when all went in, otherwise the export has
+    // ended (with a message when another program took the clipboard).
+    bool regionFilled(OfficeDocumentFiller::Filling filled);
     // The filter placeholders of the document (replaced by the caller's step), then the filter
     // values request or, without one, the fields.
     void processFilters(const std::function<void(const QHash<QString, QString> &)> &replace);
@@ -135,8 +148,6 @@ private:
     void abortExport(const QString &message = QString());
     // The end of an export: the overlay goes and so do the barcode pictures.
     void finishExport();
-    // The length of the office clipboard differs from the copied region's by more than 2.
-    bool clipboardCorrupted() const;
     void startDocumentProgress(const QString &textTemplate, const QString &arg1, const QString &arg2,
                                const QString &arg3);
     void stopDocumentProgress();
@@ -146,14 +157,6 @@ private:
     bool word_processMainList();
     bool word_pasteMainList();
     void word_processFields();
-    void word_replaceAll();
-    QString word_getDocumentText();
-    QString word_selectCopyDelete(const QString &startText, const QString &endText);
-    void word_pasteRecord();
-    void word_replaceInRange(OfficeObject *range, int wrap);
-    bool word_replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
-    void word_insertPictures();
-    void word_processDelFunction();
     void word_showDocument();
     void word_quit();
 
@@ -162,10 +165,6 @@ private:
     bool excel_processBalTable();
     bool excel_pasteMainList();
     void excel_processFields();
-    void excel_normalizeEllipsis();
-    QStringList excel_usedCellTexts();
-    int excel_findRow(const QString &text);
-    void excel_processDelFunction();
     void excel_showDocument();
     void excel_quit();
 
@@ -178,13 +177,10 @@ private:
     QString m_progressArg1;
     QString m_progressArg2;
     QString m_progressArg3;
+    // The length of the region's text the office clipboard holds while its copies are made.
     int m_copiedTextLength = 0;
-    OfficeObject *m_wordApp = nullptr;
-    OfficeObject *m_wordDoc = nullptr;
-    OfficeObject *m_excelApp = nullptr;
-    OfficeObject *m_excelBook = nullptr;
-    int m_excelListStartRow = -1;
-    int m_excelListLastRowOffset = -1;
-    // (worksheet, column) of the columns the template hid, made visible for the copies.
-    QList<QPair<int, int>> m_excelHiddenColumns;
+    std::unique_ptr<WordDocumentFiller> m_wordDoc;
+    std::unique_ptr<ExcelDocumentFiller> m_excelBook;
+    // The Excel region being repeated.
+    ExcelDocumentFiller::Region m_excelRegion;
 };

@@ -11,8 +11,8 @@
 #include "classes/BalanceDocument.h"
 #include "classes/Translator.h"
 #include "data/requestText.h"
-#include "office/OfficeClipboard.h"
-#include "office/OfficeObject.h"
+#include "office/OfficeSession.h"
+#include "office/WordDocumentFiller.h"
 #include "view/formTemplates.h"
 
 #include <QDebug>
@@ -71,7 +71,7 @@ void viewFormBal::openTemplate()
 
 void viewFormBal::exportOfficeFiltersResponse(const QByteArray &answer)
 {
-    if (!m_wordApp && !m_excelApp)
+    if (!exporting())
         return;
     m_document->readFiltersAnswer(Req::payloadText(answer), isWordTemplate());
     processFields();
@@ -126,6 +126,11 @@ bool viewFormBal::prepareDocument()
     return true;
 }
 
+bool viewFormBal::exporting() const
+{
+    return (m_wordDoc && m_wordDoc->isOpen()) || (m_excelBook && m_excelBook->isOpen());
+}
+
 bool viewFormBal::isWordTemplate() const
 {
     return QFileInfo(templatePath).suffix().startsWith(QLatin1String("dot"), Qt::CaseInsensitive);
@@ -142,9 +147,61 @@ void viewFormBal::prepareReplaceHashes(const QStringList &placeholders, int row,
     m_document->setRow(-1);
 }
 
-bool viewFormBal::clipboardCorrupted() const
+QHash<QString, QString> viewFormBal::existingPictures() const
 {
-    return qAbs(OfficeClipboard::text().size() - m_copiedTextLength) > 2;
+    QHash<QString, QString> pictures;
+    for (auto it = m_hashes.images.constBegin(); it != m_hashes.images.constEnd(); ++it) {
+        const QString file = QDir(resourceFolder()).absoluteFilePath(it.value());
+        if (QFileInfo(file).isFile())
+            pictures.insert(it.key(), file);
+        else
+            qWarning() << "viewFormBal: no picture" << file;
+    }
+    return pictures;
+}
+
+OfficeDocumentFiller::RowResolver viewFormBal::cardRowValues(bool cellMode)
+{
+    return [this, cellMode](int row, const QStringList &placeholders, QHash<QString, QString> *texts,
+                            QHash<QString, QString> *pictures) {
+        prepareReplaceHashes(placeholders, row, cellMode);
+        *texts = m_hashes.texts;
+        *pictures = existingPictures();
+    };
+}
+
+bool viewFormBal::documentOpened(OfficeDocumentFiller::Opening opened)
+{
+    switch (opened) {
+    case OfficeDocumentFiller::Opened:
+        return true;
+    case OfficeDocumentFiller::NoOffice:
+        abortExport(OfficeSession::notInstalledText());
+        break;
+    case OfficeDocumentFiller::CannotOpen:
+        abortExport(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + templatePath);
+        break;
+    case OfficeDocumentFiller::NoDocument:
+        abortExport();
+        break;
+    }
+    return false;
+}
+
+bool viewFormBal::regionFilled(OfficeDocumentFiller::Filling filled)
+{
+    stopDocumentProgress();
+    switch (filled) {
+    case OfficeDocumentFiller::Filled:
+        return true;
+    case OfficeDocumentFiller::ClipboardTaken:
+        abortExport(trc(QStringLiteral("Creation of the document interrupted: clipboard operation was performed.")));
+        break;
+    case OfficeDocumentFiller::Failed:
+        abortExport();
+        break;
+    }
+    return false;
 }
 
 void viewFormBal::abortExport(const QString &message)

@@ -51,6 +51,7 @@ viewFormResult::viewFormResult(MainWindow *mainWindow, omForm *form)
     connect(m_list, &avListResult::DeleteRecord, this, &viewFormResult::deleteRecord);
     connect(m_list, &avListResult::PageChanged, this, qOverload<>(&viewFormResult::LoadData));
     connect(m_list, &avListResult::Goto, this, &viewFormResult::OpenSdi);
+    connect(m_list, &avListResult::ExportToOffice, this, &viewFormResult::exportToOfficeClicked);
     listAndFilter->addWidget(m_list, 1);
 
     m_filter = new avFilterResult(mainWindow, m_form);

@@ -114,6 +114,8 @@ private:
     // Documents
     void nextListRegion();
     void exportOfficeListResponse(const QString &answer);
+    // The post-calculations' list columns, computed row by row from their operands' columns.
+    void addPostCalcColumns(const QHash<QString, QStringList> &operandColumns);
     // The document's values learn which paths name fields and which of them hold dates.
     void describeDocumentFields();
     void pasteMainList();

@@ -156,6 +156,11 @@ void viewFormResult::exportOfficeListResponse(const QString &answer)
     m_document->awaiting = resultDocument::Nothing;
     exportValuesList.clear();
     const QLocale locale;
+    const QStringList fieldOperandNames = m_document->postCalcRows ? m_list->postCalcFieldOperands() : QStringList();
+    // The plain values of the post-calculations' operands: result fields, and the object's fields
+    // (which win over a result field of the same name, as in the list).
+    QHash<QString, QStringList> resultOperands;
+    QHash<QString, QStringList> fieldOperands;
     const QStringList items = answer.isEmpty() ? QStringList() : answer.split(Req::Item);
     for (const QString &item : items) {
         const QStringList pieces = item.split(Req::Pair);
@@ -166,6 +171,8 @@ void viewFormResult::exportOfficeListResponse(const QString &answer)
         const int sn = pieces.first().toInt();
         QStringList values = pieces.at(1).split(Req::Element);
         if (m_linkTree->displayPaths.contains(sn)) {
+            if (fieldOperandNames.contains(m_linkTree->displayPaths.value(sn)))
+                fieldOperands.insert(m_linkTree->displayPaths.value(sn), values);
             const omField *field = m_linkTree->fields.value(sn);
             for (QString &value : values)
                 value = documentValue(value, field, true);
@@ -177,6 +184,7 @@ void viewFormResult::exportOfficeListResponse(const QString &answer)
             continue;
         }
         const QPair<QString, int> column = resultColumns.value(sn);
+        resultOperands.insert(column.first, values);
         for (QString &value : values) {
             if (value.isEmpty())
                 continue;
@@ -186,7 +194,36 @@ void viewFormResult::exportOfficeListResponse(const QString &answer)
         }
         exportValuesList.insert(QLatin1Char('[') + column.first + QLatin1Char(']'), values);
     }
+    if (m_document->postCalcRows) {
+        for (auto it = fieldOperands.constBegin(); it != fieldOperands.constEnd(); ++it)
+            resultOperands.insert(it.key(), it.value());
+        addPostCalcColumns(resultOperands);
+    }
     pasteMainList();
+}
+
+void viewFormResult::addPostCalcColumns(const QHash<QString, QStringList> &operandColumns)
+{
+    int rows = 0;
+    for (const QStringList &column : operandColumns)
+        rows = qMax(rows, int(column.size()));
+    for (const QStringList &column : qAsConst(exportValuesList))
+        rows = qMax(rows, int(column.size()));
+    const QString group = QLocale().groupSeparator();
+    QList<QStringList> columns;
+    QHash<QString, QString> operands;
+    for (int row = 0; row < rows; ++row) {
+        for (auto it = operandColumns.constBegin(); it != operandColumns.constEnd(); ++it)
+            operands.insert(it.key(), it.value().value(row));
+        const QStringList texts = m_list->postCalcTexts(operands);
+        for (int i = 0; i < texts.size(); ++i) {
+            if (columns.size() <= i)
+                columns << QStringList();
+            columns[i] << QString(texts.at(i)).remove(group);
+        }
+    }
+    for (int i = 0; i < columns.size(); ++i)
+        exportValuesList.insert(QLatin1Char('[') + m_form->postCalcs.at(i)->fullName() + QLatin1Char(']'), columns.at(i));
 }
 
 void viewFormResult::describeDocumentFields()
@@ -368,10 +405,21 @@ void viewFormResult::nextListRegion()
         return;
     }
     QList<int> columns;
+    document.postCalcRows = false;
     for (const QString &name : OfficeDocumentFiller::regionFieldNames(regionText)) {
         const int sn = m_linkTree->indexOfPath(name);
         if (sn >= 0)
             columns << sn;
+        document.postCalcRows = document.postCalcRows || m_form->postCalcByName(name);
+    }
+    // The post-calculations the region names are computed for each of its rows by the list's own
+    // step, their operand fields asked with the region's columns.
+    if (document.postCalcRows) {
+        for (const QString &name : m_list->postCalcFieldOperands()) {
+            const int sn = m_linkTree->indexOfPath(name);
+            if (sn >= 0 && !columns.contains(sn))
+                columns << sn;
+        }
     }
     restrictLinkTree(columns);
     document.awaiting = resultDocument::ListRows;

@@ -46,6 +46,8 @@ private slots:
     void initTestCase();
     void wordRegionRowsFieldsAndDeletions_data();
     void wordRegionRowsFieldsAndDeletions();
+    void wordValueFormAndListPictures_data();
+    void wordValueFormAndListPictures();
     void excelCopiesKeepTheirPlaceAndHiddenColumns();
     void takenClipboardEndsTheDocument();
 
@@ -155,6 +157,61 @@ void TestDocumentFillers::wordRegionRowsFieldsAndDeletions()
                                                           "print(len([n for n in z.namelist() if n.startswith('word/media/')]))",
                                                     desktop.opened.first()});
     QCOMPARE(pictures.out.trimmed(), QByteArray("1"));
+}
+
+void TestDocumentFillers::wordValueFormAndListPictures_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<bool>("listPictures");
+    QTest::addColumn<QString>("copy");
+    QTest::addColumn<bool>("pictures");
+    QTest::newRow("plain text, pictures in the copies")
+        << int(WordDocumentFiller::PlainText) << true << "a^^b\nc " << true;
+    QTest::newRow("Word's replacement form, texts only in the copies")
+        << int(WordDocumentFiller::WordReplacement) << false << "a^b\nc [Pic]" << false;
+}
+
+void TestDocumentFillers::wordValueFormAndListPictures()
+{
+    QFETCH(int, form);
+    QFETCH(bool, listPictures);
+    QFETCH(QString, copy);
+    QFETCH(bool, pictures);
+    VEXA_REQUIRE_TOOL("python3");
+    const QString path = m_dir.filePath("copies.dotx");
+    {
+        WriterAutomation writer;
+        QVERIFY(writer.open("private:factory/swriter", true, false));
+        writer.insertText("Head\n[Sales...]\n[Name] [Pic]\n[...Sales]\nEnd", true);
+        QVERIFY(writer.saveAs(path));
+        writer.closeDocument();
+    }
+    FileOpenerRecorder desktop;
+    {
+        WordDocumentFiller word(16);
+        word.setValueForm(WordDocumentFiller::ValueForm(form));
+        word.setListPictures(listPictures);
+        QCOMPARE(word.open(path), OfficeDocumentFiller::Opened);
+        QCOMPARE(word.regionCount("Sales"), 1);
+        const QString region = word.cutRegion(word.findMarker("[Sales...]"), word.findMarker("[...Sales]"));
+        QVERIFY(!region.isEmpty());
+        const QString picture = m_picture;
+        const auto resolve = [picture](int, const QStringList &, QHash<QString, QString> *texts,
+                                       QHash<QString, QString> *pictures) {
+            texts->insert("[Name]", "a^^b\nc");
+            pictures->insert("[Pic]", picture);
+        };
+        QCOMPARE(word.pasteRows(2, region.size(), resolve, nullptr), OfficeDocumentFiller::Filled);
+        word.show();
+    }
+    QCOMPARE(desktop.opened.size(), 1);
+    const QString text = converted(desktop.opened.first(), false);
+    QVERIFY2(text == "Head\n" + copy + "\n" + copy + "\nEnd\n", qPrintable(text));
+    const ToolResult media = runTool("python3", {"-c", "import sys, zipfile\n"
+                                                       "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                       "print(any(n.startswith('word/media/') for n in z.namelist()))",
+                                                 desktop.opened.first()});
+    QCOMPARE(media.out.trimmed(), QByteArray(pictures ? "True" : "False"));
 }
 
 void TestDocumentFillers::excelCopiesKeepTheirPlaceAndHiddenColumns()

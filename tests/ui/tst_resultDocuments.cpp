@@ -12,6 +12,7 @@
 #include "aFilter/avFilterResult.h"
 #include "aList/avListResult.h"
 #include "OM/form/omFormRes.h"
+#include "OM/form/omFormResPostCalc.h"
 #include "OM/formResField/omFormResField.h"
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
@@ -23,9 +24,13 @@
 
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace Enums;
 
@@ -51,6 +56,21 @@ private:
     MainWindow *m_window;
 };
 
+// A program built without an office back end.
+class NoOfficeBackend : public RecordingOfficeBackend
+{
+public:
+    bool canStart() const override { return false; }
+};
+
+// A project served here (the answer comes inside the request) and one served elsewhere.
+void addHubModes()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("served here") << int(FakeHub::Sync);
+    QTest::newRow("served elsewhere") << int(FakeHub::Deferred);
+}
+
 const int period1 = 2457050;
 const int period2 = 2457060;
 
@@ -68,6 +88,8 @@ private slots:
     void requestsAndRows_data();
     void requestsAndRows();
     void postConditionFormAsksWithItsOperands();
+    void postCalculationsPerDocumentRow_data();
+    void postCalculationsPerDocumentRow();
     void noRecordMakesNoCopyAndNoRequest();
     void malformedRowAnswers_data();
     void malformedRowAnswers();
@@ -76,6 +98,8 @@ private slots:
     void objectFiltersAskForTheirRecords();
     void stoppedExportsLeaveNoDocument_data();
     void stoppedExportsLeaveNoDocument();
+    void documentsButton_data();
+    void documentsButton();
 
 private:
     // The view of a form, its requests answered by the engine through the hub; the period set.
@@ -227,6 +251,53 @@ void TestResultDocuments::postConditionFormAsksWithItsOperands()
     QCOMPARE(shown, QString("Bob 22617.00\nIvan 22365.00\n"));
 }
 
+void TestResultDocuments::postCalculationsPerDocumentRow_data()
+{
+    addHubModes();
+}
+
+// 120 clients, more than a page of the list: each document row gets the post-calculation of its
+// own operands, a field of the client the region does not show and a result field.
+void TestResultDocuments::postCalculationsPerDocumentRow()
+{
+    QFETCH(int, mode);
+    QSqlDatabase *base = m_window->getDB(false);
+    QVERIFY(base->transaction());
+    const auto rollback = qScopeGuard([base] { base->rollback(); });
+    QSqlQuery query(*base);
+    QVERIFY(query.exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < 117) "
+                       "INSERT INTO t3 (f5, f9) SELECT printf('Extra %03d', x), x * 1.25 FROM n"));
+    QVERIFY(query.exec("SELECT f5, 2 * IFNULL(f9, 0) + IFNULL((SELECT SUM(f14) FROM t12 WHERE t12.f3 = t3.f0 "
+                       "AND t12.f9 BETWEEN 2457050 AND 2457060), 0) FROM t3 ORDER BY f5"));
+    QString expected;
+    while (query.next()) {
+        const double value = query.value(1).toDouble();
+        expected += query.value(0).toString() + " = " + (value == 0 ? QString() : QString::number(value, 'f', 2)) + "\n";
+    }
+    QCOMPARE(expected.count('\n'), 120);
+
+    auto form = static_cast<omFormRes *>(m_window->getForm(31));
+    omFormResPostCalc twice;
+    twice.name = "Twice";
+    twice.decimals = 2;
+    twice.formula = "[Sum]*2+[Orders]";
+    form->postCalcs << &twice;
+    const auto removeTwice = qScopeGuard([form, &twice] { form->postCalcs.removeAll(&twice); });
+    m_window->wordVersion = 16;
+    FakeHub hub{FakeHub::Mode(mode)};
+    viewFormResult *view = openView(31, &hub);
+    QCOMPARE(view->listPane()->filteredCount(), 120);
+    hub.requests.clear();
+    const QString path = writeTemplate("twice.dotx", "[Client orders...]\n[Name] = [Twice]\n[...Client orders]\n");
+    DialogAnswerer answerer;
+    answerer.clickButton("Yes");
+    const QString shown = run(view, &hub, path);
+    QCOMPARE(answerer.answered(), 1);
+    QCOMPARE(hub.payloads(RC_ExportOfficeListResult),
+             QList<QByteArray>{"31||;-1||,3||+0||:0||,3||+5||:4||,3||+9||;11,12||;||;0:5:ASC||;||;2457050:2457060"});
+    QCOMPARE(shown, expected);
+}
+
 void TestResultDocuments::noRecordMakesNoCopyAndNoRequest()
 {
     // For the while of the test the form's object has no record.
@@ -291,9 +362,7 @@ void TestResultDocuments::templateOfAProjectServedElsewhereIsFetched()
 
 void TestResultDocuments::objectFiltersAskForTheirRecords_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::newRow("served here") << int(FakeHub::Sync);
-    QTest::newRow("served elsewhere") << int(FakeHub::Deferred);
+    addHubModes();
 }
 
 // A form of orders filtered by client and by delivery: both chosen records' values come in one
@@ -404,6 +473,48 @@ void TestResultDocuments::stoppedExportsLeaveNoDocument()
     QTRY_VERIFY(!m_window->isProgressShown());
     if (how == "question")
         QVERIFY(query.exec("DELETE FROM t3 WHERE f5 LIKE 'Extra %'"));
+}
+
+void TestResultDocuments::documentsButton_data()
+{
+    QTest::addColumn<bool>("office");
+    QTest::newRow("office in the program: a chosen template makes the document") << true;
+    QTest::newRow("no office back end: disabled, the tooltip says why") << false;
+}
+
+void TestResultDocuments::documentsButton()
+{
+    QFETCH(bool, office);
+    m_window->wordVersion = 16;
+    NoOfficeBackend absent;
+    if (!office)
+        OfficeBackend::setCurrent(&absent);
+    const QString path = writeTemplate("chosen.dotx", "[Client orders...]\n[Name]\n[...Client orders]\n");
+    FakeHub hub;
+    viewFormResult *view = openView(31, &hub);
+    OfficeBackend::setCurrent(&m_office);
+    auto button = view->findChild<QToolButton *>("btn_Documents");
+    QVERIFY(button && button->isVisible());
+    QCOMPARE(button->isEnabled(), office);
+    QCOMPARE(button->toolTip(),
+             office ? QString() : QString("Documents cannot be made: this program has no office support"));
+    if (!office)
+        return;
+    DialogAnswerer answerer;
+    answerer.answerWith([](QWidget *dialog) {
+        auto list = dialog->findChild<QListWidget *>("listDocuments");
+        const QList<QListWidgetItem *> found = list->findItems("chosen", Qt::MatchExactly);
+        if (!found.isEmpty())
+            list->setCurrentItem(found.first());
+        dialog->findChild<QPushButton *>("ctrl_OpenClose")->click();
+    });
+    FileOpenerRecorder desktop;
+    button->click();
+    while (hub.flush() > 0) {
+    }
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(!m_office.calls.filter("show").isEmpty());
+    QCOMPARE(m_office.textOf(path), QString("Anna\nBob\nIvan\n"));
 }
 
 VEXA_TEST_MAIN(TestResultDocuments)
