@@ -161,6 +161,9 @@ bool modalTemplatesManager::createExcelTemplate(const QString &path)
         excelChildLists(sheet, excelHelp(sheet, 1));
         break;
     }
+    // Column A as wide as its longest title or help line, once everything stands.
+    if (OfficeObject *first = sheet->querySubObject("Columns(const QVariant&)", QStringLiteral("A:A")))
+        first->dynamicCall("AutoFit()");
     mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
     QList<QVariant> arguments{path, TemplateStarter::saveFormatOf(path)};
     const bool saved = workbook->dynamicCall("SaveAs(const QVariant&,const QVariant&)", arguments).toBool();

@@ -216,6 +216,21 @@ void CalcAutomation::setColumnHidden(int sheet, int column, bool hidden)
     call(0, [&] { d->setColumnHidden(sheet, column, hidden); return 0; });
 }
 
+void CalcAutomation::setOptimalColumnWidth(int sheet, int column)
+{
+    call(0, [&] { d->setOptimalColumnWidth(sheet, column); return 0; });
+}
+
+int CalcAutomation::columnWidth(int sheet, int column)
+{
+    return call(0, [&] { return d->columnWidth(sheet, column); });
+}
+
+bool CalcAutomation::setSheetBlock(int sheet, int top, int left, const QList<QStringList> &rows)
+{
+    return call(false, [&] { return d->setSheetBlock(sheet, top, left, rows); });
+}
+
 int CalcAutomation::replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
                                    const QString &replacement, bool wholeCell, bool matchCase)
 {

@@ -74,6 +74,12 @@ public:
     void removeRows(int sheet, int first, int count);
     bool columnHidden(int sheet, int column);
     void setColumnHidden(int sheet, int column, bool hidden);
+    // The column as wide as its widest text; a column's width in 1/100 mm.
+    void setOptimalColumnWidth(int sheet, int column);
+    int columnWidth(int sheet, int column);
+    // The rows of texts from the cell (top, left) on, written at once, every one a string cell;
+    // empty texts leave their cells empty.
+    bool setSheetBlock(int sheet, int top, int left, const QList<QStringList> &rows);
     // Literal replacing inside a block of cells (-1: no bound); the number of cells changed.
     int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
                        const QString &replacement, bool wholeCell, bool matchCase);

@@ -182,6 +182,12 @@ public:
             return remove();
         if (name == QLatin1String("Hidden") && m_block.isColumns())
             return value(m_book->calc->columnHidden(m_block.sheet, m_block.left));
+        // Whole columns as wide as their widest texts.
+        if (name == QLatin1String("AutoFit") && m_block.isColumns()) {
+            for (int column = m_block.left; column <= m_block.right; ++column)
+                m_book->calc->setOptimalColumnWidth(m_block.sheet, column);
+            return value(true);
+        }
         return unknown();
     }
     bool write(const QString &name, const QVariant &value) override

@@ -104,6 +104,12 @@ public:
     virtual void removeRows(int sheet, int first, int count) = 0;
     virtual bool columnHidden(int sheet, int column) = 0;
     virtual void setColumnHidden(int sheet, int column, bool hidden) = 0;
+    // Fits the column to its widest text; its width in 1/100 mm.
+    virtual void setOptimalColumnWidth(int sheet, int column) = 0;
+    virtual int columnWidth(int sheet, int column) = 0;
+    // Writes the rows of texts from the cell (top, left) on in one call, as strings (never a
+    // formula or a number); an empty text leaves the cell empty.
+    virtual bool setSheetBlock(int sheet, int top, int left, const QList<QStringList> &rows) = 0;
     // Replaces the text literally in the cells of the block (bounds included; a bound of -1 is
     // no bound), in a part of a cell's text or only where it is the whole text, with or without
     // case; the number of cells changed.

@@ -8,6 +8,7 @@
 #include "office/OfficeStarter.h"
 
 #include <QClipboard>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -52,6 +53,9 @@ private slots:
     void rowsAreFilledAlone();
     void showingHandsOverASavedCopy_data();
     void showingHandsOverASavedCopy();
+    void blocksAreWrittenAsStrings_data();
+    void blocksAreWrittenAsStrings();
+    void columnsFitTheirWidestText();
 };
 
 void TestCalcAutomation::initTestCase()
@@ -185,6 +189,60 @@ void TestCalcAutomation::showingHandsOverASavedCopy()
     QVERIFY(desktop.opened.first().endsWith("." + shownSuffix));
     QVERIFY(QFile::remove(desktop.opened.first()));
     QVERIFY(!calc.setVisible(true));
+}
+
+void TestCalcAutomation::blocksAreWrittenAsStrings_data()
+{
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QList<QStringList>>("sheet");
+    QTest::newRow("formulas, numbers and quotes stay texts")
+        << 0 << 0 << QList<QStringList>{{"=1+1", "'x", "12", "1e3"}}
+        << QList<QStringList>{{"=1+1", "'x", "12", "1e3"}};
+    QTest::newRow("ragged rows, empty texts leave cells empty")
+        << 0 << 0 << QList<QStringList>{{"a"}, {"", "b", "c"}, {}}
+        << QList<QStringList>{{"a", "", ""}, {"", "b", "c"}};
+    QTest::newRow("away from A1") << 2 << 1 << QList<QStringList>{{"x", "y"}}
+                                  << QList<QStringList>{{"", "", ""}, {"", "", ""}, {"", "x", "y"}};
+    QTest::newRow("nothing") << 0 << 0 << QList<QStringList>{} << QList<QStringList>{{""}};
+}
+
+void TestCalcAutomation::blocksAreWrittenAsStrings()
+{
+    QFETCH(int, top);
+    QFETCH(int, left);
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QList<QStringList>, sheet);
+    CalcAutomation calc;
+    QVERIFY(calc.open("private:factory/scalc", true, false));
+    QVERIFY(calc.setSheetBlock(0, top, left, rows));
+    QCOMPARE(calc.sheetTexts(0), sheet);
+    calc.closeDocument();
+}
+
+void TestCalcAutomation::columnsFitTheirWidestText()
+{
+    QTemporaryDir out;
+    CalcAutomation calc;
+    QVERIFY(calc.open("private:factory/scalc", true, false));
+    const int standard = calc.columnWidth(0, 0);
+    QVERIFY(standard > 0);
+    QVERIFY(calc.setSheetBlock(0, 0, 0, {{QString(60, 'W'), "x"}, {"short", "", "y"}}));
+    for (int column = 0; column < 3; ++column)
+        calc.setOptimalColumnWidth(0, column);
+    // The long text widens its column, a short one narrows it; an empty column keeps its width.
+    QVERIFY2(calc.columnWidth(0, 0) > 3 * standard, qPrintable(QString::number(calc.columnWidth(0, 0))));
+    QVERIFY(calc.columnWidth(0, 1) < standard);
+    QCOMPARE(calc.columnWidth(0, 3), standard);
+    // The widths are kept in the file.
+    const int fitted = calc.columnWidth(0, 0);
+    QVERIFY(calc.saveAs(out.filePath("fitted.xltx")));
+    calc.closeDocument();
+    CalcAutomation saved;
+    QVERIFY(saved.open(out.filePath("fitted.xltx"), true, true));
+    QVERIFY(qAbs(saved.columnWidth(0, 0) - fitted) < 50);
+    saved.closeDocument();
 }
 
 VEXA_OFFICE_TEST_MAIN(TestCalcAutomation)

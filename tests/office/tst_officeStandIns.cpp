@@ -2,6 +2,7 @@
 #include "RecordingOfficeBackend.h"
 #include "officeTestMain.h"
 
+#include "office/CalcAutomation.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
 
@@ -797,6 +798,13 @@ void TestOfficeStandIns::newWorkbooksTakeStringCells()
     for (const QString &text : {QString("=1+1"), QString("'x")})
         sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 2, text.size())->dynamicCall("SetValue(const QVariant&)", text);
     QVERIFY(!sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 0, 1));
+    // Column A fitted to a long text written before and after the first fit.
+    OfficeObject *columnA = sheet->querySubObject("Columns(const QVariant&)", "A:A");
+    QVERIFY(columnA);
+    QVERIFY(columnA->dynamicCall("AutoFit()").toBool());
+    sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 1, 1)->dynamicCall("SetValue(const QVariant&)", QString(50, 'W'));
+    QVERIFY(columnA->dynamicCall("AutoFit()").toBool());
+    QVERIFY(!sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 1, 1)->dynamicCall("AutoFit()").toBool());
     // Written as strings, never as formulas.
     QCOMPARE(sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 2, 4)->property("Value").toString(), QString("=1+1"));
     QCOMPARE(sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 2, 2)->property("Value").toString(), QString("'x"));
@@ -806,6 +814,10 @@ void TestOfficeStandIns::newWorkbooksTakeStringCells()
     QVERIFY(book->dynamicCall("SaveAs(QVariant,QVariant)", right).toBool());
     QVERIFY(QFileInfo(out.filePath("new.xltx")).size() > 0);
     excel.dynamicCall("Quit()");
+    CalcAutomation saved;
+    QVERIFY(saved.open(out.filePath("new.xltx"), true, true));
+    QVERIFY2(saved.columnWidth(0, 0) > 3 * saved.columnWidth(0, 2), qPrintable(QString::number(saved.columnWidth(0, 0))));
+    saved.closeDocument();
 }
 
 VEXA_OFFICE_TEST_MAIN(TestOfficeStandIns)

@@ -88,14 +88,14 @@ private:
     static QList<Starter> starterTable();
     void makeStarters();
     // Converts the files into m_out's "txt" or "csv" folder; false when the converter fails.
-    bool convertAll(const QStringList &paths, bool sheets, const QString &folder = QString());
+    bool convertAll(const QStringList &paths, bool sheets);
     // Presses Create in the manager of the form (or of the object when formId is -1), names the
     // template and picks the program; the path the dialog chose comes back. failureText: the box
     // the run is expected to end with.
     QString create(int objectId, int formId, const QString &program, const QString &name,
                    const std::function<void()> &beforeSave = {}, const QString &failureText = QString());
     // What convertAll gave of the file.
-    QString converted(const QString &path, const QString &folder = QString()) const;
+    QString converted(const QString &path) const;
     void setVersions(int word, int excel);
 
     QList<Starter> m_starters;
@@ -170,7 +170,9 @@ QString TestTemplateGenerator::create(int objectId, int formId, const QString &p
         kinds->setCurrentIndex(kinds->findText(program));
         if (beforeSave)
             beforeSave();
-        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+        // Saved once this answer has returned, so that the answerer is free for the boxes the
+        // run brings up.
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Save"), &QPushButton::click);
     });
     if (!failureText.isEmpty())
         answers.clickButton("OK");
@@ -187,7 +189,7 @@ QString TestTemplateGenerator::create(int objectId, int formId, const QString &p
             QVERIFY(m_started.size() + m_desktop.opened.size() > shownBefore);
             QVERIFY((m_started + m_desktop.opened).join('\n').contains(path));
         } else {
-            QCOMPARE(answers.seenTexts(), QStringList{failureText});
+            QCOMPARE(answers.seenTexts(), QStringList({QString(), failureText}));
         }
     }();
     return path;
@@ -263,13 +265,10 @@ void TestTemplateGenerator::makeStarters()
     QVERIFY(convertAll(sheets, true));
 }
 
-bool TestTemplateGenerator::convertAll(const QStringList &paths, bool sheets, const QString &folder)
+bool TestTemplateGenerator::convertAll(const QStringList &paths, bool sheets)
 {
-    // Every sheet into a file of its own when a folder is given.
-    const QString filter = sheets ? (folder.isEmpty() ? "csv:Text - txt - csv (StarCalc):44,34,76"
-                                                      : "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1")
-                                  : "txt:Text (encoded):UTF8";
-    const QString out = folder.isEmpty() ? m_out.filePath(sheets ? "csv" : "txt") : folder;
+    const QString filter = sheets ? "csv:Text - txt - csv (StarCalc):44,34,76" : "txt:Text (encoded):UTF8";
+    const QString out = m_out.filePath(sheets ? "csv" : "txt");
     const ToolResult result = runTool("soffice", QStringList{"-env:UserInstallation=file://" + m_out.filePath("profile"),
                                                              "--headless", "--convert-to", filter, "--outdir", out}
                                                      + paths);
@@ -278,10 +277,10 @@ bool TestTemplateGenerator::convertAll(const QStringList &paths, bool sheets, co
     return result.exitCode == 0;
 }
 
-QString TestTemplateGenerator::converted(const QString &path, const QString &folder) const
+QString TestTemplateGenerator::converted(const QString &path) const
 {
     const bool sheet = path.contains(QRegularExpression("\\.(xlt|xltx|ots|xlsx|ods)$"));
-    const QString out = folder.isEmpty() ? m_out.filePath(sheet ? "csv" : "txt") : folder;
+    const QString out = m_out.filePath(sheet ? "csv" : "txt");
     return readText(QDir(out).filePath(QFileInfo(path).completeBaseName() + (sheet ? ".csv" : ".txt")));
 }
 
@@ -304,6 +303,15 @@ void TestTemplateGenerator::startersMatchTheirGoldens()
         QCOMPARE(suffix, tag.endsWith("11") ? "dot" : "dotx");
     else if (tag.contains(Excel))
         QCOMPARE(suffix, tag.endsWith("11") ? "xlt" : "xltx");
+    if (tag.contains(Excel)) {
+        // Column A fitted to its texts: no longer as wide as an untouched column.
+        CalcAutomation calc;
+        QVERIFY(calc.open(path, true, true));
+        const int fitted = calc.columnWidth(0, 0);
+        const int untouched = calc.columnWidth(0, 25);
+        calc.closeDocument();
+        QVERIFY2(fitted > 0 && fitted != untouched, qPrintable(QStringLiteral("%1 %2").arg(fitted).arg(untouched)));
+    }
     const QString expected = readText(goldenPath(golden));
     QVERIFY2(!expected.isEmpty(), qPrintable(golden));
     QCOMPARE(converted(path), expected);
@@ -409,15 +417,19 @@ void TestTemplateGenerator::failuresLeaveNoFile()
         dialog->findChild<QLineEdit *>("editName")->setText("lost");
         auto kinds = dialog->findChild<QComboBox *>("boxTemplateType");
         kinds->setCurrentIndex(kinds->findText(program));
-        if (!noOffice)
-            QTimer::singleShot(0, removeFolder);
-        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+        // Saved once this answer has returned, so that the answerer is free for the box.
+        QTimer::singleShot(0, dialog, [dialog, noOffice, removeFolder] {
+            if (!noOffice)
+                QTimer::singleShot(0, removeFolder);
+            dialog->findChild<QPushButton *>("ctrl_Save")->click();
+        });
     });
     answers.clickButton("OK");
     manager->findChild<QToolButton *>("btn_Create")->click();
     QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
     qputenv("PATH", path);
-    QCOMPARE(answers.seenTexts(), QStringList{expected});
+    // The template dialog, then the box.
+    QCOMPARE(answers.seenTexts(), QStringList({QString(), expected}));
     QVERIFY(!chosen.isEmpty());
     QVERIFY2(!QFileInfo::exists(chosen), qPrintable(chosen));
     QVERIFY(!m_window->isProgressShown());
@@ -445,10 +457,10 @@ void TestTemplateGenerator::mavoDocumentsBecomeTemplates()
                          + "\" xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
                            "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.2\" ";
     const QString line = "[Client.Name] [Upper(Client.Name)] [rate] [_rate] [Month(Client.Name)]";
-    const auto cell = [](const QString &text) {
+    const auto cell = [](const QString &text) -> QString {
         return "<table:table-cell office:value-type=\"string\"><text:p>" + text + "</text:p></table:table-cell>";
     };
-    const auto sheet = [&](const QString &name) {
+    const auto sheet = [&](const QString &name) -> QString {
         return "<table:table table:name=\"" + name + "\"><table:table-row>" + cell("[Client.Name]") + cell("[rate]")
                + "</table:table-row></table:table>";
     };
@@ -463,13 +475,13 @@ void TestTemplateGenerator::mavoDocumentsBecomeTemplates()
     QVERIFY(write(flat + "/Book.fods", head + "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\">"
                                             "<office:body><office:spreadsheet>" + sheet("First") + sheet("Second")
                                             + "</office:spreadsheet></office:body></office:document>"));
-    for (const QString &kind : {"doc", "docx"}) {
+    for (const char *kind : {"doc", "docx"}) {
         WriterAutomation writer;
         QVERIFY(writer.open(flat + "/Letter.fodt", true, true));
         QVERIFY(writer.saveAs(client + "/Letter." + kind));
         writer.closeDocument();
     }
-    for (const QString &kind : {"xls", "xlsx"}) {
+    for (const char *kind : {"xls", "xlsx"}) {
         CalcAutomation calc;
         QVERIFY(calc.open(flat + "/Book.fods", true, true));
         QVERIFY(calc.saveAs(client + "/Book." + kind));
@@ -495,20 +507,23 @@ void TestTemplateGenerator::mavoDocumentsBecomeTemplates()
     QCOMPARE(QDir(templates).entryList(QDir::Files, QDir::Name),
              QStringList({"Book.xlt", "Book.xltx", "Letter.dot", "Letter.dotx"}));
     const QString expected = "[Name] [Upper(Name)] [_rate] [_rate] [MonthW(Name)]";
-    const QString converted = m_out.filePath("mavo");
-    QVERIFY(convertAll({templates + "/Letter.dot", templates + "/Letter.dotx"}, false, converted));
-    for (const QString &name : {"Letter.dot", "Letter.dotx"})
-        QCOMPARE(this->converted(templates + "/" + name, converted).trimmed(), expected);
-    // Every sheet, each into a file of its own.
-    for (const QString &name : {"Book.xlt", "Book.xltx"}) {
-        const QString folder = m_out.filePath("sheets " + name);
-        QVERIFY(convertAll({templates + "/" + name}, true, folder));
-        QStringList sheets;
-        for (const QString &file : QDir(folder).entryList({"*.csv"}, QDir::Files, QDir::Name))
-            sheets << file.section('-', -1) + ": " + readText(folder + "/" + file).trimmed();
-        QCOMPARE(sheets, QStringList({"First.csv: [Name],[_rate]", "Second.csv: [Name],[_rate]"}));
+    // Read back in the private office that made them: no second office start.
+    for (const QString name : {"Letter.dot", "Letter.dotx"}) {
+        WriterAutomation writer;
+        QVERIFY2(writer.open(templates + "/" + name, true, true), qPrintable(name));
+        QCOMPARE(writer.documentText().trimmed(), expected);
+        writer.closeDocument();
     }
-    for (const QString &name : {"Book.xlt", "Letter.dot"}) {
+    // Every sheet.
+    for (const QString name : {"Book.xlt", "Book.xltx"}) {
+        CalcAutomation calc;
+        QVERIFY2(calc.open(templates + "/" + name, true, true), qPrintable(name));
+        QCOMPARE(calc.sheetCount(), 2);
+        for (int sheet = 0; sheet < 2; ++sheet)
+            QCOMPARE(calc.sheetTexts(sheet), QList<QStringList>({{"[Name]", "[_rate]"}}));
+        calc.closeDocument();
+    }
+    for (const QString name : {"Book.xlt", "Letter.dot"}) {
         QFile file(templates + "/" + name);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.read(4).toHex(), QByteArray("d0cf11e0"));

@@ -279,6 +279,20 @@ public:
         else
             m_office->hiddenColumns.remove(qMakePair(sheet, column));
     }
+    void setOptimalColumnWidth(int sheet, int column) override
+    {
+        record(QStringLiteral("fit column %1 of sheet %2").arg(column).arg(sheet));
+    }
+    int columnWidth(int, int) override { return 0; }
+    bool setSheetBlock(int sheet, int top, int left, const QList<QStringList> &rows) override
+    {
+        bool written = true;
+        for (int r = 0; r < rows.size(); ++r) {
+            for (int c = 0; c < rows.at(r).size(); ++c)
+                written = setSheetCellText(sheet, top + r, left + c, rows.at(r).at(c)) && written;
+        }
+        return written;
+    }
     int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
                        const QString &replacement, bool wholeCell, bool matchCase) override
     {

@@ -256,17 +256,48 @@ public:
     bool columnHidden(int sheetIndex, int column) override
     {
         return guarded<bool>("Excel::columnHidden", false, [&] {
-            uno::Reference<table::XColumnRowRange> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
-            uno::Reference<beans::XPropertySet> one(sheet->getColumns()->getByIndex(column), uno::UNO_QUERY_THROW);
-            return !one->getPropertyValue("IsVisible").get<bool>();
+            return !columnOf(sheetIndex, column)->getPropertyValue("IsVisible").get<bool>();
         });
     }
     void setColumnHidden(int sheetIndex, int column, bool hidden) override
     {
         guarded<bool>("Excel::setColumnHidden", false, [&] {
-            uno::Reference<table::XColumnRowRange> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
-            uno::Reference<beans::XPropertySet> one(sheet->getColumns()->getByIndex(column), uno::UNO_QUERY_THROW);
-            one->setPropertyValue("IsVisible", uno::Any(!hidden));
+            columnOf(sheetIndex, column)->setPropertyValue("IsVisible", uno::Any(!hidden));
+            return true;
+        });
+    }
+    void setOptimalColumnWidth(int sheetIndex, int column) override
+    {
+        guarded<bool>("Excel::setOptimalColumnWidth", false, [&] {
+            columnOf(sheetIndex, column)->setPropertyValue("OptimalWidth", uno::Any(true));
+            return true;
+        });
+    }
+    int columnWidth(int sheetIndex, int column) override
+    {
+        return guarded<int>("Excel::columnWidth", 0,
+                            [&] { return columnOf(sheetIndex, column)->getPropertyValue("Width").get<sal_Int32>(); });
+    }
+    bool setSheetBlock(int sheetIndex, int top, int left, const QList<QStringList> &rows) override
+    {
+        int width = 0;
+        for (const QStringList &row : rows)
+            width = qMax(width, int(row.size()));
+        if (rows.isEmpty() || width == 0 || top < 0 || left < 0)
+            return true;
+        return guarded<bool>("Excel::setSheetBlock", false, [&] {
+            // Every row as wide as the widest; strings are put as text, whatever they look like.
+            uno::Sequence<uno::Sequence<uno::Any>> data(rows.size());
+            for (int r = 0; r < rows.size(); ++r) {
+                uno::Sequence<uno::Any> line(width);
+                for (int c = 0; c < width; ++c)
+                    line[c] <<= toOU(rows.at(r).value(c));
+                data[r] = line;
+            }
+            uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Reference<sheet::XCellRangeData> range(
+                one->getCellRangeByPosition(left, top, left + width - 1, top + int(rows.size()) - 1), uno::UNO_QUERY_THROW);
+            range->setDataArray(data);
             return true;
         });
     }
@@ -336,6 +367,11 @@ private:
     {
         uno::Reference<sheet::XSpreadsheetDocument> document(m_model, uno::UNO_QUERY_THROW);
         return uno::Reference<container::XIndexAccess>(document->getSheets(), uno::UNO_QUERY_THROW);
+    }
+    uno::Reference<beans::XPropertySet> columnOf(int sheetIndex, int column) const
+    {
+        uno::Reference<table::XColumnRowRange> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+        return uno::Reference<beans::XPropertySet>(sheet->getColumns()->getByIndex(column), uno::UNO_QUERY_THROW);
     }
     // The sheet shown; only the user changes it, and only once the document is shown.
     uno::Reference<sheet::XSpreadsheet> activeSheet() const
