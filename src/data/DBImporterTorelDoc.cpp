@@ -45,23 +45,32 @@ QDate typedDate(const QString &text, QHash<QString, QDate> *read)
     return date;
 }
 
-// The day of a moment stored as ISO 8601 date and time: the date as written, never shifted
-// through a time zone. Forms stored on one day share it, so each day is read once per import.
-QDate storedDay(const QString &moment, QHash<QString, QDate> *read)
+// The days of moments stored as ISO 8601 date and time: each the date as written, never shifted
+// through a time zone. Forms are stored one after another, mostly several a day, so the day of
+// the last moment is kept.
+class StoredDays
 {
-    const QString day = moment.trimmed().left(10);
-    const auto known = read->constFind(day);
-    if (known != read->constEnd())
-        return *known;
-    const QDate date = QDate::fromString(day, Qt::ISODate);
-    read->insert(day, date);
-    return date;
-}
+public:
+    QDate dayOf(const QString &moment)
+    {
+        const QStringRef day = QStringRef(&moment).trimmed().left(10);
+        if (day != m_lastText) {
+            m_lastText = day.toString();
+            m_last = QDate::fromString(m_lastText, Qt::ISODate);
+        }
+        return m_last;
+    }
+
+private:
+    QString m_lastText;
+    QDate m_last;
+};
 
 // A value as a record may hold it: without "||", a trailing "|" and NUL characters.
 QString storableText(const QString &value)
 {
-    if (!value.contains(QLatin1Char('|')) && !value.contains(QChar(0)))
+    const auto touched = std::find_if(value.cbegin(), value.cend(), [](QChar c) { return c == QLatin1Char('|') || c.isNull(); });
+    if (touched == value.cend())
         return value;
     QString text = Req::cleanTyped(value);
     return text.remove(QChar(0));
@@ -96,7 +105,7 @@ public:
             if (!m_isDate.at(i))
                 continue;
             // The moment a form was stored is an ISO 8601 text, read as such.
-            const QDate day = i < values.size() ? typedDate(values.at(i), &m_typedDates) : storedDay(created, &m_storedDays);
+            const QDate day = i < values.size() ? typedDate(values.at(i), &m_typedDates) : m_storedDays.dayOf(created);
             m_dates << day;
             if (day.isValid())
                 m_present[date] = '1';
@@ -112,9 +121,13 @@ public:
             const QDate day = m_dates.at(date++);
             if (!day.isValid())
                 continue;
+            int year = 0;
+            int month = 0;
+            int dayOfMonth = 0;
+            day.getDate(&year, &month, &dayOfMonth);
             query.bindValue(bound++, day.toJulianDay());
-            query.bindValue(bound++, day.day());
-            query.bindValue(bound++, day.month());
+            query.bindValue(bound++, dayOfMonth);
+            query.bindValue(bound++, month);
         }
         if (query.exec())
             return true;
@@ -155,7 +168,7 @@ private:
     QByteArray m_present;
     QHash<QByteArray, QSqlQuery> m_statements;
     QHash<QString, QDate> m_typedDates;
-    QHash<QString, QDate> m_storedDays;
+    StoredDays m_storedDays;
 };
 
 } // namespace

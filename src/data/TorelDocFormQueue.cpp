@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <utility>
+
 namespace {
 
 // Forms per batch: enough to make handing over rare, few enough to start storing at once.
@@ -39,33 +41,34 @@ void TorelDocFormQueue::read(const QString &configPath)
     // Made here, so that the file and the XML reader belong to this thread.
     TorelDocForms forms(configPath);
     Batch batch;
-    batch.reserve(BatchSize);
-    TorelDocForms::Form form;
-    while (forms.next(&form)) {
-        batch << std::move(form);
-        if (batch.size() < BatchSize)
+    batch.forms.resize(BatchSize);
+    while (forms.next(&batch.forms[batch.count])) {
+        if (++batch.count < BatchSize)
             continue;
-        if (!hand(std::move(batch)))
+        if (!hand(&batch))
             return;
-        batch = Batch();
-        batch.reserve(BatchSize);
     }
-    if (!batch.isEmpty())
-        hand(std::move(batch));
+    if (batch.count > 0)
+        hand(&batch);
 }
 
-bool TorelDocFormQueue::hand(Batch batch)
+bool TorelDocFormQueue::hand(Batch *batch)
 {
-    // Freed once the lock is given back, so the caller never waits for it.
-    std::deque<Batch> used;
     QMutexLocker locker(&m_lock);
-    used.swap(m_used);
     while (m_batches.size() >= QueueLength && !m_stopped)
         m_taken.wait(&m_lock);
     if (m_stopped)
         return false;
-    m_batches.push_back(std::move(batch));
+    m_batches.push_back(std::move(*batch));
     m_handed.wakeOne();
+    if (m_used.empty()) {
+        *batch = Batch();
+        batch->forms.resize(BatchSize);
+    } else {
+        *batch = std::move(m_used.front());
+        m_used.pop_front();
+        batch->count = 0;
+    }
     return true;
 }
 
@@ -78,11 +81,11 @@ void TorelDocFormQueue::finish()
 
 const TorelDocForms::Form *TorelDocFormQueue::next()
 {
-    if (m_position < m_batch.size())
-        return m_batch.constData() + m_position++;
+    if (m_position < m_batch.count)
+        return m_batch.forms.constData() + m_position++;
     QMutexLocker locker(&m_lock);
-    if (!m_batch.isEmpty())
-        m_used.push_back(std::move(m_batch));
+    if (m_batch.count > 0)
+        m_used.push_back(std::exchange(m_batch, Batch()));
     while (m_batches.empty() && !m_finished)
         m_handed.wait(&m_lock);
     if (m_batches.empty())
@@ -91,5 +94,5 @@ const TorelDocForms::Form *TorelDocFormQueue::next()
     m_batches.pop_front();
     m_taken.wakeOne();
     m_position = 1;
-    return m_batch.constData();
+    return m_batch.forms.constData();
 }

@@ -27,13 +27,20 @@ public:
     const TorelDocForms::Form *next();
 
 private:
-    using Batch = QVector<TorelDocForms::Form>;
+    // Forms read one after another, the first count of forms. A batch the caller is done with
+    // goes back to the reader to be filled again, so the forms' memory is taken and given back
+    // on the reader's thread only.
+    struct Batch
+    {
+        QVector<TorelDocForms::Form> forms;
+        int count = 0;
+    };
 
     // The reader's work: every form of the file, in batches.
     void read(const QString &configPath);
-    // Hands a batch over, waiting while the queue is full, and frees the batches used since;
-    // false once the caller has stopped.
-    bool hand(Batch batch);
+    // Hands a batch over, waiting while the queue is full, and puts one to fill next in its
+    // place; false once the caller has stopped.
+    bool hand(Batch *batch);
     // Tells the caller that no more batches come.
     void finish();
 
@@ -41,8 +48,7 @@ private:
     QWaitCondition m_handed;
     QWaitCondition m_taken;
     std::deque<Batch> m_batches;
-    // Batches the caller is done with, freed by the reader that made them: the forms' memory
-    // is taken and given back on one thread.
+    // Batches the caller is done with, for the reader to fill again.
     std::deque<Batch> m_used;
     bool m_finished = false;
     bool m_stopped = false;
