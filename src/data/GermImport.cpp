@@ -25,6 +25,7 @@
 #include <charconv>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <memory>
 
 using namespace Enums;
@@ -285,7 +286,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
 
     // The statement of a line is the same for every line of as many values and kind (insert
     // or update): its names are made once.
-    const auto recordSql = [&](int valueCount, bool update) {
+    const auto recordSql = [&](int valueCount, bool update, int rows) {
         QStringList names;
         for (const Column &column : qAsConst(columns)) {
             if (column.index >= valueCount)
@@ -298,9 +299,12 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         if (update)
             return QString(QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + names.join(QLatin1String(" = ?, "))
                            + QLatin1String(" = ? WHERE ") + Req::column(keyField->id) + QLatin1String(" = ?"));
+        const QString row = QLatin1String("(?") + QStringLiteral(", ?").repeated(names.size() - 1) + QLatin1Char(')');
+        QStringList values;
+        for (int r = 0; r < rows; ++r)
+            values.append(row);
         return QString(QLatin1String("INSERT INTO ") + table + QLatin1String(" (") + names.join(QLatin1String(", "))
-                       + QLatin1String(") VALUES (?") + QStringLiteral(", ?").repeated(names.size() - 1)
-                       + QLatin1Char(')'));
+                       + QLatin1String(") VALUES ") + values.join(QLatin1String(", ")));
     };
 
     // A large import changes pages all over the table and its indexes: they are kept in memory
@@ -314,13 +318,33 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         error = transaction.lastError();
     QVector<Piece> values;
     std::vector<SQLiteResult::Bound> bound;
-    // The texts of a line that are not pieces of the request: values with doubled quotation
-    // marks undoubled, and the record id of an Object key.
-    std::vector<QByteArray> made(columns.size());
+    // The texts a line binds that are not pieces of the request (values with doubled quotation
+    // marks undoubled), and the record id of an Object key.
+    std::vector<QByteArray> lineTexts;
     char idDigits[24];
+    // Lines inserted alike (as many values) are stored in batches of rows, one statement per
+    // batch. A batch is stored before any other statement runs, so that the statements change
+    // the base in the order of the lines.
+    std::vector<SQLiteResult::Bound> batch;
+    std::vector<QByteArray> batchTexts;
+    int batchShape = 0;
+    int batchRows = 0;
+    const auto storeBatch = [&] {
+        if (batchRows == 0)
+            return true;
+        const int count = batchShape;
+        const int rows = batchRows;
+        batchRows = 0;
+        const bool stored =
+            statements.run(count * 1024 + rows * 2, [&] { return recordSql(count, false, rows); }, batch, &error);
+        batch.clear();
+        batchTexts.clear();
+        return stored;
+    };
     for (int l = 2; l < lines.size() && !failed; ++l) {
         splitPieces(lines.at(l).begin, lines.at(l).begin + lines.at(l).size, separator, &values);
         bound.clear();
+        lineTexts.clear();
         Piece keyValue{nullptr, 0};
         bool update = false;
         bool skip = false;
@@ -330,9 +354,8 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                 continue;
             Piece stored = values.at(column.index);
             if (std::memchr(stored.begin, '"', std::size_t(stored.size))) {
-                made[c] = pieceBytes(stored);
-                made[c].replace("\"\"", "\"");
-                stored = {made[c].constData(), made[c].size()};
+                lineTexts.push_back(QByteArray(stored.begin, stored.size).replace("\"\"", "\""));
+                stored = {lineTexts.back().constData(), lineTexts.back().size()};
             }
             SQLiteResult::Bound value = boundText(stored.begin, stored.size);
             if (column.field->kind == FFT_Object) {
@@ -342,13 +365,16 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                 } else if (stored.size == 0) {
                     value = boundNumber(-1);
                 } else {
-                    const QSqlQuery *created = statements.run(
-                        -1 - c,
-                        [&column] {
-                            return QString(QLatin1String("INSERT INTO ") + column.links->table + QLatin1String(" (")
-                                           + column.links->keyColumn + QLatin1String(") VALUES (?)"));
-                        },
-                        {value}, &error);
+                    const QSqlQuery *created = nullptr;
+                    if (storeBatch()) {
+                        created = statements.run(
+                            -1 - c,
+                            [&column] {
+                                return QString(QLatin1String("INSERT INTO ") + column.links->table + QLatin1String(" (")
+                                               + column.links->keyColumn + QLatin1String(") VALUES (?)"));
+                            },
+                            {value}, &error);
+                    }
                     if (!created) {
                         failed = true;
                         break;
@@ -381,13 +407,25 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         }
         if (failed || skip || bound.empty())
             continue;
-        if (update)
-            bound.push_back(boundText(keyValue.begin, keyValue.size));
         const int count = qMin(values.size(), header.size());
-        failed = statements.run(
-                     count * 2 + (update ? 1 : 0), [&] { return recordSql(count, update); }, bound, &error)
-                 == nullptr;
+        if (update) {
+            bound.push_back(boundText(keyValue.begin, keyValue.size));
+            failed = !storeBatch()
+                     || !statements.run(count * 1024 + 1, [&] { return recordSql(count, true, 1); }, bound, &error);
+            continue;
+        }
+        if (count != batchShape && !storeBatch()) {
+            failed = true;
+            continue;
+        }
+        batchShape = count;
+        batch.insert(batch.end(), bound.cbegin(), bound.cend());
+        std::move(lineTexts.begin(), lineTexts.end(), std::back_inserter(batchTexts));
+        // As many rows as keep a statement within 999 values, at most 64.
+        if (++batchRows == qBound(1, 999 / int(bound.size()), 64))
+            failed = !storeBatch();
     }
+    failed = failed || !storeBatch();
     if (!failed && !transaction.commit()) {
         failed = true;
         error = transaction.lastError();
