@@ -24,21 +24,54 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Enums;
 
 namespace {
 
-// The records of a linked object by the text of their key field (UTF-8), read once per request
-// and grown by the records the import creates.
+// Texts (UTF-8) with a record id each, owning their bytes, looked up by pieces of the request.
+class TextIds
+{
+public:
+    TextIds() = default;
+    TextIds(const TextIds &) = delete;
+    TextIds &operator=(const TextIds &) = delete;
+
+    // Adds a text unless it is there: the first id stays.
+    void add(std::string_view text, qint64 id)
+    {
+        if (m_ids.count(text) == 0) {
+            m_texts.emplace_back(text);
+            m_ids.emplace(m_texts.back(), id);
+        }
+    }
+    // The id of a text, or null.
+    const qint64 *find(std::string_view text) const
+    {
+        const auto found = m_ids.find(text);
+        return found == m_ids.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::deque<std::string> m_texts; // never moved: the map's keys view them
+    std::unordered_map<std::string_view, qint64> m_ids;
+};
+
+// The records of a linked object by the text of their key field, read once per request and
+// grown by the records the import creates.
 struct LinkCache
 {
     QString table;
     QString keyColumn;
-    QHash<QByteArray, qint64> idOfText;
+    TextIds idOfText;
 };
 
 struct Column
@@ -142,10 +175,9 @@ QString pieceText(const Piece &piece)
     return QString::fromUtf8(piece.begin, piece.size);
 }
 
-// The bytes of a piece, not copied: valid while the request is.
-QByteArray pieceBytes(const Piece &piece)
+std::string_view pieceView(const Piece &piece)
 {
-    return QByteArray::fromRawData(piece.begin, piece.size);
+    return std::string_view(piece.begin, std::size_t(piece.size));
 }
 
 // A piece as text bound to a statement.
@@ -223,7 +255,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
 
     // Each caption goes to the first field of that caption, each field takes its first column.
     QVector<Column> columns;
-    QHash<int, LinkCache> caches;
+    std::map<int, LinkCache> caches;
     QSet<int> mapped;
     for (int c = 0; c < header.size(); ++c) {
         const omField *field = nullptr;
@@ -263,24 +295,26 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         return;
     QSqlQuery query(*db);
     query.setForwardOnly(true);
-    for (LinkCache &links : caches) {
+    for (auto &cache : caches) {
+        LinkCache &links = cache.second;
         if (!query.exec(QLatin1String("SELECT f0, ") + links.keyColumn + QLatin1String(" FROM ") + links.table))
             return refuse(Str::msgDataReadError(), "linked records not read");
         while (query.next()) {
             const QByteArray text = valueBytes(query, 1);
-            if (!links.idOfText.contains(text))
-                links.idOfText.insert(text, query.value(0).toLongLong());
+            links.idOfText.add(std::string_view(text.constData(), std::size_t(text.size())), query.value(0).toLongLong());
         }
     }
 
     // The key values stored before the request: lines are duplicates of these only, never of
     // each other. An Object key field holds record ids, so its lines compare by the id found.
-    QSet<QByteArray> storedKeys;
+    TextIds storedKeys;
     if (checkKeys) {
         if (!query.exec(QLatin1String("SELECT DISTINCT ") + Req::column(keyField->id) + QLatin1String(" FROM ") + table))
             return refuse(Str::msgDataReadError(), "key values not read");
-        while (query.next())
-            storedKeys.insert(valueBytes(query, 0));
+        while (query.next()) {
+            const QByteArray key = valueBytes(query, 0);
+            storedKeys.add(std::string_view(key.constData(), std::size_t(key.size())), 0);
+        }
     }
     query.finish();
 
@@ -359,9 +393,8 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
             }
             SQLiteResult::Bound value = boundText(stored.begin, stored.size);
             if (column.field->kind == FFT_Object) {
-                const auto found = column.links->idOfText.constFind(pieceBytes(stored));
-                if (found != column.links->idOfText.constEnd()) {
-                    value = boundNumber(found.value());
+                if (const qint64 *found = column.links->idOfText.find(pieceView(stored))) {
+                    value = boundNumber(*found);
                 } else if (stored.size == 0) {
                     value = boundNumber(-1);
                 } else {
@@ -380,7 +413,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                         break;
                     }
                     const qint64 id = created->lastInsertId().toLongLong();
-                    column.links->idOfText.insert(QByteArray(stored.begin, stored.size), id);
+                    column.links->idOfText.add(pieceView(stored), id);
                     value = boundNumber(id);
                 }
             }
@@ -390,7 +423,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                     const auto written = std::to_chars(idDigits, idDigits + sizeof idDigits, value.number);
                     keyValue = {idDigits, int(written.ptr - idDigits)};
                 }
-                if (storedKeys.contains(pieceBytes(keyValue))) {
+                if (storedKeys.find(pieceView(keyValue))) {
                     update = mode == 1;
                     skip = !update;
                 }
