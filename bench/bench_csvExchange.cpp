@@ -144,14 +144,16 @@ QString exportRequest(const QString &path)
 }
 
 // The engine's answer to an export request: the record lines after the echoed path, as the
-// record window hands them to the writer.
+// record window hands them to the writer (not copied: valid until the next request).
 QByteArray exportedLines(GermTestHost *host, const QString &request)
 {
     host->answers.clear();
     Germ::ProcessRequest(host, Enums::RC_ExportCSV, request.toUtf8());
-    const QByteArray answer = host->answers.value(0).payload;
+    if (host->answers.isEmpty())
+        return QByteArray();
+    const QByteArray &answer = host->answers.first().payload;
     const int cut = answer.indexOf("||;");
-    return cut < 0 ? QByteArray() : answer.mid(cut + 3);
+    return cut < 0 ? QByteArray() : QByteArray::fromRawData(answer.constData() + cut + 3, answer.size() - cut - 3);
 }
 
 void BM_ExportCsv(benchmark::State &state)

@@ -24,20 +24,54 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
+#include <map>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 using namespace Enums;
 
 namespace {
 
-// The records of a linked object by the text of their key field (UTF-8), read once per request
-// and grown by the records the import creates.
+// Texts (UTF-8) with a record id each, owning their bytes, looked up by pieces of the request.
+class TextIds
+{
+public:
+    TextIds() = default;
+    TextIds(const TextIds &) = delete;
+    TextIds &operator=(const TextIds &) = delete;
+
+    // Adds a text unless it is there: the first id stays.
+    void add(std::string_view text, qint64 id)
+    {
+        if (m_ids.count(text) == 0) {
+            m_texts.emplace_back(text);
+            m_ids.emplace(m_texts.back(), id);
+        }
+    }
+    // The id of a text, or null.
+    const qint64 *find(std::string_view text) const
+    {
+        const auto found = m_ids.find(text);
+        return found == m_ids.end() ? nullptr : &found->second;
+    }
+
+private:
+    std::deque<std::string> m_texts; // never moved: the map's keys view them
+    std::unordered_map<std::string_view, qint64> m_ids;
+};
+
+// The records of a linked object by the text of their key field, read once per request and
+// grown by the records the import creates.
 struct LinkCache
 {
     QString table;
     QString keyColumn;
-    QHash<QByteArray, qint64> idOfText;
+    TextIds idOfText;
 };
 
 struct Column
@@ -141,10 +175,9 @@ QString pieceText(const Piece &piece)
     return QString::fromUtf8(piece.begin, piece.size);
 }
 
-// The bytes of a piece, not copied: valid while the request is.
-QByteArray pieceBytes(const Piece &piece)
+std::string_view pieceView(const Piece &piece)
 {
-    return QByteArray::fromRawData(piece.begin, piece.size);
+    return std::string_view(piece.begin, std::size_t(piece.size));
 }
 
 // A piece as text bound to a statement.
@@ -222,7 +255,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
 
     // Each caption goes to the first field of that caption, each field takes its first column.
     QVector<Column> columns;
-    QHash<int, LinkCache> caches;
+    std::map<int, LinkCache> caches;
     QSet<int> mapped;
     for (int c = 0; c < header.size(); ++c) {
         const omField *field = nullptr;
@@ -262,30 +295,32 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         return;
     QSqlQuery query(*db);
     query.setForwardOnly(true);
-    for (LinkCache &links : caches) {
+    for (auto &cache : caches) {
+        LinkCache &links = cache.second;
         if (!query.exec(QLatin1String("SELECT f0, ") + links.keyColumn + QLatin1String(" FROM ") + links.table))
             return refuse(Str::msgDataReadError(), "linked records not read");
         while (query.next()) {
             const QByteArray text = valueBytes(query, 1);
-            if (!links.idOfText.contains(text))
-                links.idOfText.insert(text, query.value(0).toLongLong());
+            links.idOfText.add(std::string_view(text.constData(), std::size_t(text.size())), query.value(0).toLongLong());
         }
     }
 
     // The key values stored before the request: lines are duplicates of these only, never of
     // each other. An Object key field holds record ids, so its lines compare by the id found.
-    QSet<QByteArray> storedKeys;
+    TextIds storedKeys;
     if (checkKeys) {
         if (!query.exec(QLatin1String("SELECT DISTINCT ") + Req::column(keyField->id) + QLatin1String(" FROM ") + table))
             return refuse(Str::msgDataReadError(), "key values not read");
-        while (query.next())
-            storedKeys.insert(valueBytes(query, 0));
+        while (query.next()) {
+            const QByteArray key = valueBytes(query, 0);
+            storedKeys.add(std::string_view(key.constData(), std::size_t(key.size())), 0);
+        }
     }
     query.finish();
 
     // The statement of a line is the same for every line of as many values and kind (insert
     // or update): its names are made once.
-    const auto recordSql = [&](int valueCount, bool update) {
+    const auto recordSql = [&](int valueCount, bool update, int rows) {
         QStringList names;
         for (const Column &column : qAsConst(columns)) {
             if (column.index >= valueCount)
@@ -298,9 +333,12 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         if (update)
             return QString(QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + names.join(QLatin1String(" = ?, "))
                            + QLatin1String(" = ? WHERE ") + Req::column(keyField->id) + QLatin1String(" = ?"));
+        const QString row = QLatin1String("(?") + QStringLiteral(", ?").repeated(names.size() - 1) + QLatin1Char(')');
+        QStringList values;
+        for (int r = 0; r < rows; ++r)
+            values.append(row);
         return QString(QLatin1String("INSERT INTO ") + table + QLatin1String(" (") + names.join(QLatin1String(", "))
-                       + QLatin1String(") VALUES (?") + QStringLiteral(", ?").repeated(names.size() - 1)
-                       + QLatin1Char(')'));
+                       + QLatin1String(") VALUES ") + values.join(QLatin1String(", ")));
     };
 
     // A large import changes pages all over the table and its indexes: they are kept in memory
@@ -314,13 +352,33 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         error = transaction.lastError();
     QVector<Piece> values;
     std::vector<SQLiteResult::Bound> bound;
-    // The texts of a line that are not pieces of the request: values with doubled quotation
-    // marks undoubled, and the record id of an Object key.
-    std::vector<QByteArray> made(columns.size());
+    // The texts a line binds that are not pieces of the request (values with doubled quotation
+    // marks undoubled), and the record id of an Object key.
+    std::vector<QByteArray> lineTexts;
     char idDigits[24];
+    // Lines inserted alike (as many values) are stored in batches of rows, one statement per
+    // batch. A batch is stored before any other statement runs, so that the statements change
+    // the base in the order of the lines.
+    std::vector<SQLiteResult::Bound> batch;
+    std::vector<QByteArray> batchTexts;
+    int batchShape = 0;
+    int batchRows = 0;
+    const auto storeBatch = [&] {
+        if (batchRows == 0)
+            return true;
+        const int count = batchShape;
+        const int rows = batchRows;
+        batchRows = 0;
+        const bool stored =
+            statements.run(count * 1024 + rows * 2, [&] { return recordSql(count, false, rows); }, batch, &error);
+        batch.clear();
+        batchTexts.clear();
+        return stored;
+    };
     for (int l = 2; l < lines.size() && !failed; ++l) {
         splitPieces(lines.at(l).begin, lines.at(l).begin + lines.at(l).size, separator, &values);
         bound.clear();
+        lineTexts.clear();
         Piece keyValue{nullptr, 0};
         bool update = false;
         bool skip = false;
@@ -330,31 +388,32 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                 continue;
             Piece stored = values.at(column.index);
             if (std::memchr(stored.begin, '"', std::size_t(stored.size))) {
-                made[c] = pieceBytes(stored);
-                made[c].replace("\"\"", "\"");
-                stored = {made[c].constData(), made[c].size()};
+                lineTexts.push_back(QByteArray(stored.begin, stored.size).replace("\"\"", "\""));
+                stored = {lineTexts.back().constData(), lineTexts.back().size()};
             }
             SQLiteResult::Bound value = boundText(stored.begin, stored.size);
             if (column.field->kind == FFT_Object) {
-                const auto found = column.links->idOfText.constFind(pieceBytes(stored));
-                if (found != column.links->idOfText.constEnd()) {
-                    value = boundNumber(found.value());
+                if (const qint64 *found = column.links->idOfText.find(pieceView(stored))) {
+                    value = boundNumber(*found);
                 } else if (stored.size == 0) {
                     value = boundNumber(-1);
                 } else {
-                    const QSqlQuery *created = statements.run(
-                        -1 - c,
-                        [&column] {
-                            return QString(QLatin1String("INSERT INTO ") + column.links->table + QLatin1String(" (")
-                                           + column.links->keyColumn + QLatin1String(") VALUES (?)"));
-                        },
-                        {value}, &error);
+                    const QSqlQuery *created = nullptr;
+                    if (storeBatch()) {
+                        created = statements.run(
+                            -1 - c,
+                            [&column] {
+                                return QString(QLatin1String("INSERT INTO ") + column.links->table + QLatin1String(" (")
+                                               + column.links->keyColumn + QLatin1String(") VALUES (?)"));
+                            },
+                            {value}, &error);
+                    }
                     if (!created) {
                         failed = true;
                         break;
                     }
                     const qint64 id = created->lastInsertId().toLongLong();
-                    column.links->idOfText.insert(QByteArray(stored.begin, stored.size), id);
+                    column.links->idOfText.add(pieceView(stored), id);
                     value = boundNumber(id);
                 }
             }
@@ -364,7 +423,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                     const auto written = std::to_chars(idDigits, idDigits + sizeof idDigits, value.number);
                     keyValue = {idDigits, int(written.ptr - idDigits)};
                 }
-                if (storedKeys.contains(pieceBytes(keyValue))) {
+                if (storedKeys.find(pieceView(keyValue))) {
                     update = mode == 1;
                     skip = !update;
                 }
@@ -381,13 +440,25 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         }
         if (failed || skip || bound.empty())
             continue;
-        if (update)
-            bound.push_back(boundText(keyValue.begin, keyValue.size));
         const int count = qMin(values.size(), header.size());
-        failed = statements.run(
-                     count * 2 + (update ? 1 : 0), [&] { return recordSql(count, update); }, bound, &error)
-                 == nullptr;
+        if (update) {
+            bound.push_back(boundText(keyValue.begin, keyValue.size));
+            failed = !storeBatch()
+                     || !statements.run(count * 1024 + 1, [&] { return recordSql(count, true, 1); }, bound, &error);
+            continue;
+        }
+        if (count != batchShape && !storeBatch()) {
+            failed = true;
+            continue;
+        }
+        batchShape = count;
+        batch.insert(batch.end(), bound.cbegin(), bound.cend());
+        std::move(lineTexts.begin(), lineTexts.end(), std::back_inserter(batchTexts));
+        // As many rows as keep a statement within 999 values, at most 64.
+        if (++batchRows == qBound(1, 999 / int(bound.size()), 64))
+            failed = !storeBatch();
     }
+    failed = failed || !storeBatch();
     if (!failed && !transaction.commit()) {
         failed = true;
         error = transaction.lastError();

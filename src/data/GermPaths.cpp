@@ -237,11 +237,14 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
         sqlite3_stmt *statement = SQLiteResult::rowStatement(query);
         for (int s : qAsConst(firstSlots)) {
             const int column = sources.at(s).column;
-            const int type = statement ? sqlite3_column_type(statement, column) : SQLITE_NULL;
+            // The row's value once (each sqlite3_column_* call takes the connection's lock;
+            // the query and its connection stay in this thread).
+            sqlite3_value *cell = statement ? sqlite3_column_value(statement, column) : nullptr;
+            const int type = cell ? sqlite3_value_type(cell) : SQLITE_NULL;
             // Integers and plain ASCII texts are taken as SQLite holds them; any other value
             // goes through its QVariant so that its text is the one DB::ValueText gives.
             if (type == SQLITE_INTEGER) {
-                const qint64 number = sqlite3_column_int64(statement, column);
+                const qint64 number = sqlite3_value_int64(cell);
                 const auto written = std::to_chars(digits, digits + sizeof digits, number);
                 spans[s] = {m_bytes.size(), int(written.ptr - digits)};
                 m_bytes.append(digits, int(written.ptr - digits));
@@ -251,7 +254,7 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
             // A real number of at most 53 bits of integer part other than 0 has one shortest
             // fixed form: the one DB::ValueText gives too.
             if (type == SQLITE_FLOAT) {
-                const double number = sqlite3_column_double(statement, column);
+                const double number = sqlite3_value_double(cell);
                 const auto written = std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed);
                 if (number != 0 && std::abs(number) < 9007199254740992.0 && written.ec == std::errc()) {
                     spans[s] = {m_bytes.size(), int(written.ptr - digits)};
@@ -261,8 +264,8 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
                 }
             }
             if (type == SQLITE_TEXT && linkSlots.at(s) < 0) {
-                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-                const int size = sqlite3_column_bytes(statement, column);
+                const char *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
+                const int size = sqlite3_value_bytes(cell);
                 if (std::all_of(text, text + size, [](char c) { return c > 0; })) {
                     spans[s] = {m_bytes.size(), size};
                     m_bytes.append(text, size);

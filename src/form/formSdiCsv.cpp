@@ -104,7 +104,9 @@ void formSdi::processExportCSVResponse(const QByteArray &payload)
     m_mainWindow->showProgress(false, false);
     QString error;
     int skipped = 0;
-    const bool written = writer.write(path, payload.mid(cut + part.size()), &error, &skipped, [this](int j, int n) {
+    const int lines = cut + part.size();
+    const QByteArray storedLines = QByteArray::fromRawData(payload.constData() + lines, payload.size() - lines);
+    const bool written = writer.write(path, storedLines, &error, &skipped, [this](int j, int n) {
         m_mainWindow->setProgressText(trc(QStringLiteral("Record %1 from %2")).arg(j).arg(n));
     });
     m_mainWindow->hideProgress();
