@@ -3,8 +3,7 @@
 // post-calculations, a colour field) is set against the same texts placed in a bare table plus its
 // 3000 formula evaluations; avCardBal::FillData of 10,000 records against a bare table of the card's
 // texts. Goal: each within 1.5 times its reference. Run by hand: build/bench/bench_resultViews.
-#include "CoreRuntime.h"
-#include "ExampleProject.h"
+#include "exampleBench.h"
 
 #include "MainWindow.h"
 #include "OM/field/omColorField.h"
@@ -21,7 +20,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QTableWidget>
 
 #include <memory>
@@ -166,16 +164,5 @@ BENCHMARK(BM_CardBare)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("VEXA_TEST_SOURCE_DIR", VEXA_TESTS_DIR);
-    QApplication app(argc, argv);
-    CoreRuntime runtime;
-    benchmark::Initialize(&argc, argv);
-    ExampleProject project;
-    QString problem;
-    if (!project.open(&problem))
-        qFatal("%s", qPrintable(problem));
-    window = project.window;
-    benchmark::RunSpecifiedBenchmarks();
-    return 0;
+    return exampleBench::run(argc, argv, QString(), [](ExampleProject &project) { window = project.window; });
 }

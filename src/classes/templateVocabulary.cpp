@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 
 namespace {
@@ -473,10 +474,16 @@ QString templateVocabulary::drawBarcode(const QString &function, const QString &
         return QString();
     // One file of the folder whatever the value holds (control characters, length).
     const QString name = sanitizeFileName(barcodeFileName(function, value));
+    const QString path = QDir(folder).absoluteFilePath(name);
+    // The folder is the job's own: a picture of the value at this size is already drawn there
+    // (a value repeated over records or placeholders).
+    const QSize size = function == kBarcode ? ean13PixelSize()
+                                            : function == kCode25 ? QSize(180, 60) : QSize(250, height != 0 ? height : 80);
+    if (QImageReader(path).size() == size)
+        return path;
     const QString data = value.trimmed();
     QImage image;
     if (function == kBarcode) {
-        const QSize size = ean13PixelSize();
         QImage canvas(size, QImage::Format_RGB32);
         canvas.setDotsPerMeterX(kDotsPerMeter96);
         canvas.setDotsPerMeterY(kDotsPerMeter96);
@@ -485,13 +492,12 @@ QString templateVocabulary::drawBarcode(const QString &function, const QString &
         ean.draw(QRectF(QPointF(0, 0), QSizeF(size)), &painter, false);
         image = canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     } else if (function == kCode25) {
-        image = Barcode(Barcode::Interleaved2of5Type, data, 180, 60, Qt::black, Qt::white).Draw();
+        image = Barcode(Barcode::Interleaved2of5Type, data, size.width(), size.height(), Qt::black, Qt::white).Draw();
     } else {
-        image = Barcode(Barcode::Code128Auto, data, 250, height != 0 ? height : 80, Qt::black, Qt::white).Draw();
+        image = Barcode(Barcode::Code128Auto, data, size.width(), size.height(), Qt::black, Qt::white).Draw();
     }
     if (image.isNull())
         return QString();
-    const QString path = QDir(folder).absoluteFilePath(name);
     if (!image.save(path, "PNG")) {
         qWarning() << "templateVocabulary::drawBarcode: cannot write" << path;
         return QString();

@@ -153,7 +153,8 @@ public:
     static QSize ean13PixelSize();
     // Draws the picture of "Barcode(", "Code25(" or "Code128(" for the value into the folder and
     // returns its absolute path; empty when nothing could be drawn or written. height is used
-    // by Code128 only (0: 80 pixels).
+    // by Code128 only (0: 80 pixels). A picture of the value at that size already in the folder
+    // is not drawn again.
     static QString drawBarcode(const QString &function, const QString &value, int height, const QString &folder);
 
 private:

@@ -102,6 +102,7 @@ void viewFormLink::calc_fillRegion(const QString &listName, bool child)
     const QStringList placeholders = templateVocabulary::documentPlaceholders(OfficeClipboard::text());
     startProgress(trc(QStringLiteral("Creating document (%1: record %2 of %3)")), listName, m_pasteCount);
     for (int k = 0; k < m_pasteCount; ++k) {
+        MainWindow::processUiEvents();
         progressRecord = QString::number(k + 1);
         if (child)
             prepareChildReplaceHashes(placeholders);

@@ -14,7 +14,7 @@
 #include "classes/templateVocabulary.h"
 #include "data/requestText.h"
 
-#include <QSet>
+#include <QVector>
 
 using namespace Enums;
 
@@ -29,11 +29,13 @@ public:
 
     bool fieldValue(const QString &key, QString *value) const override
     {
-        const auto found = m_lists.constFind(key);
-        if (found == m_lists.constEnd() || found->isEmpty())
+        const auto found = m_lists.find(key);
+        if (found == m_lists.end() || found->isEmpty())
             return false;
         *value = found->first();
-        m_read.insert(key);
+        QStringList *list = &found.value();
+        if (!m_read.contains(list))
+            m_read << list;
         return true;
     }
     FieldKind fieldKind(const QString &path) const override { return m_tables.fieldKind(path); }
@@ -42,14 +44,15 @@ public:
 
     void advance()
     {
-        for (const QString &key : qAsConst(m_read))
-            m_lists[key].removeFirst();
+        for (QStringList *list : qAsConst(m_read))
+            list->removeFirst();
     }
 
 private:
     const CardDocument &m_tables;
     QHash<QString, QStringList> &m_lists;
-    mutable QSet<QString> m_read;
+    // The lists read, each once (a row names a few); the hash does not change meanwhile.
+    mutable QVector<QStringList *> m_read;
 };
 
 } // namespace
@@ -57,7 +60,6 @@ private:
 void viewFormLink::resolvePlaceholders(const templateVocabulary::Source &source, const QStringList &placeholders,
                                        bool forExcel)
 {
-    MainWindow::processUiEvents();
     templateVocabulary vocabulary(source, *textFunc, barcodeFolder());
     vocabulary.setQuoteDigits(forExcel);
     templateVocabulary::ReplaceHashes hashes;

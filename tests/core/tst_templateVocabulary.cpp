@@ -66,6 +66,8 @@ private slots:
     void spreadsheetsQuoteOneDigit();
     void barcodesAreTheJobsOwnFiles_data();
     void barcodesAreTheJobsOwnFiles();
+    void barcodesAreDrawnOncePerValue_data();
+    void barcodesAreDrawnOncePerValue();
     void wordText_data();
     void wordText();
     void deletions_data();
@@ -265,6 +267,40 @@ void TestTemplateVocabulary::barcodesAreTheJobsOwnFiles()
     framed.save(framedPath);
     const ToolResult r = runTool("zbarimg", {"--raw", "-q", framedPath});
     QCOMPARE(QString::fromUtf8(r.out).trimmed(), decoded);
+}
+
+void TestTemplateVocabulary::barcodesAreDrawnOncePerValue_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<bool>("drawnAgain");
+
+    QTest::newRow("EAN-13 again") << "[Barcode(Ean)]" << "[Barcode(Ean)]" << false;
+    QTest::newRow("I25 again") << "[Code25(Code)]" << "[Code25(Code)]" << false;
+    QTest::newRow("Code 128 at the same height") << "[Code128(Code,40)]" << "[Code128(Code,40)]" << false;
+    QTest::newRow("Code 128 height 0 is 80") << "[Code128(Code)]" << "[Code128(Code,80)]" << false;
+    QTest::newRow("Code 128 at another height") << "[Code128(Code,40)]" << "[Code128(Code,80)]" << true;
+}
+
+// Two records of one job resolve a barcode of the same value: the second finds the first's
+// picture, which is marked in between, and draws it again only at another size.
+void TestTemplateVocabulary::barcodesAreDrawnOncePerValue()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(bool, drawnAgain);
+    RecordSource source;
+    TextFunc words;
+    QTemporaryDir folder;
+    const QString drawn = templateVocabulary(source, words, folder.path()).resolve(first).value;
+    QImage marked(QImage(drawn).size(), QImage::Format_RGB32);
+    marked.fill(Qt::red);
+    QVERIFY(marked.save(drawn, "PNG"));
+    templateVocabulary next(source, words, folder.path());
+    const templateVocabulary::Result result = next.resolve(second);
+    QCOMPARE(result.value, drawn);
+    QCOMPARE(next.writtenBarcodes(), QStringList{drawn});
+    QCOMPARE(QImage(drawn).pixelColor(0, 0) != QColor(Qt::red), drawnAgain);
 }
 
 void TestTemplateVocabulary::wordText_data()

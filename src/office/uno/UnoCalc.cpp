@@ -45,12 +45,16 @@ public:
     void drop() override
     {
         m_activeSheet.clear();
+        m_maxColumn = -1;
+        m_sheets.clear();
         UnoDocument::drop();
     }
 
     bool open(const QString &url, bool, bool asTemplate) override
     {
         m_activeSheet.clear();
+        m_maxColumn = -1;
+        m_sheets.clear();
         return load(url, asTemplate);
     }
     bool hasDocument() const override { return m_model.is(); }
@@ -308,18 +312,18 @@ public:
             uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
             uno::Any target(sheet);
             if (top >= 0 || left >= 0 || bottom >= 0 || right >= 0) {
-                uno::Reference<container::XIndexAccess> rows(
-                    uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows(),
-                    uno::UNO_QUERY_THROW);
-                target <<= sheet->getCellRangeByPosition(qMax(left, 0), qMax(top, 0),
-                                                         right >= 0 ? right : maxColumn(sheet),
-                                                         bottom >= 0 ? bottom : rows->getCount() - 1);
+                int last = bottom;
+                if (last < 0)
+                    last = uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows()->getCount() - 1;
+                target <<= sheet->getCellRangeByPosition(qMax(left, 0), qMax(top, 0), right >= 0 ? right : maxColumn(sheet),
+                                                         last);
             }
             uno::Reference<util::XReplaceable> replaceable(target, uno::UNO_QUERY_THROW);
             uno::Reference<util::XReplaceDescriptor> descriptor = replaceable->createReplaceDescriptor();
-            literal(descriptor);
             uno::Reference<beans::XPropertySet> properties(descriptor, uno::UNO_QUERY_THROW);
             properties->setPropertyValue("SearchCaseSensitive", uno::Any(matchCase));
+            properties->setPropertyValue("SearchRegularExpression", uno::Any(false));
+            properties->setPropertyValue("SearchWildcard", uno::Any(false));
             // "Words" are whole cells in a spreadsheet.
             properties->setPropertyValue("SearchWords", uno::Any(wholeCell));
             descriptor->setSearchString(toOU(search));
@@ -357,16 +361,26 @@ private:
         }
         return rows;
     }
-    // The last column a sheet has.
-    static sal_Int32 maxColumn(const uno::Reference<sheet::XSpreadsheet> &sheet)
+    // The last column a block reaches; every sheet of a document has as many columns.
+    sal_Int32 maxColumn(const uno::Reference<sheet::XSpreadsheet> &sheet) const
     {
-        uno::Reference<table::XColumnRowRange> columns(sheet, uno::UNO_QUERY_THROW);
-        return qMin<sal_Int32>(columns->getColumns()->getCount(), 1024) - 1;
+        if (m_maxColumn < 0) {
+            uno::Reference<table::XColumnRowRange> columns(sheet, uno::UNO_QUERY_THROW);
+            m_maxColumn = qMin<sal_Int32>(columns->getColumns()->getCount(), 1024) - 1;
+        }
+        return m_maxColumn;
     }
+    // The document's sheets, a live container fetched once per document (a closed document has
+    // none).
     uno::Reference<container::XIndexAccess> sheets() const
     {
-        uno::Reference<sheet::XSpreadsheetDocument> document(m_model, uno::UNO_QUERY_THROW);
-        return uno::Reference<container::XIndexAccess>(document->getSheets(), uno::UNO_QUERY_THROW);
+        if (!m_model.is())
+            m_sheets.clear();
+        if (!m_sheets.is()) {
+            uno::Reference<sheet::XSpreadsheetDocument> document(m_model, uno::UNO_QUERY_THROW);
+            m_sheets.set(document->getSheets(), uno::UNO_QUERY_THROW);
+        }
+        return m_sheets;
     }
     uno::Reference<beans::XPropertySet> columnOf(int sheetIndex, int column) const
     {
@@ -428,6 +442,8 @@ private:
     }
 
     mutable uno::Reference<sheet::XSpreadsheet> m_activeSheet;
+    mutable sal_Int32 m_maxColumn = -1;
+    mutable uno::Reference<container::XIndexAccess> m_sheets;
 };
 
 } // namespace

@@ -187,24 +187,13 @@ public:
     void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
                         bool inSelection) override
     {
-        const OfficeProperties arguments = {{"SearchItem.AlgorithmType", regularExpression ? 1 : 0},
-                                            {"SearchItem.SearchFlags", inSelection ? 71680 : 65536},
-                                            {"SearchItem.SearchString", search},
-                                            {"SearchItem.ReplaceString", replacement},
-                                            {"SearchItem.TransliterateFlags", 0},
-                                            {"SearchItem.Command", 3},
-                                            {"Quiet", true}};
         if (!inSelection) {
-            UnoDocument::dispatch(".uno:ExecuteSearch", arguments);
+            UnoDocument::dispatch(".uno:ExecuteSearch", replaceArguments(search, replacement, regularExpression, false));
             return;
         }
         guarded<bool>("WriterAutomation::unoFindReplace", false, [&] {
             uno::Reference<text::XTextViewCursor> cursor = viewCursor();
-            const uno::Reference<text::XTextRange> start = cursor->getStart();
-            const uno::Reference<text::XTextRange> end = cursor->getEnd();
-            UnoDocument::dispatch(".uno:ExecuteSearch", arguments);
-            cursor->gotoRange(start, false);
-            cursor->gotoRange(end, true);
+            replaceInSelection(cursor, cursor->getStart(), cursor->getEnd(), search, replacement, regularExpression);
             return true;
         });
     }
@@ -254,8 +243,10 @@ public:
             if (!atStart)
                 cursor->goRight(1, false);
             cursor->gotoRange(after, true);
+            // A replacement at the selection's start moves a range kept from before it: the
+            // selection's ends are taken anew each time.
             for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
-                unoFindReplace(it.key(), it.value(), false, true);
+                replaceInSelection(cursor, cursor->getStart(), cursor->getEnd(), it.key(), it.value(), false);
             if (m_startsWithBreak) {
                 cursor->gotoRange(before, false);
                 if (!atStart)
@@ -368,6 +359,27 @@ private:
     uno::Reference<text::XTextDocument> textDocument() const
     {
         return uno::Reference<text::XTextDocument>(m_model, uno::UNO_QUERY_THROW);
+    }
+    static OfficeProperties replaceArguments(const QString &search, const QString &replacement, bool regularExpression,
+                                             bool inSelection)
+    {
+        return {{"SearchItem.AlgorithmType", regularExpression ? 1 : 0},
+                {"SearchItem.SearchFlags", inSelection ? 71680 : 65536},
+                {"SearchItem.SearchString", search},
+                {"SearchItem.ReplaceString", replacement},
+                {"SearchItem.TransliterateFlags", 0},
+                {"SearchItem.Command", 3},
+                {"Quiet", true}};
+    }
+    // Replaces every occurrence inside the selection from start to end, which is selected again
+    // afterwards (the office's replacing leaves another selection).
+    void replaceInSelection(const uno::Reference<text::XTextViewCursor> &cursor, const uno::Reference<text::XTextRange> &start,
+                            const uno::Reference<text::XTextRange> &end, const QString &search, const QString &replacement,
+                            bool regularExpression)
+    {
+        UnoDocument::dispatch(".uno:ExecuteSearch", replaceArguments(search, replacement, regularExpression, true));
+        cursor->gotoRange(start, false);
+        cursor->gotoRange(end, true);
     }
     uno::Reference<text::XTextViewCursor> viewCursor() const
     {

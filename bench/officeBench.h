@@ -1,0 +1,52 @@
+#pragma once
+
+// What the benchmarks of documents made in the private office share: the example project opened
+// in a main window with extra records, templates put into a form's folder, and exports timed
+// with the documents they show thrown away outside the timing.
+#include "exampleBench.h"
+
+#include "FileOpenerRecorder.h"
+#include "office/OfficeSession.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+namespace officeBench {
+
+// The main of such a program (exampleBench::run); the office ends with it.
+inline int run(int argc, char **argv, const QString &statements, const std::function<void(ExampleProject &)> &ready)
+{
+    return exampleBench::run(argc, argv, statements, ready, [] { OfficeSession::instance().shutdown(); });
+}
+
+// Copies the template made at build time from the test data into the folder of the form's
+// templates under the name.
+inline void placeTemplate(MainWindow *window, const QString &formFolder, const QString &fixture, const QString &name)
+{
+    const QDir folder(QDir(window->projectFolder(window->projectName)).filePath(formFolder));
+    QDir().mkpath(folder.path());
+    QFile::remove(folder.filePath(name));
+    if (!QFile::copy(QDir(QStringLiteral(VEXA_OFFICE_FIXTURES)).filePath(fixture), folder.filePath(name)))
+        qFatal("the template %s is missing", qPrintable(fixture));
+}
+
+// Times one export per iteration; what it shows is removed outside the timing, and an export
+// that shows nothing fails the benchmark.
+inline void timeShownDocuments(benchmark::State &state, const std::function<void()> &exportOnce)
+{
+    FileOpenerRecorder desktop;
+    for (auto _ : state) {
+        exportOnce();
+        state.PauseTiming();
+        if (desktop.opened.isEmpty())
+            state.SkipWithError("no document shown");
+        for (const QString &shown : qAsConst(desktop.opened))
+            QFile::remove(shown);
+        desktop.opened.clear();
+        state.ResumeTiming();
+    }
+}
+
+} // namespace officeBench
