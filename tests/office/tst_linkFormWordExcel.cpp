@@ -36,7 +36,7 @@ const Made made[] = {
     {"Word: Del(3) before abcdef", "dotx", 40, "x[Del(3)]abcdef", "xdef"},
     {"Word: Del(-2) after abc", "dotx", 40, "abc[Del(-2)]!", "a!"},
     {"Word: [name] and [Name] apart", "dotx", 40, "[name] [Name]", "[name] Anna"},
-    {"Word: ^c in a value", "dotx", 40, "[caret] ^^", "^c ^^"},
+    {"Word: ^c and ^^ in a value", "dotx", 40, "[caret] ^^", "^c^^ ^^"},
     {"Word: two quotes", "dotx", 40, "say ''hi''", "say \"hi\""},
     {"Excel: 255 and 256 characters", "xltx", 40, "[long255]|[long256]", "A1={255}\nB1={256}"},
     {"Excel: 256 characters in band rows", "xltx", 41, "[Clients...]\n[Name]|[long256]\n[...Clients]",
@@ -49,9 +49,9 @@ const Made made[] = {
      "[VAT]\n==\nhide 3\n[Clients...]\n[Name]|x|[City.Title]\n[...Clients]",
      "A1=20\nsheet S2\nA1=Anna\nB1=x\nC1=Minsk\nA2=Bob\nB2=x\nC2=Vilnius\nhidden C"},
     {"Excel: ~, ? and * taken literally", "xltx", 40, "[a~b]|[String(Status=Open?yes:no)]|a*b [VAT]|[star]",
-     "A1=tilde\nB1=yes\nC1=a*b 20\nD1=a*b"},
+     "A1=tilde\nB1=yes\nC1=a*b 20\nD1=a*b~c?"},
     {"Excel: [name] and [Name] apart", "xltx", 40, "[name]|[Name]", "A1=[name]\nB1=Anna"},
-    {"Excel: ^c in a value and two quotes", "xltx", 40, "[caret]|say ''hi''", "A1=^c\nB1=say \"hi\""},
+    {"Excel: ^c in a value and two quotes", "xltx", 40, "[caret]|say ''hi''", "A1=^c^^\nB1=say \"hi\""},
 };
 
 // Each made template's file name.
@@ -185,8 +185,8 @@ void TestLinkFormWordExcel::initTestCase()
     QHash<QString, QString> *constants = m_project.window->getConstants();
     constants->insert("long255", long255);
     constants->insert("long256", long256);
-    constants->insert("caret", "^c");
-    constants->insert("star", "a*b");
+    constants->insert("caret", "^c^^");
+    constants->insert("star", "a*b~c?");
     // Ivan's city is the attached text file's name; a file of that name lies above "_files".
     const QDir folder(m_project.projectFolder);
     QVERIFY(folder.mkpath("_files"));
