@@ -49,6 +49,11 @@ const Made made[] = {
      "10|[Del(1)]\n11|[Del(1)]\n12|[Del(1)]\n13|[Del(1)]\n14|[Del(1)]\n15|[Del(1)]\n16|[Del(1)]\n17|[Del(1)]\n"
      "18|[Del(1)]\n19|[Del(1)]\n20|[Del(1)]\nend",
      "A1=end"},
+    {"Excel: a Del condition with two equals signs only removes itself", "xltx", 40, "r1|[Del(a=b=c?2)]\nr2\nr3",
+     "A1=r1\nA2=r2\nA3=r3"},
+    // The end marker's row goes all the same; [Name] is the empty name filter.
+    {"Excel: a start marker inside a longer cell names no band", "xltx", 41, "x [Clients...]\n[Name]\n[...Clients]\nend",
+     "A1=x [Clients...]\nA3=end"},
     {"Excel: a used range of A1 alone", "xltx", 40, "[Name]", "A1=Anna"},
     {"Excel: markers in rows 4 and 8", "xltx", 41, "top\n\n\n[Clients...]\n[Name]\n[City.Title]\n-\n[...Clients]\nbottom",
      "A1=top\nA4=Anna\nA5=Minsk\nA6=-\nA7=Bob\nA8=Vilnius\nA9=-\nA10=Ivan\nA11=notes.txt\nA12=-\nA13=bottom"},
@@ -202,6 +207,8 @@ void TestLinkFormWordExcel::initTestCase()
     QVERIFY(folder.mkpath("_files"));
     QVERIFY(writeFile(folder.filePath("_files/notes.txt"), "from the file"));
     QVERIFY(writeFile(folder.filePath("notes.txt"), "outside the files"));
+    QVERIFY(writeFile(folder.filePath("_files/notes.TXT"), "in capitals"));
+    QVERIFY(writeFile(folder.filePath("_files/scan.pdf"), "%PDF-1.4"));
     QImage photo(40, 30, QImage::Format_RGB32);
     photo.fill(Qt::blue);
     QVERIFY(photo.save(folder.filePath("_files/photo.png")));
@@ -326,11 +333,19 @@ void TestLinkFormWordExcel::attachedFiles_data()
     QTest::newRow("Word: a picture and a text file") << "files.dotx" << "photo.png" << "{picture} and from the file\npictures 1";
     QTest::newRow("Word: a picture's suffix in capitals") << "files.dotx" << "Photo.JPG"
                                                          << "{picture} and from the file\npictures 1";
+    QTest::newRow("Word: a text file's suffix in capitals") << "files.dotx" << "notes.TXT"
+                                                           << "in capitals and from the file\npictures 0";
+    QTest::newRow("Word: a file that is neither picture nor text") << "files.dotx" << "scan.pdf"
+                                                                   << "[File(Tags)] and from the file\npictures 0";
     QTest::newRow("Word: a path upwards") << "files.dotx" << "../notes.txt" << "[File(Tags)] and from the file\npictures 0";
     QTest::newRow("Word: a full path") << "files.dotx" << "/etc/hostname" << "[File(Tags)] and from the file\npictures 0";
     QTest::newRow("Excel: a picture and a text file") << "files.xltx" << "photo.png" << "sheet S1\nB1=from the file\npictures 1";
     QTest::newRow("Excel: a picture's suffix in capitals") << "files.xltx" << "Photo.JPG"
                                                           << "sheet S1\nB1=from the file\npictures 1";
+    QTest::newRow("Excel: a text file's suffix in capitals") << "files.xltx" << "notes.TXT"
+                                                            << "sheet S1\nA1=in capitals\nB1=from the file\npictures 0";
+    QTest::newRow("Excel: a file that is neither picture nor text") << "files.xltx" << "scan.pdf"
+                                                                    << "sheet S1\nA1=[File(Tags)]\nB1=from the file\npictures 0";
     QTest::newRow("Excel: a path upwards") << "files.xltx" << "../notes.txt"
                                            << "sheet S1\nA1=[File(Tags)]\nB1=from the file\npictures 0";
     QTest::newRow("Excel: a full path") << "files.xltx" << "/etc/hostname"
