@@ -55,6 +55,7 @@ const Made made[] = {
     {"Excel: a start marker inside a longer cell names no band", "xltx", 41, "x [Clients...]\n[Name]\n[...Clients]\nend",
      "A1=x [Clients...]\nA3=end"},
     {"Excel: a used range of A1 alone", "xltx", 40, "[Name]", "A1=Anna"},
+    // All three clients, Ivan's city being the text file's name.
     {"Excel: markers in rows 4 and 8", "xltx", 41, "top\n\n\n[Clients...]\n[Name]\n[City.Title]\n-\n[...Clients]\nbottom",
      "A1=top\nA4=Anna\nA5=Minsk\nA6=-\nA7=Bob\nA8=Vilnius\nA9=-\nA10=Ivan\nA11=notes.txt\nA12=-\nA13=bottom"},
     {"Excel: a marker in row 1", "xltx", 41, "[Clients...]\n[Name]\n[...Clients]\nend", "A1=Anna\nA2=Bob\nA3=end"},
