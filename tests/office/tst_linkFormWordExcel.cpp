@@ -35,23 +35,39 @@ const Made made[] = {
      "Anna, Bob, \nnext"},
     {"Word: Del(3) before abcdef", "dotx", 40, "x[Del(3)]abcdef", "xdef"},
     {"Word: Del(-2) after abc", "dotx", 40, "abc[Del(-2)]!", "a!"},
+    {"Word: [del(3)] is no deletion, [Del(x)] and [Del()] only remove themselves", "dotx", 40,
+     "[del(3)]ab [Del(x)]cd [Del()]ef", "[del(3)]ab cd ef"},
     {"Word: [name] and [Name] apart", "dotx", 40, "[name] [Name]", "[name] Anna"},
-    {"Word: ^c in a value", "dotx", 40, "[caret] ^^", "^c ^^"},
+    {"Word: ^c and ^^ in a value", "dotx", 40, "[caret] ^^", "^c^^ ^^"},
     {"Word: two quotes", "dotx", 40, "say ''hi''", "say \"hi\""},
     {"Excel: 255 and 256 characters", "xltx", 40, "[long255]|[long256]", "A1={255}\nB1={256}"},
     {"Excel: 256 characters in band rows", "xltx", 41, "[Clients...]\n[Name]|[long256]\n[...Clients]",
      "A1=Anna\nB1={256}\nA2=Bob\nB2={256}"},
     {"Excel: Del(2) in B5", "xltx", 40, "r1\nr2\nr3\nr4\nr5|[Del(2)]\nr6\nr7", "A1=r1\nA2=r2\nA3=r3\nA4=r4\nA5=r7"},
+    {"Excel: twenty equal Del cells", "xltx", 40,
+     "1|[Del(1)]\n2|[Del(1)]\n3|[Del(1)]\n4|[Del(1)]\n5|[Del(1)]\n6|[Del(1)]\n7|[Del(1)]\n8|[Del(1)]\n9|[Del(1)]\n"
+     "10|[Del(1)]\n11|[Del(1)]\n12|[Del(1)]\n13|[Del(1)]\n14|[Del(1)]\n15|[Del(1)]\n16|[Del(1)]\n17|[Del(1)]\n"
+     "18|[Del(1)]\n19|[Del(1)]\n20|[Del(1)]\nend",
+     "A1=end"},
+    {"Excel: a Del condition with two equals signs only removes itself", "xltx", 40, "r1|[Del(a=b=c?2)]\nr2\nr3",
+     "A1=r1\nA2=r2\nA3=r3"},
+    // The end marker's row goes all the same; [Name] is the empty name filter.
+    {"Excel: a start marker inside a longer cell names no band", "xltx", 41, "x [Clients...]\n[Name]\n[...Clients]\nend",
+     "A1=x [Clients...]\nA3=end"},
+    {"Excel: a used range of A1 alone", "xltx", 40, "[Name]", "A1=Anna"},
+    // All three clients, Ivan's city being the text file's name.
     {"Excel: markers in rows 4 and 8", "xltx", 41, "top\n\n\n[Clients...]\n[Name]\n[City.Title]\n-\n[...Clients]\nbottom",
      "A1=top\nA4=Anna\nA5=Minsk\nA6=-\nA7=Bob\nA8=Vilnius\nA9=-\nA10=Ivan\nA11=notes.txt\nA12=-\nA13=bottom"},
     {"Excel: a marker in row 1", "xltx", 41, "[Clients...]\n[Name]\n[...Clients]\nend", "A1=Anna\nA2=Bob\nA3=end"},
     {"Excel: hidden columns on the band's sheet", "xltx", 41,
      "[VAT]\n==\nhide 3\n[Clients...]\n[Name]|x|[City.Title]\n[...Clients]",
      "A1=20\nsheet S2\nA1=Anna\nB1=x\nC1=Minsk\nA2=Bob\nB2=x\nC2=Vilnius\nhidden C"},
+    {"Excel: hidden column 100 stays hidden", "xltx", 41, "hide 100\n[Clients...]\n[Name]\n[...Clients]",
+     "A1=Anna\nA2=Bob\nhidden CV"},
     {"Excel: ~, ? and * taken literally", "xltx", 40, "[a~b]|[String(Status=Open?yes:no)]|a*b [VAT]|[star]",
-     "A1=tilde\nB1=yes\nC1=a*b 20\nD1=a*b"},
+     "A1=tilde\nB1=yes\nC1=a*b 20\nD1=a*b~c?"},
     {"Excel: [name] and [Name] apart", "xltx", 40, "[name]|[Name]", "A1=[name]\nB1=Anna"},
-    {"Excel: ^c in a value and two quotes", "xltx", 40, "[caret]|say ''hi''", "A1=^c\nB1=say \"hi\""},
+    {"Excel: ^c in a value and two quotes", "xltx", 40, "[caret]|say ''hi''", "A1=^c^^\nB1=say \"hi\""},
 };
 
 // Each made template's file name.
@@ -185,16 +201,19 @@ void TestLinkFormWordExcel::initTestCase()
     QHash<QString, QString> *constants = m_project.window->getConstants();
     constants->insert("long255", long255);
     constants->insert("long256", long256);
-    constants->insert("caret", "^c");
-    constants->insert("star", "a*b");
+    constants->insert("caret", "^c^^");
+    constants->insert("star", "a*b~c?");
     // Ivan's city is the attached text file's name; a file of that name lies above "_files".
     const QDir folder(m_project.projectFolder);
     QVERIFY(folder.mkpath("_files"));
     QVERIFY(writeFile(folder.filePath("_files/notes.txt"), "from the file"));
     QVERIFY(writeFile(folder.filePath("notes.txt"), "outside the files"));
+    QVERIFY(writeFile(folder.filePath("_files/notes.TXT"), "in capitals"));
+    QVERIFY(writeFile(folder.filePath("_files/scan.pdf"), "%PDF-1.4"));
     QImage photo(40, 30, QImage::Format_RGB32);
     photo.fill(Qt::blue);
     QVERIFY(photo.save(folder.filePath("_files/photo.png")));
+    QVERIFY(photo.save(folder.filePath("_files/Photo.JPG"), "JPG"));
     QSqlQuery query(*m_project.window->getDB(false));
     QVERIFY(query.exec("INSERT INTO t4 (f0, f2, f8) VALUES (12, 'notes.txt', -1)"));
     QVERIFY(query.exec("UPDATE t3 SET f7 = 12 WHERE f0 = 57"));
@@ -313,9 +332,21 @@ void TestLinkFormWordExcel::attachedFiles_data()
     QTest::addColumn<QString>("golden");
     // Ivan's tags name the picture; his city's title the text file.
     QTest::newRow("Word: a picture and a text file") << "files.dotx" << "photo.png" << "{picture} and from the file\npictures 1";
+    QTest::newRow("Word: a picture's suffix in capitals") << "files.dotx" << "Photo.JPG"
+                                                         << "{picture} and from the file\npictures 1";
+    QTest::newRow("Word: a text file's suffix in capitals") << "files.dotx" << "notes.TXT"
+                                                           << "in capitals and from the file\npictures 0";
+    QTest::newRow("Word: a file that is neither picture nor text") << "files.dotx" << "scan.pdf"
+                                                                   << "[File(Tags)] and from the file\npictures 0";
     QTest::newRow("Word: a path upwards") << "files.dotx" << "../notes.txt" << "[File(Tags)] and from the file\npictures 0";
     QTest::newRow("Word: a full path") << "files.dotx" << "/etc/hostname" << "[File(Tags)] and from the file\npictures 0";
     QTest::newRow("Excel: a picture and a text file") << "files.xltx" << "photo.png" << "sheet S1\nB1=from the file\npictures 1";
+    QTest::newRow("Excel: a picture's suffix in capitals") << "files.xltx" << "Photo.JPG"
+                                                          << "sheet S1\nB1=from the file\npictures 1";
+    QTest::newRow("Excel: a text file's suffix in capitals") << "files.xltx" << "notes.TXT"
+                                                            << "sheet S1\nA1=in capitals\nB1=from the file\npictures 0";
+    QTest::newRow("Excel: a file that is neither picture nor text") << "files.xltx" << "scan.pdf"
+                                                                    << "sheet S1\nA1=[File(Tags)]\nB1=from the file\npictures 0";
     QTest::newRow("Excel: a path upwards") << "files.xltx" << "../notes.txt"
                                            << "sheet S1\nA1=[File(Tags)]\nB1=from the file\npictures 0";
     QTest::newRow("Excel: a full path") << "files.xltx" << "/etc/hostname"
