@@ -2,21 +2,10 @@
 // rows and from one with 1000 rows, the same Excel and Word templates (one list region each).
 // Goal: the 1000-row document within 12 times the 100-row one (the copies and replacements per
 // row stay flat). Run by hand: build/bench/bench_balanceDocuments.
-#include "CoreRuntime.h"
-#include "ExampleProject.h"
-#include "FileOpenerRecorder.h"
-#include "ProjectFixture.h"
+#include "formDocumentsBench.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormBal.h"
-#include "office/OfficeSession.h"
 #include "view/viewFormBal.h"
-
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 
 #include <memory>
 
@@ -38,26 +27,13 @@ void exportCard(benchmark::State &state, const QString &fixture, const QString &
 {
     const int account = state.range(0) == 1000 ? 42 : 43;
     std::unique_ptr<omFormBal> form = ExampleProject::accountBalanceForm();
-    const QDir folder(QDir(window->projectFolder(window->projectName)).filePath(form->fullName()));
-    QDir().mkpath(folder.path());
-    QFile::remove(folder.filePath(name));
-    QFile::copy(QDir(QStringLiteral(VEXA_OFFICE_FIXTURES)).filePath(fixture), folder.filePath(name));
+    formDocumentsBench::placeFixture(window, form->fullName(), fixture, name);
     viewFormBal view(window, form.get());
     QObject::connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), window,
                      SLOT(sendRequest(Enums::RCode, QByteArray)));
     view.show();
     view.LoadData(account);
-    FileOpenerRecorder desktop;
-    for (auto _ : state) {
-        view.exportToOfficeClicked(name);
-        state.PauseTiming();
-        if (desktop.opened.isEmpty())
-            state.SkipWithError("no document shown");
-        for (const QString &shown : qAsConst(desktop.opened))
-            QFile::remove(shown);
-        desktop.opened.clear();
-        state.ResumeTiming();
-    }
+    formDocumentsBench::timeShownDocuments(state, [&view, &name] { view.exportToOfficeClicked(name); });
 }
 
 void BM_BalanceExcel(benchmark::State &state)
@@ -77,23 +53,8 @@ BENCHMARK(BM_BalanceWord)->Arg(100)->Arg(1000)->Unit(benchmark::kSecond)->Iterat
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("VEXA_TEST_SOURCE_DIR", VEXA_TESTS_DIR);
-    QApplication app(argc, argv);
-    CoreRuntime runtime;
-    benchmark::Initialize(&argc, argv);
-    ExampleProject project;
-    QString problem;
-    if (!project.open(&problem))
-        qFatal("%s", qPrintable(problem));
-    project.close();
-    project.fixture->shell("INSERT INTO t2 (f0, f1) VALUES (43, 'Hundred');" + cardRows(42, 1000, 1000)
-                           + cardRows(43, 100, 5000));
-    if (!project.reopen())
-        qFatal("the example project does not open again");
-    window = project.window;
-    benchmark::RunSpecifiedBenchmarks();
-    project.close();
-    OfficeSession::instance().shutdown();
-    return 0;
+    return formDocumentsBench::run(argc, argv,
+                                   "INSERT INTO t2 (f0, f1) VALUES (43, 'Hundred');" + cardRows(42, 1000, 1000)
+                                       + cardRows(43, 100, 5000),
+                                   &window);
 }
