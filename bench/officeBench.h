@@ -21,12 +21,19 @@ inline int run(int argc, char **argv, const QString &statements, const std::func
     return exampleBench::run(argc, argv, statements, ready, [] { OfficeSession::instance().shutdown(); });
 }
 
+// The folder of a form's templates, made when missing.
+inline QString templateFolder(MainWindow *window, const QString &formFolder)
+{
+    const QString folder = QDir(window->projectFolder(window->projectName)).filePath(formFolder);
+    QDir().mkpath(folder);
+    return folder;
+}
+
 // Copies the template made at build time from the test data into the folder of the form's
 // templates under the name.
 inline void placeTemplate(MainWindow *window, const QString &formFolder, const QString &fixture, const QString &name)
 {
-    const QDir folder(QDir(window->projectFolder(window->projectName)).filePath(formFolder));
-    QDir().mkpath(folder.path());
+    const QDir folder(templateFolder(window, formFolder));
     QFile::remove(folder.filePath(name));
     if (!QFile::copy(QDir(QStringLiteral(VEXA_OFFICE_FIXTURES)).filePath(fixture), folder.filePath(name)))
         qFatal("the template %s is missing", qPrintable(fixture));

@@ -329,17 +329,14 @@ void viewFormResult::openTemplate(const QString &path)
     int regions = 0;
     if (document.word) {
         document.word->replaceEllipsis();
-        const QString text = document.word->documentText();
-        if (text.isNull()) {
+        regions = document.word->regionCount(m_form->name);
+        if (regions < 0) {
             abortExport();
             return;
         }
-        const QString start = QStringLiteral("[%1...").arg(m_form->name);
-        for (int at = text.indexOf(start); at >= 0; at = text.indexOf(start, at + 1))
-            ++regions;
     } else {
         document.excel->replaceEllipsis();
-        regions = document.excel->usedCellTexts().filter(templateVocabulary::listStartMarker(m_form->name)).size();
+        regions = document.excel->regionCount(templateVocabulary::listStartMarker(m_form->name));
     }
     const int records = m_list->filteredCount();
     if (regions > 0 && records > 100

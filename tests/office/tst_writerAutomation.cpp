@@ -47,6 +47,8 @@ private slots:
     void regionIsRepeatedInPlace_data();
     void regionIsRepeatedInPlace();
     void missingMarkerChangesNothing();
+    void rangesFollowEveryEdit_data();
+    void rangesFollowEveryEdit();
     void picturesAreEmbeddedAtTheirSize();
     void tablesAreMadeAndFilled();
     void savedTemplatesKeepTheirKind_data();
@@ -124,6 +126,56 @@ void TestWriterAutomation::missingMarkerChangesNothing()
     QVERIFY(writer.copyBetween("[list...]", "[...nothing]").isNull());
     QVERIFY(writer.copyBetween("[nothing...]", "[...list]").isNull());
     QCOMPARE(writer.documentText(), before);
+    writer.closeDocument();
+}
+
+void TestWriterAutomation::rangesFollowEveryEdit_data()
+{
+    // Steps on "alpha [A] beta [B]\ngamma [C] end", each on the text as it then stands:
+    // "range:X=Y" replaces the first X by Y through its position, "all:X=Y" replaces every X,
+    // "keep:X" keeps X for pasting, "paste:X" pastes it where X begins (the office puts a space
+    // between pasted words).
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ranges one behind the other")
+        << QStringList{"range:[A]=one", "range:[B]=two\rlines", "range:[C]=three"}
+        << "alpha one beta two\nlines\ngamma three end";
+    QTest::newRow("a range before the last one")
+        << QStringList{"range:[C]=three", "range:[A]=one", "range:gamma=g"} << "alpha one beta [B]\ng three end";
+    QTest::newRow("a replacement of all before the last range")
+        << QStringList{"range:[B]=two", "all:alpha=a much longer alpha", "range:[C]=three"}
+        << "a much longer alpha [A] beta two\ngamma three end";
+    QTest::newRow("a paste before the last range")
+        << QStringList{"keep:beta", "range:[B]=two", "paste:alpha", "range:[C]=three"}
+        << "beta alpha [A] beta two\ngamma three end";
+    QTest::newRow("a paste behind the last range")
+        << QStringList{"keep:beta", "range:[A]=one", "paste:end", "range:[C]=three"}
+        << "alpha one beta [B]\ngamma three beta end";
+}
+
+void TestWriterAutomation::rangesFollowEveryEdit()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, text);
+    WriterAutomation writer;
+    QVERIFY(writer.open("private:factory/swriter", true, false));
+    QVERIFY(writer.insertText("alpha [A] beta [B]\ngamma [C] end", true));
+    for (const QString &step : steps) {
+        const QString kind = step.section(':', 0, 0);
+        const QString what = step.section(':', 1).section('=', 0, 0);
+        const QString with = step.section('=', 1);
+        const int at = writer.documentText().indexOf(what);
+        QVERIFY2(at >= 0, qPrintable(step));
+        if (kind == "range")
+            writer.replaceRange(at, at + int(what.size()), with);
+        else if (kind == "all")
+            writer.replaceAll(what, with);
+        else if (kind == "keep")
+            QCOMPARE(writer.keepRange(at, at + int(what.size())), what);
+        else
+            QVERIFY(writer.pasteKept(at));
+    }
+    QCOMPARE(writer.documentText().replace('\r', '\n').trimmed(), text);
     writer.closeDocument();
 }
 

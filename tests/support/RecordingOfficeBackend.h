@@ -29,7 +29,10 @@ public:
     QString textOf(const QString &path) const { return m_openTexts.value(path); }
     Sheets sheetsOf(const QString &path) const { return m_openSheets.value(path); }
 
-    bool canStart() const override { return true; }
+    // False: as in a program built without an office back end.
+    bool startable = true;
+
+    bool canStart() const override { return startable; }
     bool usesProcess() const override { return false; }
     bool connect(const QString &, const QString &, QString *) override { return m_connected = true; }
     bool isConnected() const override { return m_connected; }

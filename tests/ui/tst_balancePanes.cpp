@@ -1,5 +1,6 @@
 #include "ExampleProject.h"
 #include "MessageCatcher.h"
+#include "RecordingOfficeBackend.h"
 #include "testMain.h"
 
 #include "MainWindow.h"
@@ -104,6 +105,18 @@ void TestBalancePanes::cardColumnsOfTheForm()
     const bool office = OfficeBackend::current()->canStart();
     QCOMPARE(documents->isEnabled(), office);
     QCOMPARE(documents->toolTip().isEmpty(), office);
+    // Either way round, whatever this program was built with.
+    for (const bool startable : {true, false}) {
+        RecordingOfficeBackend backend;
+        backend.startable = startable;
+        OfficeBackend::setCurrent(&backend);
+        avCardBal other(m_window, form.get(), m_window->getObject(2));
+        OfficeBackend::setCurrent(nullptr);
+        auto button = other.findChild<QToolButton *>("btn_Documents");
+        QCOMPARE(button->isEnabled(), startable);
+        QCOMPARE(button->toolTip(),
+                 startable ? QString() : QString("Documents cannot be made: this program has no office support"));
+    }
 
     form->showOperation = false;
     form->showMoney = false;

@@ -50,6 +50,7 @@ public:
 
     void drop() override
     {
+        forgetPlace();
         m_table.clear();
         m_insertion.clear();
         m_copied.clear();
@@ -58,6 +59,7 @@ public:
 
     bool open(const QString &url, bool, bool asTemplate) override
     {
+        forgetPlace();
         if (!load(url, asTemplate))
             return false;
         moveToEnd();
@@ -74,6 +76,7 @@ public:
     }
     void closeDocument() override
     {
+        forgetPlace();
         setUnmodified();
         close();
     }
@@ -110,6 +113,7 @@ public:
     }
     void replaceAll(const QString &search, const QString &replacement) override
     {
+        forgetPlace();
         guarded<bool>("WriterAutomation::replaceAll", false, [&] {
             uno::Reference<util::XReplaceable> replaceable(m_model, uno::UNO_QUERY_THROW);
             uno::Reference<util::XReplaceDescriptor> descriptor = replaceable->createReplaceDescriptor();
@@ -129,6 +133,7 @@ public:
     }
     bool insertText(const QString &text, bool toEnd) override
     {
+        forgetPlace();
         if (toEnd)
             moveToEnd();
         return guarded<bool>("WriterAutomation::insertText", false, [&] {
@@ -140,6 +145,7 @@ public:
     }
     bool insertTable(const QString &name, int columns) override
     {
+        forgetPlace();
         moveToEnd();
         guarded<bool>("WriterAutomation::insertTable", false, [&] {
             uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
@@ -175,10 +181,12 @@ public:
     bool saveAs(const QString &path) override { return store(path); }
     void dispatch(const QString &command, const OfficeProperties &arguments) override
     {
+        forgetPlace();
         UnoDocument::dispatch(command, arguments);
     }
     void unoFindShort(const QString &text) override
     {
+        forgetPlace();
         UnoDocument::dispatch(".uno:ExecuteSearch", {{"SearchItem.SearchString", text},
                                                      {"SearchItem.Command", 1},
                                                      {"SearchItem.TransliterateFlags", 0},
@@ -187,6 +195,7 @@ public:
     void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
                         bool inSelection) override
     {
+        forgetPlace();
         if (!inSelection) {
             UnoDocument::dispatch(".uno:ExecuteSearch", replaceArguments(search, replacement, regularExpression, false));
             return;
@@ -199,6 +208,7 @@ public:
     }
     QString copyBetween(const QString &startMarker, const QString &endMarker) override
     {
+        forgetPlace();
         return guarded<QString>("WriterAutomation::copyBetween", QString(), [&] {
             uno::Reference<util::XSearchable> searchable(m_model, uno::UNO_QUERY_THROW);
             uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
@@ -228,6 +238,7 @@ public:
     }
     void pasteCopied(const QHash<QString, QString> &hash) override
     {
+        forgetPlace();
         guarded<bool>("WriterAutomation::pasteCopied", false, [&] {
             if (!m_copied.is())
                 return false;
@@ -260,6 +271,7 @@ public:
     }
     void insertImage(const QString &marker, const QString &file, int width, int height) override
     {
+        forgetPlace();
         guarded<bool>("WriterAutomation::insertImage", false, [&] {
             uno::Reference<util::XSearchable> searchable(m_model, uno::UNO_QUERY_THROW);
             uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
@@ -278,6 +290,7 @@ public:
     }
     void unoInsertImage(const QString &, const QString &file) override
     {
+        forgetPlace();
         guarded<bool>("WriterAutomation::unoInsertImage", false, [&] {
             const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
             if (!picture.is())
@@ -299,6 +312,7 @@ public:
             uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
             if (!cursor.is())
                 return false;
+            forgetPlace();
             cursor->setString(OUString());
             const uno::Reference<text::XTextRange> at(cursor.get());
             uno::Reference<text::XText> owner = cursor->getText();
@@ -309,11 +323,14 @@ public:
                 owner->insertString(at, toOU(paragraphs.at(i)), false);
                 cursor->collapseToEnd();
             }
+            if (owner == textDocument()->getText())
+                keepPlace(cursor->getEnd(), start + int(text.size()));
             return true;
         });
     }
     bool pictureAt(int start, int end, const QString &file) override
     {
+        forgetPlace();
         return guarded<bool>("Word::pictureAt", false, [&] {
             const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
             if (!picture.is())
@@ -348,6 +365,9 @@ public:
             const uno::Reference<text::XTextCursor> cursor = cursorAt(position, position);
             if (!m_copied.is() || !cursor.is())
                 return false;
+            // A place before the paste keeps its position; one at or behind it moves.
+            if (m_placeAt >= position)
+                forgetPlace();
             viewCursor()->gotoRange(cursor->getStart(), false);
             uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
                 ->insertTransferable(m_copied);
@@ -472,6 +492,37 @@ private:
         }
     }
 
+    // The document's last edited place, as documentText() counts its position: ranges of a
+    // long document are found from there instead of from its start. Only the edits of
+    // replaceRange and pasteKept keep it; any other change forgets it.
+    void keepPlace(const uno::Reference<text::XTextRange> &place, int position)
+    {
+        m_place = place;
+        m_placeAt = position;
+    }
+    void forgetPlace()
+    {
+        m_place.clear();
+        m_placeAt = -1;
+    }
+    // A collapsed cursor at the position of the body text, from the kept place when the
+    // position lies behind it, otherwise from the start.
+    uno::Reference<text::XTextCursor> bodyCursorAt(const uno::Reference<text::XText> &body, int position) const
+    {
+        if (m_placeAt >= 0 && m_placeAt <= position) {
+            try {
+                uno::Reference<text::XTextCursor> cursor = body->createTextCursorByRange(m_place);
+                goRight(cursor, position - m_placeAt, false);
+                return cursor;
+            } catch (const uno::Exception &) {
+                // The place went with the text around it: counted from the start.
+            }
+        }
+        uno::Reference<text::XTextCursor> cursor = body->createTextCursor();
+        cursor->gotoStart(false);
+        goRight(cursor, position, false);
+        return cursor;
+    }
     static void goRight(const uno::Reference<text::XTextCursor> &cursor, int count, bool expand)
     {
         for (; count > 0; count -= SAL_MAX_INT16)
@@ -485,9 +536,7 @@ private:
     {
         const uno::Reference<text::XText> body = textDocument()->getText();
         if (!needsWalk()) {
-            uno::Reference<text::XTextCursor> cursor = body->createTextCursor();
-            cursor->gotoStart(false);
-            goRight(cursor, start, false);
+            uno::Reference<text::XTextCursor> cursor = bodyCursorAt(body, start);
             goRight(cursor, end - start, true);
             return cursor;
         }
@@ -537,6 +586,8 @@ private:
     uno::Reference<text::XTextTable> m_table;
     uno::Reference<text::XTextRange> m_insertion;
     uno::Reference<datatransfer::XTransferable> m_copied;
+    uno::Reference<text::XTextRange> m_place;
+    int m_placeAt = -1;
     bool m_startsWithBreak = false;
 };
 
