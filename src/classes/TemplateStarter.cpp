@@ -88,22 +88,37 @@ void addRow(QList<StarterCell> *cells, int row, const QStringList &texts, int fi
 }
 
 // A list layout: titles, the region markers around one row of placeholders.
-void addListBlocks(QList<StarterBlock> *blocks, const QString &regionName, const QStringList &titles,
-                   const QStringList &placeholders, const QString &headerName, const QString &dataName, int section)
+void addListBlocks(QList<StarterBlock> *blocks, const StarterList &list, const QString &headerName,
+                   const QString &dataName, int section)
 {
-    addTable(blocks, titles, headerName, section);
-    addText(blocks, startMarker(regionName), section);
-    addTable(blocks, placeholders, dataName, section);
-    addText(blocks, endMarker(regionName), section);
+    addTable(blocks, list.titles, headerName, section);
+    addText(blocks, startMarker(list.name), section);
+    addTable(blocks, list.placeholders, dataName, section);
+    addText(blocks, endMarker(list.name), section);
 }
 
-void addListCells(QList<StarterCell> *cells, int firstRow, const QString &regionName, const QStringList &titles,
-                  const QStringList &placeholders)
+void addListCells(QList<StarterCell> *cells, int firstRow, const StarterList &list)
 {
-    addRow(cells, firstRow, titles);
-    cells->append({firstRow + 1, 1, startMarker(regionName)});
-    addRow(cells, firstRow + 2, placeholders);
-    cells->append({firstRow + 3, 1, endMarker(regionName)});
+    addRow(cells, firstRow, list.titles);
+    cells->append({firstRow + 1, 1, startMarker(list.name)});
+    addRow(cells, firstRow + 2, list.placeholders);
+    cells->append({firstRow + 3, 1, endMarker(list.name)});
+}
+
+// The cells of a form's list starter: its list from row 1, then what `below` adds, which gives
+// the last row; nothing, and the last row 1, without the form.
+template <typename Below>
+QList<StarterCell> listStarterCells(const omForm *form, const StarterList &list, int *lastRow, Below below)
+{
+    QList<StarterCell> cells;
+    int last = 1;
+    if (form) {
+        addListCells(&cells, 1, list);
+        last = below(&cells);
+    }
+    if (lastRow)
+        *lastRow = last;
+    return cells;
 }
 
 bool isTotalled(const omFormLinkField *field)
@@ -206,6 +221,35 @@ const omField *TemplateStarter::linkedKeyField(const omField *field) const
         return nullptr;
     const omObject *linked = m_objects(link->linkedObjectId);
     return linked ? omObject::fieldById(linked, omObject::keyFieldId(linked)) : nullptr;
+}
+
+QList<QStringList> TemplateStarter::cellRows(const QList<StarterCell> &cells, int *firstRow)
+{
+    int first = 0;
+    int last = 0;
+    for (const StarterCell &cell : cells) {
+        if (cell.row < 1 || cell.column < 1)
+            continue;
+        first = first ? qMin(first, cell.row) : cell.row;
+        last = qMax(last, cell.row);
+    }
+    if (firstRow)
+        *firstRow = first ? first : 1;
+    QList<QStringList> rows;
+    if (!first)
+        return rows;
+    rows.reserve(last - first + 1);
+    for (int r = first; r <= last; ++r)
+        rows.append(QStringList());
+    for (const StarterCell &cell : cells) {
+        if (cell.row < 1 || cell.column < 1)
+            continue;
+        QStringList &row = rows[cell.row - first];
+        while (row.size() < cell.column)
+            row.append(QString());
+        row[cell.column - 1] = cell.text;
+    }
+    return rows;
 }
 
 QString TemplateStarter::keyPath(const omField *field) const
@@ -378,24 +422,16 @@ QString TemplateStarter::childPlaceholder(const omFormLinkChild *child, const Co
 QList<StarterBlock> TemplateStarter::childListBlocks(bool writer) const
 {
     QList<StarterBlock> blocks;
-    const auto link = dynamic_cast<const omFormLink *>(m_form);
-    if (!link || link->formType != Enums::FT_Link)
+    const omFormLink *link = linkForm();
+    if (!link)
         return blocks;
     for (int k = 1; k <= link->children.size(); ++k) {
-        const omFormLinkChild *child = link->children.at(k - 1);
-        const QList<Column> columns = childColumns(child);
-        if (columns.isEmpty())
+        const StarterList list = childList(link->children.at(k - 1));
+        if (list.titles.isEmpty())
             continue;
-        QStringList titles;
-        QStringList placeholders;
-        for (const Column &column : columns) {
-            titles << column.field->name;
-            placeholders << childPlaceholder(child, column);
-        }
         addText(&blocks, writer ? QStringLiteral("\n") : QStringLiteral("\n\n"), k);
         const QString number = QString::number(k);
-        addListBlocks(&blocks, child->name, titles, placeholders,
-                      writer ? QLatin1String("tableHeader") + number : QString(),
+        addListBlocks(&blocks, list, writer ? QLatin1String("tableHeader") + number : QString(),
                       writer ? QLatin1String("tableData") + number : QString(), k);
     }
     return blocks;
@@ -404,24 +440,18 @@ QList<StarterBlock> TemplateStarter::childListBlocks(bool writer) const
 QList<StarterCell> TemplateStarter::childListCells(int r0, bool calc, int *lastRow) const
 {
     QList<StarterCell> cells;
-    const auto link = dynamic_cast<const omFormLink *>(m_form);
-    if (!link || link->formType != Enums::FT_Link) {
+    const omFormLink *link = linkForm();
+    if (!link) {
         if (lastRow)
             *lastRow = r0;
         return cells;
     }
     int base = r0 + 1;
     for (const omFormLinkChild *child : link->children) {
-        const QList<Column> columns = childColumns(child);
-        if (columns.isEmpty())
+        const StarterList list = childList(child);
+        if (list.titles.isEmpty())
             continue;
-        QStringList titles;
-        QStringList placeholders;
-        for (const Column &column : columns) {
-            titles << column.field->name;
-            placeholders << childPlaceholder(child, column);
-        }
-        addListCells(&cells, calc ? base + 1 : base, child->name, titles, placeholders);
+        addListCells(&cells, calc ? base + 1 : base, list);
         base += 5;
     }
     if (lastRow)
@@ -500,27 +530,41 @@ QList<QPair<QString, QString>> TemplateStarter::filterLines(const QList<FormFiel
     return lines;
 }
 
-void TemplateStarter::listColumns(const QList<const omField *> &fields, QStringList *titles,
-                                  QStringList *placeholders) const
+StarterList TemplateStarter::fieldList(const QString &name, const QList<const omField *> &fields) const
 {
+    StarterList list{name, {}, {}};
     for (const omField *field : fields) {
-        *titles << field->name;
+        list.titles << field->name;
         const QString path = keyPath(field);
-        *placeholders << (path.isEmpty() ? QString() : bracketed(path));
+        list.placeholders << (path.isEmpty() ? QString() : bracketed(path));
     }
+    return list;
+}
+
+StarterList TemplateStarter::childList(const omFormLinkChild *child) const
+{
+    StarterList list{child->name, {}, {}};
+    for (const Column &column : childColumns(child)) {
+        list.titles << column.field->name;
+        list.placeholders << childPlaceholder(child, column);
+    }
+    return list;
+}
+
+const omFormLink *TemplateStarter::linkForm() const
+{
+    const auto link = dynamic_cast<const omFormLink *>(m_form);
+    return link && link->formType == Enums::FT_Link ? link : nullptr;
 }
 
 QList<StarterBlock> TemplateStarter::linkFormBlocks(bool writer) const
 {
     QList<StarterBlock> blocks;
-    const auto link = dynamic_cast<const omFormLink *>(m_form);
-    if (!link || link->formType != Enums::FT_Link)
+    const omFormLink *link = linkForm();
+    if (!link)
         return blocks;
-    QStringList titles;
-    QStringList placeholders;
-    listColumns(shownFields(m_object, link->fields), &titles, &placeholders);
-    addListBlocks(&blocks, link->name, titles, placeholders, writer ? QStringLiteral("tableHeader") : QString(),
-                  writer ? QStringLiteral("tableData") : QString(), 0);
+    addListBlocks(&blocks, fieldList(link->name, shownFields(m_object, link->fields)),
+                  writer ? QStringLiteral("tableHeader") : QString(), writer ? QStringLiteral("tableData") : QString(), 0);
     addFilterBlocks(&blocks, filterLines(link->fields), false);
     if (!writer)
         addTotalBlocks(&blocks, totalLines(m_object, link->fields));
@@ -529,32 +573,25 @@ QList<StarterBlock> TemplateStarter::linkFormBlocks(bool writer) const
 
 QList<StarterCell> TemplateStarter::linkFormCells(int *lastRow) const
 {
-    QList<StarterCell> cells;
-    int r = 1;
-    const auto link = dynamic_cast<const omFormLink *>(m_form);
-    if (link && link->formType == Enums::FT_Link) {
-        QStringList titles;
-        QStringList placeholders;
-        listColumns(shownFields(m_object, link->fields), &titles, &placeholders);
-        addListCells(&cells, 1, link->name, titles, placeholders);
-        r = 5;
-        addFilterCells(&cells, filterLines(link->fields), false, &r);
-        addTotalCells(&cells, totalLines(m_object, link->fields), &r);
-    }
-    if (lastRow)
-        *lastRow = r;
-    return cells;
+    const omFormLink *link = linkForm();
+    const StarterList list = link ? fieldList(link->name, shownFields(m_object, link->fields)) : StarterList();
+    return listStarterCells(link, list, lastRow, [&](QList<StarterCell> *cells) {
+        int r = 5;
+        addFilterCells(cells, filterLines(link->fields), false, &r);
+        addTotalCells(cells, totalLines(m_object, link->fields), &r);
+        return r;
+    });
 }
 
-const omFormRes *TemplateStarter::resultColumns(QStringList *titles, QStringList *placeholders) const
+const omFormRes *TemplateStarter::resultList(StarterList *list) const
 {
     const auto result = dynamic_cast<const omFormRes *>(m_form);
     if (!result || result->formType != Enums::FT_Result)
         return nullptr;
-    listColumns(shownFields(m_object, result->fields), titles, placeholders);
+    *list = fieldList(result->name, shownFields(m_object, result->fields));
     for (const omFormResResField *field : result->resultFields) {
-        *titles << field->name;
-        *placeholders << bracketed(field->fullName());
+        list->titles << field->name;
+        list->placeholders << bracketed(field->fullName());
     }
     return result;
 }
@@ -586,12 +623,11 @@ QStringList dateWords(int resultKind)
 QList<StarterBlock> TemplateStarter::resultFormBlocks() const
 {
     QList<StarterBlock> blocks;
-    QStringList titles;
-    QStringList placeholders;
-    const omFormRes *result = resultColumns(&titles, &placeholders);
+    StarterList list;
+    const omFormRes *result = resultList(&list);
     if (!result)
         return blocks;
-    addListBlocks(&blocks, result->name, titles, placeholders, QString(), QString(), 0);
+    addListBlocks(&blocks, list, QString(), QString(), 0);
     const QStringList words = dateWords(result->resultKind);
     if (!words.isEmpty())
         addText(&blocks, heading("Filters"), 0);
@@ -604,33 +640,25 @@ QList<StarterBlock> TemplateStarter::resultFormBlocks() const
 
 QList<StarterCell> TemplateStarter::resultFormCells(int *lastRow) const
 {
-    QList<StarterCell> cells;
-    QStringList titles;
-    QStringList placeholders;
-    const omFormRes *result = resultColumns(&titles, &placeholders);
-    if (!result) {
-        if (lastRow)
-            *lastRow = 1;
-        return cells;
-    }
-    addListCells(&cells, 1, result->name, titles, placeholders);
-    int r = 5;
-    const QStringList words = dateWords(result->resultKind);
-    if (!words.isEmpty()) {
-        cells.append({6, 1, label(trc(QStringLiteral("Filters")))});
-        QStringList row;
-        for (const QString &word : words)
-            row << label(word) << bracketed(word);
-        addRow(&cells, 7, row);
-        r = 7;
-    }
-    addFilterCells(&cells, filterLines(result->fields), !words.isEmpty(), &r);
-    // One empty row between the filters and the totals.
-    int t = r + 1;
-    addTotalCells(&cells, resultTotals(m_object, result), &t);
-    if (lastRow)
-        *lastRow = t;
-    return cells;
+    StarterList list;
+    const omFormRes *result = resultList(&list);
+    return listStarterCells(result, list, lastRow, [&](QList<StarterCell> *cells) {
+        int r = 5;
+        const QStringList words = dateWords(result->resultKind);
+        if (!words.isEmpty()) {
+            cells->append({6, 1, label(trc(QStringLiteral("Filters")))});
+            QStringList row;
+            for (const QString &word : words)
+                row << label(word) << bracketed(word);
+            addRow(cells, 7, row);
+            r = 7;
+        }
+        addFilterCells(cells, filterLines(result->fields), !words.isEmpty(), &r);
+        // One empty row between the filters and the totals.
+        int t = r + 1;
+        addTotalCells(cells, resultTotals(m_object, result), &t);
+        return t;
+    });
 }
 
 QStringList TemplateStarter::balanceTitles() const
@@ -649,45 +677,36 @@ QStringList TemplateStarter::balanceTitles() const
     return titles;
 }
 
-const omFormBal *TemplateStarter::balanceColumns(QStringList *titles, QStringList *placeholders) const
+const omFormBal *TemplateStarter::balanceList(StarterList *list) const
 {
     const auto balance = dynamic_cast<const omFormBal *>(m_form);
     if (!balance || balance->formType != Enums::FT_Balance)
         return nullptr;
-    *titles = balanceTitles();
-    for (const QString &title : qAsConst(*titles))
-        *placeholders << bracketed(title);
+    *list = StarterList{balance->name, balanceTitles(), {}};
+    for (const QString &title : qAsConst(list->titles))
+        list->placeholders << bracketed(title);
     return balance;
 }
 
 QList<StarterBlock> TemplateStarter::balanceFormBlocks() const
 {
     QList<StarterBlock> blocks;
-    QStringList titles;
-    QStringList placeholders;
-    const omFormBal *balance = balanceColumns(&titles, &placeholders);
+    StarterList list;
+    const omFormBal *balance = balanceList(&list);
     if (!balance)
         return blocks;
-    addListBlocks(&blocks, balance->name, titles, placeholders, QString(), QString(), 0);
+    addListBlocks(&blocks, list, QString(), QString(), 0);
     addFilterBlocks(&blocks, filterLines(balance->filterFields), false);
     return blocks;
 }
 
 QList<StarterCell> TemplateStarter::balanceFormCells(int *lastRow) const
 {
-    QList<StarterCell> cells;
-    QStringList titles;
-    QStringList placeholders;
-    const omFormBal *balance = balanceColumns(&titles, &placeholders);
-    if (!balance) {
-        if (lastRow)
-            *lastRow = 1;
-        return cells;
-    }
-    addListCells(&cells, 1, balance->name, titles, placeholders);
-    int b = 5;
-    addFilterCells(&cells, filterLines(balance->filterFields), false, &b);
-    if (lastRow)
-        *lastRow = b + 1;
-    return cells;
+    StarterList list;
+    const omFormBal *balance = balanceList(&list);
+    return listStarterCells(balance, list, lastRow, [&](QList<StarterCell> *cells) {
+        int b = 5;
+        addFilterCells(cells, filterLines(balance->filterFields), false, &b);
+        return b + 1;
+    });
 }

@@ -10,6 +10,7 @@
 class omField;
 class omForm;
 class omFormBal;
+class omFormLink;
 class omFormLinkChild;
 class omFormRes;
 class omObject;
@@ -26,6 +27,15 @@ struct StarterCell
     {
         return row == other.row && column == other.column && text == other.text;
     }
+};
+
+// A list a starter lays out: the region's name, the column titles and the placeholders under
+// them (empty where there is nothing to fill).
+struct StarterList
+{
+    QString name;
+    QStringList titles;
+    QStringList placeholders;
 };
 
 // One part of a word-processor starter, appended at the end of the document: a text, or a table
@@ -77,6 +87,10 @@ public:
     // list layout, result and balance forms theirs in Word and Excel; everything else the help
     // block followed by the child lists.
     static Starter starterFor(int templateType, const omForm *form, const omObject *object);
+
+    // The cells as rows of texts, column A on, from the first row holding a cell (firstRow gets
+    // it; 1 without cells); places without a cell are empty texts. For writing a block at once.
+    static QList<QStringList> cellRows(const QList<StarterCell> &cells, int *firstRow);
 
     // The office file format a template is saved in, by its suffix: .dot 1, .dotx 14, .xlt 17,
     // .xltx 54; -1 for any other.
@@ -153,8 +167,11 @@ private:
     template <typename FormField>
     QList<QPair<QString, QString>> filterLines(const QList<FormField *> &fields) const;
     // Plain names and placeholders of the fields (empty without key path).
-    void listColumns(const QList<const omField *> &fields, QStringList *titles, QStringList *placeholders) const;
+    StarterList fieldList(const QString &name, const QList<const omField *> &fields) const;
+    // No titles when the child entry has no columns.
+    StarterList childList(const omFormLinkChild *child) const;
     // Null when the form is not of that type.
-    const omFormRes *resultColumns(QStringList *titles, QStringList *placeholders) const;
-    const omFormBal *balanceColumns(QStringList *titles, QStringList *placeholders) const;
+    const omFormLink *linkForm() const;
+    const omFormRes *resultList(StarterList *list) const;
+    const omFormBal *balanceList(StarterList *list) const;
 };

@@ -78,29 +78,36 @@ void writeWriterBlocks(WriterAutomation *writer, const QList<StarterBlock> &bloc
     }
 }
 
+// The cells go in at once: one block from column A over the rows they take, strings only.
 void writeExcelCells(OfficeObject *sheet, const QList<StarterCell> &cells)
 {
-    int row = -1;
-    for (const StarterCell &cell : cells) {
-        if (cell.row != row) {
-            MainWindow::processUiEvents();
-            row = cell.row;
-        }
-        if (OfficeObject *target = sheet->querySubObject("Cells(const QVariant&,const QVariant&)", cell.row, cell.column))
-            target->dynamicCall("SetValue(const QVariant&)", cell.text);
+    MainWindow::processUiEvents();
+    int top = 1;
+    const QList<QStringList> rows = TemplateStarter::cellRows(cells, &top);
+    int width = 0;
+    QVariantList values;
+    for (const QStringList &row : rows) {
+        width = qMax(width, int(row.size()));
+        values << QVariant(QVariantList(row.cbegin(), row.cend()));
     }
+    if (rows.isEmpty() || width == 0)
+        return;
+    const char *cell = "Cells(const QVariant&,const QVariant&)";
+    OfficeObject *first = sheet->querySubObject(cell, top, 1);
+    OfficeObject *last = sheet->querySubObject(cell, top + int(rows.size()) - 1, width);
+    OfficeObject *block = first && last ? sheet->querySubObject("Range(const QVariant&,const QVariant&)",
+                                                                 first->asVariant(), last->asVariant())
+                                        : nullptr;
+    if (block)
+        block->setProperty("Value", QVariant(values));
 }
 
 void writeCalcCells(CalcAutomation *calc, const QList<StarterCell> &cells)
 {
-    int row = -1;
-    for (const StarterCell &cell : cells) {
-        if (cell.row != row) {
-            MainWindow::processUiEvents();
-            row = cell.row;
-        }
-        calc->setCellText(cell.text, cell.row, cell.column);
-    }
+    MainWindow::processUiEvents();
+    int top = 1;
+    const QList<QStringList> rows = TemplateStarter::cellRows(cells, &top);
+    calc->setSheetBlock(0, top - 1, 0, rows);
 }
 
 } // namespace

@@ -163,7 +163,7 @@ public:
         if (name == QLatin1String("Value") || name == QLatin1String("Text"))
             return value(texts());
         if (name == QLatin1String("SetValue") && arguments.size() == 1)
-            return value(setText(arguments.at(0).toString()));
+            return value(setValue(arguments.at(0)));
         if (name == QLatin1String("Find") && !arguments.isEmpty())
             return find(arguments);
         if (name == QLatin1String("FindNext") && arguments.size() == 1) {
@@ -193,7 +193,7 @@ public:
     bool write(const QString &name, const QVariant &value) override
     {
         if (name == QLatin1String("Value"))
-            return setText(value.toString());
+            return setValue(value);
         if (name == QLatin1String("Hidden") && m_block.isColumns()) {
             for (int column = m_block.left; column <= m_block.right; ++column)
                 m_book->calc->setColumnHidden(m_block.sheet, column, value.toBool());
@@ -227,6 +227,25 @@ private:
             rows << QVariant(row);
         }
         return rows;
+    }
+    // A list of rows (each a list of values) fills the block from its first cell, as far as
+    // the block reaches, in one write; any other value is the text of every cell.
+    bool setValue(const QVariant &value)
+    {
+        if (value.userType() != QMetaType::QVariantList)
+            return setText(value.toString());
+        if (m_block.top < 0 || m_block.left < 0)
+            return false;
+        const QVariantList rows = value.toList();
+        QList<QStringList> texts;
+        for (int r = 0; r < rows.size() && m_block.top + r <= m_block.bottom; ++r) {
+            const QVariantList row = rows.at(r).toList();
+            QStringList line;
+            for (int c = 0; c < row.size() && m_block.left + c <= m_block.right; ++c)
+                line << row.at(c).toString();
+            texts << line;
+        }
+        return m_book->calc->setSheetBlock(m_block.sheet, m_block.top, m_block.left, texts);
     }
     bool setText(const QString &text)
     {

@@ -67,6 +67,8 @@ private slots:
     void helpWalkSkipsOnlyTheLoopingField();
     void helpBlockWithNothingToList();
     void namesAreWrittenLiterally();
+    void cellsBecomeRowsOfOneBlock_data();
+    void cellsBecomeRowsOfOneBlock();
 
 private:
     TemplateStarter starter(int objectId, int formId = -1, const QStringList &constants = {}) const;
@@ -416,6 +418,31 @@ void TestTemplateStarter::namesAreWrittenLiterally()
                           "9,2=[total.%1%2']"}));
     QVERIFY(s.helpText().contains("\n%1]: [%1]]\n"));
     QVERIFY(s.helpText().contains("\nNumW - [NumW(%1%2')]"));
+}
+
+void TestTemplateStarter::cellsBecomeRowsOfOneBlock_data()
+{
+    QTest::addColumn<QList<StarterCell>>("cells");
+    QTest::addColumn<int>("firstRow");
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::newRow("none") << QList<StarterCell>{} << 1 << QList<QStringList>{};
+    QTest::newRow("from a later row, gaps and later columns")
+        << QList<StarterCell>{{3, 1, "a"}, {5, 3, "c"}, {3, 2, "b"}}
+        << 3 << QList<QStringList>{{"a", "b"}, {}, {"", "", "c"}};
+    QTest::newRow("a cell written twice keeps the later text")
+        << QList<StarterCell>{{1, 1, "old"}, {1, 1, "new"}} << 1 << QList<QStringList>{{"new"}};
+    QTest::newRow("places before row or column 1 are left out")
+        << QList<StarterCell>{{0, 1, "x"}, {2, 0, "y"}, {2, 2, "z"}} << 2 << QList<QStringList>{{"", "z"}};
+}
+
+void TestTemplateStarter::cellsBecomeRowsOfOneBlock()
+{
+    QFETCH(QList<StarterCell>, cells);
+    QFETCH(int, firstRow);
+    QFETCH(QList<QStringList>, rows);
+    int first = -1;
+    QCOMPARE(TemplateStarter::cellRows(cells, &first), rows);
+    QCOMPARE(first, firstRow);
 }
 
 VEXA_TEST_MAIN(TestTemplateStarter)

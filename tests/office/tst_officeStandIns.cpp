@@ -798,6 +798,16 @@ void TestOfficeStandIns::newWorkbooksTakeStringCells()
     for (const QString &text : {QString("=1+1"), QString("'x")})
         sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 2, text.size())->dynamicCall("SetValue(const QVariant&)", text);
     QVERIFY(!sheet->querySubObject("Cells(const QVariant&,const QVariant&)", 0, 1));
+    // Rows of values fill a range at once, as strings, cut to the range.
+    OfficeObject *block = sheet->querySubObject("Range(const QVariant&,const QVariant&)", "A4", "B5");
+    QVERIFY(block);
+    QVERIFY(block->setProperty("Value", QVariantList{QVariantList{"=2+2", "p"}, QVariantList{"q", "r", "beyond"},
+                                                     QVariantList{"below"}}));
+    const auto text = [sheet](int row, int column) {
+        return sheet->querySubObject("Cells(const QVariant&,const QVariant&)", row, column)->property("Value").toString();
+    };
+    QCOMPARE(QStringList({text(4, 1), text(4, 2), text(5, 1), text(5, 2), text(5, 3), text(6, 1)}),
+             QStringList({"=2+2", "p", "q", "r", "", ""}));
     // Column A fitted to a long text written before and after the first fit.
     OfficeObject *columnA = sheet->querySubObject("Columns(const QVariant&)", "A:A");
     QVERIFY(columnA);
