@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <limits>
 
 namespace {
 
@@ -140,6 +141,26 @@ bool CsvDigits::readDate(const char *text, int size, QDate *date) const
 bool CsvDigits::readDate(const QString &text, QDate *date) const
 {
     return read(text.constData(), text.size(), date);
+}
+
+bool CsvDigits::civilDate(qint64 julianDay, int *year, int *month, int *day)
+{
+    if (julianDay < 0 || julianDay > std::numeric_limits<int>::max())
+        return false;
+    // Fliegel and Van Flandern: 400-year cycles, centuries, 4-year cycles, then months from March.
+    qint64 l = julianDay + 68569;
+    const qint64 n = 4 * l / 146097;
+    l -= (146097 * n + 3) / 4;
+    const qint64 i = 4000 * (l + 1) / 1461001;
+    l = l - 1461 * i / 4 + 31;
+    const qint64 j = 80 * l / 2447;
+    *day = int(l - 2447 * j / 80);
+    l = j / 11;
+    *month = int(j + 2 - 12 * l);
+    const qint64 astronomical = 100 * (n - 49) + i + l;
+    // There is no year 0: the year before 1 is -1.
+    *year = int(astronomical > 0 ? astronomical : astronomical - 1);
+    return true;
 }
 
 bool CsvDigits::appendPlainDecimal(const char *text, int size, char point, int decimals,

@@ -32,6 +32,10 @@ public:
     // The same for decoded text, where digits of every script count.
     bool readDate(const QString &text, QDate *date) const;
 
+    // The Gregorian date of a Julian day from 0 to 2^31 - 1, as QDate::fromJulianDay gives it
+    // (which costs a calendar look-up per call); false for other days.
+    static bool civilDate(qint64 julianDay, int *year, int *month, int *day);
+
     // Appends a plain decimal "-?digits(<point>digits)?" without leading zeros, written with
     // `decimals` fraction digits, when its digits fit them and 15 digits in all: then the double
     // read from it shows just these digits again. False (nothing appended) for any other text,

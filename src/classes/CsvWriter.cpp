@@ -164,8 +164,7 @@ bool CsvWriter::appendPlainDate(qint64 day, std::string *out) const
     int year = 0;
     int month = 0;
     int dayOfMonth = 0;
-    QDate::fromJulianDay(day).getDate(&year, &month, &dayOfMonth);
-    if (year < 1000 || year > 9999)
+    if (!CsvDigits::civilDate(day, &year, &month, &dayOfMonth) || year < 1000 || year > 9999)
         return false;
     m_digits.appendDate(year, month, dayOfMonth, out);
     return true;

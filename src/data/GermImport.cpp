@@ -8,6 +8,7 @@
 #include "OM/field/omObjField.h"
 #include "OM/omObject.h"
 #include "ScopedTransaction.h"
+#include "classes/CsvDigits.h"
 #include "classes/Str.h"
 #include "dbHelper.h"
 #include "requestText.h"
@@ -432,10 +433,15 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                 break;
             bound.push_back(value);
             if (column.field->kind == FFT_Date) {
+                int julianDay = 0;
+                int year = 0;
+                int month = 0;
                 int day = 0;
-                const QDate date = readInt(stored, &day) && day > 0 ? QDate::fromJulianDay(day) : QDate();
-                bound.push_back(boundNumber(date.isValid() ? date.day() : 0));
-                bound.push_back(boundNumber(date.isValid() ? date.month() : 0));
+                if (!readInt(stored, &julianDay) || julianDay <= 0
+                    || !CsvDigits::civilDate(julianDay, &year, &month, &day))
+                    month = day = 0;
+                bound.push_back(boundNumber(day));
+                bound.push_back(boundNumber(month));
             }
         }
         if (failed || skip || bound.empty())

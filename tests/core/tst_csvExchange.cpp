@@ -8,6 +8,7 @@
 #include "OM/fieldDisplay.h"
 #include "OM/omObject.h"
 #include "OM/omStructureLookup.h"
+#include "classes/CsvDigits.h"
 #include "classes/CsvImport.h"
 #include "classes/CsvWriter.h"
 #include "classes/Enums.h"
@@ -84,6 +85,7 @@ private slots:
     void cells_data();
     void cells();
     void displayFormsAreTheWindowsOnes();
+    void civilDatesAreQDatesOnes();
     void fileReadsBackInPythonAndSqlite();
     void unwritableFileIsReported();
     void records_data();
@@ -152,6 +154,33 @@ void TestCsvExchange::displayFormsAreTheWindowsOnes()
                                     .arg(ids.at(c)).arg(raw, writer.displayValue(c, raw), expected)));
         }
     }
+}
+
+void TestCsvExchange::civilDatesAreQDatesOnes()
+{
+    // Every day of one 400-year cycle (all leap-year rules), then days spread from the first
+    // Julian day to the last an int holds.
+    QList<qint64> days;
+    for (qint64 day = QDate(1999, 12, 25).toJulianDay(); day < QDate(2400, 1, 10).toJulianDay(); ++day)
+        days << day;
+    for (qint64 day = 0; day <= std::numeric_limits<int>::max(); day += 79213)
+        days << day;
+    days << 1 << std::numeric_limits<int>::max();
+    for (const qint64 day : qAsConst(days)) {
+        int year = 0;
+        int month = 0;
+        int dayOfMonth = 0;
+        QVERIFY(CsvDigits::civilDate(day, &year, &month, &dayOfMonth));
+        const QDate expected = QDate::fromJulianDay(day);
+        if (year != expected.year() || month != expected.month() || dayOfMonth != expected.day())
+            QFAIL(qPrintable(QString("day %1: %2-%3-%4 != %5").arg(day).arg(year).arg(month).arg(dayOfMonth)
+                                 .arg(expected.toString(Qt::ISODate))));
+    }
+    int year = 0;
+    int month = 0;
+    int dayOfMonth = 0;
+    QVERIFY(!CsvDigits::civilDate(-1, &year, &month, &dayOfMonth));
+    QVERIFY(!CsvDigits::civilDate(std::numeric_limits<int>::max() + 1LL, &year, &month, &dayOfMonth));
 }
 
 void TestCsvExchange::fileReadsBackInPythonAndSqlite()
