@@ -276,15 +276,15 @@ QString TemplateStarter::filterPlaceholder(int formFieldKind, const omField *fie
     }
 }
 
-void TemplateStarter::walk(const omObject *object, QList<int> *path, const QString &display,
-                           const QString &placeholder, QList<QPair<QString, QString>> *entries) const
+void TemplateStarter::walk(const omObject *object, QList<int> *path, QString *display, QString *placeholder,
+                           QList<QPair<QString, QString>> *entries) const
 {
     const bool top = path->size() == 1;
     for (const omField *field : object->fields) {
         if (!omField::hasValue(field->kind) || (field->kind == Enums::FFT_LinkToField && !top))
             continue;
         if (field->kind != Enums::FFT_Object) {
-            entries->append({display + field->name, placeholder + field->fullName()});
+            entries->append({*display + field->name, *placeholder + field->prefix + field->name});
             continue;
         }
         const auto link = static_cast<const omObjField *>(field);
@@ -293,10 +293,16 @@ void TemplateStarter::walk(const omObject *object, QList<int> *path, const QStri
         // is left out.
         if (!linked || omObject::keyFieldId(linked) == -1 || path->contains(linked->id))
             continue;
+        // The paths of the descent grow and shrink in place: no copies per level.
+        const int displayLength = display->size();
+        const int placeholderLength = placeholder->size();
+        *display += field->name + QLatin1Char('.');
+        *placeholder += field->prefix + field->name + QLatin1Char('.');
         path->append(linked->id);
-        walk(linked, path, display + field->name + QLatin1Char('.'), placeholder + field->fullName() + QLatin1Char('.'),
-             entries);
+        walk(linked, path, display, placeholder, entries);
         path->removeLast();
+        display->truncate(displayLength);
+        placeholder->truncate(placeholderLength);
     }
 }
 
@@ -306,7 +312,9 @@ QList<QPair<QString, QString>> TemplateStarter::placeholderList() const
     if (!m_object)
         return entries;
     QList<int> path{m_object->id};
-    walk(m_object, &path, QString(), QString(), &entries);
+    QString display;
+    QString placeholder;
+    walk(m_object, &path, &display, &placeholder, &entries);
     return entries;
 }
 

@@ -160,7 +160,7 @@ private:
     LinkLookup m_links;
     QStringList m_constants;
 
-    void walk(const omObject *object, QList<int> *path, const QString &display, const QString &placeholder,
+    void walk(const omObject *object, QList<int> *path, QString *display, QString *placeholder,
               QList<QPair<QString, QString>> *entries) const;
     const omField *linkedKeyField(const omField *field) const;
     // Label name and placeholder of each filtered form field whose object field exists.
