@@ -18,6 +18,7 @@
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -53,11 +54,13 @@ public:
         m_table.clear();
         m_insertion.clear();
         m_copied.clear();
+        m_anchor.clear();
         UnoDocument::drop();
     }
 
     bool open(const QString &url, bool, bool asTemplate) override
     {
+        m_anchor.clear();
         if (!load(url, asTemplate))
             return false;
         moveToEnd();
@@ -110,6 +113,7 @@ public:
     }
     void replaceAll(const QString &search, const QString &replacement) override
     {
+        m_anchor.clear();
         guarded<bool>("WriterAutomation::replaceAll", false, [&] {
             uno::Reference<util::XReplaceable> replaceable(m_model, uno::UNO_QUERY_THROW);
             uno::Reference<util::XReplaceDescriptor> descriptor = replaceable->createReplaceDescriptor();
@@ -129,6 +133,7 @@ public:
     }
     bool insertText(const QString &text, bool toEnd) override
     {
+        m_anchor.clear();
         if (toEnd)
             moveToEnd();
         return guarded<bool>("WriterAutomation::insertText", false, [&] {
@@ -140,6 +145,7 @@ public:
     }
     bool insertTable(const QString &name, int columns) override
     {
+        m_anchor.clear();
         moveToEnd();
         guarded<bool>("WriterAutomation::insertTable", false, [&] {
             uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
@@ -175,6 +181,7 @@ public:
     bool saveAs(const QString &path) override { return store(path); }
     void dispatch(const QString &command, const OfficeProperties &arguments) override
     {
+        m_anchor.clear();
         UnoDocument::dispatch(command, arguments);
     }
     void unoFindShort(const QString &text) override
@@ -187,6 +194,7 @@ public:
     void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
                         bool inSelection) override
     {
+        m_anchor.clear();
         const OfficeProperties arguments = {{"SearchItem.AlgorithmType", regularExpression ? 1 : 0},
                                             {"SearchItem.SearchFlags", inSelection ? 71680 : 65536},
                                             {"SearchItem.SearchString", search},
@@ -210,6 +218,7 @@ public:
     }
     QString copyBetween(const QString &startMarker, const QString &endMarker) override
     {
+        m_anchor.clear();
         return guarded<QString>("WriterAutomation::copyBetween", QString(), [&] {
             uno::Reference<util::XSearchable> searchable(m_model, uno::UNO_QUERY_THROW);
             uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
@@ -239,6 +248,7 @@ public:
     }
     void pasteCopied(const QHash<QString, QString> &hash) override
     {
+        m_anchor.clear();
         guarded<bool>("WriterAutomation::pasteCopied", false, [&] {
             if (!m_copied.is())
                 return false;
@@ -269,6 +279,7 @@ public:
     }
     void insertImage(const QString &marker, const QString &file, int width, int height) override
     {
+        m_anchor.clear();
         guarded<bool>("WriterAutomation::insertImage", false, [&] {
             uno::Reference<util::XSearchable> searchable(m_model, uno::UNO_QUERY_THROW);
             uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
@@ -287,6 +298,7 @@ public:
     }
     void unoInsertImage(const QString &, const QString &file) override
     {
+        m_anchor.clear();
         guarded<bool>("WriterAutomation::unoInsertImage", false, [&] {
             const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
             if (!picture.is())
@@ -308,6 +320,7 @@ public:
             uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
             if (!cursor.is())
                 return false;
+            editsAt(start);
             cursor->setString(OUString());
             const uno::Reference<text::XTextRange> at(cursor.get());
             uno::Reference<text::XText> owner = cursor->getText();
@@ -331,6 +344,7 @@ public:
             const uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
             if (!cursor.is())
                 return false;
+            editsAt(start);
             const uno::Reference<text::XTextRange> at(cursor.get());
             cursor->getText()->insertTextContent(at, pictureShape(picture, size.Width, size.Height), true);
             return true;
@@ -357,6 +371,7 @@ public:
             const uno::Reference<text::XTextCursor> cursor = cursorAt(position, position);
             if (!m_copied.is() || !cursor.is())
                 return false;
+            editsAt(position);
             viewCursor()->gotoRange(cursor->getStart(), false);
             uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
                 ->insertTransferable(m_copied);
@@ -473,12 +488,21 @@ private:
     {
         const uno::Reference<text::XText> body = textDocument()->getText();
         if (!needsWalk()) {
-            uno::Reference<text::XTextCursor> cursor = body->createTextCursor();
-            cursor->gotoStart(false);
-            goRight(cursor, start, false);
+            uno::Reference<text::XTextCursor> cursor;
+            if (m_anchor.is() && start >= m_anchorPosition) {
+                cursor = body->createTextCursorByRange(m_anchor);
+                goRight(cursor, start - m_anchorPosition, false);
+            } else {
+                cursor = body->createTextCursor();
+                cursor->gotoStart(false);
+                goRight(cursor, start, false);
+            }
+            if (!m_anchor.is() || start - m_anchorPosition > anchorReach)
+                anchorBefore(cursor, start);
             goRight(cursor, end - start, true);
             return cursor;
         }
+        m_anchor.clear();
         QString text;
         QVector<Piece> pieces;
         walkText(body, &text, &pieces);
@@ -494,6 +518,35 @@ private:
         goRight(until, qMin(end - to->start, to->length), false);
         cursor->gotoRange(until->getStart(), true);
         return cursor;
+    }
+    // A cursor stepping from the document start to a position takes as long as the text before
+    // it: the start of the paragraph before the position's own (of its own in the first one) is
+    // kept with its position, and the next cursors at or behind it step from there; one further
+    // than anchorReach behind it sets a new anchor. Filling a document copy by copy so costs the
+    // length of a copy, not of the document. Edits at a known place behind the anchor leave it
+    // where it is; the others forget it.
+    static constexpr int anchorReach = 4096;
+    void anchorBefore(const uno::Reference<text::XTextCursor> &cursor, int position) const
+    {
+        const uno::Reference<text::XText> body = cursor->getText();
+        const uno::Reference<text::XParagraphCursor> paragraph(body->createTextCursorByRange(cursor->getStart()),
+                                                               uno::UNO_QUERY);
+        if (!paragraph.is()) {
+            m_anchor.clear();
+            return;
+        }
+        paragraph->gotoStartOfParagraph(false);
+        paragraph->gotoPreviousParagraph(false);
+        const uno::Reference<text::XTextCursor> span = body->createTextCursorByRange(paragraph->getStart());
+        span->gotoRange(cursor->getStart(), true);
+        m_anchor = paragraph->getStart();
+        m_anchorPosition = position - int(toQ(span->getString()).size());
+    }
+    // An edit starting at the position: an anchor not before it is forgotten.
+    void editsAt(int position) const
+    {
+        if (position <= m_anchorPosition)
+            m_anchor.clear();
     }
     // The last paragraph that starts at or before the position.
     static const Piece *pieceAt(const QVector<Piece> &pieces, int position)
@@ -526,6 +579,8 @@ private:
     uno::Reference<text::XTextRange> m_insertion;
     uno::Reference<datatransfer::XTransferable> m_copied;
     bool m_startsWithBreak = false;
+    mutable uno::Reference<text::XTextRange> m_anchor;
+    mutable int m_anchorPosition = -1;
 };
 
 } // namespace
