@@ -6,7 +6,6 @@
 #include "CoreRuntime.h"
 #include "ExampleProject.h"
 #include "FileOpenerRecorder.h"
-#include "ProjectFixture.h"
 
 #include "MainWindow.h"
 #include "office/OfficeSession.h"
@@ -67,12 +66,11 @@ inline int run(int argc, char **argv, const QString &statements, MainWindow **wi
     QString problem;
     if (!project.open(&problem))
         qFatal("%s", qPrintable(problem));
-    if (!statements.isEmpty()) {
-        project.close();
-        project.fixture->shell(statements);
-        if (!project.reopen())
-            qFatal("the example project does not open again");
-    }
+    bool reopened = true;
+    if (!statements.isEmpty())
+        project.shellWhileClosed(statements, &reopened);
+    if (!reopened)
+        qFatal("the example project does not open again");
     *window = project.window;
     benchmark::RunSpecifiedBenchmarks();
     *window = nullptr;
