@@ -254,7 +254,9 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::prepareRegion(const QString 
             abort();
             return CopyInterrupted;
         }
-        selectRows(firstRow, lastRow);
+        // Each copy goes right before the region, behind the copies made: only the region and
+        // the rows below it move, not every copy made before.
+        selectRows(firstRow + copy * region->height, lastRow + copy * region->height);
         if (OfficeObject *rows = m_app->querySubObject("Selection")) {
             rows->dynamicCall("Insert()");
             delete rows;

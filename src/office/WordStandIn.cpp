@@ -68,15 +68,30 @@ struct Document
         follow(start, end, 1);
         return true;
     }
-    // What keepRange kept, inserted at the position; the number of characters it added, -1 when
-    // nothing was pasted.
+    // start..end stays in the office for paste(); its text, null when the office kept nothing.
+    QString keep(int start, int end)
+    {
+        const QString kept = writer->keepRange(start, end);
+        m_kept = kept.isNull() ? QString() : text().mid(start, end - start);
+        return kept;
+    }
+    // What keep() kept, inserted at the position; the number of characters it added, -1 when
+    // nothing was pasted. The kept text goes into the text read before, so that filling many
+    // copies does not read the whole document again for each; only a part with table cells,
+    // which a paste may lay out anew, makes the text be read again.
     int paste(int at)
     {
         const int before = text().size();
         if (!writer->pasteKept(at))
             return -1;
-        m_cached = false;
-        const int added = text().size() - before;
+        int added = 0;
+        if (m_kept.isNull() || m_kept.contains(QLatin1Char('\a'))) {
+            m_cached = false;
+            added = text().size() - before;
+        } else {
+            m_text.insert(at, m_kept);
+            added = int(m_kept.size());
+        }
         follow(at, at, added);
         return added;
     }
@@ -121,6 +136,7 @@ private:
     }
 
     std::vector<std::weak_ptr<Bounds>> m_ranges;
+    QString m_kept;
     mutable QString m_text;
     mutable bool m_cached = false;
     int m_tablesAdded = 0;
@@ -447,7 +463,7 @@ OfficeStandIn::Answer Range::collapse(const QVariantList &arguments)
 // The range stays in the office for Paste(); its text is the office clipboard's.
 OfficeStandIn::Answer Range::copy()
 {
-    return value(!m_document->writer->keepRange(start(), end()).isNull());
+    return value(!m_document->keep(start(), end()).isNull());
 }
 
 // What Copy() kept takes the range's place. The range then covers the pasted text; the

@@ -1,6 +1,5 @@
 #include "ExampleProject.h"
 #include "FileOpenerRecorder.h"
-#include "ProjectFixture.h"
 #include "externalTool.h"
 #include "officeTestMain.h"
 
@@ -40,14 +39,13 @@ void TestResultDocumentFiles::initTestCase()
     VEXA_REQUIRE_TOOL("python3");
     QString problem;
     QVERIFY2(m_project.open(&problem), qPrintable(problem));
-    m_project.close();
-    m_rows = m_project.fixture
-                 ->shell("SELECT t3.f5 || char(10) || '  ' || printf('%.2f', SUM(t12.f14)) || ' ' FROM t3 "
-                         "JOIN t12 ON t12.f3 = t3.f0 WHERE t12.f9 BETWEEN 2457050 AND 2457060 GROUP BY t3.f0 "
-                         "ORDER BY t3.f5;")
-                 .output;
+    bool reopened = false;
+    m_rows = m_project.shellWhileClosed("SELECT t3.f5 || char(10) || '  ' || printf('%.2f', SUM(t12.f14)) || ' ' "
+                                        "FROM t3 JOIN t12 ON t12.f3 = t3.f0 WHERE t12.f9 BETWEEN 2457050 AND 2457060 "
+                                        "GROUP BY t3.f0 ORDER BY t3.f5;",
+                                        &reopened);
     QVERIFY(!m_rows.isEmpty());
-    QVERIFY(m_project.reopen());
+    QVERIFY(reopened);
     m_window = m_project.window;
     m_window->resize(1000, 600);
     m_window->show();

@@ -66,7 +66,7 @@ bool ExampleProject::serve(int code, const QByteArray &request, QByteArray *answ
 {
     WindowEngine engine(window);
     Germ::Serve(&engine, code, request);
-    if (engine.answers.isEmpty() || engine.answers.last().first != code)
+    if (engine.answers.isEmpty() || engine.answers.last().first <= 0)
         return false;
     *answer = engine.answers.last().second;
     return true;
@@ -80,6 +80,14 @@ bool ExampleProject::reopen()
     window->LoadProject(fixture->projectName());
     snapshot();
     return window->isLocal();
+}
+
+QString ExampleProject::shellWhileClosed(const QString &statements, bool *reopened)
+{
+    close();
+    const QString output = fixture->shell(statements).output;
+    *reopened = reopen();
+    return output;
 }
 
 void ExampleProject::close()

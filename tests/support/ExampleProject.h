@@ -29,9 +29,13 @@ public:
     // up again in a new main window.
     void close();
     bool reopen();
+    // The sqlite3 shell's output of the statements, run while the window has let go of the base;
+    // the project is opened again after them (*reopened false when it does not open).
+    QString shellWhileClosed(const QString &statements, bool *reopened);
 
     // The request engine's answer to a request on the open base, as a server of the project
-    // would give it: false when it gives none under the request's own code.
+    // would give it: false when it gives none or an error answer. Some requests are answered
+    // under another code (33 under 29).
     bool serve(int code, const QByteArray &request, QByteArray *answer) const;
 
     MainWindow *window = nullptr;

@@ -4,7 +4,6 @@
 #include "FileOpenerRecorder.h"
 #include "RecordingOfficeBackend.h"
 #include "externalTool.h"
-#include "ProjectFixture.h"
 #include "testMain.h"
 
 #include "MainWindow.h"
@@ -16,8 +15,6 @@
 #include "OM/formResField/omFormResField.h"
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
-#include "data/Germ.h"
-#include "data/GermHost.h"
 #include "office/OfficeClipboard.h"
 #include "classes/usefulFunctions.h"
 #include "view/viewFormResult.h"
@@ -35,26 +32,6 @@
 using namespace Enums;
 
 namespace {
-
-// The request engine over the example project's base, answering as a project's server would.
-class ServerEngine : public GermHost
-{
-public:
-    explicit ServerEngine(MainWindow *window)
-        : m_window(window)
-    {
-    }
-    omObject *getObject(int id) const override { return m_window->getObject(id); }
-    omForm *getForm(int id) const override { return m_window->getForm(id); }
-    omObject *findLinkObject(int a, int b) const override { return m_window->findLinkObject(a, b); }
-    QSqlDatabase *getDB(bool report) override { return m_window->getDB(report); }
-    void Response(int code, const QByteArray &payload) override { answers << qMakePair(code, payload); }
-    void showMessage(const QString &, int) override {}
-    QList<QPair<int, QByteArray>> answers;
-
-private:
-    MainWindow *m_window;
-};
 
 // A program built without an office back end.
 class NoOfficeBackend : public RecordingOfficeBackend
@@ -121,14 +98,14 @@ void TestResultDocuments::initTestCase()
     QString problem;
     QVERIFY2(m_project.open(&problem), qPrintable(problem));
     // The rows of form 31 in its period as the base has them, in the list's sort.
-    m_project.close();
-    m_rows = m_project.fixture
-                 ->shell("SELECT t3.f5 || ': ' || printf('%.2f', SUM(t12.f14)) || ' (' || IFNULL(t4.f2, '') || ')' "
-                         "FROM t3 JOIN t12 ON t12.f3 = t3.f0 LEFT JOIN t4 ON t4.f0 = t3.f7 "
-                         "WHERE t12.f9 BETWEEN 2457050 AND 2457060 GROUP BY t3.f0 ORDER BY t3.f5;")
-                 .output;
+    bool reopened = false;
+    m_rows = m_project.shellWhileClosed(
+        "SELECT t3.f5 || ': ' || printf('%.2f', SUM(t12.f14)) || ' (' || IFNULL(t4.f2, '') || ')' "
+        "FROM t3 JOIN t12 ON t12.f3 = t3.f0 LEFT JOIN t4 ON t4.f0 = t3.f7 "
+        "WHERE t12.f9 BETWEEN 2457050 AND 2457060 GROUP BY t3.f0 ORDER BY t3.f5;",
+        &reopened);
     QVERIFY(!m_rows.isEmpty());
-    QVERIFY(m_project.reopen());
+    QVERIFY(reopened);
     m_window = m_project.window;
     m_window->resize(1000, 600);
     m_window->show();
@@ -152,12 +129,7 @@ viewFormResult *TestResultDocuments::openView(int formId, FakeHub *hub)
             *payload = "31||;";
             return true;
         }
-        ServerEngine engine(m_window);
-        Germ::Serve(&engine, request.code, request.payload);
-        if (engine.answers.isEmpty())
-            return false;
-        *payload = engine.answers.last().second;
-        return engine.answers.last().first > 0;
+        return m_project.serve(request.code, request.payload, payload);
     };
     auto view = new viewFormResult(m_window, m_window->getForm(formId));
     view->setObjectName(QString("viewForm_%1").arg(formId));
@@ -378,12 +350,7 @@ void TestResultDocuments::objectFiltersAskForTheirRecords()
     }
     FakeHub hub{FakeHub::Mode(mode)};
     hub.responder = [this](const FakeHub::Request &request, QByteArray *payload) {
-        ServerEngine engine(m_window);
-        Germ::Serve(&engine, request.code, request.payload);
-        if (engine.answers.isEmpty())
-            return false;
-        *payload = engine.answers.last().second;
-        return engine.answers.last().first > 0;
+        return m_project.serve(request.code, request.payload, payload);
     };
     viewFormResult view(m_window, &form);
     view.setObjectName("viewForm_90");
