@@ -243,7 +243,6 @@ void viewFormResult::pasteMainList()
     document.values.columns = exportValuesList;
     describeDocumentFields();
     const int rows = document.values.rowCount();
-    qDebug() << "pasteMainList" << m_list->filteredCount() << rows;
     templateVocabulary vocabulary(document.values, document.textFunc, document.barcodes.path());
     vocabulary.setDateFormat(usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
                                                        : QStringLiteral("dd.MM.yyyy"));
