@@ -254,10 +254,8 @@ public:
             if (!atStart)
                 cursor->goRight(1, false);
             cursor->gotoRange(after, true);
-            // A replacement at the selection's start moves a range kept from before it: the
-            // selection's ends are taken anew each time.
             for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
-                replaceInSelection(cursor, cursor->getStart(), cursor->getEnd(), it.key(), it.value(), false);
+                unoFindReplace(it.key(), it.value(), false, true);
             if (m_startsWithBreak) {
                 cursor->gotoRange(before, false);
                 if (!atStart)
