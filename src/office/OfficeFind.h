@@ -21,6 +21,9 @@ public:
     // MatchAllWordForms false, Forward true, Wrap, Format false, ReplaceWith, Replace.
     static bool wordExecute(OfficeObject *find, int wordVersion, const QString &findText, bool matchCase, int wrap,
                             const QString &replaceWith, int replace);
+    // A search by the find's properties, literal and forwards, matching case and whole words when
+    // exact; true when something is found (the find's range is then what was found).
+    static bool wordFind(OfficeObject *find, const QString &text, int wrap, bool exact);
     // Every occurrence of the placeholder becomes the text, written in Word's replacement syntax
     // ("^p" a paragraph, "^^" a "^"); short texts with the given wrap, pieces without wrapping.
     static void wordReplace(OfficeObject *find, int wordVersion, const QString &placeholder, const QString &text,

@@ -1,6 +1,7 @@
 #include "WordDocumentFiller.h"
 
 #include "OfficeClipboard.h"
+#include "OfficeFind.h"
 #include "OfficeObject.h"
 #include "classes/templateVocabulary.h"
 
@@ -151,24 +152,11 @@ QString WordDocumentFiller::findMarker(const QString &marker)
     OfficeObject *find = content ? content->querySubObject("Find") : nullptr;
     QString selected;
     if (find) {
-        auto search = [find](const QString &text, bool exact) {
-            find->dynamicCall("ClearFormatting()");
-            find->setProperty("Text", text);
-            find->setProperty("Forward", true);
-            find->setProperty("Wrap", 1);
-            find->setProperty("Format", false);
-            find->setProperty("MatchCase", exact);
-            find->setProperty("MatchWholeWord", exact);
-            find->setProperty("MatchWildcards", false);
-            find->setProperty("MatchAllWordForms", false);
-            find->dynamicCall("Execute()");
-            return find->property("Found").toBool();
-        };
-        if (search(wordSearchText(marker), true)) {
+        if (OfficeFind::wordFind(find, wordSearchText(marker), 1, true)) {
             const int start = content->property("Start").toInt();
             int end = content->property("End").toInt();
             select(start, end);
-            if (search(QStringLiteral("^p"), false) && content->property("End").toInt() - end == 1)
+            if (OfficeFind::wordFind(find, QStringLiteral("^p"), 1, false) && content->property("End").toInt() - end == 1)
                 ++end;
             if (OfficeObject *range = m_document->querySubObject("Range(QVariant,QVariant)", start, end)) {
                 range->dynamicCall("Select()");
@@ -190,17 +178,7 @@ QString WordDocumentFiller::cutRegion(const QString &startText, const QString &e
         OfficeObject *find = content ? content->querySubObject("Find") : nullptr;
         bool found = false;
         if (find) {
-            find->dynamicCall("ClearFormatting()");
-            find->setProperty("Text", wordSearchText(text));
-            find->setProperty("Forward", true);
-            find->setProperty("Wrap", 0);
-            find->setProperty("Format", false);
-            find->setProperty("MatchCase", true);
-            find->setProperty("MatchWholeWord", true);
-            find->setProperty("MatchWildcards", false);
-            find->setProperty("MatchAllWordForms", false);
-            find->dynamicCall("Execute()");
-            found = find->property("Found").toBool();
+            found = OfficeFind::wordFind(find, wordSearchText(text), 0, true);
             *start = content->property("Start").toInt();
             *end = content->property("End").toInt();
         }

@@ -161,6 +161,11 @@ public:
     // The next child list: the back end copies the child's region (empty when the document has
     // none) and its records are asked for; after the last child the card is.
     void childListStep(const std::function<QString(const QString &child)> &copyRegion);
+    // The copied region pasted once per record of the answer by pasteRecord, its placeholders
+    // resolved for that record; stops when the export ends, officeReady says no or the clipboard
+    // changed.
+    void pasteRecords(const QString &listName, bool child, const std::function<bool()> &officeReady,
+                      const std::function<void()> &pasteRecord);
     // The stages the text and spreadsheet fillers share, each given its way to replace a
     // placeholder everywhere in the document.
     void totalsStage(const std::function<void(const QString &, const QString &)> &replace);

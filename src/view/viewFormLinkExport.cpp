@@ -291,6 +291,33 @@ void viewFormLink::mainListDone()
     runStage(ExportStage::Filters);
 }
 
+void viewFormLink::pasteRecords(const QString &listName, bool child, const std::function<bool()> &officeReady,
+                                const std::function<void()> &pasteRecord)
+{
+    if (m_pasteCount < 1)
+        return;
+    startProgress(trc(QStringLiteral("Creating document (%1: record %2 of %3)")) + clipboardWarning(), listName,
+                  m_pasteCount);
+    const QStringList placeholders = templateVocabulary::documentPlaceholders(copiedRegionText);
+    for (int i = 1; i <= m_pasteCount; ++i) {
+        MainWindow::processUiEvents();
+        if (!m_exportRunning || !officeReady())
+            return;
+        if (clipboardChanged()) {
+            qDebug() << "CLIPBOARD CORRUPTED";
+            abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
+            return;
+        }
+        progressRecord = QString::number(i);
+        if (child)
+            prepareChildReplaceHashes(placeholders);
+        else
+            prepareReplaceHashes(placeholders, true, false);
+        pasteRecord();
+    }
+    documentTimer->stop();
+}
+
 void viewFormLink::childListStep(const std::function<QString(const QString &child)> &copyRegion)
 {
     if (++childListSteps > 10000)

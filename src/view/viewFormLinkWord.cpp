@@ -15,6 +15,7 @@
 #include "form/RecordDocumentExport.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeDocumentFiller.h"
+#include "office/OfficeFind.h"
 #include "office/OfficeObject.h"
 
 #include <QDebug>
@@ -43,22 +44,6 @@ OfficeObject *clearedFind(OfficeObject *range)
     if (OfficeObject *replacement = find->querySubObject("Replacement"))
         replacement->dynamicCall("ClearFormatting()");
     return find;
-}
-
-// A search by the find's properties: literal, forwards, matching case and whole words when asked.
-bool findByProperties(OfficeObject *find, const QString &text, int wrap, bool exact)
-{
-    find->dynamicCall("ClearFormatting()");
-    find->setProperty("Text", text);
-    find->setProperty("Forward", true);
-    find->setProperty("Wrap", wrap);
-    find->setProperty("Format", false);
-    find->setProperty("MatchCase", exact);
-    find->setProperty("MatchWholeWord", exact);
-    find->setProperty("MatchWildcards", false);
-    find->setProperty("MatchAllWordForms", false);
-    find->dynamicCall("Execute()");
-    return find->property("Found").toBool();
 }
 
 // Each entry on a duplicate of the selection's range, which finds move while the selection
@@ -224,12 +209,12 @@ QString viewFormLink::word_findText(const QString &marker)
 {
     const Owned content(wordDoc ? wordDoc->querySubObject("Content") : nullptr);
     OfficeObject *find = content ? content->querySubObject("Find") : nullptr;
-    if (!find || !findByProperties(find, marker, 1, true))
+    if (!find || !OfficeFind::wordFind(find, marker, 1, true))
         return QString();
     const int start = content->property("Start").toInt();
     int end = content->property("End").toInt();
     // A marker that ends its paragraph takes the paragraph mark with it.
-    if (findByProperties(find, QStringLiteral("^p"), 1, false) && content->property("End").toInt() - end == 1)
+    if (OfficeFind::wordFind(find, QStringLiteral("^p"), 1, false) && content->property("End").toInt() - end == 1)
         end = content->property("End").toInt();
     const Owned range(wordDoc->querySubObject("Range(QVariant,QVariant)", start, end));
     if (!range)
@@ -315,13 +300,13 @@ QString viewFormLink::word_selectCopyDelete(const QString &startText, const QStr
     const QString endMarker = keepsEnd ? endText.chopped(1) : endText;
     const Owned first(wordDoc->querySubObject("Content"));
     OfficeObject *find = first ? first->querySubObject("Find") : nullptr;
-    if (!find || !findByProperties(find, startText, 0, true))
+    if (!find || !OfficeFind::wordFind(find, startText, 0, true))
         return QString();
     const int s1 = first->property("Start").toInt();
     const int e1 = first->property("End").toInt();
     const Owned second(wordDoc->querySubObject("Content"));
     find = second ? second->querySubObject("Find") : nullptr;
-    if (!find || !findByProperties(find, endMarker, 0, true)) {
+    if (!find || !OfficeFind::wordFind(find, endMarker, 0, true)) {
         qDebug() << "endStr not found";
         return QString();
     }
@@ -395,28 +380,7 @@ void viewFormLink::word_pasteRecord()
 
 void viewFormLink::word_pasteRegion(const QString &listName, bool child)
 {
-    if (m_pasteCount < 1)
-        return;
-    startProgress(trc(QStringLiteral("Creating document (%1: record %2 of %3)")) + clipboardWarning(), listName,
-                  m_pasteCount);
-    const QStringList placeholders = templateVocabulary::documentPlaceholders(copiedRegionText);
-    for (int i = 1; i <= m_pasteCount; ++i) {
-        MainWindow::processUiEvents();
-        if (!m_exportRunning || !wordApp)
-            return;
-        if (clipboardChanged()) {
-            qDebug() << "CLIPBOARD CORRUPTED";
-            abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
-            return;
-        }
-        progressRecord = QString::number(i);
-        if (child)
-            prepareChildReplaceHashes(placeholders);
-        else
-            prepareReplaceHashes(placeholders, true, false);
-        word_pasteRecord();
-    }
-    documentTimer->stop();
+    pasteRecords(listName, child, [this] { return wordApp != nullptr; }, [this] { word_pasteRecord(); });
 }
 
 void viewFormLink::word_pasteMainList()

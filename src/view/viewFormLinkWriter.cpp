@@ -73,28 +73,7 @@ void viewFormLink::writer_processMainObjList()
 
 void viewFormLink::writer_pasteRegion(const QString &listName, bool child)
 {
-    if (m_pasteCount < 1)
-        return;
-    startProgress(trc(QStringLiteral("Creating document (%1: record %2 of %3)")) + clipboardWarning(), listName,
-                  m_pasteCount);
-    const QStringList placeholders = templateVocabulary::documentPlaceholders(copiedRegionText);
-    for (int i = 1; i <= m_pasteCount; ++i) {
-        MainWindow::processUiEvents();
-        if (!m_exportRunning)
-            return;
-        if (clipboardChanged()) {
-            qDebug() << "CLIPBOARD CORRUPTED";
-            abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
-            return;
-        }
-        progressRecord = QString::number(i);
-        if (child)
-            prepareChildReplaceHashes(placeholders);
-        else
-            prepareReplaceHashes(placeholders, true, false);
-        writerAutomation->pasteCopied(replaceHash);
-    }
-    documentTimer->stop();
+    pasteRecords(listName, child, [] { return true; }, [this] { writerAutomation->pasteCopied(replaceHash); });
 }
 
 void viewFormLink::writer_pasteMainList()

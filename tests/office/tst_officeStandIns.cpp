@@ -4,6 +4,7 @@
 
 #include "office/CalcAutomation.h"
 #include "office/OfficeClipboard.h"
+#include "office/OfficeFind.h"
 #include "office/OfficeObject.h"
 
 #include <QRegularExpression>
@@ -90,19 +91,7 @@ QString findMarker(OfficeObject *document, const QString &marker, int *start, in
 {
     OfficeObject *content = document->querySubObject("Content");
     OfficeObject *find = content->querySubObject("Find");
-    const auto search = [find](const QString &text, bool exact) {
-        find->dynamicCall("ClearFormatting()");
-        find->setProperty("Text", text);
-        find->setProperty("Forward", true);
-        find->setProperty("Wrap", 1);
-        find->setProperty("Format", false);
-        find->setProperty("MatchCase", exact);
-        find->setProperty("MatchWholeWord", exact);
-        find->setProperty("MatchWildcards", false);
-        find->setProperty("MatchAllWordForms", false);
-        find->dynamicCall("Execute()");
-        return find->property("Found").toBool();
-    };
+    const auto search = [find](const QString &text, bool exact) { return OfficeFind::wordFind(find, text, 1, exact); };
     if (!search(marker, true))
         return QString();
     *start = content->property("Start").toInt();
