@@ -234,18 +234,18 @@ QString CsvWriter::displayValue(int c, const QString &stored) const
     return QString::fromStdString(shown);
 }
 
-void CsvWriter::appendCell(const std::string &text, std::string *out) const
+void CsvWriter::quoteCell(std::size_t start, std::string *out) const
 {
     bool quote = false;
-    for (std::size_t i = 0; i < text.size() && !quote; ++i) {
-        const char c = text[i];
+    for (std::size_t i = start; i < out->size() && !quote; ++i) {
+        const char c = (*out)[i];
         quote = m_special[static_cast<unsigned char>(c)]
-                && (c == '"' || c == '\n' || c == '\r' || text.compare(i, m_separatorUtf8.size(), m_separatorUtf8) == 0);
+                && (c == '"' || c == '\n' || c == '\r' || out->compare(i, m_separatorUtf8.size(), m_separatorUtf8) == 0);
     }
-    if (!quote) {
-        out->append(text);
+    if (!quote)
         return;
-    }
+    const std::string text = out->substr(start);
+    out->resize(start);
     out->push_back('"');
     for (const char c : text) {
         if (c == '"')
@@ -263,11 +263,11 @@ bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QStrin
         *error = file.errorString();
         return false;
     }
-    // The file is made in a buffer written out in large pieces; each value is found, shown and
-    // quoted in place, in UTF-8.
-    const std::size_t bufferSize = 1 << 20;
+    // The file is made in a buffer written out in pieces; each value is found, shown and quoted
+    // in place, in UTF-8.
+    const std::size_t bufferSize = 1 << 16;
     std::string out;
-    out.reserve(bufferSize + (1 << 16));
+    out.reserve(2 * bufferSize);
     out.append(headerLine().toStdString());
     out.push_back('\n');
     const char *const begin = storedLines.constData();
@@ -290,7 +290,6 @@ bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QStrin
         return to;
     };
     QVector<const char *> cuts(columns + 1);
-    std::string shown;
     int left = 0;
     QElapsedTimer sinceProgress;
     sinceProgress.start();
@@ -313,9 +312,9 @@ bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QStrin
             for (int c = 0; c < columns; ++c) {
                 if (c > 0)
                     out.append(separator);
-                shown.clear();
-                appendDisplay(c, cuts.at(c), int(cuts.at(c + 1) - separator.size() - cuts.at(c)), &shown);
-                appendCell(shown, &out);
+                const std::size_t start = out.size();
+                appendDisplay(c, cuts.at(c), int(cuts.at(c + 1) - separator.size() - cuts.at(c)), &out);
+                quoteCell(start, &out);
             }
             out.push_back('\n');
         } else {

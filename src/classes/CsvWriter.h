@@ -60,8 +60,9 @@ private:
     };
     // Appends the display text of a stored value (UTF-8) of column c to *out.
     void appendDisplay(int c, const char *stored, int size, std::string *out) const;
-    // Appends the display text as one cell: quoted when it must be.
-    void appendCell(const std::string &text, std::string *out) const;
+    // Encloses the display text written to *out from start on in quotation marks, those inside
+    // doubled, when it must be quoted.
+    void quoteCell(std::size_t start, std::string *out) const;
     // Numbers and dates written digit by digit where that gives what QLocale gives; false
     // leaves the value to QLocale.
     bool appendPlainNumber(const char *stored, int size, int decimals, std::string *out) const;

@@ -1,25 +1,14 @@
 #include "compressedData.h"
 
-#include <zlib.h>
+#include "BlockArena.h"
 
-#ifdef Q_OS_LINUX
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
+#include <zlib.h>
 
 void adviseHugePages(QByteArray &buffer)
 {
-#ifdef Q_OS_LINUX
     constexpr int largeBuffer = 4 * 1024 * 1024;
-    if (buffer.size() < largeBuffer)
-        return;
-    const auto page = quintptr(sysconf(_SC_PAGESIZE));
-    const auto start = (quintptr(buffer.data()) + page - 1) & ~(page - 1);
-    const auto end = (quintptr(buffer.data()) + quintptr(buffer.size())) & ~(page - 1);
-    madvise(reinterpret_cast<void *>(start), end - start, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(buffer);
-#endif
+    if (buffer.capacity() >= largeBuffer)
+        BlockArena::adviseHugePages(buffer.data(), std::size_t(buffer.capacity()));
 }
 
 QByteArray uncompressBounded(const QByteArray &compressed, int maxSize)

@@ -11,9 +11,9 @@ QByteArray uncompressBounded(const QByteArray &compressed, int maxSize);
 
 // A large buffer comes fresh from the system each time (the allocator maps it and unmaps it on
 // free), so each of its 4 KB pages costs a fault at first write, and for a large message those
-// faults outweigh the work on it. Call this on a buffer of its final size before writing into
-// it: on Linux it asks for huge pages, 512 times fewer faults. Only a hint: where the kernel
-// declines, the buffer works as before.
+// faults outweigh the work on it. Call this on a buffer of its final size, or with its room
+// reserved, before writing into it: on Linux it asks for huge pages, 512 times fewer faults. Only
+// a hint: where the kernel declines, the buffer works as before.
 void adviseHugePages(QByteArray &buffer);
 
 // No storage list, key or password kept in settings comes anywhere near this; a larger one is

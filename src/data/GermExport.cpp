@@ -10,6 +10,7 @@
 #include "classes/CsvWriter.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
+#include "classes/compressedData.h"
 #include "dbHelper.h"
 #include "requestText.h"
 
@@ -18,6 +19,7 @@
 #include <QMap>
 
 #include <algorithm>
+#include <limits>
 
 using namespace Enums;
 
@@ -215,10 +217,23 @@ void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
     }
 
     // The answer is made once, as UTF-8 straight from the values read: the echoed path, then
-    // each record's line.
+    // each record's line. Its room is taken once (only a value on more than one line grows it).
     const QByteArray separatorUtf8 = separator.toUtf8();
     QByteArray answer = (path + Req::Part).toUtf8();
-    for (int r = 0; r < paths.ids().size(); ++r) {
+    const int rows = paths.ids().size();
+    qint64 room = answer.size() + rows + qint64(rows) * exported.size() * separatorUtf8.size();
+    for (int r = 0; r < rows; ++r) {
+        for (int i = 0; i < exported.size(); ++i) {
+            int size = 0;
+            paths.cellData(r, exported.at(i), &size);
+            room += size;
+        }
+    }
+    if (room < std::numeric_limits<int>::max()) {
+        answer.reserve(int(room));
+        adviseHugePages(answer);
+    }
+    for (int r = 0; r < rows; ++r) {
         if (r > 0)
             answer += '\n';
         for (int i = 0; i < exported.size(); ++i) {

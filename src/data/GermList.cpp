@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 
+#include <utility>
 #include <vector>
 
 using namespace Enums;
@@ -155,7 +156,7 @@ QString Germ::LoadCard(const QString &tag, const QStringList &parts)
             if (!entry.paths.addKeyPath(items.at(i)))
                 return failMalformed(QStringLiteral("malformed card path"));
         }
-        entries.push_back(entry);
+        entries.push_back(std::move(entry));
     }
 
     const int recordId = record != -1 ? record : selectedRecordId;

@@ -125,8 +125,8 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
     m_ids.clear();
     m_cells.clear();
     m_cellsMade = false;
-    m_bytes.clear();
-    m_spans.clear();
+    m_rowBlocks.clear();
+    m_arena.clear();
     m_pathSlots.clear();
     m_rowCount = 0;
     m_error = QSqlError();
@@ -204,9 +204,9 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
         return false;
     }
 
-    // Each row keeps, per slot, the value as UTF-8 text (a span of m_bytes), and per slot a
-    // lookup starts from, the value as the id of a linked record, taken once from the value as
-    // read; both in flat arrays of rows times slots.
+    // Each row keeps, per slot, the value as UTF-8 text, and per slot a lookup starts from, the
+    // value as the id of a linked record, taken once from the value as read; both in blocks of
+    // rows times slots.
     m_slotCount = sources.size();
     QVector<int> linkSlots(m_slotCount, -1); // a slot's place in a row of linkIds, or -1
     int linkSlotCount = 0;
@@ -214,15 +214,15 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
         if (linkSlots.at(lookup.sourceSlot) < 0)
             linkSlots[lookup.sourceSlot] = linkSlotCount++;
     }
-    std::vector<qint64> linkIds;
-    const auto keepText = [this](const QByteArray &text) {
-        const Span span{m_bytes.size(), text.size()};
-        m_bytes.append(text);
-        return span;
+    std::vector<qint64 *> linkBlocks;
+    const auto rowLinkIds = [&](int row) {
+        return linkBlocks[std::size_t(row / RowsPerBlock)] + std::size_t(row % RowsPerBlock) * linkSlotCount;
     };
-    const auto keepLinkId = [&](std::size_t row, int slot, qint64 id) {
+    const auto keep = [this](const char *text, int size) { return Span{m_arena.keep(text, std::size_t(size)), size}; };
+    const auto keepText = [&keep](const QByteArray &text) { return keep(text.constData(), text.size()); };
+    const auto keepLinkId = [&](qint64 *ids, int slot, qint64 id) {
         if (linkSlots.at(slot) >= 0)
-            linkIds[row * linkSlotCount + linkSlots.at(slot)] = id;
+            ids[linkSlots.at(slot)] = id;
     };
     QVector<int> firstSlots;
     for (int s = 0; s < m_slotCount; ++s) {
@@ -230,10 +230,15 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
             firstSlots.append(s);
     }
     char digits[32];
-    for (std::size_t row = 0; query.next(); ++row) {
-        m_spans.resize((row + 1) * m_slotCount);
-        linkIds.resize((row + 1) * linkSlotCount, -1);
-        Span *spans = m_spans.data() + row * m_slotCount;
+    for (int row = 0; query.next(); ++row) {
+        if (row % RowsPerBlock == 0) {
+            m_rowBlocks.push_back(m_arena.take<Span>(std::size_t(RowsPerBlock) * m_slotCount));
+            linkBlocks.push_back(m_arena.take<qint64>(std::size_t(RowsPerBlock) * linkSlotCount));
+        }
+        Span *spans = m_rowBlocks.back() + std::size_t(row % RowsPerBlock) * m_slotCount;
+        std::fill_n(spans, m_slotCount, Span{"", 0});
+        qint64 *ids = rowLinkIds(row);
+        std::fill_n(ids, linkSlotCount, -1);
         sqlite3_stmt *statement = SQLiteResult::rowStatement(query);
         for (int s : qAsConst(firstSlots)) {
             const int column = sources.at(s).column;
@@ -246,9 +251,8 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
             if (type == SQLITE_INTEGER) {
                 const qint64 number = sqlite3_value_int64(cell);
                 const auto written = std::to_chars(digits, digits + sizeof digits, number);
-                spans[s] = {m_bytes.size(), int(written.ptr - digits)};
-                m_bytes.append(digits, int(written.ptr - digits));
-                keepLinkId(row, s, number > 0 ? number : -1);
+                spans[s] = keep(digits, int(written.ptr - digits));
+                keepLinkId(ids, s, number > 0 ? number : -1);
                 continue;
             }
             // A real number of at most 53 bits of integer part other than 0 has one shortest
@@ -257,9 +261,8 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
                 const double number = sqlite3_value_double(cell);
                 const auto written = std::to_chars(digits, digits + sizeof digits, number, std::chars_format::fixed);
                 if (number != 0 && std::abs(number) < 9007199254740992.0 && written.ec == std::errc()) {
-                    spans[s] = {m_bytes.size(), int(written.ptr - digits)};
-                    m_bytes.append(digits, int(written.ptr - digits));
-                    keepLinkId(row, s, linkedId(number));
+                    spans[s] = keep(digits, int(written.ptr - digits));
+                    keepLinkId(ids, s, linkedId(number));
                     continue;
                 }
             }
@@ -267,14 +270,13 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
                 const char *text = reinterpret_cast<const char *>(sqlite3_value_text(cell));
                 const int size = sqlite3_value_bytes(cell);
                 if (std::all_of(text, text + size, [](char c) { return c > 0; })) {
-                    spans[s] = {m_bytes.size(), size};
-                    m_bytes.append(text, size);
+                    spans[s] = keep(text, size);
                     continue;
                 }
             }
             const QVariant value = query.value(column);
             spans[s] = keepText(DB::ValueText(value).toUtf8());
-            keepLinkId(row, s, linkedId(value));
+            keepLinkId(ids, s, linkedId(value));
         }
         m_ids.append(statement ? int(sqlite3_column_int64(statement, 0)) : query.value(0).toInt());
     }
@@ -287,7 +289,7 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
         QStringList idTexts;
         const int source = linkSlots.at(lookup.sourceSlot);
         for (int r = 0; r < m_rowCount; ++r) {
-            const qint64 id = linkIds.at(std::size_t(r) * linkSlotCount + source);
+            const qint64 id = rowLinkIds(r)[source];
             if (id > 0 && !seen.contains(id)) {
                 seen.insert(id);
                 idTexts.append(QString::number(id));
@@ -320,14 +322,15 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
             found.insert(linked.value(0).toLongLong(), values);
         }
         for (int r = 0; r < m_rowCount; ++r) {
-            const auto record = found.constFind(linkIds.at(std::size_t(r) * linkSlotCount + source));
+            qint64 *ids = rowLinkIds(r);
+            const auto record = found.constFind(ids[source]);
             if (record == found.constEnd())
                 continue;
             for (int s = 0; s < m_slotCount; ++s) {
                 if (sources.at(s).lookup != l)
                     continue;
-                m_spans[std::size_t(r) * m_slotCount + s] = record.value().spans.at(sources.at(s).column);
-                keepLinkId(r, s, record.value().ids.at(sources.at(s).column));
+                rowSpans(r)[s] = record.value().spans.at(sources.at(s).column);
+                keepLinkId(ids, s, record.value().ids.at(sources.at(s).column));
             }
         }
     }
@@ -335,11 +338,16 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
     return true;
 }
 
+GermPaths::Span *GermPaths::rowSpans(int row) const
+{
+    return m_rowBlocks[std::size_t(row / RowsPerBlock)] + std::size_t(row % RowsPerBlock) * m_slotCount;
+}
+
 const char *GermPaths::cellData(int row, int path, int *size) const
 {
-    const Span &span = m_spans[std::size_t(row) * m_slotCount + m_pathSlots.at(path)];
+    const Span &span = rowSpans(row)[m_pathSlots.at(path)];
     *size = span.size;
-    return m_bytes.constData() + span.offset;
+    return span.data;
 }
 
 const QVector<QStringList> &GermPaths::cells() const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "classes/BlockArena.h"
+
 #include <QSqlError>
 #include <QString>
 #include <QStringList>
@@ -70,14 +72,18 @@ private:
     QVector<int> m_firstObjects;
     struct Span
     {
-        int offset;
+        const char *data;
         int size;
     };
+    // The first span of a row's slots.
+    Span *rowSpans(int row) const;
 
     QVector<int> m_ids;
-    // The values read: each row's slots as spans of m_bytes; a path's cell is its last slot.
-    QByteArray m_bytes;
-    std::vector<Span> m_spans;
+    // The values read: each row's slots as spans of UTF-8 kept in m_arena, in blocks of
+    // RowsPerBlock rows (a block never moves as rows are added); a path's cell is its last slot.
+    static constexpr int RowsPerBlock = 256;
+    BlockArena m_arena;
+    std::vector<Span *> m_rowBlocks;
     QVector<int> m_pathSlots;
     int m_slotCount = 0;
     int m_rowCount = 0;

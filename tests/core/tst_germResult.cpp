@@ -39,6 +39,31 @@ QHash<QString, QString> shellMap(const ProjectFixture &fixture, const QString &s
     return values;
 }
 
+// 1200 accounts in two regions and 20000 payments on them, for tests that hold many rows
+// against the sqlite3 shell; empty when made, else what failed.
+QString fillBig(ProjectFixture *fixture)
+{
+    ProjectFixture &big = *fixture;
+    QFile structure(dataFolder() + QStringLiteral("/structure.xml"));
+    if (!structure.open(QIODevice::ReadOnly))
+        return structure.errorString();
+    if (!big.createProject(QString::fromUtf8(structure.readAll())))
+        return QStringLiteral("the project was not made");
+    // Amounts are quarters, so every sum is exact and both sides round the same number.
+    if (!big.runScript(QStringLiteral(
+        "INSERT INTO t4 (f0, f1, f2) VALUES (1, 'North', -1), (2, 'South', -1);\n"
+        "INSERT INTO t3 (f0, f1, f2) VALUES (1, 'Anna', 'Minsk'), (2, 'Bob', 'Vilnius');\n"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200)\n"
+        "INSERT INTO t1 (f0, f1, f2, f3) SELECT i, 'A' || i, i % 100, CASE i % 3 WHEN 0 THEN -1 ELSE i % 3 END FROM n;\n"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)\n"
+        "INSERT INTO t2 (f0, f1, f2, f3, f4, f5, f7)\n"
+        "  SELECT i, CASE WHEN i % 50 = 0 THEN -1 ELSE (i * 7) % 1200 + 1 END, ((i * 37) % 4001 - 1000) / 4.0,\n"
+        "         2457000 + i % 120, CASE i % 3 WHEN 0 THEN 'card' ELSE 'cash' END, i % 3, -1 FROM n;\n")))
+        return QStringLiteral("the records were not made");
+    big.closeBase();
+    return QString();
+}
+
 // The parts of a result request, joined.
 QString request(const QStringList &parts)
 {
@@ -90,6 +115,7 @@ private slots:
     void selectedRecord();
     void statementsDoNotGrowWithRows();
     void cellsEqualShellSums();
+    void exportOfManyRecordsEqualsShellJoin();
 };
 
 TestGermResult::Served TestGermResult::serve(ProjectFixture &fixture, int code, const QString &payload)
@@ -402,20 +428,8 @@ void TestGermResult::cellsEqualShellSums()
     if (!ProjectFixture::hasShell())
         QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
     ProjectFixture big(QStringLiteral("Big"));
-    QFile structure(dataFolder() + QStringLiteral("/structure.xml"));
-    QVERIFY(structure.open(QIODevice::ReadOnly));
-    QVERIFY(big.createProject(QString::fromUtf8(structure.readAll())));
-    // Amounts are quarters, so every sum is exact and both sides round the same number.
-    QVERIFY(big.runScript(QStringLiteral(
-        "INSERT INTO t4 (f0, f1, f2) VALUES (1, 'North', -1), (2, 'South', -1);\n"
-        "INSERT INTO t3 (f0, f1, f2) VALUES (1, 'Anna', 'Minsk'), (2, 'Bob', 'Vilnius');\n"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200)\n"
-        "INSERT INTO t1 (f0, f1, f2, f3) SELECT i, 'A' || i, i % 100, CASE i % 3 WHEN 0 THEN -1 ELSE i % 3 END FROM n;\n"
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 20000)\n"
-        "INSERT INTO t2 (f0, f1, f2, f3, f4, f5, f7)\n"
-        "  SELECT i, CASE WHEN i % 50 = 0 THEN -1 ELSE (i * 7) % 1200 + 1 END, ((i * 37) % 4001 - 1000) / 4.0,\n"
-        "         2457000 + i % 120, CASE i % 3 WHEN 0 THEN 'card' ELSE 'cash' END, i % 3, -1 FROM n;\n")));
-    big.closeBase();
+    const QString error = fillBig(&big);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 
     // A page of 300 rows, more than the room first reserved for rows.
     const Served dated =
@@ -465,6 +479,37 @@ void TestGermResult::cellsEqualShellSums()
         QVERIFY(cells.at(0).toInt() % 100 >= 50);
         QCOMPARE(cells.at(5), linked.value(cells.at(0)));
     }
+}
+
+void TestGermResult::exportOfManyRecordsEqualsShellJoin()
+{
+    if (!ProjectFixture::hasShell())
+        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    ProjectFixture big(QStringLiteral("Big"));
+    const QString error = fillBig(&big);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    // Every payment with its account, amount, date and kind, the account's title through the link
+    // and its region two links away: the values as stored, in record order, as a join reads them
+    // (a whole amount has no fraction; a link to no record gives empty values).
+    big.closeBase();
+    GermTestHost host(big.objects(), big.basePath(), big.forms());
+    Germ::Serve(&host, Enums::RC_ExportCSV,
+                request({"/tmp/payments.csv", "t2", ";", "Account;Amount;Paid;Kind;Title;Region",
+                         "2||.1||:2||.2||:2||.3||:2||.4||:2||.1||,1||.1||:2||.1||,1||.3||,4||.1", "", ""})
+                    .toUtf8());
+    QCOMPARE(host.answers.size(), 1);
+    QCOMPARE(host.answers.first().code, int(Enums::RC_ExportCSV));
+    const QString exported = QString::fromUtf8(host.answers.first().payload);
+    const ProjectFixture::ShellResult joined = big.shell(QStringLiteral(
+        ".separator ;\n"
+        "SELECT t2.f1, CASE WHEN t2.f2 = CAST(t2.f2 AS INTEGER) THEN CAST(t2.f2 AS INTEGER) ELSE t2.f2 END, t2.f3, "
+        "t2.f4, a.f1, r.f1 FROM t2 LEFT JOIN t1 a ON a.f0 = t2.f1 LEFT JOIN t4 r ON r.f0 = a.f3 ORDER BY t2.f0;\n"));
+    const QStringList lines = joined.output.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 20000);
+    const QStringList answered = Req::splitKeep(exported, Req::Part).value(1).split(QLatin1Char('\n'));
+    QCOMPARE(answered.size(), lines.size());
+    for (int r = 0; r < lines.size(); ++r)
+        QCOMPARE(answered.at(r), lines.at(r));
 }
 
 VEXA_TEST_MAIN(TestGermResult)

@@ -137,7 +137,7 @@ void TestRecordDocuments::cardOfEachKind()
     QStringList texts;
     QStringList sheets;
     QStringList barcodeFolders;
-    for (const QString &suffix : {"dotx", "dot", "ott", "xltx", "xlt", "ots"}) {
+    for (const QString &suffix : QStringList{"dotx", "dot", "ott", "xltx", "xlt", "ots"}) {
         const QString made = makeTemplate(suffix);
         QVERIFY2(!made.isEmpty(), qPrintable(suffix));
         const QString shown = export_(window, "card." + suffix, &desktop);
