@@ -8,6 +8,7 @@
 #include "OM/field/omObjField.h"
 #include "OM/omObject.h"
 #include "ScopedTransaction.h"
+#include "classes/BlockArena.h"
 #include "classes/CsvDigits.h"
 #include "classes/Str.h"
 #include "dbHelper.h"
@@ -25,20 +26,22 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 using namespace Enums;
 
 namespace {
 
 // Texts (UTF-8) with a record id each, owning their bytes, looked up by pieces of the request.
+// An open table probed linearly holds a piece of each text's hash and its place in a dense list;
+// the bytes are kept together in an arena: a hundred thousand keys cost neither an allocation
+// each nor a walk over scattered memory per lookup.
 class TextIds
 {
 public:
@@ -49,21 +52,69 @@ public:
     // Adds a text unless it is there: the first id stays.
     void add(std::string_view text, qint64 id)
     {
-        if (m_ids.count(text) == 0) {
-            m_texts.emplace_back(text);
-            m_ids.emplace(m_texts.back(), id);
-        }
+        if (2 * (m_entries.size() + 1) > m_slots.size())
+            grow();
+        const std::size_t hash = std::hash<std::string_view>()(text);
+        Slot &slot = m_slots[probe(text, hash)];
+        if (slot.entry != 0)
+            return;
+        m_entries.push_back({m_arena.keep(text.data(), text.size()), text.size(), id});
+        slot = {quint32(m_entries.size()), quint32(hash)};
     }
     // The id of a text, or null.
     const qint64 *find(std::string_view text) const
     {
-        const auto found = m_ids.find(text);
-        return found == m_ids.end() ? nullptr : &found->second;
+        if (m_slots.empty())
+            return nullptr;
+        const Slot &slot = m_slots[probe(text, std::hash<std::string_view>()(text))];
+        return slot.entry == 0 ? nullptr : &m_entries[slot.entry - 1].id;
     }
 
 private:
-    std::deque<std::string> m_texts; // never moved: the map's keys view them
-    std::unordered_map<std::string_view, qint64> m_ids;
+    struct Slot
+    {
+        quint32 entry; // place in m_entries plus one; 0 for a free slot
+        quint32 hash;  // the low bits of the text's hash
+    };
+    struct Entry
+    {
+        const char *data;
+        std::size_t size;
+        qint64 id;
+    };
+
+    // The slot of the text, or the free slot where it belongs.
+    std::size_t probe(std::string_view text, std::size_t hash) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot &slot = m_slots[i];
+            if (slot.entry == 0)
+                return i;
+            const Entry &entry = m_entries[slot.entry - 1];
+            if (slot.hash == quint32(hash) && entry.size == text.size()
+                && std::memcmp(entry.data, text.data(), text.size()) == 0)
+                return i;
+        }
+    }
+    void grow()
+    {
+        std::vector<Slot> table(std::max<std::size_t>(64, 2 * m_slots.size()), Slot{0, 0});
+        const std::size_t mask = table.size() - 1;
+        for (std::size_t e = 0; e < m_entries.size(); ++e) {
+            const Entry &entry = m_entries[e];
+            const std::size_t hash = std::hash<std::string_view>()(std::string_view(entry.data, entry.size));
+            std::size_t i = hash & mask;
+            while (table[i].entry != 0)
+                i = (i + 1) & mask;
+            table[i] = {quint32(e + 1), quint32(hash)};
+        }
+        m_slots.swap(table);
+    }
+
+    BlockArena m_arena;
+    std::vector<Entry> m_entries;
+    std::vector<Slot> m_slots; // a power of two in size, at most half full
 };
 
 // The records of a linked object by the text of their key field, read once per request and
