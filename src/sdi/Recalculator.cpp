@@ -275,6 +275,8 @@ void Recalculator::start(QSqlDatabase *base)
     m_failed = false;
     m_cancelled = false;
     m_running = base && fieldTotal() > 0 && !records.isEmpty();
+    if (!m_running)
+        stopRunning();
 }
 
 bool Recalculator::isRunning() const
@@ -394,7 +396,7 @@ void Recalculator::endPass(bool ok)
     ++m_fieldIndex;
     if (m_fieldIndex >= fieldTotal()) {
         m_fieldIndex = fieldTotal() - 1;
-        m_running = false;
+        stopRunning();
     }
 }
 
@@ -429,6 +431,13 @@ void Recalculator::cancel()
     if (m_pass)
         m_pass->transaction.rollback();
     m_pass.reset();
-    m_running = false;
+    stopRunning();
     m_cancelled = true;
+}
+
+void Recalculator::stopRunning()
+{
+    m_running = false;
+    // The connection is the window's: a copy kept after the run would outlive its closing.
+    m_base = QSqlDatabase();
 }

@@ -101,6 +101,7 @@ private:
     // False when the pass failed on this record.
     bool computeRecord(int recordId);
     void endPass(bool ok);
+    void stopRunning();
     void failPass(const QString &reason);
 
     const omStructureLookup *m_structure;

@@ -559,7 +559,7 @@ void TestResultFormEditor::resultFieldsThroughTheConstructor()
         QCOMPARE(child<QComboBox>(dialog, "boxDate")->count(), 5);
         QVERIFY(!child<QComboBox>(dialog, "boxPeriod")->isEnabled());
         QSignalSpy saves(dialog, &modalResultFormField::SaveResultField);
-        for (const QString &taken : {"Turnover", "Name"}) {
+        for (const QString &taken : QStringList{"Turnover", "Name"}) {
             name->setText(taken);
             child<QPushButton>(dialog, "ctrl_Save")->click();
             QCOMPARE(saves.count(), 0);
