@@ -49,10 +49,25 @@ void restoreBase()
     world.host = new GermTestHost(world.fixture->objects(), world.fixture->basePath(), world.fixture->forms());
 }
 
+// Every code the engine serves gets exactly one answer; an unknown code gets none.
 bool answeredLocally(int code)
 {
-    return Germ::isBatchCode(code) || code == Enums::RC_FilterData || code == Enums::RC_RecalcSums
-           || code == Enums::RC_FilterTags;
+    switch (code) {
+    case Enums::RC_FilterData:
+    case Enums::RC_RecalcSums:
+    case Enums::RC_FilterTags:
+    case Enums::RC_ImportCSV:
+    case Enums::RC_ExportCSV:
+    case Enums::RC_ExportOfficeCard:
+    case Enums::RC_ExportOfficeList:
+    case Enums::RC_ExportOfficeChildList:
+    case Enums::RC_ExportOfficeFilters:
+    case Enums::RC_ExportOfficeListResult:
+    case Enums::RC_ExportOfficeListResultPostCond:
+        return true;
+    default:
+        return Germ::isBatchCode(code);
+    }
 }
 
 } // namespace
@@ -87,7 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     world.host->transcript.clear();
     Germ::Serve(world.host, code, payload);
     const int expected = answeredLocally(code) ? 1 : 0;
-    if (world.host->answers.size() != expected)
+    // A failed import answers its error and then 13, so that the window reloads.
+    const auto &answers = world.host->answers;
+    const bool failedImport = code == Enums::RC_ImportCSV && answers.size() == 2
+                              && answers.at(0).code == Enums::RC_Err_ImportData && answers.at(1).code == Enums::RC_ImportCSV;
+    if (answers.size() != expected && !failedImport)
         die("wrong number of answers");
     if (expected == 1 && world.host->answers.first().code < 0 && world.host->answers.first().payload.isEmpty())
         die("an error answer without text");
