@@ -6,7 +6,7 @@
 //
 // The base is restored from its pristine copy every few thousand inputs, so writes do not pile up.
 
-#include "CoreRuntime.h"
+#include "fuzzStart.h"
 #include "GermTestHost.h"
 #include "ProjectFixture.h"
 
@@ -23,8 +23,6 @@ namespace {
 
 struct World
 {
-    QCoreApplication *app = nullptr;
-    CoreRuntime *runtime = nullptr;
     ProjectFixture *fixture = nullptr;
     GermTestHost *host = nullptr;
     QString pristine;
@@ -74,10 +72,7 @@ bool answeredLocally(int code)
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
-    world.app = new QCoreApplication(*argc, *argv);
-    world.runtime = new CoreRuntime;
-    world.runtime->useful.assignDateFormat(QStringLiteral("dd.MM.yyyy"));
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    startFuzzTarget(argc, argv);
 
     world.fixture = new ProjectFixture;
     if (!buildGermFixture(world.fixture, QStringLiteral(VEXA_GERM_DATA)).isEmpty())

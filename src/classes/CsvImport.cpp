@@ -183,7 +183,12 @@ CsvImport::Read CsvImport::readPrepared(int *line)
         appendPrepared(field, cell.data(), int(cell.size()), &problem, &m_prepared);
         if (problem != NoProblem)
             ++m_problems;
-        if (field->kind != FFT_Date && field->kind != FFT_Number && m_prepared.find(m_separatorUtf8, start) != std::string::npos)
+        // The engine cuts the line at the first separator: a value must not hold one, nor (but the
+        // last) end in a beginning of one.
+        const bool cut = c == m_mapped.last()
+                             ? m_prepared.find(m_separatorUtf8, start) != std::string::npos
+                             : CsvWriter::separatorInside(m_prepared.data() + start, m_prepared.size() - start, m_separatorUtf8);
+        if (field->kind != FFT_Date && field->kind != FFT_Number && cut)
             return Malformed;
     }
     return Record;
@@ -482,7 +487,7 @@ QString CsvImport::previewText(const omField *field, const QString &value, Probl
 CsvImport::Text CsvImport::importText(int mode, const std::function<void()> &serveEvents)
 {
     Text result = importUtf8(mode, serveEvents);
-    result.text = QString::fromUtf8(result.utf8);
+    result.text = QString::fromUtf8(result.utf8.constData(), result.utf8.size());
     return result;
 }
 

@@ -110,10 +110,30 @@ QString CsvWriter::oneLine(QString value)
     return value;
 }
 
+bool CsvWriter::separatorInside(const char *value, std::size_t size, const std::string &separator)
+{
+    if (separator.empty())
+        return false;
+    const char *const end = value + size;
+    for (const char *at = value; at < end; ++at) {
+        at = static_cast<const char *>(std::memchr(at, separator.front(), std::size_t(end - at)));
+        if (!at)
+            return false;
+        // The separator found here takes what is left of the value, then the separator after it.
+        const std::size_t inside = std::min(std::size_t(end - at), separator.size());
+        const std::size_t after = separator.size() - inside;
+        if (std::memcmp(at, separator.data(), inside) == 0
+            && separator.compare(inside, after, separator, 0, after) == 0)
+            return true;
+    }
+    return false;
+}
+
 QString CsvWriter::cell(const QString &value, const QString &separator)
 {
+    const QByteArray utf8 = value.toUtf8();
     if (!value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))
-        && (separator.isEmpty() || !value.contains(separator)))
+        && !separatorInside(utf8.constData(), std::size_t(utf8.size()), separator.toStdString()))
         return value;
     return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
@@ -239,8 +259,9 @@ void CsvWriter::quoteCell(std::size_t start, std::string *out) const
     bool quote = false;
     for (std::size_t i = start; i < out->size() && !quote; ++i) {
         const char c = (*out)[i];
-        quote = m_special[static_cast<unsigned char>(c)]
-                && (c == '"' || c == '\n' || c == '\r' || out->compare(i, m_separatorUtf8.size(), m_separatorUtf8) == 0);
+        if (m_special[static_cast<unsigned char>(c)])
+            quote = c == '"' || c == '\n' || c == '\r'
+                    || separatorInside(out->data() + i, out->size() - i, m_separatorUtf8);
     }
     if (!quote)
         return;

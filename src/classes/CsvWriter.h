@@ -47,8 +47,12 @@ public:
     // record stays one line for every reader.
     static QString oneLine(QString value);
     // The value as one CSV cell: enclosed in quotation marks, those inside doubled, when it holds
-    // the separator, a quotation mark, "\r" or "\n"; else unchanged.
+    // a quotation mark, "\r" or "\n", or the separator inside (separatorInside); else unchanged.
     static QString cell(const QString &value, const QString &separator);
+    // Whether the separator, written after the value, would be found first inside the value: the
+    // value holds it, or ends in a beginning of it ("a:" before "::"). Read back by the first
+    // separator, such a value would be cut there.
+    static bool separatorInside(const char *value, std::size_t size, const std::string &separator);
 
 private:
     enum Form { Raw, Number, Date, Time, Combination };

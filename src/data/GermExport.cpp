@@ -218,10 +218,10 @@ void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
 
     // The answer is made once, as UTF-8 straight from the values read: the echoed path, then
     // each record's line. Its room is taken once (only a value on more than one line grows it).
-    const QByteArray separatorUtf8 = separator.toUtf8();
+    const std::string separatorUtf8 = separator.toStdString();
     QByteArray answer = (path + Req::Part).toUtf8();
     const int rows = paths.ids().size();
-    qint64 room = answer.size() + rows + qint64(rows) * exported.size() * separatorUtf8.size();
+    qint64 room = answer.size() + rows + qint64(rows) * exported.size() * qint64(separatorUtf8.size());
     for (int r = 0; r < rows; ++r) {
         for (int i = 0; i < exported.size(); ++i) {
             int size = 0;
@@ -245,10 +245,15 @@ void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
                 cell = oneLine.constData();
                 size = oneLine.size();
             }
-            if (std::search(cell, cell + size, separatorUtf8.cbegin(), separatorUtf8.cend()) != cell + size)
+            // The writer cuts the line at the first separator: a value must not hold one, nor (but
+            // the last) end in a beginning of one.
+            const bool cut = i + 1 == exported.size()
+                                 ? std::search(cell, cell + size, separatorUtf8.cbegin(), separatorUtf8.cend()) != cell + size
+                                 : CsvWriter::separatorInside(cell, std::size_t(size), separatorUtf8);
+            if (cut)
                 return refuseSeparator(host, paths.cells().at(r), exported, i, r, separator, parts.at(3));
             if (i > 0)
-                answer += separatorUtf8;
+                answer.append(separatorUtf8.data(), int(separatorUtf8.size()));
             answer.append(cell, size);
         }
     }

@@ -90,6 +90,8 @@ private slots:
     void unwritableFileIsReported();
     void records_data();
     void records();
+    void importTextHoldsWhatFollowsAZeroCharacter();
+    void longSeparatorCutsNoValue();
     void headerMapping();
     void preparedValues_data();
     void preparedValues();
@@ -124,6 +126,8 @@ void TestCsvExchange::cells_data()
     QTest::newRow("carriage return") << "a\rb" << ";" << "\"a\rb\"";
     QTest::newRow("long separator") << "a::b:c" << "::" << "\"a::b:c\"";
     QTest::newRow("part of a long separator") << "a:b" << "::" << "a:b";
+    QTest::newRow("ends in a beginning of a long separator") << "a:" << "::" << "\"a:\"";
+    QTest::newRow("begins with an end of a long separator") << ":a" << "::" << ":a";
 }
 
 void TestCsvExchange::cells()
@@ -275,6 +279,34 @@ void TestCsvExchange::records()
         seen << QString("%1:").arg(line) + values.join('|');
     }
     QCOMPARE(seen, read);
+}
+
+void TestCsvExchange::importTextHoldsWhatFollowsAZeroCharacter()
+{
+    // A file may hold a zero character; the records after it are imported too.
+    CsvImport reader(&m_structure.clients, ";", "dd.MM.yyyy");
+    reader.setText(QString("N.Name;Sum\nA") + QChar(0) + "nn;1\nBob;2\n");
+    const CsvImport::Text text = reader.importText(-1);
+    QCOMPARE(text.records, 2);
+    QCOMPARE(text.text, QString("-1\nN.Name;Sum\nA") + QChar(0) + "nn;1.00\nBob;2.00\n");
+}
+
+void TestCsvExchange::longSeparatorCutsNoValue()
+{
+    // The import text joins values by the separator and the engine cuts at the first one: a value
+    // that ends in a beginning of it ("a:" before "::") cannot travel unless it is the last.
+    const auto importText = [this](const QString &text) {
+        CsvImport reader(&m_structure.clients, "::", "dd.MM.yyyy");
+        reader.setText(text);
+        return reader.importText(-1);
+    };
+    const CsvImport::Text cut = importText("N.Name::Sum\n\":a\"::1\n\"a:\"::2\n");
+    QCOMPARE(cut.records, 1);
+    QCOMPARE(cut.errorLine, 3);
+    QCOMPARE(cut.text, QString("-1\nN.Name::Sum\n:a::1.00\n"));
+    const CsvImport::Text last = importText("Sum::N.Name\n2::\"a:\"\n");
+    QCOMPARE(last.error, QString());
+    QCOMPARE(last.text, QString("-1\nSum::N.Name\n2.00::a:\n"));
 }
 
 void TestCsvExchange::headerMapping()
