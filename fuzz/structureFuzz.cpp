@@ -1,0 +1,63 @@
+// libFuzzer target of the structure a server sends after the login: each input is the structure
+// text, read by the structure owner as a remote project's structure (every id allowed), then
+// written out again and read once more. Besides crashes, sanitizer reports and hangs it stops
+// when a structure that was read does not read again from the text written of it.
+
+#include "fuzzStart.h"
+
+#include "StructureHostStub.h"
+
+#include "sdi/StructureOwner.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct World
+{
+    StructureHostStub *host = nullptr;
+    StructureOwner *owner = nullptr;
+    QString ids;
+};
+
+World world;
+
+[[noreturn]] void die(const char *what)
+{
+    std::fprintf(stderr, "structureFuzz: %s\n", what);
+    std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    startFuzzTarget(argc, argv);
+    world.host = new StructureHostStub;
+    world.owner = new StructureOwner(world.host);
+    QStringList ids;
+    for (int id = 0; id <= 64; ++id)
+        ids.append(QString::number(id));
+    world.ids = ids.join(QLatin1Char(','));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    if (!world.owner->LoadStructure(text, world.ids)) {
+        world.owner->clearStructure();
+        world.owner->releaseRetired();
+        return 0;
+    }
+    const QString written = world.owner->structureText();
+    const QStringList names = world.owner->takenNames();
+    if (!world.owner->LoadStructure(written, world.ids))
+        die("the text written of a structure read does not read again");
+    if (world.owner->takenNames() != names)
+        die("the structure read again has other names");
+    world.owner->clearStructure();
+    world.owner->releaseRetired();
+    return 0;
+}
