@@ -154,15 +154,7 @@ void BM_CalcHelpStarter_BareSetDataArray(benchmark::State &state)
     int top = 1;
     const QList<QStringList> rows = TemplateStarter::cellRows(helpStarterCells(), &top);
     int width = 0;
-    for (const QStringList &row : rows)
-        width = qMax(width, int(row.size()));
-    uno::Sequence<uno::Sequence<uno::Any>> data(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        uno::Sequence<uno::Any> line(width);
-        for (int c = 0; c < width; ++c)
-            line[c] <<= toOU(rows.at(r).value(c));
-        data[r] = line;
-    }
+    const uno::Sequence<uno::Sequence<uno::Any>> data = unoText::toDataArray(rows, &width);
     const OUString url = toOU(QString::fromLatin1(QUrl::fromLocalFile(outFolder().filePath(QStringLiteral("bare.ots"))).toEncoded()));
     uno::Reference<frame::XComponentLoader> loader(UnoConnection::instance().desktop(), uno::UNO_QUERY_THROW);
     for (auto _ : state) {

@@ -91,10 +91,6 @@ CsvWriter::CsvWriter(const omStructureLookup *structure, const omObject *object,
         m_columns.append(column);
     }
     m_separatorUtf8 = separator.toStdString();
-    for (const unsigned char c : {'"', '\n', '\r'})
-        m_special[c] = true;
-    if (!m_separatorUtf8.empty())
-        m_special[static_cast<unsigned char>(m_separatorUtf8.front())] = true;
     m_plainDigits = m_locale.zeroDigit() == QLatin1Char('0');
     m_decimalPoint = QString(m_locale.decimalPoint()).toStdString();
     m_negativeSign = QString(m_locale.negativeSign()).toStdString();
@@ -129,11 +125,16 @@ bool CsvWriter::separatorInside(const char *value, std::size_t size, const std::
     return false;
 }
 
+bool CsvWriter::mustQuote(const char *value, std::size_t size, const std::string &separator)
+{
+    return std::any_of(value, value + size, [](char c) { return c == '"' || c == '\n' || c == '\r'; })
+           || separatorInside(value, size, separator);
+}
+
 QString CsvWriter::cell(const QString &value, const QString &separator)
 {
     const QByteArray utf8 = value.toUtf8();
-    if (!value.contains(QLatin1Char('"')) && !value.contains(QLatin1Char('\n')) && !value.contains(QLatin1Char('\r'))
-        && !separatorInside(utf8.constData(), std::size_t(utf8.size()), separator.toStdString()))
+    if (!mustQuote(utf8.constData(), std::size_t(utf8.size()), separator.toStdString()))
         return value;
     return QLatin1Char('"') + QString(value).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
@@ -256,14 +257,7 @@ QString CsvWriter::displayValue(int c, const QString &stored) const
 
 void CsvWriter::quoteCell(std::size_t start, std::string *out) const
 {
-    bool quote = false;
-    for (std::size_t i = start; i < out->size() && !quote; ++i) {
-        const char c = (*out)[i];
-        if (m_special[static_cast<unsigned char>(c)])
-            quote = c == '"' || c == '\n' || c == '\r'
-                    || separatorInside(out->data() + i, out->size() - i, m_separatorUtf8);
-    }
-    if (!quote)
+    if (!mustQuote(out->data() + start, out->size() - start, m_separatorUtf8))
         return;
     const std::string text = out->substr(start);
     out->resize(start);

@@ -64,6 +64,8 @@ private:
     };
     // Appends the display text of a stored value (UTF-8) of column c to *out.
     void appendDisplay(int c, const char *stored, int size, std::string *out) const;
+    // A cell must be quoted when it holds a quotation mark, "\r" or "\n", or the separator inside.
+    static bool mustQuote(const char *value, std::size_t size, const std::string &separator);
     // Encloses the display text written to *out from start on in quotation marks, those inside
     // doubled, when it must be quoted.
     void quoteCell(std::size_t start, std::string *out) const;
@@ -78,7 +80,6 @@ private:
     QStringList m_captions;
     QString m_separator;
     std::string m_separatorUtf8;
-    bool m_special[256] = {}; // bytes that may make a cell quoted
     QString m_dateFormat;
     CsvDigits m_digits;
     QLocale m_locale;

@@ -285,19 +285,10 @@ public:
     bool setSheetBlock(int sheetIndex, int top, int left, const QList<QStringList> &rows) override
     {
         int width = 0;
-        for (const QStringList &row : rows)
-            width = qMax(width, int(row.size()));
+        const uno::Sequence<uno::Sequence<uno::Any>> data = unoText::toDataArray(rows, &width);
         if (rows.isEmpty() || width == 0 || top < 0 || left < 0)
             return true;
         return guarded<bool>("Excel::setSheetBlock", false, [&] {
-            // Every row as wide as the widest; strings are put as text, whatever they look like.
-            uno::Sequence<uno::Sequence<uno::Any>> data(rows.size());
-            for (int r = 0; r < rows.size(); ++r) {
-                uno::Sequence<uno::Any> line(width);
-                for (int c = 0; c < width; ++c)
-                    line[c] <<= toOU(rows.at(r).value(c));
-                data[r] = line;
-            }
             uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
             uno::Reference<sheet::XCellRangeData> range(
                 one->getCellRangeByPosition(left, top, left + width - 1, top + int(rows.size()) - 1), uno::UNO_QUERY_THROW);

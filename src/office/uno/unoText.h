@@ -9,7 +9,9 @@
 
 using rtl::OUString;
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 // Texts, values and property lists between the program and UNO.
@@ -48,6 +50,23 @@ inline css::uno::Sequence<css::beans::PropertyValue> toProperties(const OfficePr
         result[i].Value = toAny(properties.at(i).second);
     }
     return result;
+}
+
+// Rows of texts as the data of a cell range: every row as wide as the widest (its width in
+// *width), each cell a string, whatever it looks like.
+inline css::uno::Sequence<css::uno::Sequence<css::uno::Any>> toDataArray(const QList<QStringList> &rows, int *width)
+{
+    *width = 0;
+    for (const QStringList &row : rows)
+        *width = qMax(*width, int(row.size()));
+    css::uno::Sequence<css::uno::Sequence<css::uno::Any>> data(rows.size());
+    for (int r = 0; r < rows.size(); ++r) {
+        css::uno::Sequence<css::uno::Any> line(*width);
+        for (int c = 0; c < *width; ++c)
+            line[c] <<= toOU(rows.at(r).value(c));
+        data[r] = line;
+    }
+    return data;
 }
 
 } // namespace unoText
