@@ -38,11 +38,6 @@ void appendDigits(int number, int width, std::string *out)
     out->append(digits, end);
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 } // namespace
 
 CsvDigits::CsvDigits(const QString &dateFormat)

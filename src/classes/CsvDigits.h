@@ -32,6 +32,14 @@ public:
     // The same for decoded text, where digits of every script count.
     bool readDate(const QString &text, QDate *date) const;
 
+    static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+    // Whether two digits at hours and two at minutes are a time of day (00-23, 00-59).
+    static bool isClockTime(const char *hours, const char *minutes)
+    {
+        return isDigit(hours[0]) && isDigit(hours[1]) && isDigit(minutes[0]) && isDigit(minutes[1])
+               && (hours[0] - '0') * 10 + hours[1] - '0' < 24 && (minutes[0] - '0') * 10 + minutes[1] - '0' < 60;
+    }
+
     // The Gregorian date of a Julian day from 0 to 2^31 - 1, as QDate::fromJulianDay gives it
     // (which costs a calendar look-up per call); false for other days.
     static bool civilDate(qint64 julianDay, int *year, int *month, int *day);

@@ -312,11 +312,6 @@ bool isAscii(const char *begin, const char *end)
     return std::all_of(begin, end, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 } // namespace
 
 QString CsvImport::prepare(const omField *field, const QString &value, Problem *problem) const
@@ -352,9 +347,7 @@ void CsvImport::appendPrepared(const omField *field, const char *value, int size
         return;
     }
     case FFT_Time:
-        if (trimBlanks(&begin, &end) && end - begin == 5 && isDigit(begin[0]) && isDigit(begin[1]) && begin[2] == ':'
-            && isDigit(begin[3]) && isDigit(begin[4]) && (begin[0] - '0') * 10 + begin[1] - '0' < 24
-            && (begin[3] - '0') * 10 + begin[4] - '0' < 60) {
+        if (trimBlanks(&begin, &end) && end - begin == 5 && begin[2] == ':' && CsvDigits::isClockTime(begin, begin + 3)) {
             out->append(begin, 2);
             out->append(begin + 3, 2);
             return;

@@ -191,15 +191,6 @@ bool CsvWriter::appendPlainDate(qint64 day, std::string *out) const
     return true;
 }
 
-namespace {
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-} // namespace
-
 void CsvWriter::appendDisplay(int c, const char *stored, int size, std::string *out) const
 {
     const Column &column = m_columns.at(c);
@@ -222,8 +213,7 @@ void CsvWriter::appendDisplay(int c, const char *stored, int size, std::string *
         return;
     }
     case Time:
-        if (size == 4 && std::all_of(stored, stored + 4, isDigit) && (stored[0] - '0') * 10 + stored[1] - '0' < 24
-            && (stored[2] - '0') * 10 + stored[3] - '0' < 60) {
+        if (size == 4 && CsvDigits::isClockTime(stored, stored + 2)) {
             out->append(stored, 2);
             out->push_back(':');
             out->append(stored + 2, 2);
