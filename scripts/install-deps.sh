@@ -23,6 +23,8 @@ libssl-dev
 libbenchmark-dev
 clang
 xvfb
+openbox
+x11-utils
 xauth
 fonts-dejavu-core
 fonts-liberation2

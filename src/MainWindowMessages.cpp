@@ -66,7 +66,7 @@ void MainWindow::showLongMessage(const QString &title, const QString &text, QWid
 
 void MainWindow::showProgress(bool opaqueEdges, bool showCancel)
 {
-    // The window keeps its size while the overlay covers it.
+    // The window keeps its state and geometry; the overlay follows its size.
     m_progress->setBackgroundAlpha(opaqueEdges ? 1 : 0);
     m_progress->coverParent(showCancel);
     processUiEvents();

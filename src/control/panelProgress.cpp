@@ -3,6 +3,7 @@
 
 #include "classes/Translator.h"
 
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMovie>
 #include <QPropertyAnimation>
@@ -20,6 +21,8 @@ panelProgress::panelProgress(QWidget *parent)
     , m_movie(new QMovie(QStringLiteral(":/img/img/progress.gif")))
 {
     ui->setupUi(this);
+    if (parent)
+        parent->installEventFilter(this);
     ui->btnCancel->setText(trc(QStringLiteral("Cancel")));
     ui->labelGif->setMovie(m_movie);
 
@@ -94,20 +97,9 @@ bool panelProgress::isAnimating() const
 
 void panelProgress::coverParent(bool showCancel)
 {
-    QWidget *owner = parentWidget();
-    if (!m_covering) {
-        m_parentMinimum = owner->minimumSize();
-        m_parentMaximum = owner->maximumSize();
-        m_parentPolicy = owner->sizePolicy();
-        m_covering = true;
-    }
-    owner->setMinimumSize(owner->size());
-    owner->setMaximumSize(owner->size());
-    owner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ShowCancel(showCancel);
     SetLabelText(QString());
-    resize(owner->size());
-    move(0, 0);
+    setGeometry(parentWidget()->rect());
     raise();
     show();
     showAnimated();
@@ -115,15 +107,17 @@ void panelProgress::coverParent(bool showCancel)
 
 void panelProgress::uncoverParent()
 {
-    if (m_covering) {
-        QWidget *owner = parentWidget();
-        owner->setMinimumSize(m_parentMinimum);
-        owner->setMaximumSize(m_parentMaximum);
-        owner->setSizePolicy(m_parentPolicy);
-        m_covering = false;
-    }
     if (isVisible())
         hideAnimated();
+}
+
+bool panelProgress::eventFilter(QObject *watched, QEvent *event)
+{
+    // While the layer shows, fading out too, it follows the size of its parent. Fixing the size
+    // of a top-level window instead would make the window manager take back its maximised state.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
 }
 
 QString panelProgress::labelText() const

@@ -27,8 +27,9 @@ public:
     // Fade-out; the layer hides itself when it ends.
     void hideAnimated();
     bool isAnimating() const;
-    // Lays the layer over its whole parent with an empty text and fades it in; the parent keeps
-    // its size until uncoverParent gives it back the size limits it had.
+    // Lays the layer over its whole parent with an empty text and fades it in. The parent keeps
+    // its state and geometry (a maximised window stays maximised); the layer follows its size
+    // as long as it shows.
     void coverParent(bool showCancel);
     void uncoverParent();
 
@@ -50,6 +51,9 @@ private slots:
     void animationFinished();
     void cancelClicked();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void runAnimation(bool forward, int durationMs);
 
@@ -58,8 +62,4 @@ private:
     QGraphicsOpacityEffect *m_effect;
     QPropertyAnimation *m_animation;
     bool m_hiding = false;
-    bool m_covering = false;
-    QSize m_parentMinimum;
-    QSize m_parentMaximum;
-    QSizePolicy m_parentPolicy;
 };

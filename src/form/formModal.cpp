@@ -376,26 +376,13 @@ void formModal::reject()
 
 void formModal::showProgress(bool showCancel)
 {
-    setMinimumSize(size());
-    setMaximumSize(size());
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    progress->ShowCancel(showCancel);
-    progress->SetLabelText(QString());
-    progress->resize(size());
-    progress->move(0, 0);
-    progress->raise();
-    progress->show();
-    progress->showAnimated();
+    progress->coverParent(showCancel);
     MainWindow::processUiEvents();
 }
 
 void formModal::hideProgress()
 {
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    if (progress->isVisible())
-        progress->hideAnimated();
+    progress->uncoverParent();
 }
 
 void formModal::setProgressText(const QString &text)

@@ -50,7 +50,7 @@ private slots:
     void fadeInDuringFadeOutKeepsTheLayer();
     void cancelIsPressedOncePerShowing();
     void edgeBandsTakeTheAlpha();
-    void mainWindowFixesItsSizeWhileShown();
+    void overlayFollowsTheWindowAndLeavesItsLimits();
     void twoShowsAndOneHideLeaveItFadingOut();
     void textIsClearedByTheNextShow();
     void eaterSwallowsInputOnlyWhileShown();
@@ -158,25 +158,30 @@ void TestProgressOverlay::edgeBandsTakeTheAlpha()
     QVERIFY(top->styleSheet().contains("stop:0 rgba(254, 254, 254, 0), stop:0.8"));
 }
 
-void TestProgressOverlay::mainWindowFixesItsSizeWhileShown()
+void TestProgressOverlay::overlayFollowsTheWindowAndLeavesItsLimits()
 {
     MainWindow window;
     window.resize(800, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    const QSize size = window.size();
+    const QSize minimum = window.minimumSize();
+    const QSize maximum = window.maximumSize();
     window.showProgress(false, true);
     QVERIFY(window.isProgressShown());
     QVERIFY(window.progressOverlay()->isCancelShown());
     QCOMPARE(window.progressOverlay()->geometry(), QRect(QPoint(0, 0), window.size()));
-    QCOMPARE(window.minimumSize(), size);
-    QCOMPARE(window.maximumSize(), size);
-    window.resize(900, 700);
-    QCOMPARE(window.size(), size);
-    window.hideProgress();
+    QCOMPARE(window.minimumSize(), minimum);
+    QCOMPARE(window.maximumSize(), maximum);
     window.resize(900, 700);
     QCOMPARE(window.size(), QSize(900, 700));
+    QCOMPARE(window.progressOverlay()->geometry(), QRect(0, 0, 900, 700));
+    window.hideProgress();
+    QCOMPARE(window.minimumSize(), minimum);
+    QCOMPARE(window.maximumSize(), maximum);
     QTRY_VERIFY_WITH_TIMEOUT(!window.isProgressShown(), 3000);
+    // Once uncovered, the window's size is no longer followed.
+    window.resize(700, 500);
+    QCOMPARE(window.progressOverlay()->size(), QSize(900, 700));
 }
 
 void TestProgressOverlay::twoShowsAndOneHideLeaveItFadingOut()
@@ -189,7 +194,7 @@ void TestProgressOverlay::twoShowsAndOneHideLeaveItFadingOut()
     QVERIFY(window.isProgressShown());
     QCOMPARE(animationOf(window.progressOverlay())->direction(), QAbstractAnimation::Backward);
     QTRY_VERIFY_WITH_TIMEOUT(!window.isProgressShown(), 3000);
-    // Hiding a hidden overlay only releases the size.
+    // Hiding a hidden overlay does nothing.
     window.hideProgress();
     QVERIFY(!window.isProgressShown());
 }
