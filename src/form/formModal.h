@@ -251,6 +251,10 @@ private:
 
     // --- files
     void storeFiles();
+    // The files of this pass are stored, or have failed: the save goes on.
+    void filesStoredGoOn();
+    // A file editor's file must be stored by the next pass.
+    void fileChanged(int ctrlNo);
     void checkAddFiles();
     void addFilesToStorage();
     void startCloudUpload(const QStringList &paths);
@@ -364,7 +368,12 @@ private:
     // Attached files.
     QStringList newFilePaths;
     QStringList newFileNames;
+    // The file editors of newFilePaths, same order.
+    QList<int> newFileCtrls;
     bool filesCollected = false;
+    // What an earlier pass stored for each file editor: its local path and the name it was
+    // stored under. A pass stores only the files chosen or renamed since.
+    QHash<int, QPair<QString, QString>> storedFiles;
     QStringList existingFiles;
     QStringList uploadErrors;
     Yandex *cloud = nullptr;

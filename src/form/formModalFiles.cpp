@@ -97,13 +97,28 @@ void formModal::addFile()
         changedCtrls.append(ctrlNo);
     file->sourcePath = path;
     file->setFileName(info.fileName(), false);
+    fileChanged(ctrlNo);
 }
 
 void formModal::fileNameEdited()
 {
     auto file = qobject_cast<ctrlFile *>(sender());
-    if (file && !changedCtrls.contains(file->fieldId()))
+    if (!file)
+        return;
+    if (!changedCtrls.contains(file->fieldId()))
         changedCtrls.append(file->fieldId());
+    // A chosen file is stored under the name the record saves: a new name stores it again.
+    if (!file->sourcePath.isEmpty())
+        fileChanged(file->fieldId());
+}
+
+void formModal::fileChanged(int ctrlNo)
+{
+    // A pass refused after its files were stored (a name that is taken) leaves the dialog open:
+    // what is chosen afterwards is stored by the next pass.
+    const ctrlFile *file = fileCtrls.value(ctrlNo);
+    if (file && storedFiles.value(ctrlNo) != qMakePair(file->sourcePath, file->currentName()))
+        filesStored = false;
 }
 
 QString formModal::filesFolder() const
@@ -132,14 +147,19 @@ void formModal::storeFiles()
             ctrlFile *file = fileCtrls.value(ctrlNo);
             if (!file || file->sourcePath.isEmpty())
                 continue;
-            newFilePaths << file->sourcePath;
             // The file is stored under the name the record saves.
-            newFileNames << file->currentName();
+            const QPair<QString, QString> chosen(file->sourcePath, file->currentName());
+            if (storedFiles.value(ctrlNo) == chosen)
+                continue;
+            newFilePaths << chosen.first;
+            newFileNames << chosen.second;
+            newFileCtrls << ctrlNo;
+            // Stored again: an earlier failure of the name no longer holds.
+            uploadErrors.removeAll(chosen.second);
         }
         filesCollected = true;
         if (newFilePaths.isEmpty()) {
-            filesStored = true;
-            saveRecord();
+            filesStoredGoOn();
             return;
         }
         QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -288,8 +308,7 @@ void formModal::addFilesToStorage()
         qDebug().noquote() << "storage not supported" << kind << Where;
     }
     if (local || toSend.isEmpty()) {
-        filesStored = true;
-        saveRecord();
+        filesStoredGoOn();
         return;
     }
     if (kind == 1) {
@@ -373,6 +392,13 @@ void formModal::UploadFileReady(QStringList uploaded, QStringList failed)
     qDebug().noquote() << "UploadFileReady" << uploaded.size() << "uploaded," << failed.size() << "failed" << Where;
     for (const QString &path : failed)
         uploadErrors << QFileInfo(path).fileName();
+    filesStoredGoOn();
+}
+
+void formModal::filesStoredGoOn()
+{
+    for (int i = 0; i < newFileCtrls.size(); ++i)
+        storedFiles.insert(newFileCtrls.at(i), qMakePair(newFilePaths.at(i), newFileNames.at(i)));
     filesStored = true;
     saveRecord();
 }

@@ -109,7 +109,7 @@ void formModal::saveRecord()
     if (direct && hasFileFields && !filesStored) {
         newFilePaths.clear();
         newFileNames.clear();
-        uploadErrors.clear();
+        newFileCtrls.clear();
         filesCollected = false;
         showProgress(false);
         storeFiles();

@@ -69,6 +69,8 @@ private slots:
     void attachedFilesOfALocalProject();
     void attachedFilesInTheCloud_data();
     void attachedFilesInTheCloud();
+    void attachedFileAfterARefusedSave_data();
+    void attachedFileAfterARefusedSave();
 
 private:
     // Notes (object 22) with the fields of these tests; the composite and the calculation take
@@ -589,6 +591,86 @@ void TestFormModalFields::attachedFilesInTheCloud()
         delete dialog;
     }
     waits = usual;
+    fileChooser::setAnswerer(fileChooser::Answerer());
+}
+
+void TestFormModalFields::attachedFileAfterARefusedSave_data()
+{
+    QTest::addColumn<bool>("copy");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("new record, file chosen after the refusal") << false << "" << "scan.txt";
+    QTest::newRow("copy, file chosen after the refusal") << true << "" << "scan.txt";
+    QTest::newRow("new record, file chosen before the refusal") << false << "scan.txt" << "";
+    QTest::newRow("copy, file chosen before and replaced after the refusal") << true << "draft.txt" << "scan.txt";
+}
+
+// A save refused because the name is taken leaves the dialog open; the next save stores every
+// file chosen since the files were last stored, each once, and the record names what is stored.
+void TestFormModalFields::attachedFileAfterARefusedSave()
+{
+    QFETCH(bool, copy);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    omObject *notes = m_window->getObject(22);
+    static_cast<omStringField *>(notes->fieldById(1))->unique = true;
+    notes->fields.append(omField::createField(FFT_File, 2, "Scan"));
+    QSqlQuery sql(*m_window->getDB(false));
+    sql.exec("ALTER TABLE t22 ADD COLUMN f2 TEXT");
+    QVERIFY(sql.exec("INSERT INTO t22 (f1, f2) VALUES ('taken', '')"));
+    const int takenId = sql.lastInsertId().toInt();
+    QTemporaryDir source;
+    for (const QString &name : {QString("draft.txt"), QString("scan.txt")}) {
+        QFile file(source.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(name.toUtf8() + " content");
+    }
+    const QDir files(m_window->projectSubDir(m_window->projectName, false).filePath("_files"));
+    for (const QString &name : files.entryList(QDir::Files))
+        QVERIFY(QFile::remove(files.filePath(name)));
+    QString chosen;
+    fileChooser::setAnswerer([&chosen, &source](fileChooser::Request &) { return QStringList{source.filePath(chosen)}; });
+
+    DialogAnswerer answerer;
+    QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
+    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
+            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    dialog->initForm(copy ? takenId : -1, copy, true, true);
+    dialog->LoadData();
+    auto name = dialog->findChild<QLineEdit *>("edit_0");
+    QVERIFY(name);
+    QTRY_COMPARE(name->text(), copy ? QString("taken") : QString());
+    if (!copy)
+        typeInto(dialog, "edit_0", "taken");
+    auto editor = dialog->findChild<ctrlFile *>("ctrlFile_1");
+    QVERIFY(editor);
+    auto save = dialog->findChild<QPushButton *>("ctrl_Save");
+    if (!before.isEmpty()) {
+        chosen = before;
+        editor->findChild<QPushButton *>("obj_Add")->click();
+    }
+    save->click();
+    QTRY_VERIFY(save->isEnabled());
+    QVERIFY(name->styleSheet().contains("255, 170, 170"));
+    QVERIFY(updated.isEmpty());
+
+    typeInto(dialog, "edit_0", "fresh");
+    if (!after.isEmpty()) {
+        chosen = after;
+        editor->findChild<QPushButton *>("obj_Add")->click();
+    }
+    save->click();
+    QTRY_COMPARE(updated.size(), 1);
+    QCOMPARE(answerer.seenTexts(), QStringList());
+    const QString kept = after.isEmpty() ? before : after;
+    QVERIFY(sql.exec("SELECT f2 FROM t22 WHERE f1 = 'fresh'") && sql.next());
+    QCOMPARE(sql.value(0).toString(), kept);
+    QFile stored(files.filePath(kept));
+    QVERIFY2(stored.open(QIODevice::ReadOnly), qPrintable(stored.fileName()));
+    QCOMPARE(stored.readAll(), kept.toUtf8() + " content");
+    sql.exec("DELETE FROM t22 WHERE f1 IN ('taken', 'fresh')");
+    delete dialog;
     fileChooser::setAnswerer(fileChooser::Answerer());
 }
 
