@@ -181,6 +181,7 @@ public:
     // --- The loaded structure (forwarded to its owner) and the display of stored values
     StructureOwner *structure() const { return m_structure; }
     omObject *getObject(int id) const override;
+    QList<omObject *> objects() const override;
     omForm *getForm(int id) const override;
     omObject *getObjectByName(const QString &name) const;
     omForm *getFormByName(const QString &name) const;

@@ -112,6 +112,11 @@ omObject *MainWindow::getObject(int id) const
     return m_structure->getObject(id);
 }
 
+QList<omObject *> MainWindow::objects() const
+{
+    return m_structure->objects();
+}
+
 omForm *MainWindow::getForm(int id) const
 {
     return m_structure->getForm(id);

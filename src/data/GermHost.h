@@ -3,6 +3,7 @@
 #include "OM/omStructureLookup.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 class QSqlDatabase;
@@ -14,6 +15,8 @@ class omForm;
 class GermHost : public omStructureLookup
 {
 public:
+    // The objects of the loaded structure.
+    virtual QList<omObject *> objects() const = 0;
     // The form of the loaded structure with the id; null when there is none.
     virtual omForm *getForm(int id) const = 0;
     // The equal-link object joining objects a and b, in either order; null when none.

@@ -10,9 +10,13 @@
 #include "classes/Str.h"
 #include "dbHelper.h"
 #include "requestText.h"
+#include "sdi/CompositeApplier.h"
 
 #include <QDebug>
 #include <QSqlQuery>
+
+#include <memory>
+#include <vector>
 
 using namespace Enums;
 
@@ -76,19 +80,45 @@ bool exec(QSqlQuery &query, const QString &sql, const QVariantList &binds = QVar
     return query.exec();
 }
 
-// Runs the statements in one transaction. False, with the error met, when one is refused or the
-// commit fails; nothing of them is kept then.
-bool runAll(QSqlDatabase *db, const QStringList &statements, QSqlError *error)
+// Runs the statements that delete records of an object in one transaction, and rewrites the
+// Composite texts that read a value through a deleted record: those records are found before
+// anything is deleted (a back-link cleared with the records would hide the way) and get their
+// new texts once the records are gone. False, with the error met, when a statement is refused
+// or the commit fails; nothing of them is kept then.
+bool deleteAll(GermHost *host, QSqlDatabase *db, int objectId, const QList<int> &ids, const QStringList &statements,
+               QSqlError *error)
 {
     ScopedTransaction transaction(*db);
     if (!transaction.isActive()) {
         *error = transaction.lastError();
         return false;
     }
+    std::vector<std::unique_ptr<CompositeApplier>> readers;
+    for (const omObject *object : host->objects()) {
+        if (DB::TableName(object).isEmpty())
+            continue;
+        for (const omField *field : object->fields) {
+            if (field->kind != FFT_Composite)
+                continue;
+            auto applier = std::make_unique<CompositeApplier>([host](int id) { return host->getObject(id); });
+            if (!applier->prepareReadersOf(db, *object, field->id, objectId, ids)) {
+                *error = db->lastError();
+                return false;
+            }
+            if (applier->recordTotal() > 0)
+                readers.push_back(std::move(applier));
+        }
+    }
     QSqlQuery query(*db);
     for (const QString &statement : statements) {
         if (!query.exec(statement)) {
             *error = query.lastError();
+            return false;
+        }
+    }
+    for (const auto &reader : readers) {
+        if (!reader->applyWithin()) {
+            *error = db->lastError();
             return false;
         }
     }
@@ -233,11 +263,13 @@ QString Germ::DelRecords(const QString &table, const QString &ids, const QString
     if (!requestObject(&table))
         return QString();
     QStringList idTexts;
+    QList<int> idNumbers;
     for (const QString &text : ids.split(QLatin1Char(','))) {
         int id = 0;
         if (!Req::readInt(text.trimmed(), &id) || id <= 0)
             return failMalformed(QStringLiteral("RC_Del: record id is no positive number"));
         idTexts.append(QString::number(id));
+        idNumbers.append(id);
     }
     const QString idList = idTexts.join(QLatin1Char(','));
 
@@ -269,7 +301,7 @@ QString Germ::DelRecords(const QString &table, const QString &ids, const QString
     if (!db)
         return QString();
     QSqlError error;
-    if (!runAll(db, statements, &error)) {
+    if (!deleteAll(m_host, db, objectId, idNumbers, statements, &error)) {
         qWarning() << "RC_Del failed, object" << objectId << DB::ErrorText(error);
         return fail(RC_Err_DeleteRecord, Str::msgDatabaseOperationFailed());
     }
@@ -284,8 +316,9 @@ QString Germ::DelSublistRecord(int objectId, const QString &table, int recordId)
     if (!db)
         return QString();
     QSqlError error;
-    if (!runAll(db, {QLatin1String("DELETE FROM ") + table + QLatin1String(" WHERE f0 = ") + QString::number(recordId)},
-                &error)) {
+    if (!deleteAll(m_host, db, objectId, {recordId},
+                   {QLatin1String("DELETE FROM ") + table + QLatin1String(" WHERE f0 = ") + QString::number(recordId)},
+                   &error)) {
         qWarning() << "RC_DelSublistRecord failed, object" << objectId << DB::ErrorText(error);
         return fail(RC_Err_DeleteRecord, Str::msgDatabaseOperationFailed());
     }

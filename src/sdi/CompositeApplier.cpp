@@ -38,9 +38,13 @@ bool namable(const omField *field)
 
 struct CompositeApplier::Pass
 {
-    explicit Pass(const QSqlDatabase &base) : transaction(base), update(base) {}
+    Pass(const QSqlDatabase &base, bool ownTransaction)
+        : transaction(ownTransaction ? std::make_unique<ScopedTransaction>(base) : nullptr)
+        , update(base)
+    {
+    }
 
-    ScopedTransaction transaction;
+    std::unique_ptr<ScopedTransaction> transaction;
     QSqlQuery update;
 };
 
@@ -51,7 +55,7 @@ CompositeApplier::CompositeApplier(omLinkTree::ObjectLookup lookup)
 
 CompositeApplier::~CompositeApplier() = default;
 
-bool CompositeApplier::prepare(QSqlDatabase *base, const omObject &object, int fieldId)
+bool CompositeApplier::prepareFormula(QSqlDatabase *base, const omObject &object, int fieldId)
 {
     m_object = object;
     const auto field = dynamic_cast<const omCompositeField *>(m_object.fieldById(fieldId));
@@ -59,9 +63,7 @@ bool CompositeApplier::prepare(QSqlDatabase *base, const omObject &object, int f
         return false;
     m_base = *base;
     m_fieldId = fieldId;
-    const QString table = QLatin1Char('t') + QString::number(m_object.id);
-    m_recordIds = DB::ReadColumn(base, table, m_object.keyFieldId()).keys();
-    std::sort(m_recordIds.begin(), m_recordIds.end());
+    m_recordIds.clear();
     m_position = 0;
 
     m_tree.clear();
@@ -70,17 +72,92 @@ bool CompositeApplier::prepare(QSqlDatabase *base, const omObject &object, int f
             m_tree.build(m_object.id, each, QString(), QString(), -1, true);
     }
     const QStringList named = compositeFormulaRefs(field);
-    QStringList requests;
+    m_namedKeyPaths.clear();
     for (int index = 0; index < m_tree.displayPaths.size(); ++index) {
         if (named.contains(m_tree.displayPaths.value(index)))
-            requests << QString::number(index) + QLatin1String("||,") + m_tree.keyPaths.value(index);
+            m_namedKeyPaths.insert(index, m_tree.keyPaths.value(index));
     }
+    return true;
+}
+
+void CompositeApplier::prepareEvaluation()
+{
+    QStringList requests;
+    for (auto it = m_namedKeyPaths.cbegin(); it != m_namedKeyPaths.cend(); ++it)
+        requests << QString::number(it.key()) + QLatin1String("||,") + it.value();
     m_reader = std::make_unique<RecordValueReader>(m_base, m_object.id, requests);
+    const auto field = static_cast<const omCompositeField *>(m_object.fieldById(m_fieldId));
     const usefulFunctions *useful = usefulFunctions::instance;
     m_evaluator = std::make_unique<CompositeEvaluator>(field->formula, &m_tree,
                                                        useful ? useful->dateFormat() : QStringLiteral("dd.MM.yyyy"),
                                                        useful ? useful->dateSeparator() : QStringLiteral("."));
+}
+
+bool CompositeApplier::prepare(QSqlDatabase *base, const omObject &object, int fieldId)
+{
+    if (!prepareFormula(base, object, fieldId))
+        return false;
+    m_recordIds = DB::ReadColumn(base, QLatin1Char('t') + QString::number(m_object.id), m_object.keyFieldId()).keys();
+    std::sort(m_recordIds.begin(), m_recordIds.end());
+    prepareEvaluation();
     return true;
+}
+
+bool CompositeApplier::prepareReadersOf(QSqlDatabase *base, const omObject &object, int fieldId, int readObjectId,
+                                        const QList<int> &readRecordIds)
+{
+    if (!prepareFormula(base, object, fieldId))
+        return false;
+    QStringList ids;
+    for (int id : readRecordIds)
+        ids << QString::number(id);
+    // Each step of a key path past the first reads a record of its object through the link the
+    // step before follows; the records that reach a read record by the steps before it are
+    // found by nested selections, innermost first.
+    QStringList conditions;
+    for (const QString &keyPath : qAsConst(m_namedKeyPaths)) {
+        const QStringList steps = keyPath.split(QLatin1String("||."));
+        QVector<QPair<int, int>> chain;
+        for (const QString &step : steps) {
+            const QStringList pair = step.split(QLatin1String("||+"));
+            chain.append(qMakePair(pair.value(0).toInt(), pair.value(1).toInt()));
+        }
+        for (int reached = 1; reached < chain.size(); ++reached) {
+            if (chain.at(reached).first != readObjectId)
+                continue;
+            QString condition = QStringLiteral("f%1 IN (%2)").arg(chain.at(reached - 1).second).arg(ids.join(QLatin1Char(',')));
+            for (int step = reached - 2; step >= 0; --step)
+                condition = QStringLiteral("f%1 IN (SELECT f0 FROM t%2 WHERE %3)")
+                                .arg(chain.at(step).second)
+                                .arg(chain.at(step + 1).first)
+                                .arg(condition);
+            if (!conditions.contains(condition))
+                conditions << condition;
+        }
+    }
+    if (conditions.isEmpty() || ids.isEmpty())
+        return true;
+    QSqlQuery query(m_base);
+    if (!query.exec(QStringLiteral("SELECT f0 FROM t%1 WHERE %2 ORDER BY f0")
+                        .arg(m_object.id)
+                        .arg(conditions.join(QLatin1String(" OR "))))) {
+        qWarning().noquote() << "the records reading through object" << readObjectId << "cannot be found:"
+                             << DB::ErrorText(query.lastError());
+        return false;
+    }
+    while (query.next())
+        m_recordIds << query.value(0).toInt();
+    prepareEvaluation();
+    return true;
+}
+
+bool CompositeApplier::prepareUpdate()
+{
+    if (m_pass->update.prepare(QLatin1String("UPDATE t") + QString::number(m_object.id) + QLatin1String(" SET f")
+                               + QString::number(m_fieldId) + QLatin1String("=? WHERE f0=?")))
+        return true;
+    fail(QStringLiteral("prepare"));
+    return false;
 }
 
 void CompositeApplier::start()
@@ -89,14 +166,29 @@ void CompositeApplier::start()
     m_failed = false;
     m_messages.clear();
     m_running = true;
-    m_pass = std::make_unique<Pass>(m_base);
-    if (!m_pass->transaction.isActive()) {
-        fail(QStringLiteral("begin: ") + DB::ErrorText(m_pass->transaction.lastError()));
+    m_pass = std::make_unique<Pass>(m_base, true);
+    if (!m_pass->transaction->isActive()) {
+        fail(QStringLiteral("begin: ") + DB::ErrorText(m_pass->transaction->lastError()));
         return;
     }
-    if (!m_pass->update.prepare(QLatin1String("UPDATE t") + QString::number(m_object.id) + QLatin1String(" SET f")
-                                + QString::number(m_fieldId) + QLatin1String("=? WHERE f0=?")))
-        fail(QStringLiteral("prepare"));
+    prepareUpdate();
+}
+
+bool CompositeApplier::applyWithin()
+{
+    m_done = false;
+    m_failed = false;
+    m_messages.clear();
+    m_pass = std::make_unique<Pass>(m_base, false);
+    if (!prepareUpdate())
+        return false;
+    for (m_position = 0; m_position < m_recordIds.size(); ++m_position) {
+        if (!applyRecord(m_recordIds.at(m_position)))
+            return false;
+    }
+    m_pass.reset();
+    m_done = true;
+    return true;
 }
 
 bool CompositeApplier::step(int budgetMs)
@@ -164,7 +256,8 @@ void CompositeApplier::fail(const QString &reason)
     if (m_pass) {
         qWarning().noquote() << "query.error:" << m_pass->update.lastError().text();
         qWarning().noquote() << "db.error:" << m_base.lastError().text();
-        m_pass->transaction.rollback();
+        if (m_pass->transaction)
+            m_pass->transaction->rollback();
     }
     m_pass.reset();
     m_failed = true;
@@ -174,8 +267,8 @@ void CompositeApplier::fail(const QString &reason)
 
 void CompositeApplier::finish()
 {
-    if (!m_pass->transaction.commit()) {
-        fail(QStringLiteral("commit: ") + DB::ErrorText(m_pass->transaction.lastError()));
+    if (!m_pass->transaction->commit()) {
+        fail(QStringLiteral("commit: ") + DB::ErrorText(m_pass->transaction->lastError()));
         return;
     }
     m_pass.reset();

@@ -4,6 +4,7 @@
 #include "OM/omObject.h"
 
 #include <QHash>
+#include <QMap>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -33,6 +34,11 @@ public:
     // Takes a copy of the object and prepares the pass for its Composite field: the records, the
     // formula and the values it names. False when the object has no Composite field of that id.
     bool prepare(QSqlDatabase *base, const omObject &object, int fieldId);
+    // The same for the records whose text reads a value through one of the given records of
+    // another object (or of the same), along the object links its formula names; without such a
+    // way the pass has no records. False also when the records cannot be read.
+    bool prepareReadersOf(QSqlDatabase *base, const omObject &object, int fieldId, int readObjectId,
+                          const QList<int> &readRecordIds);
 
     int recordTotal() const { return m_recordIds.size(); }
     // The 1-based number of the record in work; the last number once the pass ended.
@@ -42,6 +48,9 @@ public:
     // returns true while records remain.
     void start();
     bool step(int budgetMs);
+    // Rewrites every record of the pass at once inside a transaction the caller holds; false when
+    // a record failed, and the caller rolls back.
+    bool applyWithin();
     bool isRunning() const { return m_running; }
     // After the pass: every record got its new text.
     bool succeeded() const { return m_done && !m_failed; }
@@ -54,6 +63,10 @@ protected:
     virtual QString valuesAnswer(int recordId);
 
 private:
+    // The link tree and the key paths of the values the formula names; false without the field.
+    bool prepareFormula(QSqlDatabase *base, const omObject &object, int fieldId);
+    void prepareEvaluation();
+    bool prepareUpdate();
     // False when the pass failed on this record.
     bool applyRecord(int recordId);
     void fail(const QString &reason);
@@ -64,6 +77,8 @@ private:
     QSqlDatabase m_base;
     int m_fieldId = -1;
     QList<int> m_recordIds;
+    // Value index -> key path, for the values the formula names.
+    QMap<int, QString> m_namedKeyPaths;
     int m_position = 0;
     std::unique_ptr<RecordValueReader> m_reader;
     std::unique_ptr<CompositeEvaluator> m_evaluator;

@@ -49,6 +49,7 @@ class WindowEngine : public GermHost
 public:
     explicit WindowEngine(MainWindow *window) : m_window(window) {}
     omObject *getObject(int id) const override { return m_window->getObject(id); }
+    QList<omObject *> objects() const override { return m_window->objects(); }
     omForm *getForm(int id) const override { return m_window->getForm(id); }
     omObject *findLinkObject(int a, int b) const override { return m_window->findLinkObject(a, b); }
     QSqlDatabase *getDB(bool report) override { return m_window->getDB(report); }

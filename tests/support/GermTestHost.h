@@ -29,6 +29,7 @@ public:
     ~GermTestHost() override;
 
     omObject *getObject(int id) const override;
+    QList<omObject *> objects() const override { return m_objects; }
     omForm *getForm(int id) const override;
     omObject *findLinkObject(int a, int b) const override;
     QSqlDatabase *getDB(bool report) override;

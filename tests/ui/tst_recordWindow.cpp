@@ -8,6 +8,7 @@
 #include "testMain.h"
 
 #include "MainWindow.h"
+#include "OM/field/omCompositeField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
@@ -22,6 +23,8 @@
 #include "form/formSdi.h"
 
 #include <QLabel>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
@@ -50,6 +53,8 @@ private slots:
     void remoteWindowAsksForTemplatesOnce();
     void changedFileOfARemoteProjectGoesBack();
     void splitterStateIsKeptPerObject();
+    void compositeTextsReadingADeletedRecord_data();
+    void compositeTextsReadingADeletedRecord();
     void endToEndOnTheRequestEngine();
 
 private:
@@ -465,6 +470,87 @@ void TestRecordWindow::splitterStateIsKeptPerObject()
     auto again = new formSdi(m_window, m_window->getObject(3));
     QCOMPARE(again->findChild<QSplitter *>("splitter")->saveState(), firstState);
     delete again;
+}
+
+void TestRecordWindow::compositeTextsReadingADeletedRecord_data()
+{
+    QTest::addColumn<int>("objectId");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QStringList>("texts");
+    // Every stored text starts marked with "*"; a text rewritten after the deletion loses it.
+    QTest::newRow("a city read directly and through two links")
+        << 4 << "Minsk"
+        << QStringList{"42 Anna / ", "57 Ivan /  *", "63 Bob / Vilnius *", "11 Vilnius:  *", "5 Bridge () *",
+                       "8 Tunnel ()", "17 Project X (Vilnius) *"};
+    QTest::newRow("a client whose city names her through a back-link")
+        << 3 << "Anna"
+        << QStringList{"57 Ivan /  *", "63 Bob / Vilnius *", "9 Minsk: ", "11 Vilnius:  *", "5 Bridge () *",
+                       "8 Tunnel ()", "17 Project X (Vilnius) *"};
+}
+
+// Deleting a record rewrites the Composite texts of the records that read a value through it,
+// directly or along a chain of links, and leaves every other text as it was.
+void TestRecordWindow::compositeTextsReadingADeletedRecord()
+{
+    QFETCH(int, objectId);
+    QFETCH(QString, record);
+    QFETCH(QStringList, texts);
+    const QString base = m_project.fixture->basePath();
+    QTemporaryDir saved;
+    m_project.close();
+    QVERIFY(QFile::copy(base, saved.filePath("base")));
+    // The next tests find the base as it was.
+    const auto restoring = qScopeGuard([this, &base, &saved] {
+        m_project.close();
+        QFile::remove(base);
+        QFile::copy(saved.filePath("base"), base);
+        m_project.reopen();
+        m_window = m_project.window;
+    });
+    QVERIFY(m_project.reopen());
+    m_window = m_project.window;
+
+    const struct
+    {
+        int objectId;
+        int fieldId;
+        const char *formula;
+    } composites[] = {{3, 19, "[Name] / [City.Title]"}, {4, 9, "[Title]: [Main client.Name]"},
+                      {5, 13, "[Title] ([Lead client.City.Title])"}};
+    QSqlQuery sql(*m_window->getDB(false));
+    for (const auto &composite : composites) {
+        auto field = static_cast<omCompositeField *>(omField::createField(FFT_Composite, composite.fieldId, "Card"));
+        field->formula = composite.formula;
+        m_window->getObject(composite.objectId)->fields.append(field);
+        QVERIFY(sql.exec(QString("ALTER TABLE t%1 ADD COLUMN f%2 TEXT").arg(composite.objectId).arg(composite.fieldId)));
+    }
+    QVERIFY(sql.exec("UPDATE t3 SET f19 = f5 || ' / ' || coalesce((SELECT f2 FROM t4 WHERE t4.f0 = t3.f7), '') || ' *'"));
+    QVERIFY(sql.exec("UPDATE t4 SET f9 = f2 || ': ' || coalesce((SELECT f5 FROM t3 WHERE t3.f0 = t4.f8), '') || ' *'"));
+    QVERIFY(sql.exec("UPDATE t5 SET f13 = f4 || ' (' || coalesce((SELECT t4.f2 FROM t3 JOIN t4 ON t4.f0 = t3.f7 "
+                     "WHERE t3.f0 = t5.f12), '') || ') *'"));
+
+    m_window->resize(1000, 600);
+    m_window->show();
+    m_window->findChild<QToolButton *>(QString("tool_%1").arg(objectId))->click();
+    auto window = m_window->findChild<formSdi *>(QString("formSdi_%1").arg(objectId));
+    QVERIFY(window && window->isVisible());
+    QTableWidget *table = window->list()->table();
+    const QList<QTableWidgetItem *> found = table->findItems(record, Qt::MatchExactly);
+    QVERIFY(!found.isEmpty());
+    table->selectRow(found.first()->row());
+    DialogAnswerer answerer;
+    answerer.clickButton("Yes");
+    QTest::keyClick(table, Qt::Key_Delete);
+    QCOMPARE(answerer.answered(), 1);
+
+    QStringList stored;
+    for (const auto &composite : composites) {
+        QVERIFY(sql.exec(QString("SELECT f0, f%1 FROM t%2 ORDER BY f0").arg(composite.fieldId).arg(composite.objectId)));
+        while (sql.next())
+            stored << sql.value(0).toString() + ' ' + sql.value(1).toString();
+    }
+    QCOMPARE(stored, texts);
+    sql = QSqlQuery();
 }
 
 void TestRecordWindow::endToEndOnTheRequestEngine()
