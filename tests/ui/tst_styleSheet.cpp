@@ -2,9 +2,12 @@
 #include "testMain.h"
 
 #include "classes/Settings.h"
+#include "control/ctrlPopupCombi.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QDateEdit>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -91,6 +94,9 @@ private slots:
     void brokenSheetIsNoticed();
     void parsesWithoutWarnings();
     void fontsFallBackToInstalledOnes();
+    void comboBoxPopups_data();
+    void comboBoxPopups();
+    void checkListsShowTheirMarks();
 };
 
 void TestStyleSheet::cleanup()
@@ -148,6 +154,96 @@ void TestStyleSheet::fontsFallBackToInstalledOnes()
     }
     if (installed.contains("Liberation Sans"))
         QCOMPARE(QFontInfo(QFont("arial")).family(), QString("Liberation Sans"));
+}
+
+void TestStyleSheet::comboBoxPopups_data()
+{
+    QTest::addColumn<int>("items");
+    QTest::addColumn<int>("width");
+    QTest::newRow("a long list in a wide box") << 30 << 300;
+    QTest::newRow("two names in a narrow box") << 2 << 40;
+}
+
+// An open list shows as many rows as it may (ten) or all it has, its names whole, and the current
+// one in light letters on the selection colour.
+void TestStyleSheet::comboBoxPopups()
+{
+    QFETCH(int, items);
+    QFETCH(int, width);
+    MessageCatcher catcher;
+    const Settings settings;
+    qApp->setStyleSheet(settings.styleSheet());
+    QWidget window;
+    window.setObjectName("modalCenter");
+    auto layout = new QVBoxLayout(&window);
+    auto box = new QComboBox;
+    box->setObjectName("boxKind");
+    box->setFixedWidth(width);
+    QStringList names;
+    for (int i = 1; i <= items; ++i)
+        names << QString("Bobby Blue-Eye %1").arg(i);
+    box->addItems(names);
+    box->setCurrentIndex(1);
+    layout->addWidget(box);
+    layout->addStretch();
+    window.resize(400, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    box->showPopup();
+    QAbstractItemView *view = box->view();
+    QTRY_VERIFY(view->isVisible());
+    const int rows = qMin(items, box->maxVisibleItems());
+    for (int row = 0; row < rows; ++row)
+        QVERIFY2(view->viewport()->rect().contains(view->visualRect(box->model()->index(row, 0))), qPrintable(QString::number(row)));
+    const QFontMetrics metrics(view->font());
+    QVERIFY(view->viewport()->width() > metrics.horizontalAdvance(names.last()));
+    const QImage image = view->viewport()->grab().toImage();
+    const QRect current = view->visualRect(box->model()->index(1, 0));
+    const QColor background = image.pixelColor(current.right() - 2, current.center().y());
+    QCOMPARE(background, QColor("#2b70c4"));
+    bool lightLetters = false;
+    for (int x = current.left(); x < current.left() + metrics.horizontalAdvance(names.at(1)) && !lightLetters; ++x) {
+        for (int y = current.top(); y <= current.bottom() && !lightLetters; ++y)
+            lightLetters = image.pixelColor(x, y).lightness() > 200;
+    }
+    QVERIFY(lightLetters);
+    box->hidePopup();
+    QVERIFY2(!catcher.contains("Negative sizes"), qPrintable(catcher.messages().join('\n')));
+}
+
+// The check lists of the form editors show which entries are checked.
+void TestStyleSheet::checkListsShowTheirMarks()
+{
+    const Settings settings;
+    qApp->setStyleSheet(settings.styleSheet());
+    QWidget parent;
+    parent.show();
+    auto list = new ctrlPopupCombi(&parent, {"Create", "Edit", "Delete"}, {"Edit"});
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list));
+    auto unchecked = list->findChild<QToolButton *>("radio_ccc_1");
+    auto checked = list->findChild<QToolButton *>("radio_ccc_2");
+    QVERIFY(checked->isChecked() && !unchecked->isChecked());
+    // The mark stands left of the text, where both rows are otherwise alike.
+    const auto blueIn = [](QToolButton *button) {
+        const QImage image = button->grab().toImage();
+        int blue = 0;
+        for (int x = 0; x < 18; ++x) {
+            for (int y = 0; y < image.height(); ++y) {
+                const QColor colour = image.pixelColor(x, y);
+                blue += colour.blue() > colour.red() + 60 ? 1 : 0;
+            }
+        }
+        return blue;
+    };
+    QVERIFY(blueIn(checked) > 8);
+    QCOMPARE(blueIn(unchecked), 0);
+    // Each name is whole beside its mark.
+    for (QToolButton *button : {checked, unchecked})
+        QVERIFY(button->width() >= button->sizeHint().width());
+    if (!qEnvironmentVariableIsEmpty("VEXA_GRAB_DIR"))
+        list->grab().save(QDir(qEnvironmentVariable("VEXA_GRAB_DIR")).filePath("checkList.png"));
+    delete list;
 }
 
 VEXA_TEST_MAIN(TestStyleSheet)
