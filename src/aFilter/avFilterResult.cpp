@@ -12,6 +12,7 @@
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
+#include "control/ctrlDateEdit.h"
 #include "data/requestText.h"
 
 #include <QDate>
@@ -93,7 +94,7 @@ QDateEdit *avFilterResult::addDateRow(const QString &label)
 {
     auto labelWidget = new QLabel(label, this);
     labelWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    auto edit = new QDateEdit(this);
+    auto edit = new ctrlDateEdit(this);
     edit->setCalendarPopup(true);
     edit->setDate(QDate::currentDate());
     edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

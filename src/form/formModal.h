@@ -243,6 +243,7 @@ private:
 
     // --- saving
     bool checkInputPatterns();
+    bool checkTypedDates();
     void dropDuplicateFileNames();
     void prepareFValList();
     QString uniquenessRequest() const;

@@ -18,6 +18,7 @@
 #include "control/DoubleSpinBox.h"
 #include "data/requestText.h"
 #include "control/ctrlCombi.h"
+#include "control/ctrlDateEdit.h"
 #include "control/ctrlDirSet.h"
 #include "control/ctrlFile.h"
 #include "control/ctrlFileSet.h"
@@ -301,7 +302,7 @@ QWidget *formModal::createDateControl(int ctrlNo, bool calendar, bool readOnly)
     if (!changedCtrls.contains(ctrlNo))
         changedCtrls.append(ctrlNo);
     if (calendar) {
-        auto edit = new QDateEdit(this);
+        auto edit = new ctrlDateEdit(this);
         edit->setObjectName(QStringLiteral("date_%1").arg(ctrlNo));
         edit->setCalendarPopup(true);
         edit->calendarWidget()->setFirstDayOfWeek(Qt::Monday);

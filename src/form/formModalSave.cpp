@@ -16,6 +16,7 @@
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "control/Ui_formModal.h"
+#include "control/ctrlDateEdit.h"
 #include "control/ctrlFile.h"
 #include "data/requestText.h"
 
@@ -44,7 +45,7 @@ void formModal::saveClicked()
 {
     if (saving || !usable)
         return;
-    if (!checkInputPatterns())
+    if (!checkInputPatterns() || !checkTypedDates())
         return;
     if (mainWindow->isFileAccessDirect())
         dropDuplicateFileNames();
@@ -79,6 +80,23 @@ bool formModal::checkInputPatterns()
         const int page = ui->tabWidget->indexOf(ui->pages().at(tab - 1));
         if (page >= 0)
             ui->tabWidget->setCurrentIndex(page);
+        return false;
+    }
+    return true;
+}
+
+bool formModal::checkTypedDates()
+{
+    // A calendar editor whose typed text is no date still holds its earlier date: the record is
+    // not saved with it.
+    for (ctrlDateEdit *editor : findChildren<ctrlDateEdit *>()) {
+        if (editor->finishTyping())
+            continue;
+        for (int page = 0; page < ui->tabWidget->count(); ++page) {
+            if (ui->tabWidget->widget(page)->isAncestorOf(editor))
+                ui->tabWidget->setCurrentIndex(page);
+        }
+        editor->setFocus(Qt::OtherFocusReason);
         return false;
     }
     return true;

@@ -27,6 +27,7 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QRegularExpression>
@@ -57,6 +59,8 @@ private slots:
     void cleanup();
     void editorValues_data();
     void editorValues();
+    void datesTypedIntoTheCalendar_data();
+    void datesTypedIntoTheCalendar();
     void compositeTexts_data();
     void compositeTexts();
     void calculations_data();
@@ -214,6 +218,63 @@ void TestFormModalFields::editorValues()
                                      flags.contains('c')),
              expected);
     delete dialog;
+}
+
+void TestFormModalFields::datesTypedIntoTheCalendar_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("leave");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("the user's format, the editor left") << "15.03.1990" << true << QDate(1990, 3, 15);
+    QTest::newRow("saved at once, the editor never left") << "15.03.1990" << false << QDate(1990, 3, 15);
+    QTest::newRow("another separator and one-digit parts") << "5/3/2001" << true << QDate(2001, 3, 5);
+    QTest::newRow("a short year") << "15.03.90" << true << QDate(1990, 3, 15);
+    QTest::newRow("no such day: refused") << "31.02.1990" << true << QDate();
+    QTest::newRow("no date at all, saved at once: refused") << "15.3x" << false << QDate();
+}
+
+// A date typed into the calendar editor, wherever the click put the cursor, is read as typed;
+// a text that is no date is refused where it stands, and the record waits for a date.
+void TestFormModalFields::datesTypedIntoTheCalendar()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, leave);
+    QFETCH(QDate, date);
+    omObject *notes = prepareObject(QString(), QString());
+    static_cast<omDateField *>(notes->fieldById(6))->view = 0;
+    FakeHub hub;
+    QPointer<formModal> dialog = openNew(&hub);
+    const auto closing = qScopeGuard([&dialog] { delete dialog; });
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto editor = dialog->findChild<QDateEdit *>("date_5");
+    QVERIFY(editor);
+    const QDate before = editor->date();
+    auto line = editor->findChild<QLineEdit *>();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+    QVERIFY(editor->hasFocus());
+    QTest::keyClicks(editor, typed);
+    if (leave)
+        QTest::keyClick(editor, Qt::Key_Tab);
+    auto save = dialog->findChild<QPushButton *>("ctrl_Save");
+    save->click();
+    const QList<QByteArray> writes = hub.payloads(RC_Add_Copy);
+    if (date.isValid()) {
+        QCOMPARE(editor->date(), date);
+        QCOMPARE(editor->text(), date.toString(usefulFunctions::instance->dateFormat()));
+        QVERIFY(editor->styleSheet().isEmpty());
+        QCOMPARE(writes.size(), 1);
+        QVERIFY2(writes.first().contains("6||," + QByteArray::number(date.toJulianDay()) + "||:"), writes.first().constData());
+    } else {
+        QCOMPARE(editor->date(), before);
+        QCOMPARE(editor->text(), typed);
+        QVERIFY(editor->styleSheet().contains("255, 170, 170"));
+        QVERIFY(writes.isEmpty());
+        QVERIFY(editor->hasFocus());
+    }
+    // VEXA_GRAB_DIR keeps a picture of the dialog for a look.
+    if (!qEnvironmentVariableIsEmpty("VEXA_GRAB_DIR"))
+        dialog->grab().save(QDir(qEnvironmentVariable("VEXA_GRAB_DIR")).filePath(QString("calendarDate_%1.png").arg(date.isValid())));
 }
 
 void TestFormModalFields::compositeTexts_data()
