@@ -191,8 +191,12 @@ void MainWindow::errorAnswer(int code, const QByteArray &payload)
         forgetCredentials();
     // The window that asked is told, so it can offer its action again (a dialog its Save).
     callIfPresent(m_requester, "requestFailed(int)", "requestFailed", Q_ARG(int, code));
-    setPromoContent(false, QByteArray());
-    openPromo();
+    // A refused request leaves the project open and what the user works with in front; without
+    // a project the start page shows.
+    if (m_projectType == -1) {
+        setPromoContent(false, QByteArray());
+        openPromo();
+    }
     const QString text = payloadText(payload);
     showMessage(text.isEmpty() ? fallbackErrorText(code) : text, 0);
 }

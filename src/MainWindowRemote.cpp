@@ -323,12 +323,12 @@ void MainWindow::loginAnswer(const QByteArray &payload)
         setPromoContent(false, QByteArray());
     }
     createUi();
-    openPromo();
     projectName = m_net->projectName();
     settings.lastProject = projectName;
     Settings::writeIniValue(appIniPath(), QStringLiteral("DB"), projectName);
     m_projectType = readProjectType(projectName);
     m_hostsBase = false;
+    openPromo();
     setStatusIcon(m_chatEnabled, worksOverInternet() ? 3 : 2);
     syncResourceList(parts.at(4));
     requestNextResource();

@@ -165,12 +165,20 @@ void sdiPromo::storePage()
 
 void sdiPromo::showBuiltInPage()
 {
-    m_html->setHtml(QStringLiteral("<h2>%1</h2><p>%2</p><p>%3</p>")
-                        .arg(MainWindow::programTitle().toHtmlEscaped(),
-                             trc(QStringLiteral("Open a project from the Projects menu.")).toHtmlEscaped(),
-                             trc(QStringLiteral("New projects are created, imported and packed in Projects - "
-                                                "Management."))
-                                 .toHtmlEscaped()));
+    m_builtIn = true;
+    QString lines;
+    if (m_window->projectType() == -1)
+        lines = QStringLiteral("<p>%1</p><p>%2</p>")
+                    .arg(trc(QStringLiteral("Open a project from the Projects menu.")).toHtmlEscaped(),
+                         trc(QStringLiteral("New projects are created, imported and packed in Projects - "
+                                            "Management."))
+                             .toHtmlEscaped());
+    else
+        lines = QStringLiteral("<p>%1</p><p>%2</p>")
+                    .arg(trc(QStringLiteral("Project %1 is open.")).arg(m_window->projectName).toHtmlEscaped(),
+                         trc(QStringLiteral("Choose an object or a form on the left to work with its records."))
+                             .toHtmlEscaped());
+    m_html->setHtml(QStringLiteral("<h2>%1</h2>").arg(MainWindow::programTitle().toHtmlEscaped()) + lines);
 }
 
 void sdiPromo::showOwnPage()
@@ -181,6 +189,7 @@ void sdiPromo::showOwnPage()
         showBuiltInPage();
         return;
     }
+    m_builtIn = false;
     m_html->setHtml(m_page);
     loadImages();
 }
@@ -188,7 +197,16 @@ void sdiPromo::showOwnPage()
 void sdiPromo::setServerPage(const QString &html)
 {
     m_pendingShow = false;
+    m_builtIn = false;
     m_html->setHtml(html);
+}
+
+void sdiPromo::showEvent(QShowEvent *event)
+{
+    // The built-in page speaks of the project open at the moment it is shown.
+    if (m_builtIn)
+        showBuiltInPage();
+    QWidget::showEvent(event);
 }
 
 QString sdiPromo::pageHtml() const

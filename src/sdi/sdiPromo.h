@@ -39,6 +39,9 @@ public:
     // How long one try waits for the page, in milliseconds; returns the wait set before.
     static int setReplyTimeout(int milliseconds);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private slots:
     void timerReplyTimeout();
     void downloadFinished(QNetworkReply *reply);
@@ -61,6 +64,8 @@ private:
     // Where the page came from in this run; relative picture addresses are read against it.
     QUrl m_pageBase;
     bool m_pendingShow = false;
+    // The built-in page stands in for the own page.
+    bool m_builtIn = false;
     quint8 m_attempts = 0;
     QNetworkReply *m_reply = nullptr;
     QTimer *m_replyTimer;

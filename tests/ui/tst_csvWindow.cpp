@@ -11,7 +11,9 @@
 #include "classes/usefulFunctions.h"
 #include "form/formSdi.h"
 #include "modal/modalImportCsv.h"
+#include "sdi/sdiPromo.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,6 +45,7 @@ private slots:
     void importTextLeavesThroughTheSignal();
     void dialogClosedWhileImporting();
     void exportAndImportOnTheEngine();
+    void refusedExportKeepsTheRecordWindow();
 
 private:
     modalImportCsv *openDialog(const QByteArray &bytes);
@@ -301,6 +304,37 @@ void TestCsvWindow::exportAndImportOnTheEngine()
     QCOMPARE(shell("SELECT count(*) FROM t4;"), QString("2"));
     QVERIFY(m_project.reopen());
     m_window = m_project.window;
+}
+
+// A value holding the separator refuses the export: the user is told, and the record window
+// stays in front with the project open.
+void TestCsvWindow::refusedExportKeepsTheRecordWindow()
+{
+    m_window->resize(1000, 600);
+    m_window->show();
+    m_window->findChild<QToolButton *>("tool_3")->click();
+    auto window = m_window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(window && window->isVisible());
+    QAction *exportAction = nullptr;
+    for (QAction *action : window->findChildren<QAction *>()) {
+        if (action->text() == "Export")
+            exportAction = action;
+    }
+    QVERIFY(exportAction && exportAction->isEnabled());
+    m_window->settings.csvSeparator = ",";
+    const QString path = QDir(m_files.path()).filePath("refused.csv");
+    FileChooserAnswers files;
+    files.answer(path);
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    exportAction->trigger();
+    QCOMPARE(answerer.seenTexts().size(), 1);
+    QVERIFY(answerer.seenTexts().first().contains("Anna"));
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(window->isVisible());
+    QVERIFY(!m_window->promoPage() || !m_window->promoPage()->isVisible());
+    QVERIFY(m_window->isLocal());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isProgressShown(), 3000);
 }
 
 VEXA_TEST_MAIN(TestCsvWindow)

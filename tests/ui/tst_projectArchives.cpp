@@ -6,6 +6,7 @@
 #include "testMain.h"
 
 #include "MainWindow.h"
+#include "sdi/sdiPromo.h"
 #include "classes/Str.h"
 #include "classes/zizip/zizip.h"
 #include "modal/modalExport.h"
@@ -375,6 +376,11 @@ void TestProjectArchives::archiveGivenAtStartAndHandedOver()
         QCOMPARE(m_window->projectName, QString("Started"));
         QVERIFY(m_window->hostsBase());
         QVERIFY(!m_window->projectManager()->isVisible());
+        // The start page speaks of the project that is open, not of opening one.
+        QVERIFY(m_window->promoPage()->isVisible());
+        const QString page = m_window->promoPage()->pageHtml();
+        QVERIFY2(page.contains("Project Started is open."), qPrintable(page));
+        QVERIFY(!page.contains("Open a project from the Projects menu."));
     }
     delete m_window;
     m_window = nullptr;

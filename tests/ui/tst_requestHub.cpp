@@ -8,6 +8,7 @@
 #include "sdi/sdiPromo.h"
 
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace Enums;
 
@@ -27,6 +28,8 @@ private slots:
     void otherSendersLeaveTheRequester();
     void errorAnswers_data();
     void errorAnswers();
+    void refusalLeavesTheWorkArea_data();
+    void refusalLeavesTheWorkArea();
     void malformedRequestEndsWithTheOverlayHidden();
     void unansweredRequestEndsWithTheOverlayHidden();
     void closedWindowGetsNothing();
@@ -188,6 +191,32 @@ void TestRequestHub::errorAnswers()
     QCOMPARE(window.failures, QList<int>{code});
     QVERIFY(m_window->promoPage()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isProgressShown(), 3000);
+}
+
+void TestRequestHub::refusalLeavesTheWorkArea_data()
+{
+    QTest::addColumn<bool>("projectOpen");
+    QTest::newRow("a project is open: its record window stays in front") << true;
+    QTest::newRow("no project is open: the start page") << false;
+}
+
+void TestRequestHub::refusalLeavesTheWorkArea()
+{
+    QFETCH(bool, projectOpen);
+    m_window->show();
+    m_window->findChild<QToolButton *>("tool_1")->click();
+    QWidget *records = m_window->findChild<QWidget *>("formSdi_1");
+    QVERIFY(records && records->isVisible());
+    TestWindow window("formSdi_1");
+    makeRequester(&window);
+    if (!projectOpen)
+        m_window->closeProject();
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    m_window->Response(RC_Err_CSVExport, QByteArray());
+    QCOMPARE(answerer.seenTexts(), QStringList{"CSV export error"});
+    QCOMPARE(records->isVisible(), projectOpen);
+    QCOMPARE(m_window->promoPage() && m_window->promoPage()->isVisible(), !projectOpen);
 }
 
 void TestRequestHub::malformedRequestEndsWithTheOverlayHidden()
