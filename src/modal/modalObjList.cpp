@@ -173,6 +173,8 @@ void modalObjList::SetObject(const omObject *object, const QString &lastFieldNam
     ui->editTabs->setText(object->tabTitles);
     ui->editPrefix->setText(object->prefix);
     ui->editGroup->setText(object->group);
+    // The pane took it for the selected field's name; the dialog opens on the object's name.
+    ui->editName->setFocus();
 }
 
 // ----- checks while typing

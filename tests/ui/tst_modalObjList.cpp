@@ -98,6 +98,7 @@ private slots:
     void choicesKeepTheirValues();
     void formulaMenu();
     void compositeApplication();
+    void openedEditorFocusesTheNameAndGrowsTheFieldList();
 
 private:
     void openProject();
@@ -1005,6 +1006,27 @@ void TestModalObjList::compositeApplication()
     const ProjectFixture::ShellResult result = m_fixture->shell("SELECT f10 FROM t1 ORDER BY f0;");
     QCOMPARE(result.output.split('\n', Qt::SkipEmptyParts),
              (QStringList{"Gift \"box\" 25.12.2015 (VIP)", "Ann  (New)", "[Born]  ()"}));
+}
+
+// An object opened with its last field selected: the object's name takes the keyboard, and the
+// height the dialog gains goes to the field list, not to the object's properties.
+void TestModalObjList::openedEditorFocusesTheNameAndGrowsTheFieldList()
+{
+    openEditor(2, "Call back");
+    m_editor->resize(700, 500);
+    showEditor();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor));
+    QCOMPARE(fields()->currentItem()->text(), QString("Call back"));
+    QCOMPARE(QApplication::focusWidget(), child<QLineEdit>("editName"));
+    auto top = child<QWidget>("modalTop");
+    const int topHeight = top->height();
+    const int listHeight = fields()->height();
+    m_editor->resize(700, 800);
+    QTRY_COMPARE(fields()->height(), listHeight + 300);
+    QCOMPARE(top->height(), topHeight);
+    // VEXA_GRAB_DIR keeps the picture for a look.
+    m_editor->grab().save(QDir(qEnvironmentVariable("VEXA_GRAB_DIR", m_base.path())).filePath("modalObjList.png"));
+    m_editor->reject();
 }
 
 VEXA_TEST_MAIN(TestModalObjList)
