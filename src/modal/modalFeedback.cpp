@@ -60,6 +60,10 @@ modalFeedback::modalFeedback(QWidget *parent, const QString &iniPath, const QStr
     setWindowTitle(trc(QStringLiteral("Feedback")));
     m_text->setPlainText(letterText());
     connect(email, &QPushButton::clicked, this, &modalFeedback::makeEmail);
+    if (m_address.isEmpty()) {
+        email->setEnabled(false);
+        email->setToolTip(trc(QStringLiteral("No address for feedback is set.")));
+    }
 }
 
 QString modalFeedback::letterText()
@@ -138,23 +142,26 @@ void modalFeedback::makeEmail()
         return;
     }
     qWarning() << "modalFeedback::makeEmail: no mail program took the letter";
-    offerToSave(subject, body);
+    if (offerToSave(subject, body))
+        accept();
 }
 
-void modalFeedback::offerToSave(const QString &subject, const QString &body)
+bool modalFeedback::offerToSave(const QString &subject, const QString &body)
 {
     const int answer = questionBox(MainWindow::programTitle(),
                                    trc(QStringLiteral("No mail program took the letter. Save it to a file?")),
                                    trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), true, this);
     if (answer != QMessageBox::Yes)
-        return;
+        return true;
     const QString path = fileChooser::saveFile(this, trc(QStringLiteral("Save the letter")),
                                                QDir::home().filePath(QStringLiteral("feedback.txt")),
                                                trc(QStringLiteral("Text files")) + QStringLiteral(" (*.txt)"));
     if (path.isEmpty())
-        return;
+        return false;
     const QString letter = QStringLiteral("To: %1\nSubject: %2\n\n%3").arg(m_address, subject, body);
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(letter.toUtf8()) < 0 || !file.commit())
-        messageBox(MainWindow::programTitle(), trc(QStringLiteral("The letter could not be saved.")), 0, this);
+    if (file.open(QIODevice::WriteOnly) && file.write(letter.toUtf8()) >= 0 && file.commit())
+        return true;
+    messageBox(MainWindow::programTitle(), trc(QStringLiteral("The letter could not be saved.")), 0, this);
+    return false;
 }

@@ -38,7 +38,9 @@ private slots:
     void mailtoAddress_data();
     void mailtoAddress();
     void unchangedLetterTravelsWhole();
+    void noMailProgramOffersAFile_data();
     void noMailProgramOffersAFile();
+    void noAddressOffersNoEmail();
     void handedToTheRealMailProgram();
 
 private:
@@ -107,8 +109,6 @@ void TestModalFeedback::mailtoAddress_data()
     QTest::newRow("signs of addresses stay inside the body")
         << "en" << "support@vexa.example" << "a&b?c#d%e+f=g~h_i.j-k"
         << "mailto:support@vexa.example?subject=Feedback&body=a%26b%3Fc%23d%25e%2Bf%3Dg~h_i.j-k";
-    QTest::newRow("no address: the mail program asks for one")
-        << "en" << "" << "x" << "mailto:?subject=Feedback&body=x";
 }
 
 void TestModalFeedback::mailtoAddress()
@@ -149,12 +149,29 @@ void TestModalFeedback::unchangedLetterTravelsWhole()
     QCOMPARE(body, modalFeedback::letterText() + "\n" + longTail);
 }
 
+void TestModalFeedback::noMailProgramOffersAFile_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("saved to a file: the dialog closes") << "Yes" << true << true;
+    QTest::newRow("no file wanted: the dialog closes") << "No" << false << true;
+    QTest::newRow("file chooser cancelled: the letter stays") << "Yes" << false << false;
+}
+
 void TestModalFeedback::noMailProgramOffersAFile()
 {
+    QFETCH(QString, answer);
+    QFETCH(bool, chosen);
+    QFETCH(bool, closed);
     const auto previous = modalFeedback::setHandlerCheck([] { return false; });
     const QString path = QDir(m_base.path()).filePath("letter.txt");
+    QFile::remove(path);
     FileChooserAnswers chooser;
-    chooser.answer(path);
+    if (chosen)
+        chooser.answer(path);
+    else
+        chooser.cancel();
     DialogAnswerer answerer;
     bool keptOpen = false;
     QPointer<modalFeedback> dialog = new modalFeedback(nullptr, MainWindow::appIniPath(), "support@vexa.example");
@@ -163,21 +180,39 @@ void TestModalFeedback::noMailProgramOffersAFile()
             window->findChild<QPlainTextEdit *>("plainTextEdit")->setPlainText("Письмо &?#%+ 😀\nвторая строка");
             window->findChild<QPushButton *>("ctrl_Email")->click();
             keptOpen = window->isVisible();
-            QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
+            if (keptOpen)
+                QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
         });
     });
-    answerer.clickButton("Yes");
-    dialog->exec();
+    answerer.clickButton(answer);
+    const int result = dialog->exec();
     QTRY_VERIFY(!dialog);
     modalFeedback::setHandlerCheck(previous);
-    QVERIFY(keptOpen);
+    QCOMPARE(keptOpen, !closed);
+    QCOMPARE(result, int(closed ? QDialog::Accepted : QDialog::Rejected));
     QCOMPARE(answerer.seenTexts().value(1), QString("No mail program took the letter. Save it to a file?"));
-    QCOMPARE(chooser.requests().size(), 1);
+    QCOMPARE(chooser.requests().size(), answer == "Yes" ? 1 : 0);
+    QCOMPARE(QFile::exists(path), chosen);
+    if (!chosen)
+        return;
     QCOMPARE(chooser.requests().first().kind, fileChooser::SaveFile);
     QFile saved(path);
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(saved.readAll()),
              QString("To: support@vexa.example\nSubject: Feedback\n\nПисьмо &?#%+ 😀\nвторая строка"));
+}
+
+// Without an address there is no one to write to: "Make email" is not offered, and says why.
+void TestModalFeedback::noAddressOffersNoEmail()
+{
+    modalFeedback dialog(nullptr, MainWindow::appIniPath(), QString());
+    dialog.setAttribute(Qt::WA_DeleteOnClose, false);
+    auto email = dialog.findChild<QPushButton *>("ctrl_Email");
+    QVERIFY(!email->isEnabled());
+    QCOMPARE(email->toolTip(), QString("No address for feedback is set."));
+    modalFeedback addressed(nullptr, MainWindow::appIniPath(), "support@vexa.example");
+    addressed.setAttribute(Qt::WA_DeleteOnClose, false);
+    QVERIFY(addressed.findChild<QPushButton *>("ctrl_Email")->isEnabled());
 }
 
 void TestModalFeedback::handedToTheRealMailProgram()
