@@ -54,7 +54,9 @@ modalDocuments::modalDocuments(MainWindow *mainWindow, omObject *object, omForm 
 
     if (m_form)
         m_object = mainWindow->getObject(m_form->objectId);
-    setWindowTitle(trc(QStringLiteral("Documents")) + (m_object ? QStringLiteral(" - ") + m_object->name : QString()));
+    // The documents of a form are the form's own, made from its templates.
+    const QString owner = m_form ? m_form->name : m_object ? m_object->name : QString();
+    setWindowTitle(trc(QStringLiteral("Documents")) + (owner.isEmpty() ? QString() : QStringLiteral(" - ") + owner));
     if (!m_object) {
         // A form without its object: nothing to choose from.
         open->setEnabled(false);

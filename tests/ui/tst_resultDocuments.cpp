@@ -480,6 +480,8 @@ void TestResultDocuments::documentsButton()
     while (hub.flush() > 0) {
     }
     QCOMPARE(answerer.answered(), 1);
+    // The dialog offers the form's documents and says so.
+    QCOMPARE(answerer.seenTitles(), QStringList{"Documents - " + m_window->getForm(31)->name});
     QVERIFY(!m_office.calls.filter("show").isEmpty());
     QCOMPARE(m_office.textOf(path), QString("Anna\nBob\nIvan\n"));
 }
