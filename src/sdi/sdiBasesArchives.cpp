@@ -64,7 +64,7 @@ void sdiBases::exportVexa(const projectInfo &info, bool encodePassword)
 void sdiBases::importVexaClicked()
 {
     const QString archive = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), m_window->lastFolder,
-                                                  QStringLiteral("Vexa projects (*.vpr; *.vp4)"));
+                                                  trc(QStringLiteral("Vexa projects")) + QStringLiteral(" (*.vpr *.vp4)"));
     if (!archive.isEmpty())
         importVexa(archive);
 }

@@ -303,7 +303,7 @@ void sdiResources::deleteConst()
 void sdiResources::addImageClicked()
 {
     const QString source = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), m_window->lastFolder,
-                                                 QStringLiteral("Images(*.png; *.jpg; *.jpeg)"));
+                                                 trc(QStringLiteral("Images")) + QStringLiteral(" (*.png *.jpg *.jpeg)"));
     if (source.isEmpty())
         return;
     const QFileInfo chosen(source);

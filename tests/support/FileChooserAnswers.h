@@ -22,6 +22,9 @@ public:
     void cancel() { answer(QStringList()); }
 
     const QList<fileChooser::Request> &requests() const { return m_requests; }
+    // Whether a chooser with this filter shows the file, the filter read as the file dialog reads
+    // it: filters apart by ";;", each with its patterns apart by blanks inside the parentheses.
+    static bool filterShows(const QString &filter, const QString &fileName);
     int unexpected() const { return m_unexpected; }
     int pending() const { return m_answers.size(); }
 

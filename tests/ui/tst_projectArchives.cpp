@@ -344,6 +344,10 @@ void TestProjectArchives::exportAndImportAgain()
     QVERIFY(importAction && importAction->isEnabled());
     QVERIFY(page->findChild<QPushButton *>("btn_More")->isEnabled());
     importAction->trigger();
+    // The chooser shows archives of both generations.
+    const QString filter = chooser.requests().last().filter;
+    QVERIFY2(FileChooserAnswers::filterShows(filter, "Demo export.vpr"), qPrintable(filter));
+    QVERIFY2(FileChooserAnswers::filterShows(filter, "older.vp4"), qPrintable(filter));
     QCOMPARE(answerer.seenTitles(), (QStringList{"Export project", "Import project"}));
     QCOMPARE(m_window->projectName, QString("Imported"));
     QVERIFY(m_window->hostsBase());

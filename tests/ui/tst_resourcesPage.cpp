@@ -296,7 +296,9 @@ void TestResourcesPage::addingImages()
     QCOMPARE(bytesOf(images() + "/exact.png"), pictureOfSize(65536));
     QCOMPARE(imageList()->currentItem()->text(), QString("exact"));
     QCOMPARE(imageList()->currentItem()->data(Qt::UserRole).toString(), images() + "/exact.png");
-    QCOMPARE(chooser.requests().first().filter, QString("Images(*.png; *.jpg; *.jpeg)"));
+    for (const char *picture : {"a.png", "b.jpg", "c.jpeg"})
+        QVERIFY2(FileChooserAnswers::filterShows(chooser.requests().first().filter, picture), picture);
+    QVERIFY(!FileChooserAnswers::filterShows(chooser.requests().first().filter, "d.txt"));
     QCOMPARE(m_designer->window->lastFolder, m_outside.path());
 
     answerer.clickButton("OK");
