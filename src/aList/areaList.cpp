@@ -40,6 +40,9 @@ using namespace Enums;
 
 namespace {
 
+// A column grows with its texts up to the width of this many average characters.
+constexpr int WidestColumnCharacters = 60;
+
 // The width estimate of the texts of every cell of a filled table.
 columnWidthEstimate estimateOfCells(const QTableWidget *table)
 {
@@ -556,6 +559,7 @@ void areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, qui
     }
     probe->setFont(table->font());
     probe->setShowGrid(table->showGrid());
+    const int widestColumn = QFontMetrics(table->font()).averageCharWidth() * WidestColumnCharacters;
     const QHeaderView *header = table->horizontalHeader();
     for (int column = 0; column < table->columnCount(); ++column) {
         if (widths.contains(column) || pictures.contains(column))
@@ -567,7 +571,9 @@ void areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, qui
         if (candidates.isEmpty())
             probe->setItem(0, 0, new QTableWidgetItem());
         probe->resizeColumnToContents(0);
-        const int width = qMax(probe->columnWidth(0), header->sectionSizeHint(column));
+        // A long value is cut in its cell instead of pushing the other columns out of sight.
+        const int widest = qMax(header->sectionSizeHint(column), widestColumn);
+        const int width = qMin(qMax(probe->columnWidth(0), header->sectionSizeHint(column)), widest);
         table->setColumnWidth(column, qBound(header->minimumSectionSize(), width, header->maximumSectionSize()));
         probe->setRowCount(0);
     }

@@ -55,6 +55,7 @@ private slots:
     void aThousandRowsFillWhole();
     void columnsAreAsWideAsQtSizesThem_data();
     void columnsAreAsWideAsQtSizesThem();
+    void longValueKeepsItsColumnNarrow();
 
 private:
     areaList *makeList(omObject *object, bool editable = true);
@@ -548,6 +549,25 @@ void TestAreaList::columnsAreAsWideAsQtSizesThem()
     for (int column = 0; column < table->columnCount(); ++column)
         qts << table->columnWidth(column);
     QCOMPARE(ours, qts);
+}
+
+// A value of thousands of characters neither widens its column past the pane nor changes the
+// other columns; the cell keeps the whole value.
+void TestAreaList::longValueKeepsItsColumnNarrow()
+{
+    omObject *cities = m_window->getObject(4);
+    std::unique_ptr<areaList> list(makeList(cities));
+    QTableWidget *table = list->table();
+    list->FillData("L||;1||;1||;1||;1||,Rome||,Client", -1, false);
+    const int clientWidth = table->columnWidth(1);
+    const QString title = QString("Long title ").repeated(300).left(3000);
+    list->FillData("L||;2||;2||;1||;1||,Rome||,Client||:2||," + title + "||,Client", -1, false);
+    QCOMPARE(table->item(1, 0)->text(), title);
+    const int longWidth = table->columnWidth(0);
+    QVERIFY2(longWidth < list->width(), qPrintable(QString::number(longWidth)));
+    // Still as wide as forty characters of the value.
+    QVERIFY(longWidth >= QFontMetrics(table->font()).horizontalAdvance(title.left(40)));
+    QCOMPARE(table->columnWidth(1), clientWidth);
 }
 
 VEXA_TEST_MAIN(TestAreaList)
