@@ -42,7 +42,7 @@ void modalRemoteBase::buildForm()
     grid->addWidget(m_name, 0, 1);
     m_login = lineEdit(QStringLiteral("editLogin"), false, general);
     m_login->setMaxLength(32767);
-    m_login->setToolTip(QStringLiteral("Используется для идентификации пользователя в менеджере баз данных"));
+    m_login->setToolTip(trc(QStringLiteral("Used to identify the user on the project server")));
     grid->addWidget(label(QStringLiteral("labelLogin"), QStringLiteral("Login"), general), 1, 0);
     grid->addWidget(m_login, 1, 1);
     m_password = lineEdit(QStringLiteral("editPass"), true, general);

@@ -68,7 +68,6 @@ modalResultForm::~modalResultForm()
 
 void modalResultForm::TranslateTexts()
 {
-    // The tool tips of the result kinds and of the condition stand as they are.
     setWindowTitle(trc(windowTitle()));
     for (QLabel *label : {ui->labelName, ui->labelGroup, ui->labelObj, ui->labelRecordsCount, ui->labelControl,
                           ui->labelTabs, ui->labelEditable, ui->labelResult, ui->labelCondition})
@@ -81,6 +80,10 @@ void modalResultForm::TranslateTexts()
                              ui->tabWidget_FieldProp})
         tabs->setTabText(0, trc(tabs->tabText(0)));
     ui->editPrefix->setToolTip(trc(ui->editPrefix->toolTip()));
+    for (QWidget *widget : QList<QWidget *>{ui->radio_ResultTotal, ui->radio_ResultDate, ui->radio_ResultPeriod,
+                                            ui->editCondition})
+        widget->setToolTip(trc(widget->toolTip()));
+    ui->editCondition->setPlaceholderText(trc(ui->editCondition->placeholderText()));
 }
 
 void modalResultForm::BuildFormulaMenu()

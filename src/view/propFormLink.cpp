@@ -53,7 +53,7 @@ template <class T> T *propFormLink::current() const
 
 void propFormLink::TranslateUi()
 {
-    // The operators, "." and "&" and the two placeholders in Russian stand as they are.
+    // The operators, "." and "&" stand as they are.
     for (QLabel *label : findChildren<QLabel *>()) {
         if (label != ui->label && label != ui->labelNumberAnd && label != ui->labelCalcAnd)
             label->setText(trc(label->text()));
@@ -65,6 +65,8 @@ void propFormLink::TranslateUi()
         edit->setPlaceholderText(trc(edit->placeholderText()));
         edit->setToolTip(edit->placeholderText());
     }
+    for (QLineEdit *edit : {ui->editStringInitial, ui->editRadioInitialFilter, ui->editCombiInitialFilter})
+        edit->setPlaceholderText(trc(edit->placeholderText()));
     formFieldPane::fillOperators({ui->boxNumberCondFirst, ui->boxNumberCondSecond, ui->boxCalcCondFirst,
                                   ui->boxCalcCondSecond});
 }

@@ -49,11 +49,12 @@ void propFormResult::TranslateTexts()
     }
     for (QToolButton *button : findChildren<QToolButton *>())
         button->setText(trc(button->text()));
-    // The placeholder of the Switch and Combination edits stands as it is in every language.
     for (QLineEdit *edit : {ui->editObjFilterInitValue, ui->editObjFilterInitField}) {
         edit->setPlaceholderText(trc(edit->placeholderText()));
         edit->setToolTip(edit->placeholderText());
     }
+    for (QLineEdit *edit : {ui->editRadioInitialFilter, ui->editCombiInitialFilter})
+        edit->setPlaceholderText(trc(edit->placeholderText()));
     formFieldPane::fillOperators({ui->boxNumberCondFirst, ui->boxNumberCondSecond, ui->boxCalcCondFirst,
                                   ui->boxCalcCondSecond});
 }

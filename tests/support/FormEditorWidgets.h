@@ -42,10 +42,8 @@ inline QStringList itemTexts(const QComboBox *box)
     return texts;
 }
 
-// The texts of a dialog in a language written in Cyrillic that still hold Latin letters: words
-// left untranslated. Texts holding one of the allowed parts (field names in brackets, system
-// fields) pass.
-inline QStringList untranslated(QWidget *dialog, const QStringList &allowed)
+// Every text a dialog shows: its title, labels, buttons, tool tips, placeholders and tab titles.
+inline QStringList shownTexts(QWidget *dialog)
 {
     QStringList texts{dialog->windowTitle()};
     for (QLabel *label : dialog->findChildren<QLabel *>())
@@ -59,14 +57,29 @@ inline QStringList untranslated(QWidget *dialog, const QStringList &allowed)
     for (QTabWidget *tabs : dialog->findChildren<QTabWidget *>())
         for (int i = 0; i < tabs->count(); ++i)
             texts << tabs->tabText(i);
+    return texts;
+}
+
+// The texts of a dialog in a language written in Cyrillic that still hold Latin letters: words
+// left untranslated. Texts holding one of the allowed parts (field names in brackets, system
+// fields) pass.
+inline QStringList untranslated(QWidget *dialog, const QStringList &allowed)
+{
     QStringList latin;
-    for (const QString &text : texts) {
+    for (const QString &text : shownTexts(dialog)) {
         const bool passes = std::any_of(allowed.cbegin(), allowed.cend(),
                                         [&text](const QString &part) { return text.contains(part); });
         if (!passes && text.contains(QRegularExpression("[A-Za-z]")))
             latin << text;
     }
     return latin;
+}
+
+// The texts of a dialog in a language written in Latin letters that hold Cyrillic ones: texts
+// that never passed through the dictionaries.
+inline QStringList cyrillic(QWidget *dialog)
+{
+    return shownTexts(dialog).filter(QRegularExpression(QStringLiteral("[\\x{0400}-\\x{04FF}]")));
 }
 
 } // namespace FormEditorWidgets

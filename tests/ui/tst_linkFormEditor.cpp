@@ -501,18 +501,24 @@ void TestLinkFormEditor::childObjectDialog()
 void TestLinkFormEditor::everyTextIsTranslated_data()
 {
     QTest::addColumn<QString>("language");
-    for (const char *code : {"ru", "by", "ua", "kz"})
+    for (const char *code : {"ru", "by", "ua", "kz", "en", "lt", "pl"})
         QTest::newRow(code) << QString(code);
 }
 
+// Every page of the field pane, in every language: Cyrillic interfaces show no Latin words, the
+// others no Cyrillic ones.
 void TestLinkFormEditor::everyTextIsTranslated()
 {
     QFETCH(QString, language);
     CurrentLanguage current(language);
+    const bool cyrillicScript = QStringList{"ru", "by", "ua", "kz"}.contains(language);
+    const auto wrongTexts = [cyrillicScript](QWidget *dialog) {
+        return cyrillicScript ? untranslated(dialog, {"[Field]"}) : cyrillic(dialog);
+    };
     modalLinkForm editor(panel(), owner()->takenNames(), false);
-    QCOMPARE(untranslated(&editor, {"[Field]"}), QStringList());
+    QCOMPARE(wrongTexts(&editor), QStringList());
     modalLinkFormChild dialog(panel(), 2, false, {}, {});
-    QCOMPARE(untranslated(&dialog, {"[Field]"}), QStringList());
+    QCOMPARE(wrongTexts(&dialog), QStringList());
 }
 
 VEXA_TEST_MAIN(TestLinkFormEditor)

@@ -1,3 +1,4 @@
+#include "CurrentLanguage.h"
 #include "testMain.h"
 
 #include "MainWindow.h"
@@ -36,6 +37,7 @@ private slots:
     void connectionSave();
     void connectionNameWhileTyping_data();
     void connectionNameWhileTyping();
+    void connectionDialogInEnglishHoldsNoCyrillic();
     void chatSending_data();
     void chatSending();
     void chatDateFilter_data();
@@ -242,6 +244,20 @@ void TestRemoteDialogs::connectionNameWhileTyping()
     QTest::keyClicks(nameEdit, typed);
     QCOMPARE(!nameEdit->styleSheet().isEmpty(), marked);
     dialog->reject();
+}
+
+// Every text of the connection dialog passes through the dictionaries, its tool tips too.
+void TestRemoteDialogs::connectionDialogInEnglishHoldsNoCyrillic()
+{
+    CurrentLanguage english("en");
+    modalRemoteBase dialog(m_window, {}, MainWindow::appIniPath(), false);
+    QStringList texts{dialog.windowTitle()};
+    for (QWidget *widget : dialog.findChildren<QWidget *>())
+        texts << widget->toolTip();
+    for (QLabel *label : dialog.findChildren<QLabel *>())
+        texts << label->text();
+    QCOMPARE(texts.filter(QRegularExpression("[\\x{0400}-\\x{04FF}]")), QStringList());
+    QCOMPARE(child<QLineEdit>(&dialog, "editLogin")->toolTip(), QString("Used to identify the user on the project server"));
 }
 
 void TestRemoteDialogs::chatSending_data()

@@ -800,25 +800,32 @@ void TestResultFormEditor::recalculationForADate()
 void TestResultFormEditor::everyTextIsTranslated_data()
 {
     QTest::addColumn<QString>("language");
-    for (const char *code : {"ru", "by", "ua", "kz"})
+    for (const char *code : {"ru", "by", "ua", "kz", "en", "lt", "pl"})
         QTest::newRow(code) << QString(code);
 }
 
+// Cyrillic interfaces show no Latin words, the others no Cyrillic ones.
 void TestResultFormEditor::everyTextIsTranslated()
 {
     QFETCH(QString, language);
     CurrentLanguage current(language);
+    const bool cyrillicScript = QStringList{"ru", "by", "ua", "kz"}.contains(language);
     // Field names in brackets and the system field stand as they are.
     const QStringList allowed{"[Result field]", "~today"};
+    const auto wrongTexts = [cyrillicScript, &allowed](QWidget *dialog) {
+        return cyrillicScript ? untranslated(dialog, allowed) : cyrillic(dialog);
+    };
     modalResultForm editor(panel(), owner()->takenNames(), false);
-    QCOMPARE(untranslated(&editor, allowed), QStringList());
+    QCOMPARE(wrongTexts(&editor), QStringList());
     modalResultFormCalc calc(panel(), 1, 1, true);
-    QCOMPARE(untranslated(&calc, allowed), QStringList());
+    QCOMPARE(wrongTexts(&calc), QStringList());
     for (QDialog *dialog : QList<QDialog *>{new modalResultFormField(panel(), {}, 2, false),
                                             new modalResultFormPostCalc(panel(), {})}) {
-        QCOMPARE(untranslated(dialog, allowed), QStringList());
+        QCOMPARE(wrongTexts(dialog), QStringList());
         delete dialog;
     }
+    if (!cyrillicScript)
+        return;
     // The calendar names months and days in the system's language.
     std::unique_ptr<QDialog> recalc(new modalRecalcToday(panel()));
     QStringList texts{recalc->windowTitle(), child<QLabel>(recalc.get(), "label_Hint")->text().remove("~today")};
