@@ -229,6 +229,8 @@ void TestArchiveImport::badArchives_data()
     QTest::newRow("CRC-32 damaged") << "crc" << int(ArchiveImport::Outcome::ImportError);
     QTest::newRow("a zip without a project") << "no project" << int(ArchiveImport::Outcome::LaterVersion);
     QTest::newRow("a structure that is no XML") << "no xml" << int(ArchiveImport::Outcome::ImportError);
+    QTest::newRow("an element of the structure with 40 000 attributes")
+        << "attributes" << int(ArchiveImport::Outcome::ImportError);
 }
 
 void TestArchiveImport::badArchives()
@@ -246,6 +248,11 @@ void TestArchiveImport::badArchives()
         QVERIFY(pythonZip(archive, {{"readme.txt", "hello"}}));
     } else if (damage == "no xml") {
         QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", "<DB ver=\"4.5\"><unclosed>"}}));
+    } else if (damage == "attributes") {
+        QString attributes;
+        for (int i = 0; i < 40000; ++i)
+            attributes += QString(" a%1=\"\"").arg(i);
+        QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", structure(" ver=\"4.5\"" + attributes)}}));
     } else if (damage != "missing") {
         const ToolResult made = runTool("python3", {"-c", "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1],'w');"
                                                           "z.writestr('Vexa4_5.vst', sys.argv[2]); z.close()",
@@ -265,7 +272,9 @@ void TestArchiveImport::badArchives()
     ArchiveImport import = makeImport();
     ArchiveImport::Found found;
     QCOMPARE(int(import.unpack(archive, &found)), outcome);
-    if (outcome == int(ArchiveImport::Outcome::ImportError) && damage != "no xml")
+    if (damage == "attributes")
+        QVERIFY(catcher.contains("more than 128 attributes"));
+    else if (outcome == int(ArchiveImport::Outcome::ImportError) && damage != "no xml")
         QVERIFY(catcher.contains("UnzipFolder failed"));
     // Nothing came of it but the work folder.
     QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
