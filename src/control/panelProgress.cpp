@@ -3,6 +3,8 @@
 
 #include "classes/Translator.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMovie>
 #include <QPropertyAnimation>
@@ -105,6 +107,7 @@ void panelProgress::coverParent(bool showCancel)
     owner->setMaximumSize(owner->size());
     owner->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     ShowCancel(showCancel);
+    m_cancelPressed = false;
     SetLabelText(QString());
     resize(owner->size());
     move(0, 0);
@@ -161,6 +164,42 @@ void panelProgress::animationFinished()
 
 void panelProgress::cancelClicked()
 {
+    m_cancelPressed = true;
     emit Cancel();
     ui->frameCancel->hide();
+}
+
+bool panelProgress::serveEvents()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(this);
+    return m_cancelPressed;
+}
+
+bool panelProgress::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        // Windows pass input on to their widgets, where it is sorted out.
+        if (watched->isWindowType())
+            return false;
+        auto widget = qobject_cast<QWidget *>(watched);
+        return !widget || (widget != this && !isAncestorOf(widget));
+    }
+    default:
+        return false;
+    }
 }

@@ -35,11 +35,19 @@ public:
     QString labelText() const;
     bool isCancelShown() const;
 
+    // Serves pending events between the steps of long work in the GUI thread: the layer stays
+    // painted and its Cancel button can be pressed, while input meant for anything else is
+    // dropped. True once Cancel was pressed since the layer last covered its parent.
+    bool serveEvents();
+
     static constexpr int fadeInMs = 1500;
     static constexpr int fadeOutMs = 1000;
 
 signals:
     void Cancel();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
     void ShowCancel(bool show);
@@ -59,6 +67,7 @@ private:
     QPropertyAnimation *m_animation;
     bool m_hiding = false;
     bool m_covering = false;
+    bool m_cancelPressed = false;
     QSize m_parentMinimum;
     QSize m_parentMaximum;
     QSizePolicy m_parentPolicy;
