@@ -3,6 +3,7 @@
 
 #include "classes/Translator.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMovie>
@@ -98,6 +99,7 @@ bool panelProgress::isAnimating() const
 void panelProgress::coverParent(bool showCancel)
 {
     ShowCancel(showCancel);
+    m_cancelPressed = false;
     SetLabelText(QString());
     setGeometry(parentWidget()->rect());
     raise();
@@ -155,6 +157,42 @@ void panelProgress::animationFinished()
 
 void panelProgress::cancelClicked()
 {
+    m_cancelPressed = true;
     emit Cancel();
     ui->frameCancel->hide();
+}
+
+bool panelProgress::serveEvents()
+{
+    QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(this);
+    return m_cancelPressed;
+}
+
+bool panelProgress::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        // Windows pass input on to their widgets, where it is sorted out.
+        if (watched->isWindowType())
+            return false;
+        auto widget = qobject_cast<QWidget *>(watched);
+        return !widget || (widget != this && !isAncestorOf(widget));
+    }
+    default:
+        return false;
+    }
 }
