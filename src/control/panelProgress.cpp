@@ -113,15 +113,6 @@ void panelProgress::uncoverParent()
         hideAnimated();
 }
 
-bool panelProgress::eventFilter(QObject *watched, QEvent *event)
-{
-    // While the layer shows, fading out too, it follows the size of its parent. Fixing the size
-    // of a top-level window instead would make the window manager take back its maximised state.
-    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
-}
-
 QString panelProgress::labelText() const
 {
     return ui->labelTitle->text();
@@ -164,15 +155,23 @@ void panelProgress::cancelClicked()
 
 bool panelProgress::serveEvents()
 {
+    m_serving = true;
     QCoreApplication::instance()->installEventFilter(this);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QCoreApplication::instance()->removeEventFilter(this);
+    m_serving = false;
     return m_cancelPressed;
 }
 
 bool panelProgress::eventFilter(QObject *watched, QEvent *event)
 {
+    // While the layer shows, fading out too, it follows the size of its parent. Fixing the size
+    // of a top-level window instead would make the window manager take back its maximised state.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
+        setGeometry(parentWidget()->rect());
+    if (!m_serving)
+        return QWidget::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:

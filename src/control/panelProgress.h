@@ -59,9 +59,6 @@ private slots:
     void animationFinished();
     void cancelClicked();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void runAnimation(bool forward, int durationMs);
 
@@ -71,4 +68,6 @@ private:
     QPropertyAnimation *m_animation;
     bool m_hiding = false;
     bool m_cancelPressed = false;
+    // Input meant for other widgets is dropped while serveEvents runs.
+    bool m_serving = false;
 };
