@@ -121,8 +121,7 @@ areaDetail::areaDetail(MainWindow *mainWindow, omObject *object, const Shape &sh
         connect(m_copy, &QPushButton::clicked, this, &areaDetail::btnCopyClicked);
     else
         m_copy->hide();
-    if (m_shape.objectDocuments)
-        connect(m_documents, &QPushButton::clicked, this, &areaDetail::btnDocumentsClicked);
+    connect(m_documents, &QPushButton::clicked, this, &areaDetail::btnDocumentsClicked);
 }
 
 bool areaDetail::tabShown(int number) const
@@ -486,7 +485,7 @@ void areaDetail::setButtonsEnabled(bool enabled)
     m_copy->setEnabled(enabled);
     // Documents are made by the office: a build without one offers none.
     const bool office = OfficeBackend::current()->canStart();
-    m_documents->setEnabled(enabled && office && m_shape.objectDocuments);
+    m_documents->setEnabled(enabled && office);
     m_documents->setToolTip(office ? QString() : OfficeSession::notInstalledText());
 }
 
@@ -645,19 +644,19 @@ void areaDetail::updateDocumentsButton()
     const QString project = m_mainWindow->projectFolder(m_mainWindow->projectName);
     const templateCache cache(project, templateFolderName());
     m_documents->setVisible(documentsAllowed()
-                            && cache.offersDocuments(m_mainWindow->officeSuites(), !m_shape.templateFolderName.isEmpty()));
+                            && cache.offersDocuments(m_mainWindow->officeSuites(), m_shape.form != nullptr));
 }
 
 QString areaDetail::templateFolderName() const
 {
-    if (!m_shape.templateFolderName.isEmpty())
-        return m_shape.templateFolderName;
+    if (m_shape.form)
+        return m_shape.form->fullName();
     return m_object ? m_object->fullName() : QString();
 }
 
-int areaDetail::templatesOwnerId() const
+QString areaDetail::documentsFolder() const
 {
-    return m_shape.templatesOwnerId != -1 ? m_shape.templatesOwnerId : m_objectId;
+    return QString();
 }
 
 bool areaDetail::documentsAllowed() const
@@ -672,9 +671,11 @@ void areaDetail::setDocumentsVisible(bool visible)
 
 void areaDetail::btnDocumentsClicked()
 {
-    const QString chosen = modalDocuments::chooseTemplate(m_mainWindow, m_object, nullptr, templates);
+    const QString folder = documentsFolder();
+    const QString chosen =
+        modalDocuments::chooseTemplate(m_mainWindow, m_object, m_shape.form, templates.usableIn(folder), folder);
     if (!chosen.isEmpty())
-        emit ExportToOffice(chosen);
+        emit ExportToOffice(chosen, folder);
 }
 
 void areaDetail::ProcessTemplatesList(const QByteArray &answer)
@@ -682,11 +683,12 @@ void areaDetail::ProcessTemplatesList(const QByteArray &answer)
     if (!documentsAllowed())
         return;
     const templateCache::ListResult result = templateCache::syncFromAnswer(
-        m_mainWindow->projectFolder(m_mainWindow->projectName), templateFolderName(), templatesOwnerId(),
+        m_mainWindow->projectFolder(m_mainWindow->projectName), templateFolderName(),
+        m_shape.form ? m_shape.form->id : m_objectId,
         Req::payloadText(answer), !m_mainWindow->isLocal(), m_mainWindow->officeSuites());
     if (!result.applied)
         return;
-    templates = result.usable;
+    templates = result;
     m_documents->setVisible(!templates.isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "classes/templateCache.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -20,6 +21,7 @@ class QPushButton;
 class QSplitter;
 class QTabWidget;
 class omField;
+class omForm;
 class omObject;
 
 // The read-only detail of one record of an object: its values field by field on tabs laid out
@@ -48,12 +50,9 @@ public:
         // go-to button.
         bool everyLinkGoes = true;
         QHash<int, int> gotoTargets;
-        // The template folder and the id a template list names; the object's by default.
-        QString templateFolderName;
-        int templatesOwnerId = -1;
-        // The Documents button runs the object's documents dialog; a link form's card leaves it
-        // disabled.
-        bool objectDocuments = true;
+        // The form whose templates the Documents button offers (its folder, the id its template
+        // list names); null: the object's own.
+        omForm *form = nullptr;
     };
 
     areaDetail(MainWindow *mainWindow, omObject *object);
@@ -75,7 +74,8 @@ public:
     // The detail sub-request's column part: the columns, then the link columns.
     QString columnPart() const;
 
-    // Templates of the server's list (a project served elsewhere).
+    // Templates of the server's list (a project served elsewhere), of the template folder and of
+    // its sub-folders.
     void ProcessTemplatesList(const QByteArray &answer);
     void updateDocumentsButton();
     // Shows the Documents button, only where the first tab is shown.
@@ -91,7 +91,7 @@ public:
     QMap<int, QString> linkColumns;
     QMap<int, int> linkRecordIds;
     // The template file names of the server's list usable here.
-    QStringList templates;
+    templateCache::ListResult templates;
     QList<int> fileIndexes;
     QMap<int, QString> fileValues;
 
@@ -103,7 +103,8 @@ public:
 signals:
     void OpenModal(int objId, int recId, int tabCode, bool copy);
     void Goto(int objectId, int recordId);
-    void ExportToOffice(QString templateName);
+    // The template chosen and the template sub-folder it was chosen in (empty: the folder itself).
+    void ExportToOffice(QString templateName, QString subFolder);
     void RequestData(Enums::RCode code, QByteArray data);
     void DownloadFiles(QStringList names, bool thumbnails);
     void FileChanged(QString path);
@@ -121,6 +122,8 @@ public slots:
 
 protected:
     MainWindow *mainWindow() const { return m_mainWindow; }
+    // The template sub-folder of the record shown; empty: the template folder itself.
+    virtual QString documentsFolder() const;
     omObject *object() const { return m_object; }
 
 private:
@@ -146,7 +149,6 @@ private:
     bool tabShown(int number) const;
     bool documentsAllowed() const;
     QString templateFolderName() const;
-    int templatesOwnerId() const;
     int textWidth(const QString &text) const;
 
     MainWindow *m_mainWindow;

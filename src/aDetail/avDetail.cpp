@@ -8,7 +8,7 @@
 
 using namespace Enums;
 
-areaDetail::Shape avDetail::shapeOf(const omFormLink *form)
+areaDetail::Shape avDetail::shapeOf(omFormLink *form)
 {
     Shape shape;
     if (!form)
@@ -24,9 +24,7 @@ areaDetail::Shape avDetail::shapeOf(const omFormLink *form)
         if (target != -1)
             shape.gotoTargets.insert(field->id, target);
     }
-    shape.templateFolderName = form->fullName();
-    shape.templatesOwnerId = form->id;
-    shape.objectDocuments = false;
+    shape.form = form;
     return shape;
 }
 
@@ -45,6 +43,11 @@ void avDetail::resolveTemplateFolderField()
     if (m_form)
         listParts::templateFolderField(mainWindow(), object(), m_form->templateFolder, &templateFolderFieldId,
                                        &templateFolderPath);
+}
+
+QString avDetail::documentsFolder() const
+{
+    return templateFolderFieldId == -1 ? QString() : templateFolderValue;
 }
 
 QString avDetail::columnPart() const

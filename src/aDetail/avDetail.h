@@ -29,10 +29,13 @@ public:
 
 signals:
     void OpenModal(int formId, int objectId, int recordId, int tab, bool copy, int mainObjectId);
-    void ExportToOffice(QString templateName, QString folder);
+
+protected:
+    // The record's value of the form's template-folder field; empty without that field.
+    QString documentsFolder() const override;
 
 private:
-    static Shape shapeOf(const omFormLink *form);
+    static Shape shapeOf(omFormLink *form);
 
     omFormLink *m_form;
 };

@@ -21,6 +21,8 @@
 #include "control/flowLayout.h"
 #include "data/requestText.h"
 #include "modal/dialogParts.h"
+#include "modal/modalDocuments.h"
+#include "office/OfficeSession.h"
 
 #include <QAction>
 #include <QBrush>
@@ -93,6 +95,7 @@ void avListLink::buildForm(bool showTopBar)
     buttons->addWidget(m_copy);
     buttons->addWidget(filler, 1);
     buttons->addWidget(m_documents);
+    m_showTopBar = showTopBar;
     m_topBar->setVisible(showTopBar);
 
     m_table = makeRowList(page);
@@ -478,10 +481,13 @@ void avListLink::setEditCopyVisible(bool edit, bool copy)
 void avListLink::setDocumentsVisible(bool visible)
 {
     m_documents->setVisible(visible);
-    // The documents of a link form are made by the form's document export, which this view does
-    // not carry yet: the button shows that templates exist and stays disabled.
-    m_documents->setEnabled(false);
-    if (!visible && m_create->isHidden() && m_edit->isHidden())
+    // Documents are made by the office: a build without one offers none.
+    const QString unavailable = OfficeSession::documentsUnavailableText();
+    m_documents->setEnabled(unavailable.isEmpty());
+    m_documents->setToolTip(unavailable);
+    if (visible)
+        m_topBar->setVisible(m_showTopBar);
+    else if (m_create->isHidden() && m_edit->isHidden())
         m_topBar->hide();
 }
 
@@ -502,7 +508,7 @@ void avListLink::ProcessTemplatesList(const QByteArray &answer)
         Req::payloadText(answer), !m_mainWindow->isLocal(), m_mainWindow->officeSuites());
     if (!result.applied)
         return;
-    remoteTemplates = result.usable;
+    remoteTemplates = result;
     setDocumentsVisible(!remoteTemplates.isEmpty());
 }
 
@@ -525,7 +531,11 @@ void avListLink::btnCopyClicked()
 
 void avListLink::btnDocumentsClicked()
 {
-    qDebug() << "aList/avListLink" << Q_FUNC_INFO << "the form's documents are not made here yet";
+    const QString folder = templateFolderFieldId == -1 ? QString() : templateFolderValues.value(selectedRecordId);
+    const QString chosen =
+        modalDocuments::chooseTemplate(m_mainWindow, m_object, m_form, remoteTemplates.usableIn(folder), folder);
+    if (!chosen.isEmpty())
+        emit ExportToOffice(chosen, folder);
 }
 
 void avListLink::listContextMenu(const QPoint &point)

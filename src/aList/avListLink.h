@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "classes/templateCache.h"
+
 #include <memory>
 
 class MainWindow;
@@ -60,8 +62,9 @@ public:
     // Finds the field the form's template-folder placeholder names; the view asks it only when
     // it keeps no card.
     void prepareTemplateFolderField();
-    // The server's template list (a project served elsewhere): the cache follows it and the
-    // Documents button shows whether a template is left.
+    // The server's template list (a project served elsewhere), of the form's template folder and
+    // of its sub-folders: the cache follows it and the Documents button shows whether a template
+    // is left.
     void ProcessTemplatesList(const QByteArray &answer);
 
     const int objectId;
@@ -82,7 +85,7 @@ public:
     QString templateFolderPath;
     // record id -> the template-folder field's value, from the last answer
     QHash<int, QString> templateFolderValues;
-    QStringList remoteTemplates;
+    templateCache::ListResult remoteTemplates;
 
     QTableWidget *table() const { return m_table; }
     QMenu *contextMenu() const { return m_menu; }
@@ -137,6 +140,7 @@ private:
     QWidget *m_heightProbe = nullptr;
     flowLayout *m_totalsLayout = nullptr;
     QMenu *m_menu = nullptr;
+    bool m_showTopBar = true;
 
     QList<omField *> m_columnFields;
     QStringList m_captions;

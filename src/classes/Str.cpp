@@ -3,6 +3,27 @@
 #include "Enums.h"
 #include "Translator.h"
 
+#include <QLocale>
+
+QString Str::dataSize(qint64 bytes)
+{
+    if (bytes < 1024)
+        return trc(QStringLiteral("%1 B")).arg(bytes);
+    double size = double(bytes) / 1024;
+    int unit = 0;
+    for (; unit < 2 && size >= 1024; ++unit)
+        size /= 1024;
+    const QString number = QLocale().toString(size, 'f', 1);
+    switch (unit) {
+    case 0:
+        return trc(QStringLiteral("%1 KB")).arg(number);
+    case 1:
+        return trc(QStringLiteral("%1 MB")).arg(number);
+    default:
+        return trc(QStringLiteral("%1 GB")).arg(number);
+    }
+}
+
 QString Str::msgObjectNotFound()
 {
     return trc(QStringLiteral("Object not found"));

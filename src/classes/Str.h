@@ -20,6 +20,10 @@ public:
     // The leading "~" belongs to the text in every language.
     static QString msgObjectsAndForms();
 
+    // A size in bytes as people read it: bytes (B) below a KB, else KB, MB or GB (of 1024) with
+    // one decimal in the default locale.
+    static QString dataSize(qint64 bytes);
+
     // The style of a control whose value is refused.
     static QString styleInvalid();
     // The style of a control whose value asks for attention (changed by a dependency, or a file

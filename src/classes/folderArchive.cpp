@@ -202,7 +202,8 @@ bool zipDir(const QString &folder, const QString &archive, bool withFolderName, 
     return ok;
 }
 
-bool unzipToDir(const QString &archive, const QString &folder, MyZip::ArchiveSkips *skipped)
+bool unzipToDir(const QString &archive, const QString &folder, MyZip::ArchiveSkips *skipped,
+                const MyZip::ZipReader::Progress &progress)
 {
     const Utf8LocaleCodec utf8;
     MyZip::ZipReader reader(archive);
@@ -212,5 +213,5 @@ bool unzipToDir(const QString &archive, const QString &folder, MyZip::ArchiveSki
         qWarning() << "unzipToDir: not a zip archive, or a damaged one:" << archive;
         return false;
     }
-    return reader.extractAll(folder, skipped);
+    return reader.extractAll(folder, skipped, progress);
 }

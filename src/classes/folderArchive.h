@@ -1,6 +1,7 @@
 #pragma once
 
 #include "zip/ArchiveSkip.h"
+#include "zip/ZipReader.h"
 
 #include <QHash>
 #include <QString>
@@ -36,6 +37,7 @@ bool zipDir(const QString &folder, const QString &archive, bool withFolderName,
 
 // Unpacks the archive below the folder. Entries whose names or links would lead outside it
 // are not written; they are put into *skipped with their names and reasons. False when the
-// archive is missing, is no zip archive, is damaged or an entry cannot be written; what was
-// unpacked is then removed.
-bool unzipToDir(const QString &archive, const QString &folder, MyZip::ArchiveSkips *skipped = nullptr);
+// archive is missing, is no zip archive, is damaged or hostile (MyZip::ZipReader::extractAll),
+// an entry cannot be written or progress says stop; what was unpacked is then removed.
+bool unzipToDir(const QString &archive, const QString &folder, MyZip::ArchiveSkips *skipped = nullptr,
+                const MyZip::ZipReader::Progress &progress = MyZip::ZipReader::Progress());

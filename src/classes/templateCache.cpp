@@ -122,14 +122,23 @@ bool templateCache::readList(const QString &answer, int id, QList<Entry> *entrie
     entries->clear();
     for (const QString &item : Req::splitDrop(parts.at(1), Req::Item)) {
         const QStringList pieces = item.split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        if (pieces.size() != 2 || !Req::isPlainName(pieces.at(0)))
+        if (pieces.size() < 2 || pieces.size() > 3 || !Req::isPlainName(pieces.at(0))
+            || (pieces.size() == 3 && !Req::isPlainName(pieces.at(2))))
             continue;
-        const QDateTime stamp = QDateTime::fromString(pieces.at(1), stampFormat());
-        if (!stamp.isValid())
-            continue;
-        entries->append({pieces.at(0), stamp});
+        entries->append({pieces.at(0), QDateTime::fromString(pieces.at(1), stampFormat()), pieces.value(2)});
     }
     return true;
+}
+
+QStringList templateCache::subFolderNames() const
+{
+    QStringList names;
+    const QDir folder(m_folder);
+    for (const QString &name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (liesInside(folder.filePath(name), m_projectFolder))
+            names << name;
+    }
+    return names;
 }
 
 templateCache::ListResult templateCache::applyList(const QList<Entry> &entries, bool removeStale,
@@ -141,27 +150,37 @@ templateCache::ListResult templateCache::applyList(const QList<Entry> &entries, 
     if (!ensureFolder())
         return result;
     result.applied = true;
+    // Keyed by "<sub-folder>/<name>", the folder itself by "/<name>".
     QHash<QString, QDateTime> stamps;
     for (const Entry &entry : entries) {
-        stamps.insert(entry.name, entry.stamp);
-        if (usableFromList(entry.name, suites))
+        stamps.insert(entry.folder + QLatin1Char('/') + entry.name, entry.stamp);
+        if (!usableFromList(entry.name, suites))
+            continue;
+        if (entry.folder.isEmpty())
             result.usable << entry.name;
+        else
+            result.subFolders[entry.folder] << entry.name;
     }
     if (!removeStale)
         return result;
-    const QDir folder(m_folder);
-    const QStringList cached = folder.entryList(templateFilters(), QDir::Files, QDir::Name);
-    for (const QString &name : cached) {
-        const QString path = folder.filePath(name);
-        if (!stamps.contains(name)) {
-            qDebug() << "redundant template, remove" << name;
-            removeFile(path);
-            continue;
-        }
-        const qint64 difference = QFileInfo(path).lastModified().secsTo(stamps.value(name));
-        if (difference != 0 && qAbs(difference) != 3600) {
-            qDebug() << "time differ, remove" << name;
-            removeFile(path);
+    const QDir top(m_folder);
+    for (const QString &subFolder : QStringList{QString()} + subFolderNames()) {
+        const QDir folder(subFolder.isEmpty() ? m_folder : top.filePath(subFolder));
+        for (const QString &name : folder.entryList(templateFilters(), QDir::Files, QDir::Name)) {
+            const QString path = folder.filePath(name);
+            const auto listed = stamps.constFind(subFolder + QLatin1Char('/') + name);
+            if (listed == stamps.constEnd()) {
+                qDebug() << "redundant template, remove" << subFolder << name;
+                removeFile(path);
+                continue;
+            }
+            // A time that did not read keeps the copy.
+            const qint64 difference =
+                listed.value().isValid() ? QFileInfo(path).lastModified().secsTo(listed.value()) : 0;
+            if (difference != 0 && qAbs(difference) != 3600) {
+                qDebug() << "time differ, remove" << subFolder << name;
+                removeFile(path);
+            }
         }
     }
     return result;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -27,19 +28,32 @@ public:
         bool openOffice = false;
     };
 
-    // One template of the server's list: its file name and its modification time there.
+    // One template of the server's list: its file name, its modification time there (invalid
+    // when the server's time does not read) and its sub-folder (empty: the template folder
+    // itself).
     struct Entry
     {
         QString name;
         QDateTime stamp;
+        QString folder;
     };
 
-    // What a server list left behind: the templates usable here, in the list's order, and
-    // whether the list changed anything at all (an empty list without a folder does not).
+    // What a server list left behind: the templates usable here, in the list's order, those of
+    // the template folder itself and those of each sub-folder, and whether the list changed
+    // anything at all (an empty list without a folder does not).
     struct ListResult
     {
         bool applied = false;
         QStringList usable;
+        QMap<QString, QStringList> subFolders;
+
+        // The usable templates of a sub-folder; of the template folder itself for an empty name.
+        QStringList usableIn(const QString &folder) const
+        {
+            return folder.isEmpty() ? usable : subFolders.value(folder);
+        }
+        // Nothing usable, in the folder or in a sub-folder.
+        bool isEmpty() const { return usable.isEmpty() && subFolders.isEmpty(); }
     };
 
     templateCache(const QString &projectFolder, const QString &fullName);
@@ -66,15 +80,18 @@ public:
     // The path of the cached template with exactly that file name; empty when there is none.
     QString cachedPath(const QString &name) const;
 
-    // Reads a template list answer: the id, "||;", entries "<name>:<yyyyMMddHHmmss>" joined by
-    // "||:". False for an answer that is malformed or names another id; entries that are not a
-    // plain name and a time are passed over.
+    // Reads a template list answer: the id, "||;", entries "<name>:<yyyyMMddHHmmss>" or
+    // "<name>:<yyyyMMddHHmmss>:<sub-folder>" joined by "||:". False for an answer that is
+    // malformed or names another id; entries without a time, or whose name or sub-folder is not
+    // a plain name, are passed over. An entry whose time does not read is kept without a time.
     static bool readList(const QString &answer, int id, QList<Entry> *entries);
 
     // Brings the cache in step with the server's list: the folder is made unless the list is
-    // empty and there is no folder; with removeStale, cached templates the list does not name are
-    // removed, and so are those whose time differs from the list's by anything but 0 or exactly
-    // one hour (a clock moved by daylight saving). A file that cannot be removed stays.
+    // empty and there is no folder; with removeStale, cached templates of the folder and of its
+    // sub-folders that the list does not name are removed, and so are those whose time differs
+    // from the list's by anything but 0 or exactly one hour (a clock moved by daylight saving);
+    // an entry without a time keeps its copy. Sub-folders themselves stay. A file that cannot be
+    // removed stays.
     ListResult applyList(const QList<Entry> &entries, bool removeStale, const Suites &suites);
     // readList, then applyList on the cache of that folder; not applied when the answer is refused.
     static ListResult syncFromAnswer(const QString &projectFolder, const QString &fullName, int id,
@@ -90,6 +107,8 @@ public:
 
 private:
     bool ensureFolder();
+    // The sub-folders of the template folder that lie inside the project folder, by name.
+    QStringList subFolderNames() const;
 
     QString m_projectFolder;
     QString m_folder;

@@ -3,6 +3,7 @@
 
 #include "classes/Translator.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMovie>
@@ -98,6 +99,7 @@ bool panelProgress::isAnimating() const
 void panelProgress::coverParent(bool showCancel)
 {
     ShowCancel(showCancel);
+    m_cancelPressed = false;
     SetLabelText(QString());
     setGeometry(parentWidget()->rect());
     raise();
@@ -109,15 +111,6 @@ void panelProgress::uncoverParent()
 {
     if (isVisible())
         hideAnimated();
-}
-
-bool panelProgress::eventFilter(QObject *watched, QEvent *event)
-{
-    // While the layer shows, fading out too, it follows the size of its parent. Fixing the size
-    // of a top-level window instead would make the window manager take back its maximised state.
-    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
-        setGeometry(parentWidget()->rect());
-    return QWidget::eventFilter(watched, event);
 }
 
 QString panelProgress::labelText() const
@@ -155,6 +148,50 @@ void panelProgress::animationFinished()
 
 void panelProgress::cancelClicked()
 {
+    m_cancelPressed = true;
     emit Cancel();
     ui->frameCancel->hide();
+}
+
+bool panelProgress::serveEvents()
+{
+    m_serving = true;
+    QCoreApplication::instance()->installEventFilter(this);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::instance()->removeEventFilter(this);
+    m_serving = false;
+    return m_cancelPressed;
+}
+
+bool panelProgress::eventFilter(QObject *watched, QEvent *event)
+{
+    // While the layer shows, fading out too, it follows the size of its parent. Fixing the size
+    // of a top-level window instead would make the window manager take back its maximised state.
+    if (watched == parentWidget() && event->type() == QEvent::Resize && !isHidden())
+        setGeometry(parentWidget()->rect());
+    if (!m_serving)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd: {
+        // Windows pass input on to their widgets, where it is sorted out.
+        if (watched->isWindowType())
+            return false;
+        auto widget = qobject_cast<QWidget *>(watched);
+        return !widget || (widget != this && !isAncestorOf(widget));
+    }
+    default:
+        return false;
+    }
 }

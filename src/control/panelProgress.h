@@ -36,11 +36,19 @@ public:
     QString labelText() const;
     bool isCancelShown() const;
 
+    // Serves pending events between the steps of long work in the GUI thread: the layer stays
+    // painted and its Cancel button can be pressed, while input meant for anything else is
+    // dropped. True once Cancel was pressed since the layer last covered its parent.
+    bool serveEvents();
+
     static constexpr int fadeInMs = 1500;
     static constexpr int fadeOutMs = 1000;
 
 signals:
     void Cancel();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 public slots:
     void ShowCancel(bool show);
@@ -51,9 +59,6 @@ private slots:
     void animationFinished();
     void cancelClicked();
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void runAnimation(bool forward, int durationMs);
 
@@ -62,4 +67,7 @@ private:
     QGraphicsOpacityEffect *m_effect;
     QPropertyAnimation *m_animation;
     bool m_hiding = false;
+    bool m_cancelPressed = false;
+    // Input meant for other widgets is dropped while serveEvents runs.
+    bool m_serving = false;
 };

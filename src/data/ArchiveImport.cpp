@@ -18,6 +18,7 @@ namespace {
 
 const QString Structure = QStringLiteral("Vexa4_5.vst");
 const QString CurrentBaseName = QStringLiteral("Vexa4_5");
+const QString Base = QStringLiteral("Vexa4_5.vdb");
 
 } // namespace
 
@@ -65,7 +66,8 @@ bool ArchiveImport::renameEarlierGenerations() const
     return true;
 }
 
-ArchiveImport::Outcome ArchiveImport::unpack(const QString &archivePath, Found *found)
+ArchiveImport::Outcome ArchiveImport::unpack(const QString &archivePath, Found *found,
+                                             const MyZip::ZipReader::Progress &progress)
 {
     m_skipped.clear();
     const ProjectStore store(m_root);
@@ -79,7 +81,17 @@ ArchiveImport::Outcome ArchiveImport::unpack(const QString &archivePath, Found *
     if (!QDir(m_root).mkdir(WorkFolder) || !QFileInfo(workPath()).isDir())
         return Outcome::WorkFolderError;
 
-    if (!unzipToDir(archivePath, workPath(), &m_skipped)) {
+    bool stopped = false;
+    const auto watched = [&](qint64 written, qint64 total) {
+        stopped = progress && !progress(written, total);
+        return !stopped;
+    };
+    if (!unzipToDir(archivePath, workPath(), &m_skipped, watched)) {
+        if (stopped) {
+            qDebug().noquote() << "the import of" << archivePath << "was stopped";
+            cancel();
+            return Outcome::Cancelled;
+        }
         qWarning().noquote() << "UnzipFolder failed:" << archivePath;
         return Outcome::ImportError;
     }
@@ -109,23 +121,27 @@ ArchiveImport::Outcome ArchiveImport::unpack(const QString &archivePath, Found *
         return Outcome::LaterVersion;
     found->info = DB::ReadProjectProperties(root);
     found->suggestedName = QFileInfo(archivePath).completeBaseName();
+    // A project without its base never opens.
+    if (!QFileInfo(QDir(workPath()).filePath(Base)).isFile()) {
+        qWarning().noquote() << "no project base in" << archivePath;
+        return Outcome::NoBase;
+    }
     return Outcome::Done;
 }
 
 ArchiveImport::Outcome ArchiveImport::finish(const QString &destName)
 {
-    if (ProjectStore(m_root).renameProject(WorkFolder, destName) != ProjectStore::Result::Done)
-        return Outcome::WorkFolderError;
-    const QDir project(QDir(m_root).filePath(destName));
+    const QDir work(workPath());
     // The images folder of earlier generations; a failure (none there, or both) is no matter.
-    if (QFileInfo(project.filePath(QStringLiteral(".resource"))).isDir())
-        FileSync::rename(project.filePath(QStringLiteral(".resource")), project.filePath(QStringLiteral("_resource")),
-                         true);
-    if (!m_importer->setValidStructureVersion(destName)) {
+    if (QFileInfo(work.filePath(QStringLiteral(".resource"))).isDir())
+        FileSync::rename(work.filePath(QStringLiteral(".resource")), work.filePath(QStringLiteral("_resource")), true);
+    if (!m_importer->setValidStructureVersion(WorkFolder)) {
         qWarning() << "fail to set valid structure version";
         return Outcome::ImportError;
     }
-    m_importer->processTemplatesFolders(destName);
+    m_importer->processTemplatesFolders(WorkFolder);
+    if (ProjectStore(m_root).renameProject(WorkFolder, destName) != ProjectStore::Result::Done)
+        return Outcome::WorkFolderError;
     return Outcome::Done;
 }
 

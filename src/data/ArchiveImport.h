@@ -2,6 +2,7 @@
 
 #include "classes/projectInfo.h"
 #include "classes/zip/ArchiveSkip.h"
+#include "classes/zip/ZipReader.h"
 
 #include <QString>
 
@@ -11,11 +12,12 @@ class DBImporter;
 // The disk work of importing a project archive as a new project under the projects root. The
 // archive is unpacked into the work folder "_import" of the root, files of earlier project
 // generations get their current names (a structure of the oldest generation is converted), and
-// the structure is checked (unpack); the caller asks
-// the user for the new project's name and then turns the work folder into the project (finish)
-// or throws it away (cancel). A work folder left by an import that stopped is removed by the
-// next one. Nothing is written outside the projects root: hostile entries of an archive are left
-// out (skipped), and the new name passes the project name rule.
+// the structure and the base are checked (unpack); the caller asks the user for the new
+// project's name and then turns the work folder into the project (finish) or throws it away
+// (cancel). A work folder left by an import that stopped is removed by the next one; it is never
+// listed as a project, and it takes the project's name only when nothing is left to do in it.
+// Nothing is written outside the projects root: hostile entries of an archive are left out
+// (skipped), and the new name passes the project name rule.
 class ArchiveImport
 {
 public:
@@ -27,8 +29,10 @@ public:
         Done,
         WorkFolderError, // the work folder cannot be removed, made or renamed
         ImportError,     // the archive is missing, no zip, damaged, or its structure unreadable
-        LaterVersion,    // no current structure in it, or one of a later version
-        ConversionFailed // a project of the oldest generation that cannot be converted
+        LaterVersion,     // no current structure in it, or one of a later version
+        ConversionFailed, // a project of the oldest generation that cannot be converted
+        NoBase,           // no project base in it, or its base was left out
+        Cancelled         // stopped while unpacking: the work folder is gone
     };
 
     // What an unpacked archive describes: its structure version ("ver" as written, possibly
@@ -40,8 +44,11 @@ public:
         QString suggestedName;
     };
 
-    Outcome unpack(const QString &archivePath, Found *found);
-    // The work folder becomes the project destName, brought to the current layout.
+    // progress is told the bytes unpacked and the bytes the archive holds; false stops.
+    Outcome unpack(const QString &archivePath, Found *found,
+                   const MyZip::ZipReader::Progress &progress = MyZip::ZipReader::Progress());
+    // The work folder is brought to the current layout and then becomes the project destName: a
+    // step that fails, or a stop at any point, leaves no project of that name.
     Outcome finish(const QString &destName);
     // Removes the work folder; true when it is gone.
     bool cancel();

@@ -665,6 +665,53 @@ struct PartOffsets
     bool objectListClosed = false;
 };
 
+// The position after the first occurrence of the marker at or after from; end when there is none.
+const QChar *after(const QChar *from, const QChar *end, QLatin1String marker)
+{
+    const QStringView rest(from, end - from);
+    const qsizetype at = rest.indexOf(marker);
+    return at < 0 ? end : from + at + marker.size();
+}
+
+// Whether no start tag of the text carries more than MaxStructureAttributes attributes, and no
+// document type is declared: one pass over the raw text, in which every attribute of a start tag
+// shows as one "=" outside quoted values. Comments, character data sections and processing
+// instructions are passed over; a text that is no XML is left to the reader to refuse.
+bool markupWithinLimits(const QString &text)
+{
+    const QChar *c = text.constData();
+    const QChar *const end = c + text.size();
+    while ((c = std::find(c, end, QLatin1Char('<'))) != end) {
+        const QStringView tag(++c, end - c);
+        if (tag.startsWith(QLatin1String("!--"))) {
+            c = after(c, end, QLatin1String("-->"));
+        } else if (tag.startsWith(QLatin1String("![CDATA["))) {
+            c = after(c, end, QLatin1String("]]>"));
+        } else if (tag.startsWith(QLatin1Char('?'))) {
+            c = after(c, end, QLatin1String("?>"));
+        } else if (tag.startsWith(QLatin1Char('!'))) {
+            qWarning() << "structure text refused: it has a document type";
+            return false;
+        } else {
+            int attributes = 0;
+            QChar quote;
+            for (; c != end && (!quote.isNull() || *c != QLatin1Char('>')); ++c) {
+                if (!quote.isNull()) {
+                    if (*c == quote)
+                        quote = QChar();
+                } else if (*c == QLatin1Char('"') || *c == QLatin1Char('\'')) {
+                    quote = *c;
+                } else if (*c == QLatin1Char('=') && ++attributes > MaxStructureAttributes) {
+                    qWarning() << "structure text refused: an element has more than" << MaxStructureAttributes
+                               << "attributes";
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
 // One pass of a stream reader over a structure text: the checks of StructureTextSafe and, when
 // parts is given, the offsets of the parts.
 bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, StructureParts *parts)
@@ -673,6 +720,8 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
         qWarning() << "structure text refused: longer than" << maxSize << "characters";
         return false;
     }
+    if (!markupWithinLimits(text))
+        return false;
     QXmlStreamReader reader(text);
     int depth = 0;
     bool root = false;

@@ -109,16 +109,21 @@ int RowCount(QSqlDatabase *base, const QString &table);
 // Record id to the value text of f<fid>, for every record of the table.
 QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fieldId);
 
-// The largest structure text read, in characters, far beyond any real project; and the deepest
-// nesting of its elements (a structure is a few levels deep).
+// The largest structure text read, in characters, far beyond any real project; the deepest
+// nesting of its elements (a structure is a few levels deep); and the most attributes of one
+// element (a real element has a few dozen at most).
 const int MaxStructureTextSize = 64 * 1024 * 1024;
 const int MaxStructureDepth = 64;
+const int MaxStructureAttributes = 128;
 
 // Whether a structure text may be built into a document: well-formed with a root element, no
-// document type (so no entity declarations), elements nested at most MaxStructureDepth deep, at
-// most MaxStructureTextSize characters. Checked with a stream reader, so a hostile text costs
-// neither stack nor memory; a refused text is named in a diagnostic line. maxSize stands for
-// MaxStructureTextSize where a test needs a smaller limit.
+// document type (so no entity declarations), elements nested at most MaxStructureDepth deep and
+// carrying at most MaxStructureAttributes attributes each, at most MaxStructureTextSize
+// characters. Checked with a stream reader, so a hostile text costs neither stack nor memory,
+// after a count of the attributes on the raw text, for the readers compare the attributes of an
+// element with each other in time that grows with the square of their number; a refused text is
+// named in a diagnostic line. maxSize stands for MaxStructureTextSize where a test needs a
+// smaller limit.
 bool StructureTextSafe(const QString &text, int maxSize = MaxStructureTextSize);
 // The document of a structure text that passes StructureTextSafe; false otherwise.
 bool ParseStructureText(const QString &text, QDomDocument *document);

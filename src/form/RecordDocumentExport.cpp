@@ -7,6 +7,7 @@
 #include "classes/Translator.h"
 #include "classes/templateCache.h"
 #include "data/requestText.h"
+#include "modal/modalDocuments.h"
 #include "office/OfficeObject.h"
 
 #include <QDebug>
@@ -62,8 +63,9 @@ void RecordDocumentExport::start(const QString &templateName, int recordId, cons
         sendCardRequest();
         return;
     }
-    if (m_mainWindow->isLocal()) {
+    if (m_mainWindow->isLocal() || !Req::isPlainName(templateName)) {
         qDebug() << "RecordDocumentExport::start: template not found" << templateName;
+        m_mainWindow->showMessage(modalDocuments::templateNotFoundText(templateName), 0, nullptr);
         return;
     }
     qDebug() << "RecordDocumentExport::start: LOADING TEMPLATE" << templateName;
@@ -84,6 +86,8 @@ void RecordDocumentExport::templateReceived(const QByteArray &answer)
     if (path.isEmpty()) {
         qWarning() << "RecordDocumentExport::templateReceived: the answer is not the template asked for" << asked;
         m_mainWindow->hideProgress();
+        if (!asked.isEmpty())
+            m_mainWindow->showMessage(modalDocuments::templateNotLoadedText(asked), 0, nullptr);
         return;
     }
     m_templatePath = QDir::toNativeSeparators(path);

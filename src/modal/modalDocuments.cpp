@@ -88,15 +88,31 @@ void modalDocuments::setTemplates(const QStringList &names)
 }
 
 QString modalDocuments::chooseTemplate(MainWindow *mainWindow, omObject *object, omForm *form,
-                                       const QStringList &serverNames)
+                                       const QStringList &serverNames, const QString &subFolder)
 {
-    auto dialog = new modalDocuments(mainWindow, object, form);
+    if (!subFolder.isEmpty() && !TemplateFolder::isPlainComponent(subFolder)) {
+        mainWindow->showMessage(trc(QStringLiteral("The template folder \"%1\" of this record is not a valid folder name."))
+                                    .arg(subFolder),
+                                1);
+        return QString();
+    }
+    auto dialog = new modalDocuments(mainWindow, object, form, subFolder);
     if (!mainWindow->isLocal())
         dialog->setTemplates(serverNames);
     QString chosen;
     connect(dialog, &modalDocuments::ExportToOffice, dialog, [&chosen](const QString &name) { chosen = name; });
     dialog->exec();
     return chosen;
+}
+
+QString modalDocuments::templateNotFoundText(const QString &name)
+{
+    return trc(QStringLiteral("The template \"%1\" was not found.")).arg(name);
+}
+
+QString modalDocuments::templateNotLoadedText(const QString &name)
+{
+    return trc(QStringLiteral("The template \"%1\" could not be loaded from the server.")).arg(name);
 }
 
 void modalDocuments::addEntry(const QString &name, const QString &data)

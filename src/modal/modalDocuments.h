@@ -24,10 +24,17 @@ public:
 
     // Appends one entry per name, in order (remote projects).
     void setTemplates(const QStringList &names);
-    // Shows the dialog for the object or form (a remote project's entries are the names its
-    // server listed) and gives the template chosen; empty when the dialog was cancelled.
+    // Shows the dialog for the object or form and the template sub-folder (a remote project's
+    // entries are the names its server listed there) and gives the template chosen; empty when
+    // the dialog was cancelled. A sub-folder that is not one plain folder name shows no dialog:
+    // the user is told so.
     static QString chooseTemplate(MainWindow *mainWindow, omObject *object, omForm *form,
-                                  const QStringList &serverNames);
+                                  const QStringList &serverNames, const QString &subFolder = QString());
+
+    // What the user is told when the chosen template is gone from its folder, and when the
+    // server's copy could not be stored here.
+    static QString templateNotFoundText(const QString &name);
+    static QString templateNotLoadedText(const QString &name);
 
 signals:
     // One signal: receivers may connect ExportToOffice(QString) and take the name only.

@@ -3,20 +3,54 @@
 #include "sdiBases.h"
 
 #include "MainWindow.h"
+#include "classes/Str.h"
 #include "classes/StructurePassword.h"
 #include "classes/Translator.h"
 #include "classes/fileChooser.h"
 #include "data/ArchiveImport.h"
 #include "data/ProjectArchive.h"
 #include "data/dbHelper.h"
+#include "control/panelProgress.h"
 #include "modal/modalExport.h"
 #include "modal/modalImport.h"
 
 #include <QDebug>
 #include <QDomDocument>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QScopedValueRollback>
+
+namespace {
+
+// Why an entry of an archive was left out, in words for the user.
+QString leftOutReason(MyZip::ArchiveSkip::Reason reason)
+{
+    switch (reason) {
+    case MyZip::ArchiveSkip::UnsafeName:
+        return trc(QStringLiteral("its name leads outside the project folder"));
+    case MyZip::ArchiveSkip::LinkOutside:
+        return trc(QStringLiteral("a link that leads outside the project folder"));
+    case MyZip::ArchiveSkip::NotAFile:
+        return trc(QStringLiteral("neither a file, a folder nor a link"));
+    case MyZip::ArchiveSkip::Unreadable:
+        return trc(QStringLiteral("it cannot be read"));
+    case MyZip::ArchiveSkip::PlaceTaken:
+        return trc(QStringLiteral("a link stands in its place"));
+    }
+    return QString();
+}
+
+// The entries an import left out, one line each with its reason.
+QString leftOutText(const MyZip::ArchiveSkips &skipped)
+{
+    QStringList lines{trc(QStringLiteral("These entries of the archive were left out:"))};
+    for (const MyZip::ArchiveSkip &skip : skipped)
+        lines << skip.name + QLatin1String(" - ") + leftOutReason(skip.reason);
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
 
 QString sdiBases::selectedProject() const
 {
@@ -78,14 +112,32 @@ void sdiBases::importVexa(const QString &archivePath)
     const QScopedValueRollback<bool> importing(m_importing, true);
     m_window->lastFolder = QFileInfo(archivePath).absolutePath();
     ArchiveImport import(m_window, m_importer, m_window->projectsRoot);
-    m_window->showProgress(false, false);
+    m_window->showProgress(false, true);
     m_window->setProgressText(trc(QStringLiteral("Import project")));
+    QElapsedTimer sinceShown;
+    // The overlay shows how far the unpacking is and takes a press of its Cancel button.
+    const auto progress = [this, &sinceShown](qint64 written, qint64 total) {
+        if (sinceShown.isValid() && sinceShown.elapsed() < 100)
+            return true;
+        sinceShown.start();
+        m_window->progressOverlay()->SetLabelText(
+            trc(QStringLiteral("Import project: %1 of %2")).arg(Str::dataSize(written), Str::dataSize(total)));
+        return !m_window->progressOverlay()->serveEvents();
+    };
     ArchiveImport::Found found;
-    const ArchiveImport::Outcome outcome = import.unpack(archivePath, &found);
+    const ArchiveImport::Outcome outcome = import.unpack(archivePath, &found, progress);
     m_window->hideProgress();
+    if (!import.skipped().isEmpty()
+        && (outcome == ArchiveImport::Outcome::Done || outcome == ArchiveImport::Outcome::NoBase))
+        m_window->showLongMessage(trc(QStringLiteral("Import project")), leftOutText(import.skipped()));
     switch (outcome) {
     case ArchiveImport::Outcome::Done:
         break;
+    case ArchiveImport::Outcome::Cancelled:
+        return;
+    case ArchiveImport::Outcome::NoBase:
+        m_window->showMessage(trc(QStringLiteral("The archive holds no project base - import is impossible.")), 0);
+        return;
     case ArchiveImport::Outcome::WorkFolderError:
         m_window->showMessage(trc(QStringLiteral("Error of work with import catalog")), 0);
         return;
@@ -117,6 +169,8 @@ void sdiBases::importVexaReally(const QString &destName)
     case ArchiveImport::Outcome::ImportError:
     case ArchiveImport::Outcome::LaterVersion:
     case ArchiveImport::Outcome::ConversionFailed:
+    case ArchiveImport::Outcome::NoBase:
+    case ArchiveImport::Outcome::Cancelled:
         m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
         return;
     }

@@ -5,6 +5,7 @@
 #include "classes/Translator.h"
 #include "classes/templateCache.h"
 #include "data/requestText.h"
+#include "modal/modalDocuments.h"
 
 #include <QDebug>
 #include <QStringList>
@@ -53,6 +54,7 @@ void formTemplates::usePending(const QString &rowText)
     }
     if (m_mainWindow->isLocal() || !Req::isPlainName(name)) {
         qDebug() << "template not found" << name;
+        m_mainWindow->showMessage(modalDocuments::templateNotFoundText(name), 0, nullptr);
         return;
     }
     m_asked = name;
@@ -68,8 +70,11 @@ void formTemplates::received(const QByteArray &answer)
 {
     const QString path =
         m_form ? templateCache(projectFolder(), m_form->fullName()).storeFetched(m_asked, answer) : QString();
+    const QString asked = m_asked;
     m_asked.clear();
     m_mainWindow->hideProgress();
     if (!path.isEmpty())
         emit TemplateReady(path);
+    else if (!asked.isEmpty())
+        m_mainWindow->showMessage(modalDocuments::templateNotLoadedText(asked), 0, nullptr);
 }

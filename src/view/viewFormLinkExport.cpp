@@ -16,6 +16,7 @@
 #include "classes/templateCache.h"
 #include "classes/templateVocabulary.h"
 #include "data/requestText.h"
+#include "modal/modalDocuments.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeSession.h"
@@ -69,15 +70,16 @@ void viewFormLink::exportToOffice()
     const QString form = formFolder();
     if (form.isEmpty() || !Req::isPlainName(name) || (!folder.isEmpty() && !Req::isPlainName(folder))) {
         qWarning() << "viewFormLink::exportToOffice: not a template name" << folder << name;
+        m_mainWindow->showMessage(modalDocuments::templateNotFoundText(name), 0, nullptr);
         return;
     }
-    QDir dir(form);
-    if (!folder.isEmpty() && dir.exists(folder))
-        dir.cd(folder);
+    // The record's sub-folder, or the form's folder itself; a sub-folder that is not there holds
+    // nothing, here or in the cache.
+    const QDir dir(folder.isEmpty() ? form : QDir(form).filePath(folder));
     if (m_mainWindow->isLocalBase(false)) {
-        const QStringList files = dir.entryList(templateCache::templateFilters(), QDir::Files);
-        if (!files.contains(name)) {
+        if (!dir.entryList(templateCache::templateFilters(), QDir::Files).contains(name)) {
             qDebug() << "viewFormLink::exportToOffice: template not found" << folder << name;
+            m_mainWindow->showMessage(modalDocuments::templateNotFoundText(name), 0, nullptr);
             return;
         }
         templatePath = dir.absoluteFilePath(name);
@@ -110,7 +112,7 @@ void viewFormLink::templateReceived(const QByteArray &answer)
     const int headerEnd = answer.indexOf("|||");
     const QStringList header = QString::fromUtf8(answer.left(qMax(headerEnd, 0))).split(QLatin1Char(':'));
     if (headerEnd < 0 || header.size() != 2 || header.first() != name) {
-        abortExport(QStringLiteral("malformed template answer"));
+        abortExport(QStringLiteral("malformed template answer"), modalDocuments::templateNotLoadedText(name));
         return;
     }
     const QString form = formFolder();
@@ -122,7 +124,7 @@ void viewFormLink::templateReceived(const QByteArray &answer)
                                            : templateCache(form, folder);
     const QString path = cache.storeFetched(name, answer);
     if (path.isEmpty()) {
-        abortExport(QStringLiteral("the template answer was not stored"));
+        abortExport(QStringLiteral("the template answer was not stored"), modalDocuments::templateNotLoadedText(name));
         return;
     }
     templatePath = path;

@@ -1,3 +1,4 @@
+#include "KilledChild.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
 #include "externalTool.h"
@@ -11,8 +12,6 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QTemporaryDir>
 
 namespace {
@@ -24,29 +23,6 @@ QString structure(const QString &rootAttributes)
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB%1><CC><C n=\"k\" v=\"a&#0038;b &#0060;c&#0062;\" "
                           "/></CC>\n<OO nid=\"3\" seq=\"\"></OO>\n<VF></VF></DB>")
         .arg(rootAttributes);
-}
-
-// An archive written by Python's zipfile: entries of [name, content] (a name ending in "/" is a
-// folder entry; content "->target" makes a symbolic link).
-bool pythonZip(const QString &archive, const QList<QStringList> &entries)
-{
-    QJsonArray list;
-    for (const QStringList &entry : entries)
-        list.append(QJsonArray::fromStringList(entry));
-    const ToolResult made = runTool(
-        "python3",
-        {"-c", "import json,sys,zipfile\n"
-               "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
-               "for n,c in json.load(sys.stdin):\n"
-               "  if c.startswith('->'):\n"
-               "    i=zipfile.ZipInfo(n); i.create_system=3; i.external_attr=0o120777<<16; z.writestr(i,c[2:])\n"
-               "  else: z.writestr(n,c)\n"
-               "z.close()\n",
-         archive},
-        QString(), QJsonDocument(list).toJson());
-    if (made.exitCode != 0)
-        qWarning() << made.err;
-    return made.exitCode == 0;
 }
 
 QStringList filesBelow(const QString &folder)
@@ -83,6 +59,10 @@ private slots:
     void badArchives_data();
     void badArchives();
     void hostileEntriesStayInside();
+    void noBaseNoProject_data();
+    void noBaseNoProject();
+    void stoppedUnpackingLeavesNothing();
+    void finishRenamesLast();
     void workFolderLifecycle();
     void earlierFolders();
     void archiveOfZipCommand();
@@ -194,7 +174,8 @@ void TestArchiveImport::versions()
     QVERIFY(QDir().mkpath(m_archives->filePath("source")));
     QVERIFY(QFile::rename(container, m_archives->filePath("source/Vexa4_5.vst")));
     const ToolResult packed = runTool("python3", {"-c", "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1],'w');"
-                                                        "z.write(sys.argv[2],'Vexa4_5.vst'); z.close()",
+                                                        "z.write(sys.argv[2],'Vexa4_5.vst');"
+                                                        "z.writestr('Vexa4_5.vdb','base'); z.close()",
                                                   archive, m_archives->filePath("source/Vexa4_5.vst")});
     QCOMPARE(packed.exitCode, 0);
 
@@ -229,6 +210,8 @@ void TestArchiveImport::badArchives_data()
     QTest::newRow("CRC-32 damaged") << "crc" << int(ArchiveImport::Outcome::ImportError);
     QTest::newRow("a zip without a project") << "no project" << int(ArchiveImport::Outcome::LaterVersion);
     QTest::newRow("a structure that is no XML") << "no xml" << int(ArchiveImport::Outcome::ImportError);
+    QTest::newRow("an element of the structure with 40 000 attributes")
+        << "attributes" << int(ArchiveImport::Outcome::ImportError);
 }
 
 void TestArchiveImport::badArchives()
@@ -246,6 +229,11 @@ void TestArchiveImport::badArchives()
         QVERIFY(pythonZip(archive, {{"readme.txt", "hello"}}));
     } else if (damage == "no xml") {
         QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", "<DB ver=\"4.5\"><unclosed>"}}));
+    } else if (damage == "attributes") {
+        QString attributes;
+        for (int i = 0; i < 40000; ++i)
+            attributes += QString(" a%1=\"\"").arg(i);
+        QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", structure(" ver=\"4.5\"" + attributes)}}));
     } else if (damage != "missing") {
         const ToolResult made = runTool("python3", {"-c", "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1],'w');"
                                                           "z.writestr('Vexa4_5.vst', sys.argv[2]); z.close()",
@@ -265,7 +253,9 @@ void TestArchiveImport::badArchives()
     ArchiveImport import = makeImport();
     ArchiveImport::Found found;
     QCOMPARE(int(import.unpack(archive, &found)), outcome);
-    if (outcome == int(ArchiveImport::Outcome::ImportError) && damage != "no xml")
+    if (damage == "attributes")
+        QVERIFY(catcher.contains("more than 128 attributes"));
+    else if (outcome == int(ArchiveImport::Outcome::ImportError) && damage != "no xml")
         QVERIFY(catcher.contains("UnzipFolder failed"));
     // Nothing came of it but the work folder.
     QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
@@ -277,12 +267,18 @@ void TestArchiveImport::hostileEntriesStayInside()
     VEXA_REQUIRE_TOOL("python3");
     const QString archive = m_archives->filePath("hostile.vpr");
     QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", structure(" ver=\"4.5\" pname=\"../x\"")},
+                                {"Vexa4_5.vdb", "base"},
                                 {"../escaped.txt", "out"},
                                 {"../../escaped2.txt", "out"},
                                 {"/tmp/absolute-vexa-test.txt", "out"},
                                 {"_resource/../../../escaped3.txt", "out"},
                                 {"link", "->../../.."},
                                 {"link/escaped4.txt", "out"},
+                                // Out by the parent and back in by the work folder's name, which
+                                // the project does not keep.
+                                {"back", "->../_import/Vexa4_5.vst"},
+                                {"self", "->."},
+                                {"through", "->self/../_import/_resource"},
                                 {"_resource/logo.png", "picture"}}));
     const QStringList rootBefore = filesBelow(root());
     MessageCatcher catcher;
@@ -290,26 +286,131 @@ void TestArchiveImport::hostileEntriesStayInside()
     ArchiveImport::Found found;
     QCOMPARE(import.unpack(archive, &found), ArchiveImport::Outcome::Done);
     QCOMPARE(found.info.name, QString("../x"));
-    QVERIFY(import.skipped().size() >= 5);
+    QVERIFY(import.skipped().size() >= 7);
+    QStringList linksOut;
+    for (const MyZip::ArchiveSkip &skip : import.skipped()) {
+        if (skip.reason == MyZip::ArchiveSkip::LinkOutside)
+            linksOut << skip.name;
+    }
+    QCOMPARE(linksOut, (QStringList{"link", "back", "through"}));
     // The link was left out, so what lies "through" it is an ordinary folder of the project.
-    QCOMPARE(filesBelow(work()),
-             (QStringList{"Vexa4_5.vst", "_resource", "_resource/logo.png", "link", "link/escaped4.txt"}));
+    QCOMPARE(filesBelow(work()), (QStringList{"Vexa4_5.vdb", "Vexa4_5.vst", "_resource", "_resource/logo.png", "link",
+                                              "link/escaped4.txt", "self"}));
     QVERIFY(!QFileInfo(work() + "/link").isSymLink());
     QCOMPARE(filesBelow(m_archives->path()), QStringList{"hostile.vpr"});
     QVERIFY(!QFileInfo::exists(QDir(root()).filePath("../escaped.txt")));
     QVERIFY(!QFileInfo::exists("/tmp/absolute-vexa-test.txt"));
     // The archive's name goes nowhere: the rule refuses it as a folder name.
     QCOMPARE(import.finish(found.info.name), ArchiveImport::Outcome::WorkFolderError);
-    QCOMPARE(filesBelow(root()), QStringList(rootBefore) << "_import" << "_import/Vexa4_5.vst" << "_import/_resource"
+    QCOMPARE(filesBelow(root()), QStringList(rootBefore) << "_import" << "_import/Vexa4_5.vdb" << "_import/Vexa4_5.vst"
+                                                         << "_import/_resource"
                                                          << "_import/_resource/logo.png" << "_import/link"
-                                                         << "_import/link/escaped4.txt");
+                                                         << "_import/link/escaped4.txt" << "_import/self");
+}
+
+void TestArchiveImport::noBaseNoProject_data()
+{
+    QTest::addColumn<QString>("base"); // the base entry: null none, "->..." a link, "/" a folder
+    QTest::addColumn<bool>("leftOut");
+    QTest::newRow("no base in the archive") << QString() << false;
+    QTest::newRow("the base a link leading out") << "->../../../x.vdb" << true;
+    QTest::newRow("the base a folder") << "/" << false;
+}
+
+// A project without its base would never open: such an archive makes none.
+void TestArchiveImport::noBaseNoProject()
+{
+    QFETCH(QString, base);
+    QFETCH(bool, leftOut);
+    VEXA_REQUIRE_TOOL("python3");
+    QList<QStringList> entries{{"Vexa4_5.vst", structure(" ver=\"4.5\"")}, {"_resource/logo.png", "picture"}};
+    if (base == "/")
+        entries << QStringList{"Vexa4_5.vdb/", ""};
+    else if (!base.isNull())
+        entries << QStringList{"Vexa4_5.vdb", base};
+    const QString archive = m_archives->filePath("p.vpr");
+    QVERIFY(pythonZip(archive, entries));
+    ArchiveImport import = makeImport();
+    ArchiveImport::Found found;
+    QCOMPARE(import.unpack(archive, &found), ArchiveImport::Outcome::NoBase);
+    QCOMPARE(import.skipped().size(), leftOut ? 1 : 0);
+    QCOMPARE(QDir(root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name),
+             (QStringList{"Existing", "_import"}));
+}
+
+void TestArchiveImport::stoppedUnpackingLeavesNothing()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    const QString archive = m_archives->filePath("p.vpr");
+    QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", structure(" ver=\"4.5\"")},
+                                {"Vexa4_5.vdb", QString("base ").repeated(100000)},
+                                {"_resource/logo.png", QString("picture ").repeated(100000)}}));
+    ArchiveImport import = makeImport();
+    ArchiveImport::Found found;
+    qint64 told = -1;
+    QCOMPARE(import.unpack(archive, &found,
+                           [&told](qint64 written, qint64 total) {
+                               told = total;
+                               return written < 300000;
+                           }),
+             ArchiveImport::Outcome::Cancelled);
+    QVERIFY(told > 1000000);
+    QCOMPARE(filesBelow(root()), QStringList{"Existing"});
+}
+
+// The work folder takes the project's name last: a step that fails, or a kill at any step, leaves
+// either no project of that name or one brought all the way to the current layout.
+void TestArchiveImport::finishRenamesLast()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    const QString archive = m_archives->filePath("p.vpr");
+    QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", structure(" ver=\"4.3\"")},
+                                {"Vexa4_5.vdb", "base"},
+                                {".resource/logo.png", "picture"},
+                                {"Orders/.template/invoice.dotx", "invoice"},
+                                {"Orders/.template/letter.ott", "letter"}}));
+    const QString project = root() + "/New";
+    const auto unpacked = [&] {
+        ArchiveImport import = makeImport();
+        ArchiveImport::Found found;
+        return import.unpack(archive, &found) == ArchiveImport::Outcome::Done;
+    };
+    const auto complete = [&] {
+        QDomDocument document;
+        return DB::ParseStructureText(DB::LoadStructureText(m_fixture.get(), "New"), &document)
+               && document.documentElement().attribute("ver") == "4.5"
+               && filesBelow(project) == QStringList{"Orders", "Orders/invoice.dotx", "Orders/letter.ott",
+                                                     "Vexa4_5.vdb", "Vexa4_5.vst", "_resource", "_resource/logo.png"};
+    };
+
+    // The structure cannot be stored: no project comes of it, the work folder stays.
+    QVERIFY(unpacked());
+    QVERIFY(QDir().mkpath(work() + "/Vexa4_5.vst.part"));
+    QCOMPARE(makeImport().finish("New"), ArchiveImport::Outcome::ImportError);
+    QVERIFY(!QFileInfo::exists(project));
+    QVERIFY(QFileInfo::exists(work() + "/Vexa4_5.vst"));
+    QVERIFY(QDir(work() + "/Vexa4_5.vst.part").removeRecursively());
+    QCOMPARE(makeImport().finish("New"), ArchiveImport::Outcome::Done);
+    QVERIFY(complete());
+
+    for (int step = 1;; ++step) {
+        QVERIFY(QDir(project).removeRecursively());
+        QVERIFY(unpacked());
+        const bool killed = KilledChild::stopsAt(step, [this] { makeImport().finish("New"); });
+        QVERIFY2(!QFileInfo::exists(project) || complete(), qPrintable(QString("killed at step %1").arg(step)));
+        if (!killed) {
+            QVERIFY(complete());
+            QVERIFY(step > 3);
+            break;
+        }
+    }
 }
 
 void TestArchiveImport::workFolderLifecycle()
 {
     VEXA_REQUIRE_TOOL("python3");
     const QString archive = m_archives->filePath("p.vpr");
-    QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", structure(" ver=\"4.5\"")}}));
+    QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", structure(" ver=\"4.5\"")}, {"Vexa4_5.vdb", "base"}}));
     // A work folder left behind, read-only inside, goes first.
     QVERIFY(QDir().mkpath(work() + "/old/deep"));
     QFile left(work() + "/old/deep/file");
@@ -321,7 +422,7 @@ void TestArchiveImport::workFolderLifecycle()
     ArchiveImport::Found found;
     QCOMPARE(import.unpack(archive, &found), ArchiveImport::Outcome::Done);
     QVERIFY(catcher.contains("remove"));
-    QCOMPARE(filesBelow(work()), QStringList{"Vexa4_5.vst"});
+    QCOMPARE(filesBelow(work()), (QStringList{"Vexa4_5.vdb", "Vexa4_5.vst"}));
 
     // A taken name: the work folder stays for the next try.
     QCOMPARE(import.finish("Existing"), ArchiveImport::Outcome::WorkFolderError);
@@ -339,6 +440,7 @@ void TestArchiveImport::earlierFolders()
     VEXA_REQUIRE_TOOL("python3");
     const QString archive = m_archives->filePath("p.vpr");
     QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", structure(" ver=\"4.4\"")},
+                                {"Vexa4_5.vdb", "base"},
                                 {".resource/logo.png", "picture"},
                                 {"Orders/.template/invoice.dotx", "new"},
                                 {"Orders/.template/letter.ott", "letter"},
@@ -353,7 +455,7 @@ void TestArchiveImport::earlierFolders()
     QCOMPARE(filesBelow(shop),
              (QStringList{"Clients", "Clients/card.ott", "Orders", "Orders/.template", "Orders/.template/invoice.dotx",
                           "Orders/invoice.dotx", "Orders/letter.ott", "Orders/sub", "Orders/sub/inner.ott",
-                          "Vexa4_5.vst", "_resource", "_resource/logo.png"}));
+                          "Vexa4_5.vdb", "Vexa4_5.vst", "_resource", "_resource/logo.png"}));
     // The file beside the template folder is not replaced.
     QCOMPARE(bytesOf(shop + "/Orders/invoice.dotx"), QByteArray("kept"));
 }
@@ -367,6 +469,10 @@ void TestArchiveImport::archiveOfZipCommand()
     QVERIFY(structureFile.open(QIODevice::WriteOnly));
     structureFile.write(structure(" ver=\"4.5\"").toUtf8());
     structureFile.close();
+    QFile base(source.filePath("p/Vexa4_5.vdb"));
+    QVERIFY(base.open(QIODevice::WriteOnly));
+    base.write("base");
+    base.close();
     QFile picture(source.filePath("p/_resource/a.png"));
     QVERIFY(picture.open(QIODevice::WriteOnly));
     picture.write("png");
@@ -378,7 +484,7 @@ void TestArchiveImport::archiveOfZipCommand()
     ArchiveImport::Found found;
     QCOMPARE(import.unpack(archive, &found), ArchiveImport::Outcome::Done);
     QCOMPARE(import.finish("Zipped"), ArchiveImport::Outcome::Done);
-    QCOMPARE(filesBelow(root() + "/Zipped"), (QStringList{"Vexa4_5.vst", "_resource", "_resource/a.png"}));
+    QCOMPARE(filesBelow(root() + "/Zipped"), (QStringList{"Vexa4_5.vdb", "Vexa4_5.vst", "_resource", "_resource/a.png"}));
     QCOMPARE(bytesOf(root() + "/Zipped/_resource/a.png"), QByteArray("png"));
 }
 

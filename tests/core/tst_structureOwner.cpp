@@ -582,6 +582,23 @@ void TestStructureOwner::hostileTextIsRefused_data()
         return QStringLiteral("<DB ver=\"4.5\">") + QString("<x>").repeated(levels - 1)
                + QString("</x>").repeated(levels - 1) + QStringLiteral("</DB>");
     };
+    // Attributes " a0=\"v\" a1=\"v\" ..." of one element, each value holding what the count of
+    // the raw text must pass over.
+    const auto attributes = [](int count) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QStringLiteral(" a%1=\"x=y>z '\"").arg(i);
+        return text;
+    };
+    QTest::newRow("40 000 attributes on one element")
+        << "<DB ver=\"4.5\"><OO nid=\"1\" seq=\"\"" + attributes(40000) + "/></DB>" << true;
+    QTest::newRow("129 attributes on one element")
+        << "<DB ver=\"4.5\"><OO nid=\"1\" seq=\"\"/><VF" + attributes(129) + "/></DB>" << true;
+    QTest::newRow("129 attributes on the root") << "<DB" + attributes(128) + " ver=\"4.5\"></DB>" << true;
+    QTest::newRow("128 attributes load")
+        << "<?xml version=\"1.0\"?><!-- <a b=c> --><DB ver=\"4.5\"><OO nid=\"1\" seq=\"\"/><VF"
+               + attributes(128) + "><![CDATA[ <x a=b c=d> ]]></VF></DB>"
+        << false;
     QTest::newRow("30 000 nested elements") << nested(30000) << true;
     QTest::newRow("65 nested elements") << nested(65) << true;
     QTest::newRow("64 nested elements load") << nested(64) << false;

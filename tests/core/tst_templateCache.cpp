@@ -20,6 +20,7 @@ private slots:
     void folderIsOnePlainNameInsideTheProject_data();
     void folderIsOnePlainNameInsideTheProject();
     void folderLinkedOutsideTheProjectIsNoFolder();
+    void subFolderLinkedOutsideIsLeftAlone();
     void usableTemplatesOfAFolder_data();
     void usableTemplatesOfAFolder();
     void documentsOffered_data();
@@ -28,6 +29,7 @@ private slots:
     void templatesOfTheServersList();
     void listAnswers_data();
     void listAnswers();
+    void subFoldersFollowTheList();
     void emptyListWithoutFolderChangesNothing();
     void emptyListEmptiesTheCache();
     void cachedTemplatesAgeByTheServersTime_data();
@@ -103,6 +105,19 @@ void TestTemplateCache::folderLinkedOutsideTheProjectIsNoFolder()
     QVERIFY(!cache.exists());
     QVERIFY(!cache.holdsUsableTemplate({-1, -1, true}));
     cache.applyList({}, true, {-1, -1, true});
+    QVERIFY(QFile::exists(outside + "/report.ott"));
+}
+
+void TestTemplateCache::subFolderLinkedOutsideIsLeftAlone()
+{
+    const QString outside = m_dir->filePath("outside");
+    write(outside + "/report.ott");
+    write(m_project + "/Clients/a.ott");
+    QVERIFY(QFile::link(outside, m_project + "/Clients/Out"));
+    templateCache cache(m_project, "Clients");
+    const templateCache::ListResult result = cache.applyList({}, true, {-1, -1, true});
+    QVERIFY(result.applied);
+    QVERIFY(!QFile::exists(m_project + "/Clients/a.ott"));
     QVERIFY(QFile::exists(outside + "/report.ott"));
 }
 
@@ -196,7 +211,13 @@ void TestTemplateCache::listAnswers_data()
     QTest::newRow("three parts") << "7||;a.ott:20240101120000||;" << false << QStringList{};
     QTest::newRow("a path instead of a name is passed over")
         << "7||;../../x.ott:20240101120000||:a.ott:20240101120000" << true << QStringList{"a.ott"};
-    QTest::newRow("entry without time is passed over") << "7||;a.ott||:b.ott:2024" << true << QStringList{};
+    QTest::newRow("entry without time is passed over, one whose time does not read is kept")
+        << "7||;a.ott||:b.ott:2024" << true << QStringList{"b.ott"};
+    QTest::newRow("templates of sub-folders") << "7||;a.ott:20240101120000:Minsk||:b.ott:20240101120000:Vilnius"
+                                              << true << QStringList{"Minsk/a.ott", "Vilnius/b.ott"};
+    QTest::newRow("a sub-folder that is no plain name is passed over")
+        << "7||;a.ott:20240101120000:..||:b.ott:20240101120000:Minsk||:c.ott:20240101120000:Minsk:x" << true
+        << QStringList{"Minsk/b.ott"};
 }
 
 void TestTemplateCache::listAnswers()
@@ -208,8 +229,35 @@ void TestTemplateCache::listAnswers()
     QCOMPARE(templateCache::readList(answer, 7, &entries), read);
     QStringList got;
     for (const auto &entry : entries)
-        got << entry.name;
+        got << (entry.folder.isEmpty() ? entry.name : entry.folder + "/" + entry.name);
     QCOMPARE(got, names);
+}
+
+void TestTemplateCache::subFoldersFollowTheList()
+{
+    VEXA_REQUIRE_TOOL("touch");
+    const QDateTime stamp = QDateTime::fromString("20240315103000", "yyyyMMddHHmmss");
+    const QString folder = m_project + "/Clients/";
+    for (const QString &file : {"a.ott", "Minsk/b.ott", "Minsk/c.ott", "Minsk/d.ott", "Vilnius/a.ott"}) {
+        write(folder + file);
+        touch(folder + file, stamp);
+    }
+    touch(folder + "Minsk/d.ott", stamp.addDays(-3));
+    templateCache cache(m_project, "Clients");
+    QList<templateCache::Entry> entries;
+    // d.ott's time does not read: its copy stays whatever its age.
+    QVERIFY(templateCache::readList("7||;a.ott:20240315103000||:b.ott:20240315103000:Minsk||:d.ott:soon:Minsk"
+                                    "||:e.dotx:20240315103000:Minsk",
+                                    7, &entries));
+    const templateCache::ListResult result = cache.applyList(entries, true, {16, 16, true});
+    QCOMPARE(result.usable, QStringList{"a.ott"});
+    QCOMPARE(result.usableIn("Minsk"), (QStringList{"b.ott", "d.ott", "e.dotx"}));
+    QVERIFY(result.usableIn("Vilnius").isEmpty());
+    QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList{"a.ott"});
+    QCOMPARE(QDir(folder + "Minsk").entryList(QDir::Files), (QStringList{"b.ott", "d.ott"}));
+    // A sub-folder the list does not name loses its templates and stays.
+    QVERIFY(QDir(folder + "Vilnius").exists());
+    QVERIFY(QDir(folder + "Vilnius").entryList(QDir::Files).isEmpty());
 }
 
 void TestTemplateCache::emptyListWithoutFolderChangesNothing()
@@ -224,11 +272,13 @@ void TestTemplateCache::emptyListEmptiesTheCache()
     write(m_project + "/Clients/a.ott");
     write(m_project + "/Clients/b.dotx");
     write(m_project + "/Clients/notes.txt");
+    write(m_project + "/Clients/Minsk/c.ots");
     templateCache cache(m_project, "Clients");
     const templateCache::ListResult result = cache.applyList({}, true, {16, 16, true});
     QVERIFY(result.applied);
-    QVERIFY(result.usable.isEmpty());
+    QVERIFY(result.isEmpty());
     QCOMPARE(QDir(m_project + "/Clients").entryList(QDir::Files), QStringList{"notes.txt"});
+    QCOMPARE(QDir(m_project + "/Clients/Minsk").entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void TestTemplateCache::cachedTemplatesAgeByTheServersTime_data()

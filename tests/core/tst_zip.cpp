@@ -44,6 +44,14 @@ void patchUInt(QByteArray &zip, int at, quint32 value)
     MyZip::writeUInt(reinterpret_cast<uchar *>(zip.data()) + at, value);
 }
 
+// The archive with one number of its central record `record` changed: the one at `offset` of it
+// (16 the CRC-32, 20 the compressed size, 24 the size).
+QByteArray withRecordNumber(QByteArray zip, int record, int offset, quint32 value)
+{
+    patchUInt(zip, centralRecords(zip).at(record) + offset, value);
+    return zip;
+}
+
 QByteArray randomBytes(int size)
 {
     QByteArray data(size, Qt::Uninitialized);
@@ -57,6 +65,24 @@ QByteArray readAll(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// The archive with its one central record repeated under the names given (each as long as the
+// entry's own name): every entry then points at the data of the first.
+QByteArray withRecordCopies(const QByteArray &zip, const QStringList &names)
+{
+    const int record = centralRecords(zip).at(0);
+    const int end = zip.lastIndexOf(QByteArray::fromHex("504b0506"));
+    const QByteArray original = zip.mid(record, end - record);
+    QByteArray directory = original;
+    for (const QString &name : names)
+        directory += QByteArray(original).replace(46, name.size(), name.toUtf8());
+    QByteArray copy = zip.left(record) + directory + zip.mid(end);
+    uchar *tail = reinterpret_cast<uchar *>(copy.data()) + record + directory.size();
+    MyZip::writeUShort(tail + 8, quint16(names.size() + 1));
+    MyZip::writeUShort(tail + 10, quint16(names.size() + 1));
+    MyZip::writeUInt(tail + 12, quint32(directory.size()));
+    return copy;
 }
 
 QByteArray archiveOf(const std::function<void(ZipWriter &)> &fill)
@@ -119,6 +145,9 @@ private slots:
     void extractAllSkipsEscapingNames();
     void extractAllMakesMissingFolders();
     void declaredSizesBeyondTheRoomWriteNothing();
+    void dataLayoutBoundsTheUnpacking_data();
+    void dataLayoutBoundsTheUnpacking();
+    void progressIsToldAndStops();
     void failedExtractionRemovesWhatItMade();
     void pythonAndUnzipReadOurArchives();
     void readsArchivesOfOtherTools();
@@ -397,25 +426,18 @@ void TestZip::damagedEntriesAreRefused_data()
     flipped[30 + 1 + 100] = char(flipped.at(30 + 1 + 100) ^ 0x55);
     QTest::newRow("a changed byte inside deflated data") << flipped << "";
 
-    QByteArray wrongCrc = deflated;
-    patchUInt(wrongCrc, centralRecords(wrongCrc).at(0) + 16, 0x12345678);
-    QTest::newRow("CRC of the directory does not match") << wrongCrc << "CRC-32 or size mismatch";
-
-    QByteArray bomb = deflated;
-    patchUInt(bomb, centralRecords(bomb).at(0) + 24, 100);
-    QTest::newRow("inflates beyond its declared size") << bomb << "beyond its declared size";
-
-    QByteArray shortened = deflated;
-    patchUInt(shortened, centralRecords(shortened).at(0) + 24, quint32(text.size() + 1));
-    QTest::newRow("inflates to less than declared") << shortened << "CRC-32 or size mismatch";
+    QTest::newRow("CRC of the directory does not match")
+        << withRecordNumber(deflated, 0, 16, 0x12345678) << "CRC-32 or size mismatch";
+    QTest::newRow("inflates beyond its declared size")
+        << withRecordNumber(deflated, 0, 24, 100) << "beyond its declared size";
+    QTest::newRow("inflates to less than declared")
+        << withRecordNumber(deflated, 0, 24, quint32(text.size() + 1)) << "CRC-32 or size mismatch";
 
     QByteArray method = deflated;
     MyZip::writeUShort(reinterpret_cast<uchar *>(method.data()) + 8, 12);
     QTest::newRow("unknown method") << method << "Unknown compression method";
 
-    QByteArray truncated = deflated;
-    patchUInt(truncated, centralRecords(truncated).at(0) + 20, 10);
-    QTest::newRow("deflate stream cut short") << truncated << "Input data is corrupted";
+    QTest::newRow("deflate stream cut short") << withRecordNumber(deflated, 0, 20, 10) << "Input data is corrupted";
 }
 
 void TestZip::damagedEntriesAreRefused()
@@ -608,6 +630,81 @@ void TestZip::declaredSizesBeyondTheRoomWriteNothing()
     ZipReader oneReader(&oneBuffer);
     QVERIFY(!oneReader.extractAll(dir.filePath("out")));
     QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+}
+
+void TestZip::dataLayoutBoundsTheUnpacking_data()
+{
+    QTest::addColumn<QByteArray>("zip");
+    QTest::addColumn<QString>("warning"); // empty: unpacked whole
+
+    // 4 MiB of zeros deflate to about 4 KB, near the most deflate gives.
+    const QByteArray zeros(4 << 20, '\0');
+    const QByteArray deflated = archiveOf([&](ZipWriter &w) { w.addFile("a", zeros); });
+    QTest::newRow("a deflated entry at the highest ratio") << deflated << "";
+    QTest::newRow("five entries on the data of one")
+        << withRecordCopies(deflated, {"b", "c", "d", "e"}) << "the data of two entries overlap";
+
+    const QByteArray stored = archiveOf([](ZipWriter &w) {
+        w.setCompressionPolicy(ZipWriter::NeverCompress);
+        w.addFile("a", QByteArray(600, 'a'));
+        w.addFile("b", QByteArray(600, 'b'));
+    });
+    QTest::newRow("data reaching into the directory")
+        << withRecordNumber(stored, 1, 20, 700) << "lie outside the archive's data";
+    QTest::newRow("data running over the next entry")
+        << withRecordNumber(withRecordNumber(stored, 0, 20, 700), 0, 24, 700) << "the data of two entries overlap";
+    QTest::newRow("stored data declaring more than they hold")
+        << withRecordNumber(stored, 0, 24, 601) << "more than its 600 bytes of data give";
+    const quint32 compressed = MyZip::readUInt(reinterpret_cast<const uchar *>(deflated.constData())
+                                               + centralRecords(deflated).at(0) + 20);
+    QTest::newRow("deflated data declaring more than deflate gives")
+        << withRecordNumber(deflated, 0, 24, compressed * 1032 + 1025) << "more than its";
+}
+
+// What an archive may unpack to is bounded by its own data: entries on the data of others, data
+// outside the archive's and sizes beyond what the data give are refused before anything is written.
+void TestZip::dataLayoutBoundsTheUnpacking()
+{
+    QFETCH(QByteArray, zip);
+    QFETCH(QString, warning);
+    QBuffer buffer(&zip);
+    ZipReader reader(&buffer);
+    QVERIFY(reader.isIndexComplete());
+    QTemporaryDir dir;
+    MessageCatcher catcher;
+    const bool unpacked = reader.extractAll(dir.filePath("out"));
+    QCOMPARE(unpacked, warning.isEmpty());
+    if (unpacked) {
+        QCOMPARE(QFileInfo(dir.filePath("out/a")).size(), qint64(4 << 20));
+        return;
+    }
+    QVERIFY2(catcher.contains(warning), qPrintable(catcher.messages().join('\n')));
+    QVERIFY(!QFileInfo::exists(dir.filePath("out")));
+}
+
+void TestZip::progressIsToldAndStops()
+{
+    const QByteArray zip = archiveOf([](ZipWriter &w) {
+        w.addDirectory("sub");
+        w.addFile("sub\\a", QByteArray(300000, 'a'));
+        w.addFile("b", randomBytes(700000));
+    });
+    QBuffer buffer;
+    buffer.setData(zip);
+    ZipReader reader(&buffer);
+    QTemporaryDir dir;
+    QList<QPair<qint64, qint64>> told;
+    QVERIFY(reader.extractAll(dir.filePath("whole"), nullptr, [&told](qint64 written, qint64 total) {
+        told.append({written, total});
+        return true;
+    }));
+    QVERIFY(told.size() > 2);
+    QCOMPARE(told.first(), qMakePair(qint64(0), qint64(1000000)));
+    QCOMPARE(told.last(), qMakePair(qint64(1000000), qint64(1000000)));
+    // Stopped in the middle of the second file: nothing this call made stays.
+    QVERIFY(!reader.extractAll(dir.filePath("stopped"), nullptr,
+                               [](qint64 written, qint64) { return written < 400000; }));
+    QVERIFY(!QFileInfo::exists(dir.filePath("stopped")));
 }
 
 void TestZip::failedExtractionRemovesWhatItMade()

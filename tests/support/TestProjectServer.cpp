@@ -415,9 +415,11 @@ void TestProjectServer::Core::handle(Session *session, int code, const QByteArra
         return;
     case 20: {
         const QStringList parts = text.split(QStringLiteral("||;"));
+        const QString subFolder = parts.value(1);
         const QString name = parts.value(2);
-        QFile file(folder(QStringLiteral("templates")).filePath(name));
-        if (!plainName(name) || !file.open(QIODevice::ReadOnly)) {
+        const QDir templates = folder(QStringLiteral("templates"));
+        QFile file(subFolder.isEmpty() ? templates.filePath(name) : templates.filePath(subFolder + QLatin1Char('/') + name));
+        if (!plainName(name) || (!subFolder.isEmpty() && !plainName(subFolder)) || !file.open(QIODevice::ReadOnly)) {
             send(session, -112, QByteArray());
             return;
         }
@@ -507,9 +509,15 @@ QString TestProjectServer::Core::templateList(const QString &id) const
 {
     Q_UNUSED(id)
     QStringList entries;
-    const QFileInfoList files = folder(QStringLiteral("templates")).entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo &file : files)
+    const QDir templates = folder(QStringLiteral("templates"));
+    for (const QFileInfo &file : templates.entryInfoList(QDir::Files, QDir::Name))
         entries << file.fileName() + QLatin1Char(':') + file.lastModified().toString(QStringLiteral("yyyyMMddHHmmss"));
+    // A template of a sub-folder names it third.
+    for (const QString &subFolder : templates.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        for (const QFileInfo &file : QDir(templates.filePath(subFolder)).entryInfoList(QDir::Files, QDir::Name))
+            entries << file.fileName() + QLatin1Char(':')
+                           + file.lastModified().toString(QStringLiteral("yyyyMMddHHmmss")) + QLatin1Char(':') + subFolder;
+    }
     return entries.join(QStringLiteral("||:"));
 }
 

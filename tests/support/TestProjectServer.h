@@ -29,7 +29,8 @@ class TestProjectServer : public QObject
 public:
     // The project the server serves: its base file, its structure (objects and forms, not owned;
     // they must outlive the server) and the structure text the login answer carries, and the
-    // server's folder of the project's files ("_resource", "_files", "_thumbs", "templates").
+    // server's folder of the project's files ("_resource", "_files", "_thumbs", "templates" with its
+    // sub-folders; the templates of every object and form).
     struct Project
     {
         QString name;

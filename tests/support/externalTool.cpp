@@ -1,5 +1,8 @@
 #include "externalTool.h"
 
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -50,4 +53,26 @@ ToolResult archivedBaseQuery(const QString &archive, const QString &sql)
     if (taken.exitCode != 0)
         return taken;
     return runTool(QStringLiteral("sqlite3"), {QStringLiteral("-batch"), base, sql});
+}
+
+bool pythonZip(const QString &archive, const QList<QStringList> &entries)
+{
+    QJsonArray list;
+    for (const QStringList &entry : entries)
+        list.append(QJsonArray::fromStringList(entry));
+    const ToolResult made = runTool(
+        QStringLiteral("python3"),
+        {QStringLiteral("-c"),
+         QStringLiteral("import json,sys,zipfile\n"
+                        "z=zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED)\n"
+                        "for n,c in json.load(sys.stdin):\n"
+                        "  if c.startswith('->'):\n"
+                        "    i=zipfile.ZipInfo(n); i.create_system=3; i.external_attr=0o120777<<16; z.writestr(i,c[2:])\n"
+                        "  else: z.writestr(n,c)\n"
+                        "z.close()\n"),
+         archive},
+        QString(), QJsonDocument(list).toJson());
+    if (made.exitCode != 0)
+        qWarning() << made.err;
+    return made.exitCode == 0;
 }

@@ -26,6 +26,10 @@ QString statMode(const QString &path);
 // holds, taken out of the archive by Python's zipfile. Needs python3 and sqlite3.
 ToolResult archivedBaseQuery(const QString &archive, const QString &sql);
 
+// Writes an archive by Python's zipfile (deflated): entries of [name, content]; a name ending in
+// "/" is a folder entry, content "->target" makes a symbolic link. False when python3 fails.
+bool pythonZip(const QString &archive, const QList<QStringList> &entries);
+
 // QSKIP when the tool is missing.
 #define VEXA_REQUIRE_TOOL(program)                                                                 \
     do {                                                                                           \

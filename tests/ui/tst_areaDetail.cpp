@@ -519,10 +519,10 @@ void TestAreaDetail::documentsButtonOfARemoteProject()
     QVERIFY(!project.exists("Clients"));
     detail->ProcessTemplatesList("3||;report.dotx:20240101120000||:macro.dotm:20240101120000");
     QVERIFY(button->isVisible());
-    QCOMPARE(detail->templates, QStringList{"report.dotx"});
+    QCOMPARE(detail->templates.usable, QStringList{"report.dotx"});
     QVERIFY(project.exists("Clients"));
     detail->ProcessTemplatesList("4||;other.dotx:20240101120000");
-    QCOMPARE(detail->templates, QStringList{"report.dotx"});
+    QCOMPARE(detail->templates.usable, QStringList{"report.dotx"});
     detail->ProcessTemplatesList("3||;macro.dotm:20240101120000");
     QVERIFY(!button->isVisible());
 }

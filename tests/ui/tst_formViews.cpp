@@ -559,8 +559,11 @@ void TestFormViews::templatesOfARemoteProject()
     QCOMPARE(QString::fromUtf8(mtime.out).trimmed().toLongLong(), stamp.toSecsSinceEpoch());
     QCOMPARE(office.calls.filter("show").size(), 2);
 
-    // Names that are no plain file name change nothing outside the folder.
+    // Names that are no plain file name change nothing outside the folder; the user is told.
+    DialogAnswerer answers;
+    answers.clickButton("OK");
     view.exportToOfficeClicked("../escape.dotx");
+    QCOMPARE(answers.seenTexts(), QStringList{"The template \"../escape.dotx\" was not found."});
     QCOMPARE(hub.codes().size(), 1);
     view.HandleAnswer(RC_GetTemplate, "../escape.dotx:1|||" + text.toUtf8() + "|||bytes");
     QVERIFY(!project.exists("escape.dotx"));

@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "OM/form/omFormLink.h"
 #include "OM/omLinkTree.h"
+#include "aDetail/avDetail.h"
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
@@ -15,8 +16,11 @@
 #include "sdi/StructureOwner.h"
 #include "view/viewFormLink.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
+#include <QPushButton>
 #include <QFileInfo>
 #include <QLocale>
 #include <QTimer>
@@ -81,6 +85,9 @@ private slots:
     void breakingOff();
     void fetchedTemplates_data();
     void fetchedTemplates();
+    void documentsButton_data();
+    void documentsButton();
+    void documentsOfARecordWithAPathForFolder();
 
 private:
     // A view of the form with the engine answering; its records loaded, client 42 current.
@@ -88,6 +95,8 @@ private:
     // A template in the form's folder with the text the office in memory gives it.
     QString addTemplate(int formId, const QString &name, const QString &text);
     QString formFolder(int formId) const;
+    // The Documents button of the view: the card's when it has one, else the list's.
+    static QAbstractButton *documentsButton(viewFormLink *view);
 
     ExampleProject m_project;
     MainWindow *m_window = nullptr;
@@ -485,8 +494,15 @@ void TestLinkFormDocuments::fetchedTemplates()
     const QString target = QDir(formFolder(41)).absoluteFilePath(stored);
     m_office.texts.insert(target, "[Name]");
     hub.answer(RC_GetTemplate, answer);
+    if (stored.isEmpty())
+        m_dialogs->clickButton("OK");
     exportDocument(view, "Invoice.ott", folder);
     if (stored.isEmpty()) {
+        // A sub-folder that is no folder name is not asked for at all.
+        QCOMPARE(m_dialogs->seenTexts(), QStringList{folder.contains('/')
+                                                         ? "The template \"Invoice.ott\" was not found."
+                                                         : "The template \"Invoice.ott\" could not be loaded from the server."});
+        QVERIFY(folder.contains('/') == hub.payloads(RC_GetTemplate).isEmpty());
         QVERIFY(!QFileInfo::exists(QDir(formFolder(41)).filePath("Invoice.ott")));
         QVERIFY(!QFileInfo::exists(QDir(formFolder(41)).filePath("../Invoice.ott")));
         QVERIFY(!view->exportRunning());
@@ -496,6 +512,98 @@ void TestLinkFormDocuments::fetchedTemplates()
     QCOMPARE(hub.payloads(RC_GetTemplate).value(0), "41||;" + folder.toUtf8() + "||;Invoice.ott||;Anna");
     QCOMPARE(QFileInfo(target).lastModified(), QDateTime(QDate(2015, 1, 26), QTime(10, 30)));
     QCOMPARE(m_office.textOf(target), QString("Anna"));
+}
+
+QAbstractButton *TestLinkFormDocuments::documentsButton(viewFormLink *view)
+{
+    QWidget *pane = view->cardPane ? static_cast<QWidget *>(view->cardPane) : view->listPane;
+    return pane->findChild<QAbstractButton *>("btn_Documents");
+}
+
+void TestLinkFormDocuments::documentsButton_data()
+{
+    QTest::addColumn<int>("formId");
+    QTest::addColumn<bool>("remote");
+    QTest::newRow("the card's, served here") << 40 << false;
+    QTest::newRow("the list's without a card, served here") << 41 << false;
+    QTest::newRow("the card's, served elsewhere") << 40 << true;
+    QTest::newRow("the list's without a card, served elsewhere") << 41 << true;
+}
+
+// The form's template folder is named by the record's city: Anna's documents come from the
+// sub-folder Minsk, whatever the form folder itself holds.
+void TestLinkFormDocuments::documentsButton()
+{
+    QFETCH(int, formId);
+    QFETCH(bool, remote);
+    auto form = static_cast<omFormLink *>(m_window->getForm(formId));
+    form->templateFolder = "[City.Title]";
+    // Writer and Calc templates are offered: an office suite is there.
+    m_window->officeSuiteFound = true;
+    const QString minsk = QDir(formFolder(formId)).absoluteFilePath("Minsk/minsk.ott");
+    if (remote) {
+        m_window->setProjectKind(PT_Remote, false);
+        QDir(formFolder(formId)).removeRecursively();
+        m_office.texts.insert(minsk, "Card of [Name]");
+    } else {
+        addTemplate(formId, "top.ott", "Top");
+        QDir().mkpath(QFileInfo(minsk).absolutePath());
+        QFile(minsk).open(QIODevice::WriteOnly);
+        m_office.texts.insert(minsk, "Card of [Name]");
+    }
+    FakeHub hub(FakeHub::Sync);
+    // A server lists templates of the form folder and of the sub-folders of Minsk and Vilnius.
+    hub.answer(RC_TemplatesList, QByteArray::number(formId)
+                                     + "||;top.ott:20150126103000||:minsk.ott:20150126103000:Minsk"
+                                       "||:vilnius.ott:20150126103000:Vilnius||:../x.ott:20150126103000:Minsk");
+    hub.answer(RC_GetTemplate, "minsk.ott:x|||20150126103000|||Card of [Name]");
+    viewFormLink *view = openView(&hub, formId);
+    QAbstractButton *button = documentsButton(view);
+    QVERIFY(button && !button->isHidden() && button->isEnabled());
+
+    QStringList listed;
+    m_dialogs->answerWith([&listed](QWidget *dialog) {
+        auto list = dialog->findChild<QListWidget *>("listDocuments");
+        for (int i = 0; i < list->count(); ++i)
+            listed << list->item(i)->text();
+        list->setCurrentRow(0);
+        dialog->findChild<QPushButton *>("ctrl_OpenClose")->click();
+    });
+    button->click();
+    QCOMPARE(m_dialogs->answered(), 1);
+    QCOMPARE(listed, QStringList{"minsk"});
+    if (remote)
+        QCOMPARE(hub.payloads(RC_GetTemplate).value(0), QByteArray::number(formId) + "||;Minsk||;minsk.ott||;Anna");
+    else
+        QVERIFY(hub.payloads(RC_GetTemplate).isEmpty());
+    QVERIFY(m_office.calls.contains("show"));
+    QCOMPARE(m_office.textOf(minsk), QString("Card of Anna"));
+    QVERIFY(!QFileInfo::exists(QDir(formFolder(formId)).absoluteFilePath("../x.ott")));
+    form->templateFolder.clear();
+    m_window->officeSuiteFound = false;
+}
+
+// A record whose folder value climbs out of the form's folder opens no list: the user is told.
+void TestLinkFormDocuments::documentsOfARecordWithAPathForFolder()
+{
+    auto form = static_cast<omFormLink *>(m_window->getForm(40));
+    form->templateFolder = "[City.Title]";
+    addTemplate(40, "top.ott", "Top");
+    FakeHub hub(FakeHub::Sync);
+    viewFormLink *view = openView(&hub, 40);
+    hub.responder = [this](const FakeHub::Request &request, QByteArray *payload) {
+        if (!m_project.serve(request.code, request.payload, payload))
+            return false;
+        payload->replace("||,Minsk", "||,..");
+        return true;
+    };
+    view->LoadData(42, false);
+    QCOMPARE(view->cardPane->templateFolderValue, QString(".."));
+    m_dialogs->clickButton("OK");
+    documentsButton(view)->click();
+    QCOMPARE(m_dialogs->seenTexts(), QStringList{"The template folder \"..\" of this record is not a valid folder name."});
+    QVERIFY(!m_office.calls.contains("show"));
+    form->templateFolder.clear();
 }
 
 VEXA_TEST_MAIN(TestLinkFormDocuments)

@@ -8,6 +8,7 @@
 #include "MainWindow.h"
 #include "sdi/sdiPromo.h"
 #include "classes/Str.h"
+#include "control/panelProgress.h"
 #include "classes/zizip/zizip.h"
 #include "modal/modalExport.h"
 #include "modal/modalImport.h"
@@ -71,11 +72,14 @@ private slots:
     void importDialogDescription();
     void exportDialog();
     void exportAndImportAgain();
+    void importTellsWhatIsLeftOut();
+    void importCanBeCancelled();
     void archiveGivenAtStartAndHandedOver();
 
 private:
     void makeProject();
     MainWindow *makeWindow();
+    void importThroughTheManager(const QString &archive);
     sdiBases *manager();
     QString root() const { return m_fixture->projectsRoot(); }
 
@@ -357,6 +361,81 @@ void TestProjectArchives::exportAndImportAgain()
     m_window->closeProject();
     QCOMPARE(baseSummary(root() + "/Imported/Vexa4_5.vdb"), baseSummary(m_fixture->basePath()));
     QVERIFY(baseSummary(m_fixture->basePath()).startsWith("3|"));
+}
+
+// Imports an archive through the project manager's Import action.
+void TestProjectArchives::importThroughTheManager(const QString &archive)
+{
+    FileChooserAnswers chooser;
+    chooser.answer(archive);
+    manager()->findChild<QAction *>("actImport")->trigger();
+    QCOMPARE(chooser.unexpected(), 0);
+}
+
+void TestProjectArchives::importTellsWhatIsLeftOut()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    makeWindow();
+    const QString structure = "<DB ver=\"4.5\"><OO nid=\"1\" seq=\"\"/><VF/></DB>";
+    const QString withLink = m_out->filePath("link.vpr");
+    QVERIFY(pythonZip(withLink, {{"Vexa4_5.vst", structure},
+                                 {"Vexa4_5.vdb", "base"},
+                                 {"back", "->../_import/Vexa4_5.vst"},
+                                 {"../up.txt", "out"}}));
+    DialogAnswerer answerer;
+    QString leftOut;
+    const auto readLeftOut = [&leftOut](QWidget *box) {
+        grab(box);
+        leftOut = box->findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
+        QTimer::singleShot(0, box->findChild<QPushButton *>("ctrl_Close"), &QPushButton::click);
+    };
+    answerer.answerWith(readLeftOut);
+    answerer.clickButton("ctrl_Cancel");
+    importThroughTheManager(withLink);
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Import project", "Import project"}));
+    QCOMPARE(leftOut, QString("These entries of the archive were left out:\n"
+                              "back - a link that leads outside the project folder\n"
+                              "../up.txt - its name leads outside the project folder"));
+    QVERIFY(!QFileInfo::exists(root() + "/_import"));
+
+    // Without its base the archive makes no project.
+    const QString baseOut = m_out->filePath("base out.vpr");
+    QVERIFY(pythonZip(baseOut, {{"Vexa4_5.vst", structure}, {"Vexa4_5.vdb", "->../../Demo/Vexa4_5.vdb"}}));
+    answerer.answerWith(readLeftOut);
+    answerer.clickButton("OK");
+    importThroughTheManager(baseOut);
+    QCOMPARE(leftOut, QString("These entries of the archive were left out:\n"
+                              "Vexa4_5.vdb - a link that leads outside the project folder"));
+    QCOMPARE(answerer.seenTexts().last(), QString("The archive holds no project base - import is impossible."));
+    QCOMPARE(answerer.unexpected(), 0);
+    QCOMPARE(m_window->projectManager()->projectFolderNames(), (QStringList{"Demo", "_import"}));
+}
+
+void TestProjectArchives::importCanBeCancelled()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    makeWindow();
+    const QString archive = m_out->filePath("big.vpr");
+    QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", "<DB ver=\"4.5\"/>"}, {"Vexa4_5.vdb", QString(3000000, 'b')}}));
+    // The overlay's Cancel button is pressed as soon as the overlay tells how far the unpacking is.
+    panelProgress *overlay = m_window->progressOverlay();
+    QString told;
+    QTimer press;
+    press.setInterval(0);
+    connect(&press, &QTimer::timeout, overlay, [&] {
+        if (!overlay->labelText().startsWith("Import project:"))
+            return;
+        told = overlay->labelText();
+        QVERIFY(overlay->isCancelShown());
+        QTest::mouseClick(overlay->findChild<QPushButton *>("btnCancel"), Qt::LeftButton);
+        press.stop();
+    });
+    press.start();
+    DialogAnswerer answerer;
+    importThroughTheManager(archive);
+    QCOMPARE(told, QString("Import project: 0 B of 2.9 MB"));
+    QCOMPARE(answerer.seenTitles(), QStringList());
+    QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Demo"});
 }
 
 void TestProjectArchives::archiveGivenAtStartAndHandedOver()

@@ -1,3 +1,4 @@
+#include "DialogAnswerer.h"
 #include "ExampleProject.h"
 #include "FakeHub.h"
 #include "FileOpenerRecorder.h"
@@ -274,8 +275,12 @@ void TestRecordDocumentCalls::badTemplateAnswersWriteNothing()
     const QStringList aboveBefore = QDir(m_templates + "/..").entryList(QDir::Files);
     hub.answer(RC_GetTemplate, answer);
     hub.requests.clear();
+    DialogAnswerer answers;
+    answers.clickButton("OK");
     window->exportToOffice("asked.dotx");
     QCOMPARE(hub.codes(), QList<int>{RC_GetTemplate});
+    // The user is told, and nothing is written.
+    QCOMPARE(answers.seenTexts(), QStringList{"The template \"asked.dotx\" could not be loaded from the server."});
     QCOMPARE(QDir(m_templates).entryList(QDir::Files), before);
     QCOMPARE(QDir(m_templates + "/..").entryList(QDir::Files), aboveBefore);
 }

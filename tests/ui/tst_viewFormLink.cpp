@@ -542,8 +542,6 @@ void TestViewFormLink::cardButtons()
     QCOMPARE(!editButton->isHidden(), edit);
     QCOMPARE(!copyButton->isHidden(), copy);
     QCOMPARE(card.findChildren<QPushButton *>(QRegularExpression("^goto_")).size(), gotoButtons);
-    // The link form's documents are not made from the card's button.
-    QVERIFY(!card.findChild<QPushButton *>("btn_Documents")->isEnabled());
 }
 
 void TestViewFormLink::splittersAndPanes()

@@ -12,6 +12,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace MyZip {
@@ -22,6 +23,10 @@ const int kChunkSize = 256 * 1024;
 // The largest entry fileData() holds in memory; extractAll() streams entries of any size.
 const qint64 kMaxInMemoryEntry = qint64(1) << 30;
 const int kMaxCommentLength = 0xffff;
+// What deflated data can inflate to at most: a match of 258 bytes costs at least two bits, and a
+// stream has a little overhead besides.
+const qint64 kMaxDeflateRatio = 1032;
+const qint64 kDeflateSlack = 1024;
 
 using Sink = std::function<bool(const char *, int)>;
 
@@ -63,6 +68,7 @@ public:
     }
 
     void scanFiles();
+    bool dataLaidOutSoundly();
     void fillFileInfo(int index, ZipReader::FileInfo &info) const;
     bool readEntry(const CentralFileHeader &header, const Sink &sink);
     bool readBytes(qint64 count, const Sink &sink);
@@ -162,6 +168,56 @@ void ZipReaderPrivate::scanFiles()
         fileHeaders.append(header);
     }
     indexComplete = fileHeaders.size() == entries;
+}
+
+// Whether the data of the entries lie one after another before the central directory, none over
+// another, and each declares no more than its data can give. A directory that points several
+// entries at the same data, or declares sizes beyond what the data hold, would unpack an archive
+// to many times its own size.
+bool ZipReaderPrivate::dataLaidOutSoundly()
+{
+    struct Span
+    {
+        qint64 begin;
+        qint64 end;
+    };
+    QVector<Span> spans;
+    spans.reserve(fileHeaders.size());
+    const qint64 directory = qMin<qint64>(startOfDirectory, device->size());
+    for (const CentralFileHeader &header : qAsConst(fileHeaders)) {
+        const QString name = decodeName(header.fileName);
+        uchar local[kLocalHeaderSize];
+        const qint64 begin = header.localHeaderOffset();
+        if (!device->seek(begin) || device->read(reinterpret_cast<char *>(local), kLocalHeaderSize) != kLocalHeaderSize
+            || readUInt(local) != kLocalHeaderSignature) {
+            qWarning() << "QZip: invalid local header of" << name;
+            return false;
+        }
+        const qint64 end = begin + kLocalHeaderSize + readUShort(local + 26) + readUShort(local + 28)
+                           + qint64(header.compressedSize());
+        if (end > directory) {
+            qWarning() << "QZip: the data of" << name << "lie outside the archive's data";
+            return false;
+        }
+        const quint16 method = readUShort(local + 8);
+        const qint64 size = header.uncompressedSize();
+        const qint64 compressed = header.compressedSize();
+        if ((method == kMethodStored && size > compressed)
+            || (method == kMethodDeflated && size > compressed * kMaxDeflateRatio + kDeflateSlack)) {
+            qWarning() << "QZip:" << name << "declares" << size << "bytes, more than its" << compressed
+                       << "bytes of data give";
+            return false;
+        }
+        spans.append({begin, end});
+    }
+    std::sort(spans.begin(), spans.end(), [](const Span &a, const Span &b) { return a.begin < b.begin; });
+    for (int i = 1; i < spans.size(); ++i) {
+        if (spans.at(i).begin < spans.at(i - 1).end) {
+            qWarning() << "QZip: the data of two entries overlap at" << spans.at(i).begin;
+            return false;
+        }
+    }
+    return true;
 }
 
 void ZipReaderPrivate::fillFileInfo(int index, ZipReader::FileInfo &info) const
@@ -386,7 +442,7 @@ QByteArray ZipReader::fileData(const QString &fileName) const
     return QByteArray();
 }
 
-bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped) const
+bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped, const Progress &progress) const
 {
     const QVector<FileInfo> entries = fileInfoList();
     const QString root = QDir::cleanPath(QFileInfo(destinationDir).absoluteFilePath());
@@ -421,7 +477,7 @@ bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped)
     if (!makePath(root))
         return fail();
     const QString physicalRoot = resolvedPath(root);
-    // Every entry of the archive must fit, or nothing is written.
+    // Every entry of the archive must fit, and come from data of its own, or nothing is written.
     qint64 declared = 0;
     for (const FileInfo &info : entries) {
         if (info.isFile)
@@ -432,6 +488,8 @@ bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped)
         qWarning() << "QZip: the archive declares" << declared << "bytes, the destination has room for" << room;
         return fail();
     }
+    if (!d->dataLaidOutSoundly())
+        return fail();
 
     // The path of an entry below the destination, when it and the folder it goes into stay
     // inside the destination, links resolved (a folder's own path included). A folder entry of
@@ -472,9 +530,9 @@ bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped)
         QString target;
     };
     QVector<MadeLink> links;
-    // A link target may climb with "..", as long as where it leads, links resolved, is inside.
+    // A link target may climb with "..", as long as every step, links resolved, stays inside.
     const auto leadsInside = [&](const QString &link, const QString &target) {
-        return !isRooted(target) && liesWithin(QFileInfo(link).absolutePath() + QLatin1Char('/') + target, physicalRoot);
+        return !isRooted(target) && leadsWithin(QFileInfo(link).absolutePath(), target, physicalRoot);
     };
     for (const FileInfo &info : entries) {
         if (!info.isSymLink || !placeFor(info, &path))
@@ -495,8 +553,10 @@ bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped)
             QFile::remove(path);
         if (!QFile::link(native, path))
             return fail();
-        createdFiles.append(path);
-        links.append({info.filePath, path, native});
+        // Kept by where it lies, for a link on its way may go again below.
+        const QString made = resolvedPath(link.absolutePath()) + QLatin1Char('/') + link.fileName();
+        createdFiles.append(made);
+        links.append({info.filePath, made, native});
     }
     // A link checked before the links it leads through were made may lead out after all
     // ("b" to "a/.." before "a" to "."); those go again, until every link that is left leads
@@ -515,6 +575,9 @@ bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped)
         }
     }
 
+    qint64 written = 0;
+    if (progress && !progress(written, declared))
+        return fail();
     for (int i = 0; i < entries.size(); ++i) {
         const FileInfo &info = entries.at(i);
         if (!info.isFile || !placeFor(info, &path))
@@ -532,7 +595,8 @@ bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped)
         if (!existed)
             createdFiles.append(file.fileName());
         const bool ok = d->readEntry(d->fileHeaders.at(i), [&](const char *bytes, int n) {
-            return writeAll(&file, bytes, n);
+            written += n;
+            return writeAll(&file, bytes, n) && (!progress || progress(written, declared));
         });
         if (!ok || !file.flush()) {
             file.remove();

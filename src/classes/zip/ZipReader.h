@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 namespace MyZip {
@@ -71,14 +72,23 @@ public:
     // is damaged or too large to hold in memory.
     QByteArray fileData(const QString &fileName) const;
 
+    // Told the bytes written so far and the bytes the archive declares, while it is unpacked;
+    // false stops the unpacking as a failure.
+    using Progress = std::function<bool(qint64 written, qint64 total)>;
+
     // Writes the archive below the destination folder (made when missing): folders first,
     // then symbolic links, then files, each with the folders above it. Nothing is written
     // outside the destination: entries whose names lead out of it (absolute names, ".." parts,
-    // paths through links) and links that lead out of it or in a circle are passed over and
-    // put into *skipped, as are entries that are neither files, folders nor links. False when
-    // the destination lacks the room the archive declares, or at the first entry that cannot
-    // be written whole; what this call created is then removed again.
-    bool extractAll(const QString &destinationDir, ArchiveSkips *skipped = nullptr) const;
+    // paths through links) and links that lead out of it, in a circle, or out and back in by
+    // the destination's own name are passed over and put into *skipped, as are entries that are
+    // neither files, folders nor links. False, before anything is written, when the data of two
+    // entries overlap or lie outside the archive's data, when an entry declares more than its
+    // data can inflate to (so no archive unpacks to more than about a thousand times its own
+    // size) or when the destination lacks the room the archive declares; false too at the
+    // first entry that cannot be written whole, or when progress says stop. What this call
+    // created is then removed again.
+    bool extractAll(const QString &destinationDir, ArchiveSkips *skipped = nullptr,
+                    const Progress &progress = Progress()) const;
 
 private:
     std::unique_ptr<ZipReaderPrivate> d;

@@ -24,15 +24,20 @@ QString childOf(const QString &folder, const QString &name)
     return folder.endsWith(QLatin1Char('/')) ? QString(folder + name) : QString(folder + QLatin1Char('/') + name);
 }
 
-QString resolve(const QString &path, int *linksLeft)
+// Walks the parts of a path from the folder done (absolute, resolved), following links as they
+// come; the path reached, or an empty text when links loop. With a fence the walk must stay inside
+// it: a ".." above it, or a link that leads by an absolute path or cannot be read, gives an empty
+// text too.
+QString walk(QString done, QStringList parts, const QString &fence = QString())
 {
-    QString done = QStringLiteral("/");
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (int i = 0; i < parts.size(); ++i) {
-        const QString &part = parts.at(i);
+    int linksLeft = kMaxLinks;
+    while (!parts.isEmpty()) {
+        const QString part = parts.takeFirst();
         if (part == QLatin1String("."))
             continue;
         if (part == QLatin1String("..")) {
+            if (!fence.isEmpty() && done == fence)
+                return QString();
             done = parentOf(done);
             continue;
         }
@@ -41,13 +46,13 @@ QString resolve(const QString &path, int *linksLeft)
             done = next;
             continue;
         }
-        if (--*linksLeft < 0)
-            return QString();
         const QString target = rawLinkTarget(next);
-        QString rest = target.startsWith(QLatin1Char('/')) ? target : childOf(done, target);
-        for (int j = i + 1; j < parts.size(); ++j)
-            rest = childOf(rest, parts.at(j));
-        return resolve(rest, linksLeft);
+        const bool rooted = target.startsWith(QLatin1Char('/'));
+        if (--linksLeft < 0 || (!fence.isEmpty() && (target.isEmpty() || rooted)))
+            return QString();
+        if (rooted)
+            done = QStringLiteral("/");
+        parts = target.split(QLatin1Char('/'), Qt::SkipEmptyParts) + parts;
     }
     return done;
 }
@@ -64,8 +69,7 @@ QString rawLinkTarget(const QString &path)
 
 QString resolvedPath(const QString &absolutePath)
 {
-    int linksLeft = kMaxLinks;
-    return resolve(absolutePath, &linksLeft);
+    return walk(QStringLiteral("/"), absolutePath.split(QLatin1Char('/'), Qt::SkipEmptyParts));
 }
 
 bool liesWithin(const QString &absolutePath, const QString &resolvedFolder)
@@ -74,6 +78,13 @@ bool liesWithin(const QString &absolutePath, const QString &resolvedFolder)
     if (resolved.isEmpty() || resolvedFolder.isEmpty())
         return false;
     return resolved == resolvedFolder || resolved.startsWith(childOf(resolvedFolder, QString()));
+}
+
+bool leadsWithin(const QString &from, const QString &target, const QString &resolvedFolder)
+{
+    const QString start = resolvedPath(from);
+    return !target.startsWith(QLatin1Char('/')) && liesWithin(start, resolvedFolder)
+           && !walk(start, target.split(QLatin1Char('/'), Qt::SkipEmptyParts), resolvedFolder).isEmpty();
 }
 
 } // namespace MyZip

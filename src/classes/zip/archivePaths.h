@@ -16,4 +16,10 @@ QString resolvedPath(const QString &absolutePath);
 // Whether the absolute path, resolved, is the resolved folder or lies below it.
 bool liesWithin(const QString &absolutePath, const QString &resolvedFolder);
 
+// Whether a relative link target, followed from the folder `from` (inside the resolved folder),
+// stays inside that folder at every step, links resolved: no ".." above the folder, no link
+// that leads by an absolute path, no circle. A target that climbs out and comes back in by the
+// folder's own name leads elsewhere once the folder is renamed: it does not stay inside.
+bool leadsWithin(const QString &from, const QString &target, const QString &resolvedFolder);
+
 } // namespace MyZip
