@@ -642,7 +642,7 @@ void TestSettings::styleSheetTemplate()
         const QString path = it.next().captured(1);
         QVERIFY2(QFile::exists(path), qPrintable(path));
     }
-    QCOMPARE(pictures, 28);
+    QCOMPARE(pictures, 30);
 }
 
 VEXA_TEST_MAIN(TestSettings)
