@@ -154,8 +154,9 @@ void ctrlDateEdit::setRefused(bool refused)
 
 void ctrlDateEdit::dateWasChosen()
 {
-    // A date set from outside (the calendar, the program) ends a refusal.
-    if (m_finishing || m_typing)
+    // A date set from outside (the calendar, the program) ends a refusal and shows.
+    if (m_finishing || m_typing || !m_refused)
         return;
     setRefused(false);
+    lineEdit()->setText(textFromDateTime(dateTime()));
 }

@@ -26,6 +26,7 @@
 #include "network/netDefaults.h"
 
 #include <QAbstractSpinBox>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -271,6 +272,11 @@ void TestFormModalFields::datesTypedIntoTheCalendar()
         QVERIFY(editor->styleSheet().contains("255, 170, 170"));
         QVERIFY(writes.isEmpty());
         QVERIFY(editor->hasFocus());
+        // A day picked in the calendar replaces the refused text.
+        emit editor->calendarWidget()->clicked(QDate(2001, 2, 3));
+        QCOMPARE(editor->date(), QDate(2001, 2, 3));
+        QCOMPARE(editor->text(), QDate(2001, 2, 3).toString(usefulFunctions::instance->dateFormat()));
+        QVERIFY(editor->styleSheet().isEmpty());
     }
     // VEXA_GRAB_DIR keeps a picture of the dialog for a look.
     if (!qEnvironmentVariableIsEmpty("VEXA_GRAB_DIR"))
