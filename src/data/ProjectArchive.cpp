@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QFileInfo>
 #include <QLockFile>
@@ -239,6 +240,22 @@ QStringList ProjectArchive::leftOutNames()
     return {QStringLiteral("_cache"), QStringLiteral("_files"), projectIni::fileName(), QStringLiteral("Vexa4_5.log"),
             projectIni::baseFileName() + QStringLiteral("-journal"), projectIni::baseFileName() + QStringLiteral("-wal"),
             projectIni::baseFileName() + QStringLiteral("-shm")};
+}
+
+ProjectArchive::AttachedFiles ProjectArchive::attachedFiles(const QString &projectFolder)
+{
+    AttachedFiles attached;
+    const QString folder = QDir(projectFolder).filePath(QStringLiteral("_files"));
+    if (QFileInfo(folder).isSymLink())
+        return attached;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        ++attached.files;
+        attached.bytes += files.fileInfo().size();
+    }
+    return attached;
 }
 
 bool ProjectArchive::pack(QSqlDatabase *openBase, const QString &projectFolder, const QString &archive,

@@ -34,6 +34,7 @@ private slots:
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
     void copiesOfStoppedExportsGo();
+    void attachedFilesLeftOut();
 };
 
 namespace {
@@ -338,6 +339,19 @@ void TestProjectArchive::copiesOfStoppedExportsGo()
     QVERIFY2(ProjectArchive::exportProject(&fixture, nullptr, "Demo", info, &error), qPrintable(error));
     QCOMPARE(copyFolders(), (QStringList{".vexa-base-Held01", ".vexa-base-keep"}));
     QVERIFY(QFileInfo::exists(beside.filePath("Demo.vpr")));
+}
+
+void TestProjectArchive::attachedFilesLeftOut()
+{
+    ProjectFixture fixture;
+    QCOMPARE(ProjectArchive::attachedFiles(fixture.folder()).files, 0);
+    writeFile(fixture.folder() + "/_files/a.pdf", QByteArray(1000, 'a'));
+    writeFile(fixture.folder() + "/_files/1/.hidden.png", QByteArray(24, 'h'));
+    writeFile(fixture.folder() + "/_cache/a.pdf", QByteArray(5000, 'c'));
+    QVERIFY(QFile::link(fixture.folder() + "/_cache/a.pdf", fixture.folder() + "/_files/copy.pdf"));
+    const ProjectArchive::AttachedFiles attached = ProjectArchive::attachedFiles(fixture.folder());
+    QCOMPARE(attached.files, 2);
+    QCOMPARE(attached.bytes, qint64(1024));
 }
 
 VEXA_TEST_MAIN(TestProjectArchive)
