@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QElapsedTimer>
 #include <QSet>
+#include <QTextCodec>
 #include <QTime>
 
 #include <algorithm>
@@ -166,6 +167,9 @@ CsvImport::Read CsvImport::readPrepared(int *line)
     bool closed = true;
     if (!readRecord(&closed))
         return End;
+    m_fault = HoldsZero;
+    if (holdsZero(line))
+        return Malformed;
     m_fault = !closed ? Unclosed : WrongCount;
     if (!closed || m_cellCount != m_captions.size())
         return Malformed;
@@ -194,6 +198,21 @@ CsvImport::Read CsvImport::readPrepared(int *line)
     return Record;
 }
 
+bool CsvImport::holdsZero(int *line) const
+{
+    int lineBreaks = 0;
+    for (int c = 0; c < m_cellCount; ++c) {
+        const std::string &cell = m_cells[std::size_t(c)];
+        const std::size_t zero = cell.find('\0');
+        if (zero != std::string::npos) {
+            *line += lineBreaks + int(std::count(cell.cbegin(), cell.cbegin() + std::ptrdiff_t(zero), '\n'));
+            return true;
+        }
+        lineBreaks += int(std::count(cell.cbegin(), cell.cend(), '\n'));
+    }
+    return false;
+}
+
 CsvImport::Read CsvImport::next(QStringList *values, int *line)
 {
     const Read read = readPrepared(line);
@@ -212,6 +231,11 @@ QString CsvImport::lineError(int line, const QStringList &values) const
     case Unclosed:
         text = trc(QStringLiteral("A quotation mark in line %1 is never closed - data will not be imported")).arg(line);
         break;
+    case HoldsZero:
+        text = trc(QStringLiteral("Line %1 holds a zero character, which cannot be imported - data will not be "
+                                  "imported"))
+                   .arg(line);
+        break;
     case HoldsSeparator:
         text = trc(QStringLiteral("A value in line %1 holds the separator ( <b>%2</b> ) - data will not be imported"))
                    .arg(line)
@@ -225,10 +249,47 @@ QString CsvImport::lineError(int line, const QStringList &values) const
                    .arg(separator);
         break;
     }
-    QStringList shown;
-    for (const QString &value : values)
-        shown.append(value.toHtmlEscaped());
-    return text + QLatin1String("<br/>") + shown.join(QLatin1String("<b>") + separator + QLatin1String("</b>"));
+    // The beginning of the record only: a value never closed may hold the rest of the file.
+    QString shown;
+    int length = 0;
+    for (int v = 0; v < values.size(); ++v) {
+        if (v > 0) {
+            shown += QLatin1String("<b>") + separator + QLatin1String("</b>");
+            length += m_separator.size();
+        }
+        // A zero character shows as the symbol for it.
+        const QString value = QString(values.at(v)).replace(QChar(0), QChar(0x2400));
+        if (length + value.size() > MaxShownRecord) {
+            shown += value.left(qMax(0, MaxShownRecord - length)).toHtmlEscaped() + QLatin1String("...");
+            break;
+        }
+        shown += value.toHtmlEscaped();
+        length += value.size();
+    }
+    return text + QLatin1String("<br/>") + shown;
+}
+
+int CsvImport::undecodableLine(const QByteArray &bytes, QTextCodec *codec)
+{
+    // A character cut short at the end is no error to the codec yet, but nothing follows.
+    const auto undecodable = [codec](const char *begin, int size) {
+        QTextCodec::ConverterState state;
+        codec->toUnicode(begin, size, &state);
+        return state.invalidChars > 0 || state.remainingChars > 0;
+    };
+    if (!undecodable(bytes.constData(), bytes.size()))
+        return 0;
+    // Every encoding offered keeps "\n" a byte of its own, so the lines are decoded one by one.
+    int line = 1;
+    for (int from = 0; from <= bytes.size(); ++line) {
+        int end = bytes.indexOf('\n', from);
+        if (end < 0)
+            end = bytes.size();
+        if (undecodable(bytes.constData() + from, end - from))
+            return line;
+        from = end + 1;
+    }
+    return 0;
 }
 
 bool CsvImport::readDate(const QString &text, qint64 *day) const

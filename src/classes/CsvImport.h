@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class QTextCodec;
 class omField;
 class omObject;
 
@@ -48,11 +49,18 @@ public:
     void rewind();
     // One record: its values and the number in the file of the line it begins on (the header is
     // line 1). Malformed: its number of values is not the header's, a quotation mark is never
-    // closed, or an imported value holds the separator (which the import text cannot carry);
-    // *values then holds what was read.
+    // closed, a value holds a zero character (no text of the program carries one), or an
+    // imported value holds the separator (which the import text cannot carry); *values then
+    // holds what was read, and for a zero character *line is the line that holds it.
     Read next(QStringList *values, int *line);
-    // The message of the malformed record next() read last, rich text.
+    // The message of the malformed record next() read last, rich text: what is wrong, then the
+    // beginning of the record, cut with "..." after MaxShownRecord characters.
     QString lineError(int line, const QStringList &values) const;
+    static const int MaxShownRecord = 200;
+
+    // The number of the first line (from 1) of a file's bytes that the codec cannot decode whole,
+    // or 0 when it decodes them all.
+    static int undecodableLine(const QByteArray &bytes, QTextCodec *codec);
 
     // A value of the file in stored form, for the import text.
     QString prepare(const omField *field, const QString &value, Problem *problem) const;
@@ -90,7 +98,10 @@ private:
     bool readDate(const QString &text, qint64 *day) const;
     bool readNumber(const QString &text, double *number) const;
 
-    enum Fault { WrongCount, Unclosed, HoldsSeparator };
+    enum Fault { WrongCount, Unclosed, HoldsZero, HoldsSeparator };
+    // Whether a value of the record read last holds a zero character; *line is then moved on to
+    // the line of the record that holds it.
+    bool holdsZero(int *line) const;
 
     const omObject *m_object;
     Fault m_fault = WrongCount;

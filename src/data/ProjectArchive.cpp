@@ -5,6 +5,7 @@
 #include "classes/FileSync.h"
 #include "classes/folderArchive.h"
 #include "classes/projectIni.h"
+#include "classes/usefulFunctions.h"
 #include "data/dbHelper.h"
 #include "classes/zizip/zizip.h"
 #include "sqldriver/SQLiteDriver.h"
@@ -12,8 +13,11 @@
 #include <QDebug>
 #include <QFile>
 #include <QDir>
+#include <QDirIterator>
 #include <QDomDocument>
 #include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -172,18 +176,61 @@ private:
     std::unique_ptr<QIODevice> m_device;
 };
 
-// A folder of this user's alone beside the archive, or in the system's temporary folder when
-// the archive lies inside the project folder or nothing can be made beside it.
-std::unique_ptr<QTemporaryDir> workFolder(const QString &projectFolder, const QString &archive)
+const QString CopyFolderPrefix = QStringLiteral(".vexa-base-");
+const QString CopyFolderLock = QStringLiteral(".lock");
+
+// The folder of the copies one archive needs, this user's alone, held by a lock while it lives
+// (the lock goes first, then the folder).
+struct CopyFolder
 {
+    std::unique_ptr<QTemporaryDir> folder;
+    std::unique_ptr<QLockFile> lock;
+
+    bool isValid() const { return folder->isValid(); }
+    QString errorString() const { return folder->errorString(); }
+    QString filePath(const QString &name) const { return folder->filePath(name); }
+};
+
+// Removes the copy folders that archives made beside this one left when they were stopped
+// (killed, or the machine went down): those of the program's own names whose lock nobody holds.
+void removeLeftCopyFolders(const QString &folder)
+{
+    static const QRegularExpression ownName(QStringLiteral("^\\.vexa-base-[A-Za-z0-9]{6}$"));
+    const QFileInfoList entries = QDir(folder).entryInfoList({CopyFolderPrefix + QLatin1Char('*')},
+                                                             QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isSymLink() || !ownName.match(entry.fileName()).hasMatch())
+            continue;
+        QLockFile lock(QDir(entry.absoluteFilePath()).filePath(CopyFolderLock));
+        lock.setStaleLockTime(0);
+        if (!lock.tryLock(0))
+            continue;
+        if (!usefulFunctions::removeDirRecursive(QDir(entry.absoluteFilePath())))
+            qWarning().noquote() << "Cannot remove the copies an unfinished archive left in" << entry.absoluteFilePath();
+    }
+}
+
+// A folder beside the archive, or in the system's temporary folder when the archive lies inside
+// the project folder or nothing can be made beside it. Beside the archive the folders that
+// stopped archives left there go first.
+CopyFolder copyFolder(const QString &projectFolder, const QString &archive)
+{
+    CopyFolder copies;
     const QString project = QFileInfo(projectFolder).canonicalFilePath();
     const QString beside = QFileInfo(QFileInfo(archive).absolutePath()).canonicalFilePath();
     if (!beside.isEmpty() && beside != project && !beside.startsWith(project + QLatin1Char('/'))) {
-        std::unique_ptr<QTemporaryDir> folder(new QTemporaryDir(beside + QStringLiteral("/.vexa-base-XXXXXX")));
-        if (folder->isValid())
-            return folder;
+        removeLeftCopyFolders(beside);
+        copies.folder.reset(new QTemporaryDir(beside + QLatin1Char('/') + CopyFolderPrefix + QStringLiteral("XXXXXX")));
+        if (copies.folder->isValid()) {
+            copies.lock.reset(new QLockFile(copies.filePath(CopyFolderLock)));
+            copies.lock->setStaleLockTime(0);
+            if (copies.lock->tryLock(0))
+                return copies;
+        }
     }
-    return std::unique_ptr<QTemporaryDir>(new QTemporaryDir);
+    copies.lock.reset();
+    copies.folder.reset(new QTemporaryDir);
+    return copies;
 }
 
 } // namespace
@@ -195,6 +242,22 @@ QStringList ProjectArchive::leftOutNames()
             projectIni::baseFileName() + QStringLiteral("-shm")};
 }
 
+ProjectArchive::AttachedFiles ProjectArchive::attachedFiles(const QString &projectFolder)
+{
+    AttachedFiles attached;
+    const QString folder = QDir(projectFolder).filePath(QStringLiteral("_files"));
+    if (QFileInfo(folder).isSymLink())
+        return attached;
+    QDirIterator files(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        files.next();
+        ++attached.files;
+        attached.bytes += files.fileInfo().size();
+    }
+    return attached;
+}
+
 bool ProjectArchive::pack(QSqlDatabase *openBase, const QString &projectFolder, const QString &archive,
                           MyZip::ArchiveSkips *skipped, QString *error, const QString &structureText)
 {
@@ -203,7 +266,7 @@ bool ProjectArchive::pack(QSqlDatabase *openBase, const QString &projectFolder, 
     const QString basePath = QDir(projectFolder).filePath(baseName);
     const QString project = QFileInfo(projectFolder).canonicalFilePath();
     const QString target = QFileInfo(QFileInfo(archive).absolutePath()).canonicalFilePath();
-    std::unique_ptr<QTemporaryDir> work;
+    CopyFolder work;
     bool ok = true;
     if (!project.isEmpty() && (target == project || target.startsWith(project + QLatin1Char('/')))) {
         reason = QStringLiteral("the archive %1 would lie inside the project folder").arg(archive);
@@ -211,21 +274,21 @@ bool ProjectArchive::pack(QSqlDatabase *openBase, const QString &projectFolder, 
     }
     const bool withBase = QFileInfo(basePath).isFile();
     if (ok && (withBase || !structureText.isEmpty())) {
-        work = workFolder(projectFolder, archive);
-        if (!work->isValid()) {
-            reason = QStringLiteral("no temporary folder for the copies: %1").arg(work->errorString());
+        work = copyFolder(projectFolder, archive);
+        if (!work.isValid()) {
+            reason = QStringLiteral("no temporary folder for the copies: %1").arg(work.errorString());
             ok = false;
         }
     }
     QHash<QString, QIODevice *> standIns;
     BaseSource base;
     if (ok && withBase) {
-        ok = base.open(openBase, basePath, work->filePath(baseName), &reason);
+        ok = base.open(openBase, basePath, work.filePath(baseName), &reason);
         standIns.insert(baseName, base.device());
     }
     QFile container;
     if (ok && !structureText.isEmpty()) {
-        container.setFileName(work->filePath(StructureName));
+        container.setFileName(work.filePath(StructureName));
         ok = zizip::write(QFile::encodeName(container.fileName()).constData(), structureText.toUtf8());
         if (!ok)
             reason = QStringLiteral("the structure cannot be written to %1").arg(container.fileName());

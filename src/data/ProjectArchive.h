@@ -25,9 +25,20 @@ public:
     // The direct entries of a project folder that no archive of it holds.
     static QStringList leftOutNames();
 
+    // The attached files that an archive of the project leaves out: the files below its "_files"
+    // folder, hidden ones included and links not followed, and their bytes together.
+    struct AttachedFiles
+    {
+        int files = 0;
+        qint64 bytes = 0;
+    };
+    static AttachedFiles attachedFiles(const QString &projectFolder);
+
     // Packs the project folder into the archive. The archive is written under its name with
     // ".part" added and takes its own name only when complete, so a file of that name survives
-    // a failure; an archive inside the project folder is refused.
+    // a failure; an archive inside the project folder is refused. The copies it may need go into
+    // a folder beside the archive that is locked while it is made; such folders that archives
+    // stopped midway left there (their lock held by nobody) are removed first.
     //
     // openBase is the connection that holds the project's base open (the open project's "db",
     // which keeps its lock), or null when the project is not open: the base is then read on a

@@ -5,6 +5,7 @@
 #include "classes/Translator.h"
 #include "classes/fileChooser.h"
 #include "classes/messageBoxes.h"
+#include "data/ProjectArchive.h"
 #include "dialogParts.h"
 
 #include <QDir>
@@ -62,6 +63,14 @@ modalExport::modalExport(const QString &projectName, const projectInfo &info, Ma
     remarksLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     grid->addWidget(remarksLabel, 6, 0);
     grid->addWidget(m_remarks, 6, 1);
+    // Attached files do not travel: whoever archives a project to remove it must know.
+    const QString leftOut = attachedFilesNote(m_projectFolder);
+    if (!leftOut.isEmpty()) {
+        QLabel *attached = label(QStringLiteral("labelAttachedFiles"), QString());
+        attached->setText(leftOut);
+        attached->setWordWrap(true);
+        grid->addWidget(attached, 7, 0, 1, 2);
+    }
     grid->addWidget(makeHorizontalLine(top, QStringLiteral("horLine_3")), 8, 0, 1, 2);
 
     auto exportButton = new QPushButton(trc(QStringLiteral("Export")));
@@ -92,6 +101,16 @@ modalExport::modalExport(const QString &projectName, const projectInfo &info, Ma
     } else {
         m_name->setText(projectName);
     }
+}
+
+QString modalExport::attachedFilesNote(const QString &projectFolder)
+{
+    const ProjectArchive::AttachedFiles attached = ProjectArchive::attachedFiles(projectFolder);
+    if (attached.files == 0)
+        return QString();
+    return trc(QStringLiteral("Attached files left out of the archive: %1 (%2). They stay only in the folder %3."))
+        .arg(QString::number(attached.files), Str::dataSize(attached.bytes),
+             QDir::toNativeSeparators(QDir(projectFolder).filePath(QStringLiteral("_files"))));
 }
 
 bool modalExport::isProtected() const

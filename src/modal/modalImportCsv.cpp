@@ -203,10 +203,33 @@ void modalImportCsv::applyCodec()
         return;
     }
     m_decodedText = codec->toUnicode(m_bytes);
-    loadTable();
+    QString error = loadTable();
+    // Bytes the encoding cannot read would be stored as replacement characters.
+    const int undecodable = CsvImport::undecodableLine(m_bytes, codec);
+    if (undecodable > 0) {
+        m_ok->setEnabled(false);
+        QStringList readable;
+        for (int i = 0; i < m_encoding->count(); ++i) {
+            QTextCodec *other = QTextCodec::codecForName(m_encoding->itemText(i).toUtf8());
+            if (other && other != codec && CsvImport::undecodableLine(m_bytes, other) == 0)
+                readable << m_encoding->itemText(i).toHtmlEscaped();
+        }
+        error = trc(QStringLiteral("Line %1 holds bytes that are no %2 text - data will not be imported"))
+                    .arg(undecodable)
+                    .arg(m_codecName.toHtmlEscaped())
+                + QLatin1String("<br/>")
+                + (readable.isEmpty()
+                       ? trc(QStringLiteral("No encoding of the list \"Encoding\" reads the whole file."))
+                       : trc(QStringLiteral("Choose the file's encoding in the list \"Encoding\"; these read the "
+                                            "whole file: %1"))
+                             .arg(readable.join(QLatin1String(", "))));
+        m_encoding->setFocus();
+    }
+    if (!error.isEmpty())
+        m_mainWindow->showMessage(error, 0, this);
 }
 
-void modalImportCsv::loadTable()
+QString modalImportCsv::loadTable()
 {
     m_heightProbe->adjustSize();
     m_preview->verticalHeader()->setDefaultSectionSize(m_heightProbe->height());
@@ -218,7 +241,7 @@ void modalImportCsv::loadTable()
     m_preview->setHorizontalHeaderLabels(captions);
     if (m_reader.mappedColumns().isEmpty()) {
         m_ok->setEnabled(false);
-        return;
+        return QString();
     }
     m_preview->setUpdatesEnabled(false);
     QString error;
@@ -257,10 +280,9 @@ void modalImportCsv::loadTable()
     }
     m_preview->setUpdatesEnabled(true);
     m_ok->setEnabled(error.isEmpty());
-    if (!error.isEmpty()) {
+    if (!error.isEmpty())
         m_preview->scrollToBottom();
-        m_mainWindow->showMessage(error, 0, this);
-    }
+    return error;
 }
 
 void modalImportCsv::importClicked()
@@ -279,10 +301,11 @@ void modalImportCsv::importClicked()
     mainWindow->hideProgress();
     if (!alive)
         return;
+    // A record that cannot be read, past the preview: nothing is imported.
     if (!text.error.isEmpty()) {
+        m_ok->setEnabled(false);
         mainWindow->showMessage(text.error, 0, this);
-        if (!alive)
-            return;
+        return;
     }
     if (text.problems > 0) {
         const int answer = mainWindow->askQuestion(

@@ -17,10 +17,12 @@ class omObject;
 // "Data import": a CSV file of an object's records decoded in the chosen encoding, its columns
 // mapped to the object's importable fields by caption, and up to 100 records previewed (a row
 // "..." says there are more). Values that do not read as dates or numbers are marked; a record
-// that cannot be read (values that do not fit the header, a quotation mark never closed, a value
-// holding the separator) ends the preview with its message and leaves Import disabled. Import
-// turns the file into the import text, asks first when values would be stored as 0, and hands
-// the text on through Import; the dialog is gone by then.
+// that cannot be read (values that do not fit the header, a quotation mark never closed, a zero
+// character, a value holding the separator) ends the preview with its message and leaves Import
+// disabled, and so do bytes the chosen encoding cannot read (the message names their line and
+// the encodings that read the file). Import turns the file into the import text, asks first when
+// values would be stored as 0, and hands the text on through Import; the dialog is gone by then.
+// A record that cannot be read past the preview is told then, and nothing is imported.
 class modalImportCsv : public sizeSavingDialog
 {
     Q_OBJECT
@@ -46,7 +48,8 @@ private slots:
 private:
     void buildForm();
     void applyCodec();
-    void loadTable();
+    // Fills the preview; the message of a record that cannot be read, or an empty text.
+    QString loadTable();
 
     MainWindow *m_mainWindow;
     omObject *m_object;

@@ -15,6 +15,7 @@
 #include "modal/modalImport.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QDomDocument>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -92,7 +93,13 @@ void sdiBases::exportVexa(const projectInfo &info, bool encodePassword)
     if (!exported) {
         qWarning().noquote() << "the export of" << project << "failed:" << error;
         m_window->showMessage(trc(QStringLiteral("Export project error")), 0);
+        return;
     }
+    const QString leftOut = modalExport::attachedFilesNote(m_window->projectFolder(project));
+    if (!leftOut.isEmpty())
+        m_window->showMessage(trc(QStringLiteral("The project is exported to %1.")).arg(QDir::toNativeSeparators(described.archivePath))
+                                  + QLatin1Char('\n') + leftOut,
+                              2);
 }
 
 void sdiBases::importVexaClicked()

@@ -17,6 +17,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 using namespace Enums;
 
@@ -90,7 +91,11 @@ private slots:
     void unwritableFileIsReported();
     void records_data();
     void records();
-    void importTextHoldsWhatFollowsAZeroCharacter();
+    void zeroCharacterIsRefused();
+    void recordShownCut_data();
+    void recordShownCut();
+    void undecodableLines_data();
+    void undecodableLines();
     void longSeparatorCutsNoValue();
     void headerMapping();
     void preparedValues_data();
@@ -258,6 +263,10 @@ void TestCsvExchange::records_data()
     QTest::newRow("empty line inside") << "N.Name;Sum\nAnn;1\n\nBob;2\n" << QStringList{"2:Ann|1", "bad 3"};
     QTest::newRow("quote never closed") << "N.Name;Sum\nAnn;\"1\nBob;2\n" << QStringList{"bad 2"};
     QTest::newRow("quote inside a value") << "N.Name;Sum\nO\"Neil;1\n" << QStringList{"2:O\"Neil|1"};
+    QTest::newRow("zero character in the first value")
+        << QString("N.Name;Sum\nAnn;1\nB") + QChar(0) + "ob;2\nCy;3\n" << QStringList{"2:Ann|1", "bad 3"};
+    QTest::newRow("zero character on the second line of a quoted value")
+        << QString("N.Name;Sum\nAnn;1\n\"a\nb") + QChar(0) + "\";2\n" << QStringList{"2:Ann|1", "bad 4"};
 }
 
 void TestCsvExchange::records()
@@ -281,14 +290,70 @@ void TestCsvExchange::records()
     QCOMPARE(seen, read);
 }
 
-void TestCsvExchange::importTextHoldsWhatFollowsAZeroCharacter()
+void TestCsvExchange::zeroCharacterIsRefused()
 {
-    // A file may hold a zero character; the records after it are imported too.
+    // No text of the program carries a zero character: the record holding one stops the import,
+    // which names its line.
     CsvImport reader(&m_structure.clients, ";", "dd.MM.yyyy");
-    reader.setText(QString("N.Name;Sum\nA") + QChar(0) + "nn;1\nBob;2\n");
+    reader.setText(QString("N.Name;Sum\nAnn;1\nA") + QChar(0) + "nn;1\nBob;2\n");
     const CsvImport::Text text = reader.importText(-1);
-    QCOMPARE(text.records, 2);
-    QCOMPARE(text.text, QString("-1\nN.Name;Sum\nA") + QChar(0) + "nn;1.00\nBob;2.00\n");
+    QCOMPARE(text.records, 1);
+    QCOMPARE(text.errorLine, 3);
+    QVERIFY2(text.error.startsWith("Line 3 holds a zero character"), qPrintable(text.error));
+    QCOMPARE(text.text, QString("-1\nN.Name;Sum\nAnn;1.00\n"));
+}
+
+void TestCsvExchange::recordShownCut_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // the message after its first line
+    QTest::newRow("a short record whole") << "N.Name;Sum\nAnn;1;<x>\n" << "Ann<b>;</b>1<b>;</b>&lt;x&gt;";
+    const QString a200(200, 'a');
+    QTest::newRow("a record of 200 characters whole")
+        << "N.Name;Sum\n" + a200.left(197) + ";1;\n" << a200.left(197) + "<b>;</b>1<b>;</b>";
+    QTest::newRow("a longer value cut")
+        << "N.Name;Sum\nAnn;" + a200 + "<;x\n" << "Ann<b>;</b>" + a200.left(196) + "...";
+    QString lines = "N.Name;Sum\nAnn;\"1\n";
+    for (int i = 0; i < 100000; ++i)
+        lines += "Bob said <hi>;" + QString::number(i) + "\n";
+    const QString unclosed = lines.mid(lines.indexOf('"') + 1);
+    QTest::newRow("a quotation mark never closed in a long file")
+        << lines << "Ann<b>;</b>" + unclosed.left(196).toHtmlEscaped() + "...";
+}
+
+// The message of a record that cannot be read shows the record's beginning: at most 200
+// characters of it, the separators in bold, what comes from the file escaped.
+void TestCsvExchange::recordShownCut()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    CsvImport reader(&m_structure.clients, ";", "dd.MM.yyyy");
+    reader.setText(text);
+    const CsvImport::Text result = reader.importText(-1);
+    QCOMPARE(result.errorLine, 2);
+    QCOMPARE(result.error.mid(result.error.indexOf("<br/>") + 5), shown);
+}
+
+void TestCsvExchange::undecodableLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<int>("line");
+    const QByteArray cyrillic = QTextCodec::codecForName("Windows-1251")->fromUnicode("Имя;Город\nАнна;Минск\n");
+    QTest::newRow("UTF-8 read as UTF-8") << QByteArray("Name\n\xc3\xa9t\xc3\xa9\n") << "UTF-8" << 0;
+    QTest::newRow("Windows-1251 read as UTF-8") << cyrillic << "UTF-8" << 1;
+    QTest::newRow("Windows-1251 read as Windows-1251") << cyrillic << "Windows-1251" << 0;
+    QTest::newRow("a stray byte on line 3") << QByteArray("Name\nAnn\nB\xffob\nCy\n") << "UTF-8" << 3;
+    QTest::newRow("a character cut at the end") << QByteArray("Name\nAnn\n\xd0") << "UTF-8" << 3;
+    QTest::newRow("a character cut at a line end") << QByteArray("Name\n\xd0\n\xd0\x90\n") << "UTF-8" << 2;
+}
+
+void TestCsvExchange::undecodableLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, codec);
+    QFETCH(int, line);
+    QCOMPARE(CsvImport::undecodableLine(bytes, QTextCodec::codecForName(codec.toUtf8())), line);
 }
 
 void TestCsvExchange::longSeparatorCutsNoValue()

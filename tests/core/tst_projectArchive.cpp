@@ -1,3 +1,4 @@
+#include "KilledChild.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
 #include "externalTool.h"
@@ -10,6 +11,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QLockFile>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTextCodec>
@@ -31,6 +33,8 @@ private slots:
     void exportCarriesTheDescription();
     void failedExportKeepsWhatWasThere_data();
     void failedExportKeepsWhatWasThere();
+    void copiesOfStoppedExportsGo();
+    void attachedFilesLeftOut();
 };
 
 namespace {
@@ -307,6 +311,47 @@ void TestProjectArchive::failedExportKeepsWhatWasThere()
     QVERIFY(archive.open(QIODevice::ReadOnly));
     QCOMPARE(archive.readAll(), QByteArray("the archive made before"));
     QCOMPARE(QFileInfo(info.archivePath).absoluteDir().entryList(QDir::Files | QDir::Hidden), QStringList{"Shop.vpr"});
+}
+
+// An export killed midway leaves its folder of copies beside the archive; the next export beside
+// it removes that, and leaves what is in use or not its own.
+void TestProjectArchive::copiesOfStoppedExportsGo()
+{
+    ProjectFixture fixture;
+    makeProject(fixture);
+    QTemporaryDir beside;
+    projectInfo info;
+    info.name = "Demo";
+    info.archivePath = beside.filePath("Demo.vpr");
+    const QStringList before{".vexa-base-*"};
+    const auto copyFolders = [&] {
+        return QDir(beside.path()).entryList(before, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    QVERIFY(KilledChild::stopsAt(1, [&] { ProjectArchive::exportProject(&fixture, nullptr, "Demo", info); }));
+    const QStringList killed = copyFolders();
+    QCOMPARE(killed.size(), 1);
+
+    writeFile(beside.filePath(".vexa-base-keep/notes.txt"), "not a folder of copies");
+    QVERIFY(QDir().mkpath(beside.filePath(".vexa-base-Held01")));
+    QLockFile held(beside.filePath(".vexa-base-Held01/.lock"));
+    QVERIFY(held.tryLock(0));
+    QString error;
+    QVERIFY2(ProjectArchive::exportProject(&fixture, nullptr, "Demo", info, &error), qPrintable(error));
+    QCOMPARE(copyFolders(), (QStringList{".vexa-base-Held01", ".vexa-base-keep"}));
+    QVERIFY(QFileInfo::exists(beside.filePath("Demo.vpr")));
+}
+
+void TestProjectArchive::attachedFilesLeftOut()
+{
+    ProjectFixture fixture;
+    QCOMPARE(ProjectArchive::attachedFiles(fixture.folder()).files, 0);
+    writeFile(fixture.folder() + "/_files/a.pdf", QByteArray(1000, 'a'));
+    writeFile(fixture.folder() + "/_files/1/.hidden.png", QByteArray(24, 'h'));
+    writeFile(fixture.folder() + "/_cache/a.pdf", QByteArray(5000, 'c'));
+    QVERIFY(QFile::link(fixture.folder() + "/_cache/a.pdf", fixture.folder() + "/_files/copy.pdf"));
+    const ProjectArchive::AttachedFiles attached = ProjectArchive::attachedFiles(fixture.folder());
+    QCOMPARE(attached.files, 2);
+    QCOMPARE(attached.bytes, qint64(1024));
 }
 
 VEXA_TEST_MAIN(TestProjectArchive)

@@ -41,6 +41,9 @@ private slots:
     void previewLength_data();
     void previewLength();
     void badLineDisablesImport();
+    void unreadableBytesDisableImport_data();
+    void unreadableBytesDisableImport();
+    void badLineBeyondThePreviewImportsNothing();
     void byteOrderMarkAndMarkedValues();
     void importTextLeavesThroughTheSignal();
     void dialogClosedWhileImporting();
@@ -121,6 +124,10 @@ void TestCsvWindow::encodingSwitch()
 {
     m_window->settings.language = "ru";
     const QByteArray bytes = QTextCodec::codecForName("Windows-1251")->fromUnicode("Name;City\nАнна;Минск\n");
+    // Read as UTF-8, the file is not what it should be: each time it is opened so, a box says so.
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    answerer.clickButton("OK");
     modalImportCsv *dialog = openDialog(bytes);
     QVERIFY(preview(dialog)->item(0, 0)->text() != QString("Анна"));
     auto box = dialog->findChild<QComboBox *>("boxEncoding");
@@ -132,6 +139,8 @@ void TestCsvWindow::encodingSwitch()
     dialog = openDialog(bytes);
     dialog->findChild<QComboBox *>("boxEncoding")->setCurrentText("ASCII 8");
     QVERIFY(!importButton(dialog)->isEnabled());
+    QCOMPARE(answerer.answered(), 2);
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 void TestCsvWindow::previewLength_data()
@@ -180,6 +189,68 @@ void TestCsvWindow::badLineDisablesImport()
     dialog = openDialog("Nothing;Else\na;b\n");
     QVERIFY(!importButton(dialog)->isEnabled());
     QCOMPARE(preview(dialog)->rowCount(), 0);
+}
+
+void TestCsvWindow::unreadableBytesDisableImport_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("readableAs"); // empty: no encoding reads the file
+    QTest::newRow("a zero character")
+        << "en" << QByteArray("Name;Sum\nAnn;1\nB\0ob;2\nCy;3\n", 28)
+        << QString("Line 3 holds a zero character, which cannot be imported - data will not be imported<br/>B")
+               + QChar(0x2400) + "ob<b>;</b>2"
+        << "";
+    QTest::newRow("Windows-1251 bytes read as UTF-8")
+        << "ru" << QTextCodec::codecForName("Windows-1251")->fromUnicode("Name;City\nАнна;Минск\n")
+        << "Line 2 holds bytes that are no UTF-8 text - data will not be imported<br/>Choose the file's encoding in "
+           "the list \"Encoding\"; these read the whole file: CP866, ISO-8859-5, KOI8-R, KOI8-U, Windows-1251"
+        << "Windows-1251";
+}
+
+// Bytes that cannot become the values they were meant to be leave Import disabled, with a message
+// that names their line; a file of another encoding reads once that encoding is chosen.
+void TestCsvWindow::unreadableBytesDisableImport()
+{
+    QFETCH(QString, language);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(QString, readableAs);
+    m_window->settings.language = language;
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    modalImportCsv *dialog = openDialog(bytes);
+    QCOMPARE(answerer.seenTexts(), QStringList{message});
+    QVERIFY(!importButton(dialog)->isEnabled());
+    if (readableAs.isEmpty())
+        return;
+    QCOMPARE(dialog->focusWidget(), dialog->findChild<QComboBox *>("boxEncoding"));
+    dialog->findChild<QComboBox *>("boxEncoding")->setCurrentText(readableAs);
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY(importButton(dialog)->isEnabled());
+    QCOMPARE(preview(dialog)->item(0, 0)->text(), QString("Анна"));
+}
+
+// A record past the preview that cannot be read stops the import before anything is stored.
+void TestCsvWindow::badLineBeyondThePreviewImportsNothing()
+{
+    QByteArray bytes = "Name;Sum\n";
+    for (int i = 1; i <= 200; ++i)
+        bytes += i == 151 ? QByteArray("n151;1;2\n") : "n" + QByteArray::number(i) + ";1\n";
+    modalImportCsv *dialog = openDialog(bytes);
+    QVERIFY(importButton(dialog)->isEnabled());
+    QSignalSpy imports(dialog, &modalImportCsv::Import);
+    DialogAnswerer answerer;
+    answerer.leaveAlone(dialog);
+    answerer.clickButton("OK");
+    importButton(dialog)->click();
+    QCOMPARE(answerer.answered(), 1);
+    QVERIFY2(answerer.seenTexts().value(0).startsWith("Line 152 does not have 2 values"),
+             qPrintable(answerer.seenTexts().value(0)));
+    QCOMPARE(imports.count(), 0);
+    QVERIFY(dialog->isVisible());
+    QVERIFY(!importButton(dialog)->isEnabled());
 }
 
 void TestCsvWindow::byteOrderMarkAndMarkedValues()

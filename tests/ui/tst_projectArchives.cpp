@@ -16,6 +16,7 @@
 #include "sdi/sdiBases.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QCryptographicHash>
 #include <QLineEdit>
 #include <QListWidget>
@@ -246,6 +247,9 @@ void TestProjectArchives::exportDialog()
         QCOMPARE(path->text(), m_out->filePath("Demo.vpr"));
         QCOMPARE(path->styleSheet(), QString());
         QCOMPARE(name->isReadOnly(), isProtected);
+        QCOMPARE(dialog->findChild<QLabel *>("labelAttachedFiles")->text(),
+                 "Attached files left out of the archive: 1 (23 B). They stay only in the folder " + m_fixture->folder()
+                     + "/_files.");
         if (isProtected)
             grab(dialog);
         // A file inside the project is no place for its archive; an existing file is marked.
@@ -309,10 +313,16 @@ void TestProjectArchives::exportAndImportAgain()
         grab(dialog);
         QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Export"), &QPushButton::click);
     });
+    // The attached file stays behind, and the done message says so.
+    answerer.clickButton("OK");
     QAction *exportAction = page->findChild<QAction *>("actExport");
     QVERIFY(exportAction->isEnabled());
     exportAction->trigger();
-    QCOMPARE(answerer.seenTitles(), QStringList{"Export project"});
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Export project", "Information"}));
+    QCOMPARE(answerer.seenTexts().last(),
+             "The project is exported to " + archive
+                 + ".\nAttached files left out of the archive: 1 (23 B). They stay only in the folder "
+                 + m_fixture->folder() + "/_files.");
     QCOMPARE(sha256(m_fixture->folder() + "/Vexa4_5.vst"), liveStructure);
 
     const ToolResult names = runTool("python3", {"-c", "import sys,zipfile; print('\\n'.join(sorted(zipfile.ZipFile("
@@ -352,7 +362,7 @@ void TestProjectArchives::exportAndImportAgain()
     const QString filter = chooser.requests().last().filter;
     QVERIFY2(FileChooserAnswers::filterShows(filter, "Demo export.vpr"), qPrintable(filter));
     QVERIFY2(FileChooserAnswers::filterShows(filter, "older.vp4"), qPrintable(filter));
-    QCOMPARE(answerer.seenTitles(), (QStringList{"Export project", "Import project"}));
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Export project", "Information", "Import project"}));
     QCOMPARE(m_window->projectName, QString("Imported"));
     QVERIFY(m_window->hostsBase());
     QVERIFY(!page->isVisible());
