@@ -184,7 +184,7 @@ bool viewFormBal::documentOpened(OfficeDocumentFiller::Opening opened)
         abortExport(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + templatePath);
         break;
     case OfficeDocumentFiller::NoDocument:
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         break;
     }
     return false;
@@ -200,7 +200,7 @@ bool viewFormBal::regionFilled(OfficeDocumentFiller::Filling filled)
         abortExport(trc(QStringLiteral("Creation of the document interrupted: clipboard operation was performed.")));
         break;
     case OfficeDocumentFiller::Failed:
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         break;
     }
     return false;

@@ -248,6 +248,7 @@ void viewFormLink::calc_processDelFunction()
 
 void viewFormLink::calc_showDocument()
 {
+    calcAutomation->removeMarkRows(templateVocabulary::calcEndMark());
     calcAutomation->gotoFirstCell();
     const bool shown = calcAutomation->setVisible(true);
     const bool lost = calcAutomation->failed();
