@@ -16,6 +16,7 @@
 #include "modal/modalObjList.h"
 #include "modal/modalPassword.h"
 #include "modal/modalTemplatesManager.h"
+#include "office/OfficeStarter.h"
 #include "sdi/sdiBases.h"
 #include "sdi/sdiObjects.h"
 #include "sdi/sdiPromo.h"
@@ -41,6 +42,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QSpacerItem>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 
@@ -194,10 +196,16 @@ MainWindow::MainWindow(QWidget *parent)
     makers.formViews.insert(FT_Balance, [](MainWindow *window, omForm *form) -> QWidget * {
         return new viewFormBal(window, form);
     });
+    // Told once the office call that showed the file has returned: a box waiting for the user
+    // must not hold the office.
+    OfficeStarter::setNowhere([this](const QString &path) {
+        QTimer::singleShot(0, this, [this, path] { showUnshownFile(path); });
+    });
 }
 
 MainWindow::~MainWindow()
 {
+    OfficeStarter::setNowhere(nullptr);
     stopNetThread(false);
     // The manager, the designer and the owner reach the window until they are gone.
     delete m_bases;

@@ -152,6 +152,9 @@ public:
     int askYesNo(const QString &title, const QString &text, bool defaultYes);
     // Asks whether one record may go, with the warning that references to it are lost.
     bool confirmRecordDeletion();
+    // A finished document or a template to edit that no program here can show: the user is told
+    // where it is and may open its folder.
+    void showUnshownFile(const QString &path);
     void showLongMessage(const QString &title, const QString &text, QWidget *parent = nullptr);
     void showProgress(bool opaqueEdges, bool showCancel) override;
     void setProgressText(const QString &text) override;

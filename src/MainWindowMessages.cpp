@@ -2,12 +2,15 @@
 #include "MainWindow.h"
 
 #include "classes/Translator.h"
+#include "classes/fileOpener.h"
 #include "classes/longMessageBox.h"
 #include "classes/messageBoxes.h"
 #include "control/panelProgress.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
 #include <QMessageBox>
 
 void MainWindow::showMessage(const QString &text, int kind)
@@ -56,6 +59,17 @@ bool MainWindow::confirmRecordDeletion()
     const QString text = trc(QStringLiteral("Warning: all references on deleted record from other objects will be lost."))
                          + QLatin1Char('\n') + trc(QStringLiteral("Delete record?"));
     return askYesNo(trc(QStringLiteral("Record deletion")), text, true) == QMessageBox::Yes;
+}
+
+void MainWindow::showUnshownFile(const QString &path)
+{
+    const QFileInfo file(path);
+    const QString text = trc(QStringLiteral("No program on this computer can show the file \"%1\". It is in the folder %2."))
+                             .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+    if (askQuestion(trc(QStringLiteral("Information")), text, trc(QStringLiteral("Open folder")),
+                    trc(QStringLiteral("Close")), false, this)
+        == QMessageBox::Yes)
+        fileOpener::open(file.absolutePath());
 }
 
 void MainWindow::showLongMessage(const QString &title, const QString &text, QWidget *parent)

@@ -190,18 +190,17 @@ bool TemplateStarter::cardTest(const omForm *form, const omObject *object)
                        [link](const omField *field) { return link->tabs.contains(field->tab); });
 }
 
-TemplateStarter::Starter TemplateStarter::starterFor(int templateType, const omForm *form, const omObject *object)
+TemplateStarter::Starter TemplateStarter::starterFor(const omForm *form, const omObject *object)
 {
     if (!form)
         return HelpStarter;
-    const bool wordOrExcel = templateType == Enums::TT_Word || templateType == Enums::TT_Excel;
     switch (form->formType) {
     case Enums::FT_Link:
         return cardTest(form, object) ? HelpStarter : LinkStarter;
     case Enums::FT_Result:
-        return wordOrExcel ? ResultStarter : HelpStarter;
+        return ResultStarter;
     case Enums::FT_Balance:
-        return wordOrExcel ? BalanceStarter : HelpStarter;
+        return BalanceStarter;
     default:
         return HelpStarter;
     }
@@ -410,21 +409,19 @@ QList<TemplateStarter::Column> TemplateStarter::childColumns(const omFormLinkChi
         if (const omObject *childObject = m_objects(child->childObjectId)) {
             for (const omField *childField : childObject->fields) {
                 if (listable(childField))
-                    columns.append({childObject, childField});
+                    columns.append({childObject, childField, field->fullName()});
             }
         }
     }
     return columns;
 }
 
-QString TemplateStarter::childPlaceholder(const omFormLinkChild *child, const Column &column) const
+QString TemplateStarter::childPlaceholder(const Column &column) const
 {
     const QString path = keyPath(column.field);
     if (path.isEmpty())
         return QString();
-    if (column.source == listObject(child))
-        return bracketed(path);
-    return bracketed(column.source->fullName() + QLatin1Char('.') + path);
+    return bracketed(column.via.isEmpty() ? path : column.via + QLatin1Char('.') + path);
 }
 
 QList<StarterBlock> TemplateStarter::childListBlocks(bool writer) const
@@ -554,7 +551,7 @@ StarterList TemplateStarter::childList(const omFormLinkChild *child) const
     StarterList list{child->name, {}, {}};
     for (const Column &column : childColumns(child)) {
         list.titles << column.field->name;
-        list.placeholders << childPlaceholder(child, column);
+        list.placeholders << childPlaceholder(column);
     }
     return list;
 }
@@ -628,14 +625,15 @@ QStringList dateWords(int resultKind)
 
 } // namespace
 
-QList<StarterBlock> TemplateStarter::resultFormBlocks() const
+QList<StarterBlock> TemplateStarter::resultFormBlocks(bool writer) const
 {
     QList<StarterBlock> blocks;
     StarterList list;
     const omFormRes *result = resultList(&list);
     if (!result)
         return blocks;
-    addListBlocks(&blocks, list, QString(), QString(), 0);
+    addListBlocks(&blocks, list, writer ? QStringLiteral("tableHeader") : QString(),
+                  writer ? QStringLiteral("tableData") : QString(), 0);
     const QStringList words = dateWords(result->resultKind);
     if (!words.isEmpty())
         addText(&blocks, heading("Filters"), 0);
@@ -696,14 +694,15 @@ const omFormBal *TemplateStarter::balanceList(StarterList *list) const
     return balance;
 }
 
-QList<StarterBlock> TemplateStarter::balanceFormBlocks() const
+QList<StarterBlock> TemplateStarter::balanceFormBlocks(bool writer) const
 {
     QList<StarterBlock> blocks;
     StarterList list;
     const omFormBal *balance = balanceList(&list);
     if (!balance)
         return blocks;
-    addListBlocks(&blocks, list, QString(), QString(), 0);
+    addListBlocks(&blocks, list, writer ? QStringLiteral("tableHeader") : QString(),
+                  writer ? QStringLiteral("tableData") : QString(), 0);
     addFilterBlocks(&blocks, filterLines(balance->filterFields), false);
     return blocks;
 }

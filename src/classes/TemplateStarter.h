@@ -83,10 +83,10 @@ public:
     enum Starter { HelpStarter, LinkStarter, ResultStarter, BalanceStarter };
     // A link form whose card shows at least one tab on which a field of the object lies.
     static bool cardTest(const omForm *form, const omObject *object);
-    // The starter for an office program (Enums::TemplateType): a link form without card gets its
-    // list layout, result and balance forms theirs in Word and Excel; everything else the help
-    // block followed by the child lists.
-    static Starter starterFor(int templateType, const omForm *form, const omObject *object);
+    // The starter of every office program: a link form without card gets its list layout, result
+    // and balance forms theirs (Writer and Calc documents of these forms are made the ways of
+    // Word and Excel); everything else the help block followed by the child lists.
+    static Starter starterFor(const omForm *form, const omObject *object);
 
     // The cells as rows of texts, column A on, from the first row holding a cell (firstRow gets
     // it; 1 without cells); places without a cell are empty texts. For writing a block at once.
@@ -108,18 +108,22 @@ public:
     // is left out; the fields after it are listed.
     QList<QPair<QString, QString>> placeholderList() const;
 
-    // The columns of a child entry's list: (source object, field) pairs.
+    // The columns of a child entry's list: (source object, field) pairs; a field of the child
+    // object behind an equal link comes with the name of the link object's field that reaches
+    // it, the name the document export gives it.
     struct Column
     {
         const omObject *source;
         const omField *field;
+        QString via;
     };
     // The object whose records the child list shows: the child object (relation 1) or the
     // equal-link object (relation 2); null for anything else.
     const omObject *listObject(const omFormLinkChild *child) const;
     QList<Column> childColumns(const omFormLinkChild *child) const;
-    // "[Product.Title]", "[Tag.Name]"; empty when the column has no key path.
-    QString childPlaceholder(const omFormLinkChild *child, const Column &column) const;
+    // "[Product.Title]", "[Tag.Name]" (Tag being the link object's field to the child object);
+    // empty when the column has no key path.
+    QString childPlaceholder(const Column &column) const;
     // The balance table's titles as the card shows them: the operation title only with the
     // operation column, income, expense and balance only with the money columns, then the
     // extra columns.
@@ -143,12 +147,13 @@ public:
     // link form.
     QList<StarterCell> linkFormCells(int *lastRow) const;
 
-    QList<StarterBlock> resultFormBlocks() const;
+    // Writer names the tables of these layouts.
+    QList<StarterBlock> resultFormBlocks(bool writer) const;
     // lastRow: the row of the last total line, or the row after the filters; 1 without a result
     // form.
     QList<StarterCell> resultFormCells(int *lastRow) const;
 
-    QList<StarterBlock> balanceFormBlocks() const;
+    QList<StarterBlock> balanceFormBlocks(bool writer) const;
     // lastRow: the row after the last filter line, 6 without filter lines; 1 without a balance
     // form.
     QList<StarterCell> balanceFormCells(int *lastRow) const;

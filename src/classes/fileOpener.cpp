@@ -30,3 +30,8 @@ fileOpener::Opener fileOpener::setOpener(Opener opener)
     installed() = std::move(opener);
     return previous;
 }
+
+bool fileOpener::isReplaced()
+{
+    return bool(installed());
+}

@@ -18,4 +18,6 @@ public:
     // Replaces the desktop by the opener; an empty one brings the desktop back. Returns the
     // opener installed before, so that a scope can put it back.
     static Opener setOpener(Opener opener);
+    // An opener stands in for the desktop.
+    static bool isReplaced();
 };

@@ -332,6 +332,11 @@ QString templateVocabulary::listEndMarker(const QString &listName)
     return QStringLiteral("[...%1]").arg(listName);
 }
 
+QString templateVocabulary::calcEndMark()
+{
+    return QStringLiteral("~~~");
+}
+
 QString templateVocabulary::totalPlaceholder(const QString &fieldName)
 {
     return QStringLiteral("[total.%1]").arg(fieldName);

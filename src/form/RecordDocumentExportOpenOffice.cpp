@@ -69,6 +69,7 @@ void RecordDocumentExport::makeCalc()
         MainWindow::processUiEvents();
         calc.findReplace(it.key(), it.value());
     }
+    calc.removeMarkRows(templateVocabulary::calcEndMark());
     if (!calc.setVisible(true) && calc.failed()) {
         finish(OfficeSession::notInstalledText());
         return;

@@ -101,9 +101,13 @@ private:
     int excelLinkForm(OfficeObject *sheet);
     int calcLinkForm(CalcAutomation *calc);
     void wordResultForm(OfficeObject *document);
+    void writerResultForm(WriterAutomation *writer);
     int excelResultForm(OfficeObject *sheet);
+    int calcResultForm(CalcAutomation *calc);
     void wordBalanceForm(OfficeObject *document);
+    void writerBalanceForm(WriterAutomation *writer);
     int excelBalanceForm(OfficeObject *sheet);
+    int calcBalanceForm(CalcAutomation *calc);
 
     QListWidget *m_list = nullptr;
     QToolButton *m_create = nullptr;

@@ -102,7 +102,7 @@ bool modalTemplatesManager::createWordTemplate(const QString &path)
     options->setProperty("CheckSpellingAsYouType", false);
     options->setProperty("CheckGrammarAsYouType", false);
     MainWindow::processUiEvents();
-    switch (TemplateStarter::starterFor(Enums::TT_Word, form, object)) {
+    switch (TemplateStarter::starterFor(form, object)) {
     case TemplateStarter::LinkStarter:
         wordLinkForm(document);
         break;
@@ -147,7 +147,7 @@ bool modalTemplatesManager::createExcelTemplate(const QString &path)
         return false;
     }
     MainWindow::processUiEvents();
-    switch (TemplateStarter::starterFor(Enums::TT_Excel, form, object)) {
+    switch (TemplateStarter::starterFor(form, object)) {
     case TemplateStarter::LinkStarter:
         excelLinkForm(sheet);
         break;
@@ -181,11 +181,20 @@ bool modalTemplatesManager::createWriterTemplate(const QString &path)
     if (!writer.open(QStringLiteral("private:factory/swriter"), true, false))
         return false;
     MainWindow::processUiEvents();
-    if (TemplateStarter::starterFor(Enums::TT_Writer, form, object) == TemplateStarter::LinkStarter) {
+    switch (TemplateStarter::starterFor(form, object)) {
+    case TemplateStarter::LinkStarter:
         writerLinkForm(&writer);
-    } else {
+        break;
+    case TemplateStarter::ResultStarter:
+        writerResultForm(&writer);
+        break;
+    case TemplateStarter::BalanceStarter:
+        writerBalanceForm(&writer);
+        break;
+    default:
         writer.insertText(helpText(), true);
         writerChildLists(&writer);
+        break;
     }
     mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
     const bool saved = writer.saveAs(path);
@@ -204,12 +213,22 @@ bool modalTemplatesManager::createCalcTemplate(const QString &path)
         return false;
     MainWindow::processUiEvents();
     int last = 1;
-    if (TemplateStarter::starterFor(Enums::TT_Calc, form, object) == TemplateStarter::LinkStarter)
+    switch (TemplateStarter::starterFor(form, object)) {
+    case TemplateStarter::LinkStarter:
         last = calcLinkForm(&calc);
-    else
+        break;
+    case TemplateStarter::ResultStarter:
+        last = calcResultForm(&calc);
+        break;
+    case TemplateStarter::BalanceStarter:
+        last = calcBalanceForm(&calc);
+        break;
+    default:
         last = calcChildLists(&calc, calcHelp(&calc, 1));
-    // The end mark of the spreadsheet's used rows.
-    calc.setCellText(QStringLiteral("~~~"), last + 1, 1);
+        break;
+    }
+    // The end mark of the spreadsheet's used rows; documents leave it out.
+    calc.setCellText(templateVocabulary::calcEndMark(), last + 1, 1);
     mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
     const bool saved = calc.saveAs(path);
     calc.closeDocument();

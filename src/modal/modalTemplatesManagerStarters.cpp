@@ -189,7 +189,12 @@ int modalTemplatesManager::calcLinkForm(CalcAutomation *calc)
 
 void modalTemplatesManager::wordResultForm(OfficeObject *document)
 {
-    writeWordBlocks(document, starter().resultFormBlocks());
+    writeWordBlocks(document, starter().resultFormBlocks(false));
+}
+
+void modalTemplatesManager::writerResultForm(WriterAutomation *writer)
+{
+    writeWriterBlocks(writer, starter().resultFormBlocks(true));
 }
 
 int modalTemplatesManager::excelResultForm(OfficeObject *sheet)
@@ -199,14 +204,33 @@ int modalTemplatesManager::excelResultForm(OfficeObject *sheet)
     return last;
 }
 
+int modalTemplatesManager::calcResultForm(CalcAutomation *calc)
+{
+    int last = 1;
+    writeCalcCells(calc, starter().resultFormCells(&last));
+    return last;
+}
+
 void modalTemplatesManager::wordBalanceForm(OfficeObject *document)
 {
-    writeWordBlocks(document, starter().balanceFormBlocks());
+    writeWordBlocks(document, starter().balanceFormBlocks(false));
+}
+
+void modalTemplatesManager::writerBalanceForm(WriterAutomation *writer)
+{
+    writeWriterBlocks(writer, starter().balanceFormBlocks(true));
 }
 
 int modalTemplatesManager::excelBalanceForm(OfficeObject *sheet)
 {
     int last = 1;
     writeExcelCells(sheet, starter().balanceFormCells(&last));
+    return last;
+}
+
+int modalTemplatesManager::calcBalanceForm(CalcAutomation *calc)
+{
+    int last = 1;
+    writeCalcCells(calc, starter().balanceFormCells(&last));
     return last;
 }

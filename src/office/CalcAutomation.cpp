@@ -206,6 +206,23 @@ void CalcAutomation::removeRows(int sheet, int first, int count)
     call(0, [&] { d->removeRows(sheet, first, count); return 0; });
 }
 
+void CalcAutomation::removeMarkRows(const QString &mark)
+{
+    for (int sheet = sheetCount() - 1; sheet >= 0; --sheet) {
+        const QList<QStringList> rows = sheetTexts(sheet);
+        for (int row = int(rows.size()) - 1; row >= 0; --row) {
+            const QStringList &cells = rows.at(row);
+            if (cells.value(0) != mark)
+                continue;
+            bool alone = true;
+            for (int column = 1; column < cells.size() && alone; ++column)
+                alone = cells.at(column).isEmpty();
+            if (alone)
+                removeRows(sheet, row, 1);
+        }
+    }
+}
+
 bool CalcAutomation::columnHidden(int sheet, int column)
 {
     return call(false, [&] { return d->columnHidden(sheet, column); });

@@ -34,6 +34,7 @@ OfficeDocumentFiller::Opening ExcelDocumentFiller::open(const QString &templateP
 {
     abort();
     m_hiddenColumns.clear();
+    m_calcTemplate = templateVocabulary::templateKindOfFile(templatePath) == Enums::TT_Calc;
     m_app = new OfficeObject(QStringLiteral("Excel.Application"), this);
     if (m_app->isNull()) {
         delete m_app;
@@ -77,10 +78,34 @@ void ExcelDocumentFiller::abort()
     quit();
 }
 
+void ExcelDocumentFiller::removeEndMarkRows()
+{
+    const QString mark = excelSearchText(templateVocabulary::calcEndMark());
+    eachSheet([&](int, OfficeObject *one) {
+        OfficeObject *cells = one->querySubObject("Cells()");
+        OfficeObject *start = one->querySubObject("Range(const QVariant&)", QStringLiteral("A1"));
+        for (int round = 0; cells && start && round < maxDeletions; ++round) {
+            // The cell that is the mark, in column A.
+            OfficeObject *cell = cells->querySubObject("Find(QVariant,QVariant,QVariant,QVariant)", mark,
+                                                       start->asVariant(), -4163, 1);
+            if (!cell || cell->property("Column").toInt() != 1)
+                break;
+            const int row = cell->property("Row").toInt();
+            OfficeObject *rows = one->querySubObject("Rows(QVariant)", rowsAddress(row, row));
+            if (!rows)
+                break;
+            rows->dynamicCall("Delete()");
+        }
+        return false;
+    });
+}
+
 void ExcelDocumentFiller::show()
 {
     if (!m_app)
         return;
+    if (m_calcTemplate)
+        removeEndMarkRows();
     for (const QPair<int, int> &hidden : qAsConst(m_hiddenColumns)) {
         OfficeObject *one = sheet(hidden.first);
         if (OfficeObject *column = one ? one->querySubObject("Columns(QVariant)", hidden.second) : nullptr)

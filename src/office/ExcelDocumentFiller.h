@@ -77,10 +77,13 @@ public:
     // The same, whether a deletion holds decided by the caller.
     void applyDeletions(const DeletionTest &holds);
 
+    // Shows the workbook; one made from a Calc template first loses the rows of its starter's end
+    // mark (templateVocabulary::calcEndMark, alone in column A).
     void show() override;
     void abort() override;
 
 private:
+    void removeEndMarkRows();
     // Every worksheet from the last to the first, activated; stops when each gives false.
     bool eachSheet(const std::function<bool(int number, OfficeObject *sheet)> &each);
     OfficeObject *sheet(int number);
@@ -93,6 +96,7 @@ private:
     OfficeObject *m_workbook = nullptr;
     int m_activeSheet = 0;
     QuitOrder m_quitOrder = QuitFirst;
+    bool m_calcTemplate = false;
     // (worksheet from 1, column from 1) of the columns the template hides.
     QList<QPair<int, int>> m_hiddenColumns;
 };

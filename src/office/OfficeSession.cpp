@@ -64,6 +64,12 @@ QString OfficeSession::notInstalledText()
     return Translator::instance ? Translator::instance->trCurrent(text) : text;
 }
 
+QString OfficeSession::documentFailedText()
+{
+    const QString text = QStringLiteral("The document could not be made from the template.");
+    return Translator::instance ? Translator::instance->trCurrent(text) : text;
+}
+
 QString OfficeSession::documentsUnavailableText()
 {
     if (OfficeBackend::current()->canStart())

@@ -29,6 +29,9 @@ public:
 
     // The translated "LibreOffice is not installed or cannot be started.".
     static QString notInstalledText();
+    // The translated "The document could not be made from the template.": a document export
+    // that broke off for a reason the user was not told otherwise.
+    static QString documentFailedText();
     // Why this program makes no office documents, translated, for the tooltip of a disabled
     // Documents button; empty when its office back end can start an office.
     static QString documentsUnavailableText();

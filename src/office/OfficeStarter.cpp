@@ -2,6 +2,7 @@
 
 #include "OfficeSession.h"
 #include "classes/fileOpener.h"
+#include "classes/mimeApplications.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -18,6 +19,23 @@ OfficeStarter::Starter &installed()
     return starter;
 }
 
+OfficeStarter::DesktopCheck &desktopCheck()
+{
+    static OfficeStarter::DesktopCheck check;
+    return check;
+}
+
+OfficeStarter::Nowhere &nowhere()
+{
+    static OfficeStarter::Nowhere handler;
+    return handler;
+}
+
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
 } // namespace
 
 OfficeStarter::Starter OfficeStarter::setStarter(Starter starter)
@@ -27,9 +45,23 @@ OfficeStarter::Starter OfficeStarter::setStarter(Starter starter)
     return previous;
 }
 
+OfficeStarter::DesktopCheck OfficeStarter::setDesktopCheck(DesktopCheck check)
+{
+    DesktopCheck previous = desktopCheck();
+    desktopCheck() = std::move(check);
+    return previous;
+}
+
+OfficeStarter::Nowhere OfficeStarter::setNowhere(Nowhere handler)
+{
+    Nowhere previous = nowhere();
+    nowhere() = std::move(handler);
+    return previous;
+}
+
 bool OfficeStarter::canShow()
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    if (!hasDisplay())
         return false;
     // A starter put in place stands for a desktop LibreOffice.
     if (installed())
@@ -38,18 +70,63 @@ bool OfficeStarter::canShow()
     return !folder.isEmpty() && !QDir(folder).entryList({QStringLiteral("libvclplug_*")}, QDir::Files).isEmpty();
 }
 
+bool OfficeStarter::desktopCanShow(const QString &path)
+{
+    if (desktopCheck())
+        return desktopCheck()(path);
+    if (fileOpener::isReplaced())
+        return true;
+    if (!hasDisplay())
+        return false;
+    const QString office = OfficeSession::programFolder();
+    for (const mimeApplications::Application &application : mimeApplications::forFile(path)) {
+        QString program;
+        QStringList arguments;
+        if (!mimeApplications::commandLine(application, path, &program, &arguments))
+            continue;
+        const QString found = QStandardPaths::findExecutable(program);
+        if (found.isEmpty())
+            continue;
+        // "libreoffice", "soffice" and the like of the office without a screen show nothing.
+        const QString folder = QFileInfo(QFileInfo(found).canonicalFilePath()).absolutePath();
+        if (office.isEmpty() || folder != office)
+            return true;
+    }
+    return false;
+}
+
+bool OfficeStarter::tellWhere(const QString &path)
+{
+    if (!nowhere()) {
+        qWarning() << "OfficeStarter: nothing here can show" << path;
+        return false;
+    }
+    nowhere()(path);
+    return true;
+}
+
 bool OfficeStarter::showNew(const QString &path)
 {
     if (canShow())
         return start({QStringLiteral("-n"), path});
-    return fileOpener::open(path);
+    if (desktopCanShow(path))
+        return fileOpener::open(path);
+    // Shown documents go with the cache: this one is kept where the user finds it again.
+    QString kept = QDir(keptFolder()).filePath(QFileInfo(path).fileName());
+    for (int n = 2; QFileInfo::exists(kept); ++n)
+        kept = QDir(keptFolder()).filePath(QStringLiteral("%1 (%2).%3").arg(QFileInfo(path).completeBaseName()).arg(n).arg(QFileInfo(path).suffix()));
+    if (!QDir().mkpath(keptFolder()) || !QFile::rename(path, kept))
+        kept = path;
+    return tellWhere(kept);
 }
 
 bool OfficeStarter::showForEditing(const QString &path)
 {
     if (canShow())
         return start({QStringLiteral("-o"), path});
-    return fileOpener::open(path);
+    if (desktopCanShow(path))
+        return fileOpener::open(path);
+    return tellWhere(path);
 }
 
 bool OfficeStarter::start(const QStringList &arguments)
@@ -73,6 +150,14 @@ bool OfficeStarter::start(const QStringList &arguments)
 QString OfficeStarter::shownFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/documents");
+}
+
+QString OfficeStarter::keptFolder()
+{
+    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (documents.isEmpty())
+        documents = QDir::homePath();
+    return documents + QStringLiteral("/Vexa");
 }
 
 QString OfficeStarter::shownFilePath(const QString &templateName, const QString &suffix)

@@ -8,9 +8,10 @@
 // Hands finished documents and templates to the user. The private office is headless; what the
 // user sees opens in the desktop's LibreOffice, started detached ("soffice -n" for a new document
 // made from a file, "soffice -o" to edit a file) without the private office's variables, when a
-// LibreOffice with a screen plug-in ("libvclplug_*") and a display are there. Without them a
-// shown document goes to the desktop's application for its type (fileOpener), and editing a
-// template is not possible (the caller says so with OfficeSession::notInstalledText()).
+// LibreOffice with a screen plug-in ("libvclplug_*") and a display are there. Without them the
+// file goes to the desktop's application for its type (fileOpener), unless the desktop has none
+// that can show it: then the program tells the user where the file is (see setNowhere), and no
+// office is started that nobody could see.
 class OfficeStarter
 {
 public:
@@ -21,6 +22,18 @@ public:
 
     // Whether the desktop's LibreOffice can show a document on this display.
     static bool canShow();
+    // Whether the desktop has an application that can show the file on this display: one for its
+    // type that is not the LibreOffice beside the private office (which cannot show anything when
+    // canShow() says no). An opener standing in for the desktop (fileOpener) can show every file.
+    static bool desktopCanShow(const QString &path);
+    // Tests put the desktop's answer in place; an empty check brings the desktop back.
+    using DesktopCheck = std::function<bool(const QString &path)>;
+    static DesktopCheck setDesktopCheck(DesktopCheck check);
+
+    // What is done with a file that nothing here can show: the program tells the user where it
+    // is. Without one the file is not shown and the show fails.
+    using Nowhere = std::function<void(const QString &path)>;
+    static Nowhere setNowhere(Nowhere nowhere);
     // A finished document: a new untitled document made from the file (the user picks where to
     // save it), or the desktop's application for the file.
     static bool showNew(const QString &path);
@@ -29,6 +42,9 @@ public:
 
     // "<cache>/documents": where shown documents are saved for the desktop's office.
     static QString shownFolder();
+    // "<documents>/Vexa" (the user's documents folder, else the home folder): where a finished
+    // document that nothing here can show is kept, so that it outlives the cache.
+    static QString keptFolder();
     // "<cache>/documents/<template> <yyyy-MM-dd HHmmss>.<suffix>", not yet taken.
     static QString shownFilePath(const QString &templateName, const QString &suffix);
     // At program start: shown documents older than a day go.
@@ -36,4 +52,6 @@ public:
 
 private:
     static bool start(const QStringList &arguments);
+    // The user told where the file is; false when nobody can be told.
+    static bool tellWhere(const QString &path);
 };

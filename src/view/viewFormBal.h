@@ -87,7 +87,8 @@ public slots:
     void exportToOfficeClicked(const QString &templateName);
     // Looks the pending template up and opens it, or asks the server for it.
     void exportToOffice();
-    // Starts Word or Excel with the template at templatePath; other kinds make nothing.
+    // Starts Word or Excel with the template at templatePath (Writer and Calc templates take their
+    // ways); other kinds make nothing.
     void openTemplate();
     // Answer 18: the values of the records chosen in object filters, then the fields.
     void exportOfficeFiltersResponse(const QByteArray &answer);

@@ -9,6 +9,7 @@
 #include "aDetail/avCardBal.h"
 #include "classes/BalanceDocument.h"
 #include "classes/Translator.h"
+#include "office/OfficeSession.h"
 
 #include <QDebug>
 #include <QDir>
@@ -25,7 +26,7 @@ void viewFormBal::excel_open()
         return;
     m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
     if (!prepareDocument()) {
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         return;
     }
     m_excelBook->replaceEllipsis();
@@ -95,7 +96,7 @@ void viewFormBal::excel_processFields()
         });
     stopDocumentProgress();
     if (!filled) {
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         return;
     }
     m_excelBook->applyDeletions([this](const templateVocabulary::Deletion &deletion) {

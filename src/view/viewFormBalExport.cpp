@@ -55,15 +55,17 @@ void viewFormBal::openTemplate()
         m_mainWindow->hideProgress();
         return;
     }
+    // Writer and Calc templates take the ways of Word and Excel, which the office serves alike.
     switch (templateVocabulary::templateKindOfFile(templatePath)) {
     case TT_Word:
+    case TT_Writer:
         word_open();
         break;
     case TT_Excel:
+    case TT_Calc:
         excel_open();
         break;
     default:
-        // Writer and Calc templates make no balance document.
         m_mainWindow->hideProgress();
         break;
     }
@@ -81,10 +83,9 @@ void viewFormBal::processFields()
 {
     if (!QFileInfo(templatePath).isFile())
         return;
-    const Enums::TemplateType kind = templateVocabulary::templateKindOfFile(templatePath);
-    if (kind == TT_Word)
+    if (isWordTemplate())
         word_processFields();
-    else if (kind == TT_Excel)
+    else
         excel_processFields();
 }
 
@@ -133,7 +134,8 @@ bool viewFormBal::exporting() const
 
 bool viewFormBal::isWordTemplate() const
 {
-    return QFileInfo(templatePath).suffix().startsWith(QLatin1String("dot"), Qt::CaseInsensitive);
+    const TemplateType kind = templateVocabulary::templateKindOfFile(templatePath);
+    return kind == TT_Word || kind == TT_Writer;
 }
 
 void viewFormBal::prepareReplaceHashes(const QStringList &placeholders, int row, bool cellMode)
@@ -182,7 +184,7 @@ bool viewFormBal::documentOpened(OfficeDocumentFiller::Opening opened)
         abortExport(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + templatePath);
         break;
     case OfficeDocumentFiller::NoDocument:
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         break;
     }
     return false;
@@ -198,7 +200,7 @@ bool viewFormBal::regionFilled(OfficeDocumentFiller::Filling filled)
         abortExport(trc(QStringLiteral("Creation of the document interrupted: clipboard operation was performed.")));
         break;
     case OfficeDocumentFiller::Failed:
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         break;
     }
     return false;

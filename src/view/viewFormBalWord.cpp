@@ -13,6 +13,7 @@
 #include "aDetail/avCardBal.h"
 #include "classes/BalanceDocument.h"
 #include "classes/Translator.h"
+#include "office/OfficeSession.h"
 #include "office/WordDocumentFiller.h"
 
 #include <QDebug>
@@ -39,14 +40,14 @@ void viewFormBal::word_open()
     if (!documentOpened(m_wordDoc->open(templatePath)))
         return;
     if (!prepareDocument()) {
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         return;
     }
     m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
     m_wordDoc->replaceEllipsis();
     const int regions = m_wordDoc->regionCount(m_form->name);
     if (regions < 0) {
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         return;
     }
     if (regions == 0) {
@@ -68,7 +69,7 @@ bool viewFormBal::word_processMainList()
     const QString region = end.isEmpty() ? QString() : m_wordDoc->cutRegion(start, end);
     if (region.isNull()) {
         // A region without both markers: the document is not made.
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         return false;
     }
     m_copiedTextLength = int(region.size());
@@ -96,7 +97,7 @@ void viewFormBal::word_processFields()
         return;
     const QString text = m_wordDoc->documentText();
     if (text.isNull()) {
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         return;
     }
     prepareReplaceHashes(templateVocabulary::documentPlaceholders(text), -1, false);
@@ -107,7 +108,7 @@ void viewFormBal::word_processFields()
     });
     stopDocumentProgress();
     if (!filled) {
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         return;
     }
     m_wordDoc->applyDeletions([this](const templateVocabulary::Deletion &deletion) {

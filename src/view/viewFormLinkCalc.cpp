@@ -156,8 +156,10 @@ void viewFormLink::calc_pasteChildList()
     } else {
         calc_fillRegion(currentChildName, true);
     }
+    // The child stays first: a further region of the same list is done next, and once none is
+    // left its markers are not found and the next child follows.
     if (m_exportRunning)
-        processChildList(true);
+        processChildList(false);
 }
 
 void viewFormLink::calc_processFields()
@@ -246,6 +248,7 @@ void viewFormLink::calc_processDelFunction()
 
 void viewFormLink::calc_showDocument()
 {
+    calcAutomation->removeMarkRows(templateVocabulary::calcEndMark());
     calcAutomation->gotoFirstCell();
     const bool shown = calcAutomation->setVisible(true);
     const bool lost = calcAutomation->failed();

@@ -11,6 +11,7 @@
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
 #include "classes/Translator.h"
+#include "office/OfficeSession.h"
 #include "classes/templateVocabulary.h"
 #include "data/requestText.h"
 #include "form/RecordDocumentExport.h"
@@ -519,7 +520,7 @@ void viewFormLink::excel_processFields()
         const Owned cells(sheet ? sheet->querySubObject("Cells()") : nullptr);
         const Owned pictures(sheet ? sheet->querySubObject("Pictures()") : nullptr);
         if (!cells || !pictures) {
-            abortExport(QStringLiteral("Excel gives no cells or pictures of a worksheet"));
+            abortExport(QStringLiteral("Excel gives no cells or pictures of a worksheet"), OfficeSession::documentFailedText());
             return;
         }
         sheet->dynamicCall("Activate()");

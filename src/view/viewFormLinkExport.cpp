@@ -117,7 +117,7 @@ void viewFormLink::templateReceived(const QByteArray &answer)
     }
     const QString form = formFolder();
     if (form.isEmpty() || !QDir().mkpath(form)) {
-        abortExport(QStringLiteral("no template folder"));
+        abortExport(QStringLiteral("no template folder"), OfficeSession::documentFailedText());
         return;
     }
     templateCache cache = folder.isEmpty() ? templateCache(QFileInfo(form).absolutePath(), QFileInfo(form).fileName())
@@ -141,7 +141,7 @@ void viewFormLink::openTemplate()
 {
     templateType = templateVocabulary::templateKindOfFile(templatePath);
     if (!QFileInfo(templatePath).isFile() || templateType == TT_None) {
-        abortExport(QStringLiteral("no template to open: ") + templatePath);
+        abortExport(QStringLiteral("no template to open: ") + templatePath, OfficeSession::documentFailedText());
         return;
     }
     beginExport();
@@ -258,7 +258,7 @@ bool viewFormLink::startDocument(const QString &program, const std::function<boo
     MainWindow::processUiEvents();
     collectExportNames();
     if (exportTables->tree().keyPaths.isEmpty()) {
-        abortExport(QStringLiteral("the form's object has nothing to export"));
+        abortExport(QStringLiteral("the form's object has nothing to export"), OfficeSession::documentFailedText());
         return false;
     }
     return true;
@@ -435,7 +435,13 @@ QString viewFormLink::barcodeFolder() const
 
 void viewFormLink::documentProgressTimeout()
 {
-    m_mainWindow->setProgressText(progressFormat.arg(progressListName, progressRecord, progressTotal));
+    // The format holds two or three of the arguments.
+    QString text = progressFormat;
+    for (const QString &argument : {progressListName, progressRecord, progressTotal}) {
+        if (text.contains(QLatin1Char('%')))
+            text = text.arg(argument);
+    }
+    m_mainWindow->setProgressText(text);
 }
 
 void viewFormLink::startProgress(const QString &format, const QString &listName, int total)

@@ -15,6 +15,7 @@
 #include "classes/CardDocument.h"
 #include "classes/templateVocabulary.h"
 #include "data/requestText.h"
+#include "office/OfficeSession.h"
 
 #include <QDebug>
 #include <QDir>
@@ -157,7 +158,7 @@ QString viewFormLink::exportDisplayText(const CardDocument &tables, int sn, cons
 void viewFormLink::sendCardExportRequest()
 {
     if (!exportTables || exportTables->tree().keyPaths.isEmpty() || currentRecordId < 0) {
-        abortExport(QStringLiteral("no card to ask for"));
+        abortExport(QStringLiteral("no card to ask for"), OfficeSession::documentFailedText());
         return;
     }
     emit RequestData(RC_ExportOfficeCard, exportTables->cardRequest(currentRecordId, templatePath).toUtf8());
@@ -230,7 +231,7 @@ void viewFormLink::exportOfficeResponse(const QByteArray &answer)
         return;
     QString echo;
     if (!exportTables->readAnswer(Req::payloadText(answer), &echo) || echo != templatePath) {
-        abortExport(QStringLiteral("the card answer does not fit: ") + echo);
+        abortExport(QStringLiteral("the card answer does not fit: ") + echo, OfficeSession::documentFailedText());
         return;
     }
     prepareReplaceHashes(templatePlaceholders, false, false);

@@ -10,6 +10,7 @@
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
 #include "classes/Translator.h"
+#include "office/OfficeSession.h"
 #include "classes/templateVocabulary.h"
 #include "data/requestText.h"
 #include "form/RecordDocumentExport.h"
@@ -131,7 +132,7 @@ void viewFormLink::word_open(const QString &path)
     word_replaceAll();
     documentText = word_documentText();
     if (documentText.isNull()) {
-        abortExport(QStringLiteral("the document's text cannot be read"));
+        abortExport(QStringLiteral("the document's text cannot be read"), OfficeSession::documentFailedText());
         return;
     }
     templatePlaceholders = templateVocabulary::documentPlaceholders(documentText);
@@ -248,7 +249,7 @@ bool viewFormLink::word_addPicture(OfficeObject *range, const QString &placehold
         return true;
     OfficeObject *shapes = range->querySubObject("InlineShapes");
     if (!shapes) {
-        abortExport(QStringLiteral("Word gives no picture collection"));
+        abortExport(QStringLiteral("Word gives no picture collection"), OfficeSession::documentFailedText());
         return false;
     }
     if (!shapes->dynamicCall("AddPicture(QString,QVariant,QVariant)", QDir::toNativeSeparators(file), false, true).toBool())
@@ -338,7 +339,7 @@ void viewFormLink::word_processMainObjList()
     const QString start = word_findText(templateVocabulary::listStartMarker(formName()));
     const QString end = word_findText(templateVocabulary::listEndMarker(formName()));
     if (start.isEmpty() || end.isEmpty()) {
-        abortExport(QStringLiteral("the list markers of ") + formName() + QStringLiteral(" are missing"));
+        abortExport(QStringLiteral("the list markers of ") + formName() + QStringLiteral(" are missing"), OfficeSession::documentFailedText());
         return;
     }
     copiedRegionText = word_selectCopyDelete(start, end);
@@ -409,7 +410,7 @@ void viewFormLink::word_processFields()
     qDebug() << "word_processFields";
     documentText = word_documentText();
     if (documentText.isEmpty()) {
-        abortExport(QStringLiteral("the document's text cannot be read"));
+        abortExport(QStringLiteral("the document's text cannot be read"), OfficeSession::documentFailedText());
         return;
     }
     templatePlaceholders = templateVocabulary::documentPlaceholders(documentText);
@@ -421,7 +422,7 @@ void viewFormLink::word_processFields()
     }
     OfficeObject *find = clearedFind(selection.get());
     if (!find) {
-        abortExport(QStringLiteral("Word gives no selection to search"));
+        abortExport(QStringLiteral("Word gives no selection to search"), OfficeSession::documentFailedText());
         return;
     }
     if (!replaceHash.isEmpty())

@@ -91,8 +91,9 @@ public slots:
     void exportToOfficeClicked(const QString &templateName);
     // Fills the template found or fetched for the chosen name and shows the document.
     void openTemplate(const QString &path);
-    // Ends a running export: the document is closed unsaved, nothing is shown.
-    void abortExport();
+    // Ends a running export: the document is closed unsaved, nothing is shown; a message, when
+    // given, is shown as an error.
+    void abortExport(const QString &message = QString());
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

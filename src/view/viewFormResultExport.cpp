@@ -274,7 +274,7 @@ void viewFormResult::pasteMainList()
         return;
     }
     if (filled == OfficeDocumentFiller::Failed) {
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         return;
     }
     nextListRegion();
@@ -321,7 +321,7 @@ void viewFormResult::openTemplate(const QString &path)
     MainWindow::processUiEvents();
     prepareListColumns();
     if (m_linkTree->keyPaths.isEmpty()) {
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         return;
     }
     m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
@@ -330,7 +330,7 @@ void viewFormResult::openTemplate(const QString &path)
         document.word->replaceEllipsis();
         regions = document.word->regionCount(m_form->name);
         if (regions < 0) {
-            abortExport();
+            abortExport(OfficeSession::documentFailedText());
             return;
         }
     } else {
@@ -373,7 +373,7 @@ void viewFormResult::nextListRegion()
         const QString end = start.isEmpty() ? QString() : document.word->findMarker(endMarker);
         regionText = end.isEmpty() ? QString() : document.word->cutRegion(start, end);
         if (regionText.isNull()) {
-            abortExport();
+            abortExport(OfficeSession::documentFailedText());
             return;
         }
         document.regionTextLength = int(regionText.size());
@@ -390,7 +390,7 @@ void viewFormResult::nextListRegion()
             return;
         }
         if (prepared != ExcelDocumentFiller::Prepared) {
-            abortExport();
+            abortExport(OfficeSession::documentFailedText());
             return;
         }
         regionText = document.region.text;
@@ -603,7 +603,7 @@ void viewFormResult::processFields()
     }
     m_documentProgressTimer->stop();
     if (!filled) {
-        abortExport();
+        abortExport(OfficeSession::documentFailedText());
         return;
     }
     if (document.word)
@@ -621,7 +621,7 @@ void viewFormResult::finishExport()
     m_document.reset();
 }
 
-void viewFormResult::abortExport()
+void viewFormResult::abortExport(const QString &message)
 {
     if (!m_document)
         return;
@@ -630,4 +630,6 @@ void viewFormResult::abortExport()
         filler->abort();
     m_document.reset();
     m_mainWindow->hideProgress();
+    if (!message.isEmpty())
+        m_mainWindow->showMessage(message, 0, nullptr);
 }

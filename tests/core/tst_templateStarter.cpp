@@ -107,31 +107,26 @@ void TestTemplateStarter::starterChoice_data()
 {
     QTest::addColumn<int>("objectId");
     QTest::addColumn<int>("formId");
-    QTest::addColumn<QList<int>>("perProgram"); // Word, Excel, Writer, Calc
+    // The same in Word, Excel, Writer and Calc.
+    QTest::addColumn<int>("starter");
 
-    const int H = TemplateStarter::HelpStarter;
-    const int L = TemplateStarter::LinkStarter;
-    const int R = TemplateStarter::ResultStarter;
-    const int B = TemplateStarter::BalanceStarter;
-    QTest::newRow("object's own templates") << int(Orders) << -1 << QList<int>{H, H, H, H};
-    QTest::newRow("link form without card") << int(Orders) << int(OrdersList) << QList<int>{L, L, L, L};
-    QTest::newRow("link form with card") << int(Orders) << int(OrdersCard) << QList<int>{H, H, H, H};
-    QTest::newRow("card tabs name no field's tab") << int(Orders) << int(OrdersOtherTab) << QList<int>{L, L, L, L};
-    QTest::newRow("result form") << int(Sales) << int(SalesResult) << QList<int>{R, R, H, H};
-    QTest::newRow("balance form") << int(Moves) << int(StockBalance) << QList<int>{B, B, H, H};
+    QTest::newRow("object's own templates") << int(Orders) << -1 << int(TemplateStarter::HelpStarter);
+    QTest::newRow("link form without card") << int(Orders) << int(OrdersList) << int(TemplateStarter::LinkStarter);
+    QTest::newRow("link form with card") << int(Orders) << int(OrdersCard) << int(TemplateStarter::HelpStarter);
+    QTest::newRow("card tabs name no field's tab") << int(Orders) << int(OrdersOtherTab)
+                                                   << int(TemplateStarter::LinkStarter);
+    QTest::newRow("result form") << int(Sales) << int(SalesResult) << int(TemplateStarter::ResultStarter);
+    QTest::newRow("balance form") << int(Moves) << int(StockBalance) << int(TemplateStarter::BalanceStarter);
 }
 
 void TestTemplateStarter::starterChoice()
 {
     QFETCH(int, objectId);
     QFETCH(int, formId);
-    QFETCH(QList<int>, perProgram);
+    QFETCH(int, starter);
     const omObject *object = m_owner->getObject(objectId);
     const omForm *form = formId < 0 ? nullptr : m_owner->getForm(formId);
-    QList<int> chosen;
-    for (int program : {Enums::TT_Word, Enums::TT_Excel, Enums::TT_Writer, Enums::TT_Calc})
-        chosen << TemplateStarter::starterFor(program, form, object);
-    QCOMPARE(chosen, perProgram);
+    QCOMPARE(int(TemplateStarter::starterFor(form, object)), starter);
 }
 
 void TestTemplateStarter::keyPathsAndFilterPlaceholders_data()
@@ -220,6 +215,13 @@ void TestTemplateStarter::childLists()
              QStringList({"#1 text:\n", "#1 table tableHeader1:Product|Qty", "#1 text:[Items...]",
                           "#1 table tableData1:[Product.Title]|[Qty]", "#1 text:[...Items]"}));
 
+    // A child object's field is named through the link object's field that reaches it, as the
+    // document export names it.
+    omField *reaching = m_owner->getObject(OrderTags)->fieldById(2);
+    reaching->name = "Label";
+    QCOMPARE(starter(Orders, OrdersCard).childListBlocks(false).at(8).cells, (QStringList{"[Label.Name]", "[Note]"}));
+    reaching->name = "Tag";
+
     // Without a link form nothing is written and the rows do not move.
     for (int formId : {-1, int(SalesResult)}) {
         const TemplateStarter other = starter(Orders, formId);
@@ -253,11 +255,16 @@ void TestTemplateStarter::resultFormLayout()
                           "8,2=[Customer.Title]", "10,1=Total fields:", "11,1=Amount:", "11,2=[total.Amount]",
                           "12,1=Count:", "12,2=[total.Count]"}));
     QCOMPARE(last, 12);
-    QCOMPARE(lines(s.resultFormBlocks()),
+    QCOMPARE(lines(s.resultFormBlocks(false)),
              QStringList({"table :Customer|Amount|Day|Count", "text:[Orders...]",
                           "table :[Customer.Title]|[Amount]|[Day]|[Count]",
                           "text:[...Orders]\n\nFilters:\nStart: [Start]\nEnd: [End]\nCustomer: [Customer.Title]"
                           "\n\nTotal fields:\nAmount: [total.Amount]\nCount: [total.Count]"}));
+    // Writer names the tables, and keeps the totals the result document fills.
+    const QStringList writer = lines(s.resultFormBlocks(true));
+    QCOMPARE(writer.mid(0, 3), QStringList({"table tableHeader:Customer|Amount|Day|Count", "text:[Orders...]",
+                                            "table tableData:[Customer.Title]|[Amount]|[Day]|[Count]"}));
+    QVERIFY(writer.last().endsWith("Count: [total.Count]"));
 }
 
 void TestTemplateStarter::resultFormWithoutColumns_data()
@@ -290,7 +297,7 @@ void TestTemplateStarter::resultFormWithoutColumns()
     const QStringList cells = lines(s.resultFormCells(&row));
     QCOMPARE(cells.mid(0, 2), QStringList({"2,1=[Sums...]", "4,1=[...Sums]"}));
     QCOMPARE(row, last);
-    QCOMPARE(lines(s.resultFormBlocks()).last(), "text:" + afterRegion);
+    QCOMPARE(lines(s.resultFormBlocks(false)).last(), "text:" + afterRegion);
 }
 
 void TestTemplateStarter::balanceFormLayout()
@@ -303,7 +310,7 @@ void TestTemplateStarter::balanceFormLayout()
                           "3,5=[Balance]", "3,6=[Warehouse]", "4,1=[...Stock]", "6,1=Filters:", "7,1=Product:",
                           "7,2=[Product.Title]", "8,1=Kind:", "8,2=[Kind]"}));
     QCOMPARE(last, 9);
-    QCOMPARE(lines(s.balanceFormBlocks()),
+    QCOMPARE(lines(s.balanceFormBlocks(false)),
              QStringList({"table :Operation|Date|Income|Expense|Balance|Warehouse", "text:[Stock...]",
                           "table :[Operation]|[Date]|[Income]|[Expense]|[Balance]|[Warehouse]",
                           "text:[...Stock]\n\nFilters:\nProduct: [Product.Title]\nKind: [Kind]"}));
@@ -313,7 +320,9 @@ void TestTemplateStarter::balanceFormLayout()
     QCOMPARE(bare.balanceTitles(), QStringList{"Date"});
     QCOMPARE(lines(bare.balanceFormCells(&last)), QStringList({"1,1=Date", "2,1=[Bare...]", "3,1=[Date]", "4,1=[...Bare]"}));
     QCOMPARE(last, 6);
-    QCOMPARE(lines(bare.balanceFormBlocks()).first(), "table :Date");
+    QCOMPARE(lines(bare.balanceFormBlocks(false)).first(), "table :Date");
+    QCOMPARE(lines(bare.balanceFormBlocks(true)).mid(0, 3),
+             QStringList({"table tableHeader:Date", "text:[Bare...]", "table tableData:[Date]"}));
 }
 
 void TestTemplateStarter::helpBlock()

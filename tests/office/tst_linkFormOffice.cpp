@@ -59,14 +59,15 @@ void TestLinkFormOffice::documents_data()
     QTest::newRow("Calc list") << 41 << "list.ots"
                                << "Clients;1244.5;20;\n5;2000;01.01.2000;31.12.2000\nAnna;1234.5;Minsk;\nBob;10;Vilnius;\n"
                                   "Short;;;\nANNA;tilde;;\nBOB;tilde;;\nend;;;";
-    // Anna's orders and projects; Del(3) takes "xyz", the condition on Open the four letters
-    // before it; the row of Del(1) goes; pictures stand where their placeholders were.
+    // Anna's orders and projects, and her orders once more in a second region; Del(3) takes
+    // "xyz", the condition on Open the four letters before it; the row of Del(1) goes; pictures
+    // stand where their placeholders were.
     QTest::newRow("Writer card") << 40 << "card.ott"
                                  << "Anna born 01.01.2000 in Minsk !\nOrders:\nA-17 150.00\nA-17 150.00\nA-18 99.90\n\n"
-                                    "Projects: Bridge (lead); Tunnel (); \nPictures:    Keep [Unknown]";
+                                    "Projects: Bridge (lead); Tunnel (); \nAgain: A-17, A-17, A-18, \nPictures:    Keep [Unknown]";
     QTest::newRow("Calc card") << 40 << "card.ots"
                                << "Anna;01.01.2000;Minsk\nA-17;150;\nA-17;150;\nA-18;99.9;\nBridge;lead;\nTunnel;;\n"
-                                  ";;[Unknown]\nlast;;";
+                                  "A-17;;\nA-17;;\nA-18;;\n;;[Unknown]\nlast;;";
 }
 
 void TestLinkFormOffice::documents()

@@ -1,6 +1,7 @@
 #include "officeTestMain.h"
 
 #include "office/CalcAutomation.h"
+#include "office/OfficeStarter.h"
 #include "office/WriterAutomation.h"
 
 #include <QDir>
@@ -39,6 +40,8 @@ private slots:
     void officesThatDoNotAnswerLeaveNothing();
     void aLostOfficeFailsOneJob();
     void aCallThatHangsIsEnded();
+    void desktopThatCanShowADocument_data();
+    void desktopThatCanShowADocument();
 
 private:
     QTemporaryDir m_dir;
@@ -153,6 +156,60 @@ void TestOfficeSession::aCallThatHangsIsEnded()
     QVERIFY(next.open("private:factory/scalc", true, false));
     QVERIFY(next.setCellText("works", 1, 1));
     next.closeDocument();
+}
+
+void TestOfficeSession::desktopThatCanShowADocument_data()
+{
+    QTest::addColumn<bool>("display");
+    QTest::addColumn<QString>("exec");
+    QTest::addColumn<bool>("canShow");
+    QTest::newRow("another program for the type") << true << "cat %f" << true;
+    QTest::newRow("only the LibreOffice beside the private office") << true << "soffice --view %U" << false;
+    QTest::newRow("no program for the type") << true << QString() << false;
+    QTest::newRow("no display") << false << "cat %f" << false;
+}
+
+// Without a LibreOffice that can show documents, a finished one goes to the desktop's program
+// for its type, unless there is none but the office that shows nothing, or no screen at all.
+void TestOfficeSession::desktopThatCanShowADocument()
+{
+    QFETCH(bool, display);
+    QFETCH(QString, exec);
+    QFETCH(bool, canShow);
+    QTemporaryDir data;
+    QVERIFY(QDir(data.path()).mkpath("applications"));
+    // The system's types of files, and no program but the test's.
+    const QString types = QStandardPaths::locate(QStandardPaths::GenericDataLocation, "mime", QStandardPaths::LocateDirectory);
+    QVERIFY(!types.isEmpty());
+    QVERIFY(QFile::link(types, data.filePath("mime")));
+    if (!exec.isEmpty()) {
+        QFile entry(data.filePath("applications/viewer.desktop"));
+        QVERIFY(entry.open(QIODevice::WriteOnly));
+        entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + exec.toUtf8()
+                    + "\nMimeType=application/vnd.oasis.opendocument.text;\n");
+    }
+    const QString document = data.filePath("letter.odt");
+    QFile file(document);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a text document");
+    file.close();
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    const QByteArray screen = qgetenv("DISPLAY");
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    qputenv("XDG_DATA_DIRS", data.path().toUtf8());
+    if (display)
+        qputenv("DISPLAY", ":99");
+    else
+        qunsetenv("DISPLAY");
+    const bool shown = OfficeStarter::desktopCanShow(document);
+    qputenv("XDG_DATA_HOME", home);
+    qputenv("XDG_DATA_DIRS", dirs);
+    if (screen.isEmpty())
+        qunsetenv("DISPLAY");
+    else
+        qputenv("DISPLAY", screen);
+    QCOMPARE(shown, canShow);
 }
 
 VEXA_OFFICE_TEST_MAIN(TestOfficeSession)

@@ -2,6 +2,7 @@
 #include "FileOpenerRecorder.h"
 #include "ProjectFixture.h"
 #include "StructureHostStub.h"
+#include "TemplateCreation.h"
 #include "TestWindows.h"
 #include "externalTool.h"
 #include "officeTestMain.h"
@@ -155,32 +156,13 @@ QString TestTemplateGenerator::create(int objectId, int formId, const QString &p
 {
     omObject *object = m_window->getObject(objectId);
     omForm *form = formId < 0 ? nullptr : m_window->getForm(formId);
-    QPointer<modalTemplatesManager> manager = new modalTemplatesManager(m_window, m_window, object, form);
     DialogAnswerer answers;
-    QString path;
-    answers.answerWith([&](QWidget *window) {
-        auto dialog = qobject_cast<modalTemplate *>(window);
-        if (!dialog) {
-            window->close();
-            return;
-        }
-        connect(dialog, &modalTemplate::CreateTemplate, [&path](Enums::TemplateType, const QString &chosen) { path = chosen; });
-        dialog->findChild<QLineEdit *>("editName")->setText(name);
-        auto kinds = dialog->findChild<QComboBox *>("boxTemplateType");
-        kinds->setCurrentIndex(kinds->findText(program));
-        if (beforeSave)
-            beforeSave();
-        // Saved once this answer has returned, so that the answerer is free for the boxes the
-        // run brings up.
-        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Save"), &QPushButton::click);
-    });
     if (!failureText.isEmpty())
         answers.clickButton("OK");
     const int shownBefore = m_started.size() + m_desktop.opened.size();
-    manager->findChild<QToolButton *>("btn_Create")->click();
+    const QString path = createTemplateAsUser(m_window, object, form, program, name, &answers, beforeSave);
     [&] {
-        // The manager closes in every case.
-        QTRY_VERIFY_WITH_TIMEOUT(manager.isNull(), 5000);
+        QVERIFY2(!path.isEmpty(), "the templates manager stays open");
         QCOMPARE(answers.unexpected(), 0);
         QCOMPARE(answers.pending(), 0);
         if (failureText.isEmpty()) {
@@ -215,9 +197,8 @@ QList<TestTemplateGenerator::Starter> TestTemplateGenerator::starterTable()
     rows("object's help", Payments, -1, "payments", all);
     rows("link form list", Orders, OrdersList, "orders-list", all);
     rows("link form card and child lists", Orders, OrdersCard, "orders-card", all);
-    rows("result form", Sales, SalesResult, "sales-result", {Word, Excel});
-    rows("result form helps in Writer and Calc", Sales, SalesResult, "sales-help", {Writer, Calc});
-    rows("balance form", Moves, StockBalance, "stock-balance", {Word, Excel});
+    rows("result form", Sales, SalesResult, "sales-result", all);
+    rows("balance form", Moves, StockBalance, "stock-balance", all);
     return table;
 }
 

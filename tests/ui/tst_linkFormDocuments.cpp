@@ -423,7 +423,8 @@ void TestLinkFormDocuments::breakingOff_data()
     QTest::addColumn<QString>("message");
     const QString taken = "Creation of the document interrupted: clipboard operation was performed.";
     QTest::newRow("the list request fails") << "error" << "l.ott" << QString();
-    QTest::newRow("a card answer without its values") << "short" << "c.ott" << QString();
+    QTest::newRow("a card answer without its values")
+        << "short" << "c.ott" << "The document could not be made from the template.";
     QTest::newRow("the clipboard changes while records are pasted") << "clipboard" << "l.ott" << taken;
     QTest::newRow("the clipboard changes while Word pastes records") << "clipboard" << "l.dotx" << taken;
     QTest::newRow("the clipboard changes while Excel fills a band") << "clipboard" << "l.xltx" << taken;

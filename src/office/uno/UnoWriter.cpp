@@ -107,7 +107,7 @@ public:
             }
             QString text;
             QVector<Piece> pieces;
-            walkText(textDocument()->getText(), &text, &pieces);
+            walkText(textDocument()->getText(), &text, &pieces, nullptr);
             return text;
         });
     }
@@ -225,7 +225,11 @@ public:
             uno::Reference<text::XTextViewCursor> cursor = viewCursor();
             cursor->gotoRange(found1->getEnd(), false);
             cursor->gotoRange(found2->getStart(), true);
-            const QString region = toQ(cursor->getString());
+            // The view's selection gives no text when it holds a table and ends in the last
+            // paragraph; a cursor of the text the markers stand in reads it.
+            uno::Reference<text::XTextCursor> reader = found1->getText()->createTextCursorByRange(found1->getEnd());
+            reader->gotoRange(found2->getStart(), true);
+            const QString region = toQ(reader->getString());
             m_startsWithBreak = region.startsWith(QLatin1Char('\r')) || region.startsWith(QLatin1Char('\n'));
             m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
                            ->getTransferable();
@@ -458,11 +462,22 @@ private:
         return text;
     }
 
+    // Where a table of the body stands in the position table: from its first cell's start to
+    // behind its last cell end.
+    struct TableSpan
+    {
+        int start;
+        int end;
+        uno::Reference<text::XTextTable> table;
+    };
+
     // The position table of a text: its paragraphs and tables in document order, as Word counts
     // them. A paragraph followed by anything ends in one character ("\n" as the office reads a
     // paragraph end); a table gives its cells row by row, each cell's text followed by the cell
-    // end "\r\a", and needs no paragraph end of its own.
-    static void walkText(const uno::Reference<text::XText> &text, QString *out, QVector<Piece> *pieces)
+    // end "\r\a", and needs no paragraph end of its own. The tables of the text itself (not those
+    // nested in cells) go to tables when it is given.
+    static void walkText(const uno::Reference<text::XText> &text, QString *out, QVector<Piece> *pieces,
+                         QVector<TableSpan> *tables)
     {
         uno::Reference<container::XEnumeration> elements =
             uno::Reference<container::XEnumerationAccess>(text, uno::UNO_QUERY_THROW)->createEnumeration();
@@ -473,12 +488,15 @@ private:
                 out->append(QLatin1Char('\n'));
             const uno::Reference<text::XTextTable> table(element, uno::UNO_QUERY);
             if (table.is()) {
+                const int tableStart = int(out->size());
                 const uno::Sequence<OUString> names = table->getCellNames();
                 for (sal_Int32 i = 0; i < names.getLength(); ++i) {
                     walkText(uno::Reference<text::XText>(table->getCellByName(names[i]), uno::UNO_QUERY_THROW), out,
-                             pieces);
+                             pieces, nullptr);
                     out->append(QLatin1String("\r\a"));
                 }
+                if (tables)
+                    tables->append({tableStart, int(out->size()), table});
                 paragraphOpen = false;
                 continue;
             }
@@ -528,8 +546,10 @@ private:
     }
 
     // A cursor over start..end of the document as documentText() counts it. A position on a
-    // paragraph end or a cell end stands at the end of the paragraph before it. Null for a range
-    // whose ends lie in different texts (the body and a cell, or two cells).
+    // paragraph end or a cell end stands at the end of the paragraph before it. A range of the
+    // body may hold whole tables, also when it begins with one (a list region whose first part
+    // is a table). Null for a range whose ends lie in different texts otherwise (the body and a
+    // cell, or two cells).
     uno::Reference<text::XTextCursor> cursorAt(int start, int end) const
     {
         const uno::Reference<text::XText> body = textDocument()->getText();
@@ -540,17 +560,35 @@ private:
         }
         QString text;
         QVector<Piece> pieces;
-        walkText(body, &text, &pieces);
+        QVector<TableSpan> tables;
+        walkText(body, &text, &pieces, &tables);
         const Piece *from = pieceAt(pieces, start);
         const Piece *to = pieceAt(pieces, end);
-        if (!from || !to || from->text != to->text) {
+        // The start of a body table that the range covers whole: the range begins behind the
+        // paragraph before the table, whose end the office's body text reaches.
+        const Piece *before = nullptr;
+        for (const TableSpan &span : qAsConst(tables)) {
+            if (span.start != start || span.end > end || !to || to->text != body)
+                continue;
+            for (const Piece &piece : pieces) {
+                if (piece.text == body && piece.start + piece.length < start)
+                    before = &piece;
+            }
+            break;
+        }
+        if (!from || !to || (from->text != to->text && !before)) {
             qWarning() << "Word: the range" << start << end << "crosses the bounds of a table cell";
             return uno::Reference<text::XTextCursor>();
         }
-        uno::Reference<text::XTextCursor> cursor = from->text->createTextCursorByRange(from->paragraph->getStart());
-        goRight(cursor, qMin(start - from->start, from->length), false);
         uno::Reference<text::XTextCursor> until = to->text->createTextCursorByRange(to->paragraph->getStart());
         goRight(until, qMin(end - to->start, to->length), false);
+        uno::Reference<text::XTextCursor> cursor;
+        if (before) {
+            cursor = body->createTextCursorByRange(before->paragraph->getEnd());
+        } else {
+            cursor = from->text->createTextCursorByRange(from->paragraph->getStart());
+            goRight(cursor, qMin(start - from->start, from->length), false);
+        }
         cursor->gotoRange(until->getStart(), true);
         return cursor;
     }
