@@ -24,7 +24,7 @@ R CalcAutomation::call(R otherwise, F f) const
 
 bool CalcAutomation::hasDesktop() const
 {
-    return d != nullptr;
+    return bool(d);
 }
 
 bool CalcAutomation::failed() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CountedBackend.h"
 #include "OfficeBackend.h"
 
 #include <QHash>
@@ -91,7 +92,7 @@ private:
     template <typename R, typename F>
     R call(R otherwise, F f) const;
 
-    std::unique_ptr<CalcBackend> d;
+    CountedBackend<CalcBackend> d;
 
     CalcAutomation(const CalcAutomation &) = delete;
     CalcAutomation &operator=(const CalcAutomation &) = delete;

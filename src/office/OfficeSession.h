@@ -57,6 +57,11 @@ public:
     // Whether a new profile is seeded (the default); the speed measurement starts without.
     void setProfileSeeded(bool seeded) { m_seedProfile = seeded; }
 
+    // How many operations reached an office document since the program started (each a round trip
+    // to the office at least); the speed measurements read it.
+    quint64 documentCalls() const { return m_documentCalls; }
+    void countDocumentCall() { ++m_documentCalls; }
+
     // Marks one call into the office for the watchdog, which kills the office when it lasts
     // longer than the call limit.
     class CallScope
@@ -90,6 +95,7 @@ private:
     int m_connectTimeoutMs = 20000;
     std::atomic<int> m_callTimeoutMs{60000};
     int m_callDepth = 0;
+    quint64 m_documentCalls = 0;
     bool m_seedProfile = true;
 
     std::mutex m_watchLock;

@@ -23,7 +23,7 @@ R WriterAutomation::call(R otherwise, F f) const
 
 bool WriterAutomation::hasDesktop() const
 {
-    return d != nullptr;
+    return bool(d);
 }
 
 bool WriterAutomation::failed() const

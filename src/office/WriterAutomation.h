@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CountedBackend.h"
 #include "OfficeBackend.h"
 
 #include <QHash>
@@ -102,7 +103,7 @@ private:
     template <typename R, typename F>
     R call(R otherwise, F f) const;
 
-    std::unique_ptr<WriterBackend> d;
+    CountedBackend<WriterBackend> d;
 
     WriterAutomation(const WriterAutomation &) = delete;
     WriterAutomation &operator=(const WriterAutomation &) = delete;
