@@ -5,28 +5,13 @@
 #include "DialogAnswerer.h"
 #include "officeBench.h"
 
-#include "aFilter/avFilterResult.h"
 #include "office/CalcAutomation.h"
 #include "office/WriterAutomation.h"
-#include "view/viewFormResult.h"
-
-#include <QDateEdit>
-#include <QSqlQuery>
 
 namespace {
 
 MainWindow *window = nullptr;
 const QString formName = QStringLiteral("Client orders");
-
-// Form 31 lists every client: the example's three and the added ones, rows in all.
-void setClients(int rows)
-{
-    QSqlQuery query(*window->getDB(false));
-    query.exec(QStringLiteral("DELETE FROM t3 WHERE f5 LIKE 'Extra %'"));
-    query.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                              "INSERT INTO t3 (f5, f9) SELECT printf('Extra %04d', i), i * 1.5 FROM n")
-                   .arg(rows - 3));
-}
 
 // The Word and the Excel template of the form, made once.
 void makeTemplates()
@@ -62,14 +47,9 @@ void exportList(benchmark::State &state, const QString &name)
 {
     makeTemplates();
     const int rows = int(state.range(0));
-    setClients(rows);
+    officeBench::setClients(window, rows);
     viewFormResult view(window, window->getForm(31));
-    QObject::connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), window,
-                     SLOT(sendRequest(Enums::RCode, QByteArray)));
-    view.show();
-    view.filterPane()->periodStartEdit()->setDate(QDate::fromJulianDay(2457050));
-    view.filterPane()->periodEndEdit()->setDate(QDate::fromJulianDay(2457060));
-    view.LoadData();
+    officeBench::showResultView(window, &view);
     officeBench::timeShownDocuments(state, [&view, &name, rows] {
         // More than 100 rows are made only when the user says so.
         DialogAnswerer answerer;

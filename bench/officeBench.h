@@ -6,10 +6,14 @@
 #include "exampleBench.h"
 
 #include "FileOpenerRecorder.h"
+#include "aFilter/avFilterResult.h"
 #include "office/OfficeSession.h"
+#include "view/viewFormResult.h"
 
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -54,6 +58,28 @@ inline void timeShownDocuments(benchmark::State &state, const std::function<void
         desktop.opened.clear();
         state.ResumeTiming();
     }
+}
+
+// The result form "Client orders" (31) lists every client: the example's three and added ones,
+// rows in all.
+inline void setClients(MainWindow *window, int rows)
+{
+    QSqlQuery query(*window->getDB(false));
+    query.exec(QStringLiteral("DELETE FROM t3 WHERE f5 LIKE 'Extra %'"));
+    query.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                              "INSERT INTO t3 (f5, f9) SELECT printf('Extra %05d', i), i * 1.5 FROM n")
+                   .arg(rows - 3));
+}
+
+// The view of a result form shown and loaded on the engine, its period the example's orders'.
+inline void showResultView(MainWindow *window, viewFormResult *view)
+{
+    QObject::connect(view, SIGNAL(RequestData(Enums::RCode, QByteArray)), window,
+                     SLOT(sendRequest(Enums::RCode, QByteArray)));
+    view->show();
+    view->filterPane()->periodStartEdit()->setDate(QDate::fromJulianDay(2457050));
+    view->filterPane()->periodEndEdit()->setDate(QDate::fromJulianDay(2457060));
+    view->LoadData();
 }
 
 } // namespace officeBench

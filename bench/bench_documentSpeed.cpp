@@ -1,0 +1,197 @@
+// How long a result form's document takes, against what the office itself needs for the same
+// document. BM_Document/<kind>/<rows>: the form "Client orders" of the example project listing
+// that many clients, its template of the kind (word .dotx, excel .xltx, writer .ott, calc .ots:
+// a head line, a list region of five placeholders in one row or paragraph, a total line).
+// Counters:
+// - vs_floor: our whole export, the office started in a fresh profile for it, against the
+//   floor: the same finished document, stored as a flat ODF file beforehand, converted by
+//   "soffice --convert-to" into the shown document's format in a fresh profile of its own,
+//   office start included. Goal: at most 1.5 at 1000 and 10000 rows.
+// - ms_per_row: one export on the office already running, per row. Goal: at most 1.
+// - office_calls: the operations of that export that reached the office document. Goal: the same
+//   at 100 and 10000 rows.
+// The time reported is the whole export. Run by hand: build/bench/bench_documentSpeed (minutes;
+// pick with --benchmark_filter, e.g. 'BM_Document/(excel|calc)/').
+#include "DialogAnswerer.h"
+#include "officeBench.h"
+
+#include "office/CalcAutomation.h"
+#include "office/WriterAutomation.h"
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+MainWindow *window = nullptr;
+const QString formName = QStringLiteral("Client orders");
+
+struct Kind
+{
+    const char *name;
+    const char *templateSuffix;
+    bool sheet;
+};
+const Kind kinds[] = {{"word", "dotx", false}, {"excel", "xltx", true}, {"writer", "ott", false}, {"calc", "ots", true}};
+const int rowCounts[] = {100, 1000, 10000};
+
+const QList<QStringList> &templateLines()
+{
+    static const QList<QStringList> lines{
+        {QStringLiteral("Clients [Start] - [End]")},
+        {QStringLiteral("[Client orders...]")},
+        {QStringLiteral("[Name]"), QStringLiteral("[Orders]"), QStringLiteral("[By truck]"), QStringLiteral("[Sum]"),
+         QStringLiteral("[City.Title]")},
+        {QStringLiteral("[...Client orders]")},
+        {QStringLiteral("Total [total.Orders]")}};
+    return lines;
+}
+
+QString templateName(const Kind &kind)
+{
+    return QStringLiteral("speed.") + QLatin1String(kind.templateSuffix);
+}
+
+// The template of each kind in the form's folder, made by the office.
+void makeTemplates()
+{
+    const QDir folder(officeBench::templateFolder(window, formName));
+    WriterAutomation writer;
+    writer.open(QStringLiteral("private:factory/swriter"), true, false);
+    QStringList paragraphs;
+    for (const QStringList &line : templateLines())
+        paragraphs << line.join(QLatin1Char(' '));
+    writer.insertText(paragraphs.join(QLatin1Char('\n')), true);
+    for (const Kind &kind : kinds) {
+        if (!kind.sheet)
+            writer.saveAs(folder.filePath(templateName(kind)));
+    }
+    writer.closeDocument();
+    CalcAutomation calc;
+    calc.open(QStringLiteral("private:factory/scalc"), true, false);
+    for (int row = 0; row < templateLines().size(); ++row) {
+        for (int column = 0; column < templateLines().at(row).size(); ++column)
+            calc.setCellText(templateLines().at(row).at(column), row + 1, column + 1);
+    }
+    for (const Kind &kind : kinds) {
+        if (kind.sheet)
+            calc.saveAs(folder.filePath(templateName(kind)));
+    }
+    calc.closeDocument();
+}
+
+// soffice on the PATH in a fresh profile of its own: converts the file into the folder; the
+// milliseconds it took, or -1.
+qint64 convert(const QString &file, const QString &filter, const QString &folder)
+{
+    QTemporaryDir profile;
+    QProcess soffice;
+    soffice.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer timer;
+    timer.start();
+    soffice.start(QStringLiteral("soffice"),
+                  {QStringLiteral("-env:UserInstallation=") + QString::fromLatin1(QUrl::fromLocalFile(profile.path()).toEncoded()),
+                   QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"), filter,
+                   QStringLiteral("--outdir"), folder, file});
+    if (!soffice.waitForFinished(-1) || soffice.exitCode() != 0)
+        return -1;
+    return timer.elapsed();
+}
+
+// One export of the template; the document it showed, removed from where it was shown, in the
+// folder; empty when it showed none.
+QString exportOnce(viewFormResult &view, const Kind &kind, const QString &keepIn)
+{
+    FileOpenerRecorder desktop;
+    // More than 100 rows are made only when the user says so.
+    DialogAnswerer answerer;
+    answerer.clickButton(QStringLiteral("Yes"));
+    view.exportToOfficeClicked(templateName(kind));
+    if (desktop.opened.size() != 1)
+        return QString();
+    const QString shown = desktop.opened.first();
+    const QString kept = QDir(keepIn).filePath(QStringLiteral("shown.") + QFileInfo(shown).suffix());
+    QFile::remove(kept);
+    return QFile::rename(shown, kept) ? kept : QString();
+}
+
+void documentSpeed(benchmark::State &state, const Kind &kind, int rows)
+{
+    officeBench::setClients(window, rows);
+    viewFormResult view(window, window->getForm(31));
+    officeBench::showResultView(window, &view);
+    QTemporaryDir out;
+    OfficeSession &office = OfficeSession::instance();
+    for (auto _ : state) {
+        // The whole export: the office starts for it, in a fresh profile as the floor's does.
+        state.PauseTiming();
+        office.shutdown();
+        office.setProfileSeeded(false);
+        state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
+        const QString whole = exportOnce(view, kind, out.path());
+        const double wholeMs = double(timer.elapsed());
+        office.setProfileSeeded(true);
+        if (whole.isEmpty()) {
+            state.SkipWithError("no document shown");
+            return;
+        }
+        state.PauseTiming();
+
+        // The same export on the running office.
+        const quint64 callsBefore = office.documentCalls();
+        timer.restart();
+        const QString warm = exportOnce(view, kind, out.path());
+        const double warmMs = double(timer.elapsed());
+        const quint64 calls = office.documentCalls() - callsBefore;
+        if (warm.isEmpty()) {
+            state.SkipWithError("no document shown on the running office");
+            return;
+        }
+
+        // The floor: the finished document as a flat ODF file, converted back by soffice.
+        const char *flatSuffix = kind.sheet ? "fods" : "fodt";
+        const QString flatFolder = QDir(out.path()).filePath(QStringLiteral("flat"));
+        const QString floorFolder = QDir(out.path()).filePath(QStringLiteral("floor"));
+        QDir().mkpath(flatFolder);
+        QDir().mkpath(floorFolder);
+        if (convert(warm, QLatin1String(flatSuffix), flatFolder) < 0) {
+            state.SkipWithError("the document does not convert to flat ODF");
+            return;
+        }
+        const QString flat = QDir(flatFolder).filePath(QStringLiteral("shown.") + QLatin1String(flatSuffix));
+        const qint64 floorMs = convert(flat, QFileInfo(warm).suffix(), floorFolder);
+        if (floorMs <= 0) {
+            state.SkipWithError("the floor's conversion failed");
+            return;
+        }
+        state.counters["vs_floor"] = wholeMs / double(floorMs);
+        state.counters["ms_per_row"] = warmMs / rows;
+        state.counters["office_calls"] = double(calls);
+        state.counters["floor_s"] = double(floorMs) / 1000;
+        state.counters["running_s"] = warmMs / 1000;
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    return officeBench::run(argc, argv, QString(), [](ExampleProject &project) {
+        window = project.window;
+        makeTemplates();
+        for (const Kind &kind : kinds) {
+            for (const int rows : rowCounts) {
+                benchmark::RegisterBenchmark(
+                    QStringLiteral("BM_Document/%1/%2").arg(QLatin1String(kind.name)).arg(rows).toUtf8().constData(),
+                    [&kind, rows](benchmark::State &state) { documentSpeed(state, kind, rows); })
+                    ->Unit(benchmark::kSecond);
+            }
+        }
+    });
+}
