@@ -190,6 +190,7 @@ int main(int argc, char **argv)
                 benchmark::RegisterBenchmark(
                     QStringLiteral("BM_Document/%1/%2").arg(QLatin1String(kind.name)).arg(rows).toUtf8().constData(),
                     [&kind, rows](benchmark::State &state) { documentSpeed(state, kind, rows); })
+                    ->UseRealTime()
                     ->Unit(benchmark::kSecond);
             }
         }

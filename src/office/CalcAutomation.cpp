@@ -1,6 +1,5 @@
 #include "CalcAutomation.h"
 
-#include "OfficeClipboard.h"
 #include "OfficeSession.h"
 
 #include <QDebug>
@@ -116,25 +115,13 @@ int CalcAutomation::deleteLine(const QString &marker)
 
 int CalcAutomation::cloneRows(int first, int last, int copies)
 {
-    return call(0, [&] {
+    return call(-1, [&] {
         if (copies < 1 || last < first)
             return 0;
-        // The first copy is the block itself; each further copy is taken from the one above.
+        // The first copy is the block itself; the others are made of it at once.
         d->selectRows(first, last, true);
-        const QString remembered = OfficeClipboard::text();
-        for (int i = 1; i < copies; ++i) {
-            const QString current = OfficeClipboard::text();
-            if (qAbs(current.size() - remembered.size()) > 2) {
-                if (!current.isEmpty()) {
-                    qDebug() << "CLIPBOARD CORRUPTED" << current.size() << remembered.size();
-                    return -1;
-                }
-                qDebug() << "INSERT TO CLIPBOARD MANUALLY ";
-                OfficeClipboard::setText(remembered);
-                qDebug() << "now:" << OfficeClipboard::text().size();
-            }
-            d->insertBlockCopy(first, last);
-        }
+        if (copies > 1)
+            d->insertBlockCopies(first, last, copies - 1);
         return 0;
     });
 }
@@ -196,9 +183,10 @@ bool CalcAutomation::pictureAtCell(int sheet, int row, int column, const QString
     return call(false, [&] { return d->pictureAtCell(sheet, row, column, file); });
 }
 
-void CalcAutomation::insertRowsCopy(int sheet, int before, int first, int last)
+void CalcAutomation::insertRowsCopies(int sheet, int before, int first, int last, int copies)
 {
-    call(0, [&] { d->insertRowsCopy(sheet, before, first, last); return 0; });
+    if (copies > 0)
+        call(0, [&] { d->insertRowsCopies(sheet, before, first, last, copies); return 0; });
 }
 
 void CalcAutomation::removeRows(int sheet, int first, int count)
@@ -223,9 +211,9 @@ void CalcAutomation::removeMarkRows(const QString &mark)
     }
 }
 
-bool CalcAutomation::columnHidden(int sheet, int column)
+QList<int> CalcAutomation::hiddenColumns(int sheet)
 {
-    return call(false, [&] { return d->columnHidden(sheet, column); });
+    return call(QList<int>(), [&] { return d->hiddenColumns(sheet); });
 }
 
 void CalcAutomation::setColumnHidden(int sheet, int column, bool hidden)
@@ -246,6 +234,16 @@ int CalcAutomation::columnWidth(int sheet, int column)
 bool CalcAutomation::setSheetBlock(int sheet, int top, int left, const QList<QStringList> &rows)
 {
     return call(false, [&] { return d->setSheetBlock(sheet, top, left, rows); });
+}
+
+QList<QStringList> CalcAutomation::sheetFormulas(int sheet, int top, int left, int bottom, int right)
+{
+    return call(QList<QStringList>(), [&] { return d->sheetFormulas(sheet, top, left, bottom, right); });
+}
+
+bool CalcAutomation::setSheetFormulas(int sheet, int top, int left, const QList<QStringList> &rows)
+{
+    return call(false, [&] { return d->setSheetFormulas(sheet, top, left, rows); });
 }
 
 int CalcAutomation::replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,

@@ -51,8 +51,8 @@ public:
     // Finds, sheet by sheet, the first cell holding exactly the marker and deletes its row on that
     // sheet; the row index, or -1 (none, or beyond column Z with the line "col>26").
     int deleteLine(const QString &marker);
-    // Rows first to last stand `copies` times one below the other from row first on; 0, or -1
-    // when the office clipboard was changed by someone else meanwhile (the copies made stay).
+    // Rows first to last stand `copies` times one below the other from row first on, the copies
+    // made at once; their text is on the office clipboard. 0, or -1 without an office.
     int cloneRows(int first, int last, int copies);
 
     void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection);
@@ -69,11 +69,12 @@ public:
     bool setSheetCellText(int sheet, int row, int column, const QString &text);
     // The picture at the cell's top left corner, at its own size.
     bool pictureAtCell(int sheet, int row, int column, const QString &file);
-    // Sheets, rows and columns from 0: a copy of rows first..last inserted before the row
-    // `before`; rows removed; columns hidden or shown.
-    void insertRowsCopy(int sheet, int before, int first, int last);
+    // Sheets, rows and columns from 0: copies of rows first..last inserted one below the other
+    // before the row `before`, in one call; rows removed; the hidden columns of a sheet, read
+    // in one call; columns hidden or shown.
+    void insertRowsCopies(int sheet, int before, int first, int last, int copies);
     void removeRows(int sheet, int first, int count);
-    bool columnHidden(int sheet, int column);
+    QList<int> hiddenColumns(int sheet);
     void setColumnHidden(int sheet, int column, bool hidden);
     // The column as wide as its widest text; a column's width in 1/100 mm.
     void setOptimalColumnWidth(int sheet, int column);
@@ -87,6 +88,10 @@ public:
     // Literal replacing inside a block of cells (-1: no bound); the number of cells changed.
     int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
                        const QString &replacement, bool wholeCell, bool matchCase);
+    // A block's cells as they would be typed again, and such texts entered into a block, each in
+    // one call (CalcBackend::sheetFormulas, setSheetFormulas).
+    QList<QStringList> sheetFormulas(int sheet, int top, int left, int bottom, int right);
+    bool setSheetFormulas(int sheet, int top, int left, const QList<QStringList> &rows);
 
 private:
     template <typename R, typename F>

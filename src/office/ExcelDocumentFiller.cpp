@@ -171,10 +171,7 @@ void ExcelDocumentFiller::replaceEllipsis()
 
 QStringList ExcelDocumentFiller::sheetCellTexts(OfficeObject *sheet)
 {
-    OfficeObject *first = sheet->querySubObject("Range(const QVariant&)", QStringLiteral("A1"));
-    OfficeObject *last = first ? first->querySubObject("SpecialCells(QVariant)", 11) : nullptr;
-    OfficeObject *area = last ? sheet->querySubObject("Range(QVariant,QVariant)", first->asVariant(), last->asVariant())
-                              : nullptr;
+    OfficeObject *area = sheet->querySubObject("UsedRange");
     const QVariant value = area ? area->property("Value") : QVariant();
     QStringList texts;
     for (const QVariant &row : value.toList()) {
@@ -265,36 +262,34 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::prepareRegion(const QString 
 
     qDebug() << "insert" << copies << "records";
     selectRows(firstRow, lastRow);
-    OfficeObject *selection = m_app->querySubObject("Selection");
-    if (selection)
-        selection->dynamicCall("Copy()");
-    delete selection;
+    selectionDo("Copy()");
     region->text = OfficeClipboard::text();
-    for (int copy = 0; copy < copies; ++copy) {
+    if (copies > 0) {
         processEvents();
         if (!m_app)
             return CopyInterrupted;
         if (!clipboardKept(int(region->text.size()))) {
-            qWarning() << copy << "CLIPBOARD CORRUPTED" << OfficeClipboard::text().size() << region->text.size();
+            qWarning() << "CLIPBOARD CORRUPTED" << OfficeClipboard::text().size() << region->text.size();
             abort();
             return CopyInterrupted;
         }
-        // Each copy goes right before the region, behind the copies made: only the region and
-        // the rows below it move, not every copy made before.
-        selectRows(firstRow + copy * region->height, lastRow + copy * region->height);
-        if (OfficeObject *rows = m_app->querySubObject("Selection")) {
-            rows->dynamicCall("Insert()");
-            delete rows;
-        }
+        // All copies go in before the region at once.
+        selectRows(firstRow, firstRow + copies * region->height - 1);
+        selectionDo("Insert()");
     }
     // The region itself now follows its copies: it goes.
     selectRows(firstRow + copies * region->height, lastRow + copies * region->height);
-    if (OfficeObject *rows = m_app->querySubObject("Selection")) {
-        rows->dynamicCall("Delete()");
-        delete rows;
-    }
+    selectionDo("Delete()");
     region->copies = copies;
     return Prepared;
+}
+
+void ExcelDocumentFiller::selectionDo(const char *member)
+{
+    if (OfficeObject *selection = m_app ? m_app->querySubObject("Selection") : nullptr) {
+        selection->dynamicCall(member);
+        delete selection;
+    }
 }
 
 void ExcelDocumentFiller::replaceIn(OfficeObject *target, const QString &placeholder, const QString &value)
@@ -327,49 +322,87 @@ OfficeDocumentFiller::Filling ExcelDocumentFiller::fillRegion(Region *region, in
     const int height = region->height;
     const int first = region->firstRow;
     if (rows > region->copies && region->copies > 0) {
-        // More rows came than were counted: the first, still empty copy is copied on.
+        // More rows came than were counted: the first, still empty copy is copied on, all the
+        // copies missing at once.
         selectRows(first, first + height - 1);
-        if (OfficeObject *selection = m_app->querySubObject("Selection")) {
-            selection->dynamicCall("Copy()");
-            delete selection;
-        }
-        for (; region->copies < rows; ++region->copies) {
-            selectRows(first, first + height - 1);
-            if (OfficeObject *selection = m_app->querySubObject("Selection")) {
-                selection->dynamicCall("Insert()");
-                delete selection;
-            }
-        }
+        selectionDo("Copy()");
+        selectRows(first, first + (rows - region->copies) * height - 1);
+        selectionDo("Insert()");
+        region->copies = rows;
     }
-    const QStringList placeholders = templateVocabulary::documentPlaceholders(region->text);
     const int filled = qMin(rows, region->copies);
-    for (int row = 0; row < filled; ++row) {
-        processEvents();
-        if (!m_app)
-            return Failed;
-        if (progress)
-            progress(row + 1);
-        const int top = first + row * height;
-        if (!selectRows(top, top + height - 1))
-            continue;
-        QHash<QString, QString> texts;
-        QHash<QString, QString> pictures;
-        resolve(row, placeholders, &texts, &pictures);
-        OfficeObject *selection = m_app->querySubObject("Selection");
-        for (auto it = texts.constBegin(); selection && it != texts.constEnd(); ++it)
-            replaceIn(selection, it.key(), it.value());
-        delete selection;
-    }
+    if (filled > 0 && !fillCopies(first, height, filled, templateVocabulary::documentPlaceholders(region->text), resolve,
+                                  progress))
+        return Failed;
     if (filled < region->copies) {
         // Copies no row came for go.
         selectRows(first + filled * height, first + region->copies * height - 1);
-        if (OfficeObject *selection = m_app->querySubObject("Selection")) {
-            selection->dynamicCall("Delete()");
-            delete selection;
-        }
+        selectionDo("Delete()");
         region->copies = filled;
     }
     return Filled;
+}
+
+bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStringList &placeholders,
+                                     const RowResolver &resolve, const RowProgress &progress)
+{
+    // The copies' cells are read, filled here row by row and written back at once; a cell that
+    // changed to a text is written behind a marker whose replacing then enters it as typed, so
+    // that it becomes a number, a date or a text as the office's replacing makes it.
+    const OfficeObjectScope active(m_app->querySubObject("ActiveSheet"));
+    const OfficeObjectScope block(active ? active->querySubObject("Rows(QVariant)", rowsAddress(first, first + rows * height - 1))
+                                         : nullptr);
+    if (!block)
+        return false;
+    QList<QStringList> cells;
+    int width = 0;
+    for (const QVariant &row : block->property("Formula").toList()) {
+        cells << row.toStringList();
+        width = qMax(width, int(cells.last().size()));
+    }
+    const QString marker = longTextMarker();
+    bool changed = false;
+    for (int row = 0; row < rows; ++row) {
+        processEvents();
+        if (!m_app)
+            return false;
+        if (progress)
+            progress(row + 1);
+        QHash<QString, QString> texts;
+        QHash<QString, QString> pictures;
+        resolve(row, placeholders, &texts, &pictures);
+        for (int line = row * height; line < (row + 1) * height && line < cells.size(); ++line) {
+            for (QString &cell : cells[line]) {
+                bool hit = false;
+                for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+                    if (!cell.contains(it.key()))
+                        continue;
+                    cell.replace(it.key(), it.value());
+                    hit = true;
+                }
+                // An empty text empties its cell as typing it would.
+                if (hit && !cell.isEmpty())
+                    cell.prepend(marker);
+                changed = changed || hit;
+            }
+        }
+    }
+    if (!changed)
+        return true;
+    const OfficeObjectScope topLeft(active->querySubObject("Cells(int,int)", first, 1));
+    const OfficeObjectScope bottomRight(active->querySubObject("Cells(int,int)", first + int(cells.size()) - 1, width));
+    const OfficeObjectScope target(topLeft && bottomRight ? active->querySubObject("Range(QVariant,QVariant)", topLeft->asVariant(),
+                                                                                   bottomRight->asVariant())
+                                                          : nullptr);
+    if (!target)
+        return false;
+    QVariantList written;
+    written.reserve(cells.size());
+    for (const QStringList &row : qAsConst(cells))
+        written << QVariant(row);
+    target->setProperty("Formula", written);
+    target->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", marker, QString(), 2, 1, true);
+    return true;
 }
 
 void ExcelDocumentFiller::replaceEverywhere(const QHash<QString, QString> &texts)

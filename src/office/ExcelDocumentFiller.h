@@ -7,9 +7,10 @@
 
 // One Excel workbook of a form's document export, made from a template and filled through
 // Excel's automation surface (OfficeObject "Excel.Application"): the rows of a list region
-// repeated once per document row and filled block by block, texts replaced on every worksheet,
-// the single placeholders of each worksheet resolved and filled with texts and pictures, "Del("
-// applied, then shown or closed unsaved.
+// repeated once per document row, all copies at once, and filled together (their cells read and
+// written back in one go), texts replaced on every worksheet, the single placeholders of each
+// worksheet resolved and filled with texts and pictures, "Del(" applied, then shown or closed
+// unsaved.
 //
 // Worksheets are walked from the last to the first. Searches match case and take "~", "*" and
 // "?" literally; values longer than one replacement takes go in pieces behind a marker. Columns
@@ -91,6 +92,12 @@ private:
     static QStringList sheetCellTexts(OfficeObject *sheet);
     void replaceIn(OfficeObject *target, const QString &placeholder, const QString &value);
     bool selectRows(int first, int last);
+    // The member called on the application's selection.
+    void selectionDo(const char *member);
+    // Fills `rows` copies of `height` rows from `first` on, one per row: false when the office
+    // failed or the workbook was closed meanwhile.
+    bool fillCopies(int first, int height, int rows, const QStringList &placeholders, const RowResolver &resolve,
+                    const RowProgress &progress);
     void quit();
 
     OfficeObject *m_workbook = nullptr;

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace {
 
@@ -41,6 +42,25 @@ struct Workbook
     // The rows Copy() took, for Insert().
     bool hasCopy = false;
     Block copied;
+    // The hidden columns of the sheets asked so far, read once each and kept up to date.
+    QHash<int, QSet<int>> hidden;
+
+    QSet<int> &hiddenColumns(int sheet)
+    {
+        if (!hidden.contains(sheet)) {
+            const QList<int> columns = calc->hiddenColumns(sheet);
+            hidden.insert(sheet, QSet<int>(columns.begin(), columns.end()));
+        }
+        return hidden[sheet];
+    }
+    void setColumnHidden(int sheet, int column, bool hide)
+    {
+        calc->setColumnHidden(sheet, column, hide);
+        if (hide)
+            hiddenColumns(sheet).insert(column);
+        else
+            hiddenColumns(sheet).remove(column);
+    }
 
     void activate(int sheet, int row, int column)
     {
@@ -162,6 +182,8 @@ public:
         }
         if (name == QLatin1String("Value") || name == QLatin1String("Text"))
             return value(texts());
+        if (name == QLatin1String("Formula"))
+            return value(formulas());
         if (name == QLatin1String("SetValue") && arguments.size() == 1)
             return value(setValue(arguments.at(0)));
         if (name == QLatin1String("Find") && !arguments.isEmpty())
@@ -181,7 +203,7 @@ public:
         if (name == QLatin1String("Delete"))
             return remove();
         if (name == QLatin1String("Hidden") && m_block.isColumns())
-            return value(m_book->calc->columnHidden(m_block.sheet, m_block.left));
+            return value(m_book->hiddenColumns(m_block.sheet).contains(m_block.left));
         // Whole columns as wide as their widest texts.
         if (name == QLatin1String("AutoFit") && m_block.isColumns()) {
             for (int column = m_block.left; column <= m_block.right; ++column)
@@ -194,9 +216,11 @@ public:
     {
         if (name == QLatin1String("Value"))
             return setValue(value);
+        if (name == QLatin1String("Formula"))
+            return setFormulas(value);
         if (name == QLatin1String("Hidden") && m_block.isColumns()) {
             for (int column = m_block.left; column <= m_block.right; ++column)
-                m_book->calc->setColumnHidden(m_block.sheet, column, value.toBool());
+                m_book->setColumnHidden(m_block.sheet, column, value.toBool());
             return true;
         }
         return false;
@@ -234,18 +258,46 @@ private:
     {
         if (value.userType() != QMetaType::QVariantList)
             return setText(value.toString());
-        if (m_block.top < 0 || m_block.left < 0)
+        QList<QStringList> texts;
+        return blockTexts(value, &texts) && m_book->calc->setSheetBlock(m_block.sheet, m_block.top, m_block.left, texts);
+    }
+    // A cell's formula; a block's rows of formulas within the used area, whole rows as wide as
+    // it: formulas, numbers in English notation and texts ("'" before a text that reads as a
+    // number), as they would be typed again.
+    QVariant formulas() const
+    {
+        const int top = qMax(m_block.top, 0);
+        const int left = qMax(m_block.left, 0);
+        const QList<QStringList> read = m_book->calc->sheetFormulas(m_block.sheet, top, left, m_block.bottom,
+                                                                    m_block.right);
+        if (m_block.isCell())
+            return read.value(0).value(0);
+        QVariantList rows;
+        for (const QStringList &row : read)
+            rows << QVariant(row);
+        return rows;
+    }
+    // Rows of such texts, as far as the block reaches, entered as typed in one write: formulas
+    // become formulas, numbers numbers.
+    bool setFormulas(const QVariant &value)
+    {
+        QList<QStringList> texts;
+        return blockTexts(value, &texts) && m_book->calc->setSheetFormulas(m_block.sheet, m_block.top, m_block.left, texts);
+    }
+    // A list of rows of values as the rows of texts that fit the block from its first cell.
+    bool blockTexts(const QVariant &value, QList<QStringList> *texts) const
+    {
+        if (m_block.top < 0 || m_block.left < 0 || value.userType() != QMetaType::QVariantList)
             return false;
         const QVariantList rows = value.toList();
-        QList<QStringList> texts;
-        for (int r = 0; r < rows.size() && m_block.top + r <= m_block.bottom; ++r) {
+        for (int r = 0; r < rows.size() && (m_block.bottom < 0 || m_block.top + r <= m_block.bottom); ++r) {
             const QVariantList row = rows.at(r).toList();
             QStringList line;
-            for (int c = 0; c < row.size() && m_block.left + c <= m_block.right; ++c)
+            for (int c = 0; c < row.size() && (m_block.right < 0 || m_block.left + c <= m_block.right); ++c)
                 line << row.at(c).toString();
-            texts << line;
+            *texts << line;
         }
-        return m_book->calc->setSheetBlock(m_block.sheet, m_block.top, m_block.left, texts);
+        return true;
     }
     bool setText(const QString &text)
     {
@@ -337,14 +389,18 @@ private:
         OfficeClipboard::setText(text);
         return value(true);
     }
-    // Copied rows go in before the block's first row; the rows below move down.
+    // Copied rows go in before the block's first row, as many copies as fit the block when it
+    // has a multiple of their rows (one copy otherwise); the rows below move down.
     Answer insert()
     {
         if (!m_book->hasCopy || !m_block.isRows() || m_book->copied.sheet != m_block.sheet)
             return value(false);
         Block &copied = m_book->copied;
-        m_book->calc->insertRowsCopy(m_block.sheet, m_block.top, copied.top, copied.bottom);
-        const int count = copied.bottom - copied.top + 1;
+        const int height = copied.bottom - copied.top + 1;
+        const int rows = m_block.bottom - m_block.top + 1;
+        const int copies = rows % height == 0 ? rows / height : 1;
+        m_book->calc->insertRowsCopies(m_block.sheet, m_block.top, copied.top, copied.bottom, copies);
+        const int count = height * copies;
         if (copied.top >= m_block.top) {
             copied.top += count;
             copied.bottom += count;
@@ -432,7 +488,8 @@ public:
                 return value(QVariant());
             return cells(Block{m_sheet, row - 1, column - 1, row - 1, column - 1});
         }
-        if (name == QLatin1String("Cells"))
+        // The used cells are those of the whole sheet, for what is read of them.
+        if (name == QLatin1String("Cells") || name == QLatin1String("UsedRange"))
             return cells(Block{m_sheet, -1, -1, -1, -1});
         if (name == QLatin1String("Range") && (arguments.size() == 1 || arguments.size() == 2)) {
             Block first;

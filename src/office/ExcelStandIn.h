@@ -6,10 +6,11 @@
 
 // The Excel application of OfficeObject("Excel.Application"), played by Calc documents of the
 // program's own LibreOffice: workbooks made from a template or opened, worksheets counted from 1,
-// cells, blocks, whole rows and columns; cells found and found again by rows (wrapping back to
-// the cell searched after, a part or the whole cell, case when asked), their values read and
-// written, replacing inside a block (a part or the whole cell, case when asked), pictures at the
-// active cell, rows copied and inserted inside the office (the text of a copy is
+// cells, blocks, whole rows and columns, a sheet's used range; cells found and found again by
+// rows (wrapping back to the cell searched after, a part or the whole cell, case when asked),
+// their values and formulas read and written a block at a time, replacing inside a block (a part
+// or the whole cell, case when asked), pictures at the active cell, rows copied and inserted
+// inside the office, as many copies at once as fit the rows inserted (the text of a copy is
 // OfficeClipboard's; the user's clipboard is never touched) and deleted, columns hidden. The
 // application's Selection, ActiveCell, ActiveSheet, Cells, Rows and Columns are those of the
 // workbook made last. Searches are literal once "~~", "~*" and "~?" are undone. Window, alert

@@ -82,9 +82,9 @@ public:
     // sheet order, whose whole text is the marker; the first hit of a sheet only.
     virtual bool findMarkerCell(const QString &marker, int *sheet, int *row, int *column) = 0;
     virtual void deleteRow(int sheet, int row) = 0;
-    // Inserts rows before `first` as many as the block first..last has, and copies the block
-    // (now below them) into them; columns A to Z.
-    virtual void insertBlockCopy(int first, int last) = 0;
+    // Inserts before `first` `copies` times as many rows as the block first..last has, and
+    // copies the block (now below them) into each of them at once; columns A to Z.
+    virtual void insertBlockCopies(int first, int last, int copies) = 0;
     virtual void dispatch(const QString &command, const OfficeProperties &arguments) = 0;
     virtual void unoFindShort(const QString &text) = 0;
     virtual void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
@@ -98,11 +98,13 @@ public:
     virtual bool setSheetCellText(int sheet, int row, int column, const QString &text) = 0;
     // The picture at the cell's top left corner, embedded at its own size.
     virtual bool pictureAtCell(int sheet, int row, int column, const QString &file) = 0;
-    // Inserts before the row `before` a copy of the rows first..last as they stood before the
-    // insertion (all columns, formats included).
-    virtual void insertRowsCopy(int sheet, int before, int first, int last) = 0;
+    // Inserts before the row `before` `copies` copies, one below the other, of the rows
+    // first..last as they stood before the insertion (whole rows, formats and heights included),
+    // all at once.
+    virtual void insertRowsCopies(int sheet, int before, int first, int last, int copies) = 0;
     virtual void removeRows(int sheet, int first, int count) = 0;
-    virtual bool columnHidden(int sheet, int column) = 0;
+    // The hidden columns of the sheet, in one call.
+    virtual QList<int> hiddenColumns(int sheet) = 0;
     virtual void setColumnHidden(int sheet, int column, bool hidden) = 0;
     // Fits the column to its widest text; its width in 1/100 mm.
     virtual void setOptimalColumnWidth(int sheet, int column) = 0;
@@ -115,6 +117,13 @@ public:
     // case; the number of cells changed.
     virtual int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
                                const QString &replacement, bool wholeCell, bool matchCase) = 0;
+    // The cells of the block (bounds included; a bottom or right of -1 is the end of the used
+    // area) as they would be typed again: a formula, a number in English notation, a text (with
+    // a "'" before it where it would read as a number), nothing for an empty cell; one call.
+    virtual QList<QStringList> sheetFormulas(int sheet, int top, int left, int bottom, int right) = 0;
+    // Enters the rows of such texts from the cell (top, left) on in one call: a formula becomes
+    // a formula, a number a number, anything else a text; an empty text empties its cell.
+    virtual bool setSheetFormulas(int sheet, int top, int left, const QList<QStringList> &rows) = 0;
 };
 
 // The factory of the back end and the bridge to the office.

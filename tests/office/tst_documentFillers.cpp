@@ -6,6 +6,7 @@
 #include "office/ExcelDocumentFiller.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
+#include "office/OfficeSession.h"
 #include "office/WordDocumentFiller.h"
 #include "office/WriterAutomation.h"
 
@@ -49,6 +50,8 @@ private slots:
     void wordValueFormAndListPictures_data();
     void wordValueFormAndListPictures();
     void excelCopiesKeepTheirPlaceAndHiddenColumns();
+    void excelCellsBecomeWhatTypingMakesThem();
+    void excelRegionCallsDoNotGrowWithItsRows();
     void takenClipboardEndsTheDocument();
 
 private:
@@ -273,6 +276,94 @@ void TestDocumentFillers::excelCopiesKeepTheirPlaceAndHiddenColumns()
                           "        print(re.search(r'min=\"(\\d+)\"', c).group(1), re.search(r'max=\"(\\d+)\"', c).group(1))\n",
                     desktop.opened.first()});
     QCOMPARE(hidden.out, QByteArray("3 3\n6 6\n"));
+}
+
+void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
+{
+    // A region row of a general cell, a text cell, a formula on the first cell, a text that
+    // reads as a number and a date cell.
+    const QString path = m_dir.filePath("typed.fods");
+    QFile flat(path);
+    QVERIFY(flat.open(QIODevice::WriteOnly));
+    const auto text = [](const QString &cell, const QString &style = QString()) -> QString {
+        return (style.isEmpty() ? QString("<table:table-cell") : "<table:table-cell table:style-name=\"" + style + "\"")
+               + " office:value-type=\"string\"><text:p>" + cell + "</text:p></table:table-cell>";
+    };
+    flat.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+                "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\" "
+                "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:automatic-styles>"
+                "<number:text-style style:name=\"N1\"><number:text-content/></number:text-style>"
+                "<number:date-style style:name=\"N2\"><number:year number:style=\"long\"/><number:text>-</number:text>"
+                "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
+                "</number:date-style>"
+                "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+                "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+                "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"S1\">"
+                "<table:table-row>" + text("[Rows...]") + "</table:table-row><table:table-row>" + text("[Sum]")
+                + text("[Sum]", "ce1")
+                + "<table:table-cell table:formula=\"of:=[.A2]*2\" office:value-type=\"float\" office:value=\"0\"/>"
+                + text("007") + text("[When]", "ce2") + "</table:table-row><table:table-row>" + text("[...Rows]")
+                + "</table:table-row></table:table></office:spreadsheet></office:body></office:document>")
+                   .toUtf8());
+    flat.close();
+    FileOpenerRecorder desktop;
+    ExcelDocumentFiller excel;
+    QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
+    ExcelDocumentFiller::Region region;
+    QCOMPARE(excel.prepareRegion("[Rows...]", "[...Rows]", 2, &region), ExcelDocumentFiller::Prepared);
+    const QList<QStringList> values{{"0012", "2015-01-15"}, {"3.5", "2015-02-01"}};
+    const auto resolve = [&values](int row, const QStringList &, QHash<QString, QString> *texts, QHash<QString, QString> *) {
+        texts->insert("[Sum]", values.at(row).at(0));
+        texts->insert("[When]", values.at(row).at(1));
+    };
+    QCOMPARE(excel.fillRegion(&region, 2, resolve, nullptr), OfficeDocumentFiller::Filled);
+    excel.show();
+    QCOMPARE(desktop.opened.size(), 1);
+    CalcAutomation shown;
+    QVERIFY(shown.open(desktop.opened.first(), true, false));
+    // The general cell takes a number, the text cell keeps the text, the date cell a date; the
+    // formula follows its row and the text stays a text.
+    QCOMPARE(shown.sheetFormulas(0, 0, 0, -1, -1),
+             (QList<QStringList>{{"12", "'0012", "=A1*2", "'007", "42019"}, {"3.5", "'3.5", "=A2*2", "'007", "42036"}}));
+    shown.closeDocument();
+}
+
+void TestDocumentFillers::excelRegionCallsDoNotGrowWithItsRows()
+{
+    const QString path = m_dir.filePath("many.xltx");
+    {
+        CalcAutomation calc;
+        QVERIFY(calc.open("private:factory/scalc", true, false));
+        QVERIFY(calc.setSheetBlock(0, 0, 0, {{"Head"}, {"[Sales...]"}, {"[No]", "[Name]", "x"}, {"[...Sales]"}, {"end"}}));
+        QVERIFY(calc.saveAs(path));
+        calc.closeDocument();
+    }
+    const auto resolve = [](int row, const QStringList &, QHash<QString, QString> *texts, QHash<QString, QString> *) {
+        texts->insert("[No]", QString::number(row + 1));
+        texts->insert("[Name]", QString("Client %1").arg(row + 1));
+    };
+    QList<quint64> calls;
+    for (const int rows : {3, 300}) {
+        FileOpenerRecorder desktop;
+        ExcelDocumentFiller excel;
+        const quint64 before = OfficeSession::instance().documentCalls();
+        QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
+        ExcelDocumentFiller::Region region;
+        QCOMPARE(excel.prepareRegion("[Sales...]", "[...Sales]", rows, &region), ExcelDocumentFiller::Prepared);
+        QCOMPARE(excel.fillRegion(&region, rows, resolve, nullptr), OfficeDocumentFiller::Filled);
+        excel.show();
+        calls << OfficeSession::instance().documentCalls() - before;
+        QCOMPARE(desktop.opened.size(), 1);
+        const QStringList lines = converted(desktop.opened.first(), true).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), rows + 2);
+        QCOMPARE(lines.at(rows), QString("%1,Client %1,x").arg(rows));
+    }
+    QCOMPARE(calls.first(), calls.last());
 }
 
 void TestDocumentFillers::takenClipboardEndsTheDocument()

@@ -210,11 +210,9 @@ public:
         return false;
     }
     void deleteRow(int sheet, int row) override { book()[sheet].removeAt(row); }
-    void insertBlockCopy(int first, int last) override
+    void insertBlockCopies(int first, int last, int copies) override
     {
-        const QList<QStringList> block = firstSheet().mid(first - 1, last - first + 1);
-        for (int i = block.size() - 1; i >= 0; --i)
-            firstSheet().insert(first - 1, block.at(i));
+        insertRowsCopies(0, first - 1, first - 1, last - 1, copies);
     }
     void dispatch(const QString &command, const OfficeProperties &) override { record(command); }
     void unoFindShort(const QString &) override {}
@@ -251,14 +249,16 @@ public:
     {
         return record(QStringLiteral("picture %1 at %2:%3:%4").arg(file).arg(sheet).arg(row).arg(column));
     }
-    void insertRowsCopy(int sheet, int before, int first, int last) override
+    void insertRowsCopies(int sheet, int before, int first, int last, int copies) override
     {
         if (sheet < 0 || sheet >= book().size())
             return;
         QList<QStringList> &rows = book()[sheet];
         const QList<QStringList> copy = rows.mid(first, last - first + 1);
-        for (int i = copy.size() - 1; i >= 0; --i)
-            rows.insert(qMin(before, int(rows.size())), copy.at(i));
+        for (int n = 0; n < copies; ++n) {
+            for (int i = copy.size() - 1; i >= 0; --i)
+                rows.insert(qMin(before, int(rows.size())), copy.at(i));
+        }
     }
     void removeRows(int sheet, int first, int count) override
     {
@@ -268,9 +268,14 @@ public:
         for (int i = 0; i < count && first < rows.size(); ++i)
             rows.removeAt(first);
     }
-    bool columnHidden(int sheet, int column) override
+    QList<int> hiddenColumns(int sheet) override
     {
-        return m_office->hiddenColumns.contains(qMakePair(sheet, column));
+        QList<int> hidden;
+        for (const QPair<int, int> &column : qAsConst(m_office->hiddenColumns)) {
+            if (column.first == sheet)
+                hidden << column.second;
+        }
+        return hidden;
     }
     void setColumnHidden(int sheet, int column, bool hidden) override
     {
@@ -312,6 +317,24 @@ public:
             }
         }
         return changed;
+    }
+
+    // The texts themselves: the office in memory keeps neither formulas nor numbers.
+    QList<QStringList> sheetFormulas(int sheet, int top, int left, int bottom, int right) override
+    {
+        const QList<QStringList> rows = book().value(sheet);
+        QList<QStringList> block;
+        for (int r = qMax(top, 0); r < rows.size() && (bottom < 0 || r <= bottom); ++r) {
+            QStringList line;
+            for (int c = qMax(left, 0); c < rows.at(r).size() && (right < 0 || c <= right); ++c)
+                line << rows.at(r).at(c);
+            block << line;
+        }
+        return block;
+    }
+    bool setSheetFormulas(int sheet, int top, int left, const QList<QStringList> &rows) override
+    {
+        return setSheetBlock(sheet, top, left, rows);
     }
 
 private:

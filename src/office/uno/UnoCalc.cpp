@@ -9,10 +9,13 @@
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
-#include <com/sun/star/sheet/XCellRangeMovement.hpp>
+#include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
@@ -27,6 +30,9 @@
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
+
+#include <QLocale>
+#include <QVector>
 
 using namespace css;
 using unoText::toOU;
@@ -55,7 +61,14 @@ public:
         m_activeSheet.clear();
         m_maxColumn = -1;
         m_sheets.clear();
-        return load(url, asTemplate);
+        if (!load(url, asTemplate))
+            return false;
+        guarded<bool>("CalcAutomation::open", false, [&] {
+            uno::Reference<beans::XPropertySet> document(m_model, uno::UNO_QUERY_THROW);
+            document->setPropertyValue("IsAdjustHeightEnabled", uno::Any(false));
+            return true;
+        });
+        return true;
     }
     bool hasDocument() const override { return m_model.is(); }
     bool saveAs(const QString &path) override { return store(path); }
@@ -146,21 +159,13 @@ public:
             return true;
         });
     }
-    void insertBlockCopy(int first, int last) override
+    void insertBlockCopies(int first, int last, int copies) override
     {
         guarded<bool>("CalcAutomation::cloneRows", false, [&] {
             uno::Reference<sheet::XSpreadsheet> sheet = activeSheet();
-            const int count = last - first + 1;
+            const int count = (last - first + 1) * copies;
             uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(first - 1, count);
-            const table::CellRangeAddress source =
-                uno::Reference<sheet::XCellRangeAddressable>(rowsRange(sheet, first + count, last + count),
-                                                             uno::UNO_QUERY_THROW)
-                    ->getRangeAddress();
-            table::CellAddress target;
-            target.Sheet = source.Sheet;
-            target.Column = 0;
-            target.Row = first - 1;
-            uno::Reference<sheet::XCellRangeMovement>(sheet, uno::UNO_QUERY_THROW)->copyRange(target, source);
+            pasteRepeated(rowsRange(sheet, first + count, last + count), rowsRange(sheet, first, first + count - 1));
             return true;
         });
     }
@@ -229,23 +234,17 @@ public:
         });
     }
 
-    void insertRowsCopy(int sheetIndex, int before, int first, int last) override
+    void insertRowsCopies(int sheetIndex, int before, int first, int last, int copies) override
     {
-        guarded<bool>("Excel::insertRowsCopy", false, [&] {
+        guarded<bool>("Excel::insertRowsCopies", false, [&] {
             uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
-            const int count = last - first + 1;
-            uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(before, count);
+            const int count = (last - first + 1) * copies;
+            uno::Reference<table::XColumnRowRange> lines(sheet, uno::UNO_QUERY_THROW);
+            lines->getRows()->insertByIndex(before, count);
             const int shift = first >= before ? count : 0;
-            uno::Reference<table::XColumnRowRange> whole(
-                sheet->getCellRangeByPosition(0, first + shift, 0, last + shift), uno::UNO_QUERY_THROW);
-            table::CellRangeAddress source =
-                uno::Reference<sheet::XCellRangeAddressable>(whole, uno::UNO_QUERY_THROW)->getRangeAddress();
-            source.EndColumn = maxColumn(sheet);
-            table::CellAddress target;
-            target.Sheet = source.Sheet;
-            target.Column = 0;
-            target.Row = before;
-            uno::Reference<sheet::XCellRangeMovement>(sheet, uno::UNO_QUERY_THROW)->copyRange(target, source);
+            const sal_Int32 lastColumn = usedArea(sheet).EndColumn;
+            pasteRepeated(sheet->getCellRangeByPosition(0, first + shift, lastColumn, last + shift),
+                          sheet->getCellRangeByPosition(0, before, lastColumn, before + count - 1));
             return true;
         });
     }
@@ -257,10 +256,28 @@ public:
             return true;
         });
     }
-    bool columnHidden(int sheetIndex, int column) override
+    QList<int> hiddenColumns(int sheetIndex) override
     {
-        return guarded<bool>("Excel::columnHidden", false, [&] {
-            return !columnOf(sheetIndex, column)->getPropertyValue("IsVisible").get<bool>();
+        return guarded<QList<int>>("Excel::hiddenColumns", {}, [&] {
+            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Reference<table::XColumnRowRange> lines(sheet, uno::UNO_QUERY_THROW);
+            const sal_Int32 columns = lines->getColumns()->getCount();
+            const uno::Reference<table::XCellRange> all =
+                sheet->getCellRangeByPosition(0, 0, columns - 1, lines->getRows()->getCount() - 1);
+            // A column no visible cell stands in is hidden (a sheet has rows that show).
+            const uno::Sequence<table::CellRangeAddress> visible =
+                uno::Reference<sheet::XCellRangesQuery>(all, uno::UNO_QUERY_THROW)->queryVisibleCells()->getRangeAddresses();
+            QVector<bool> shown(columns, false);
+            for (const table::CellRangeAddress &range : visible) {
+                for (sal_Int32 column = range.StartColumn; column <= range.EndColumn; ++column)
+                    shown[column] = true;
+            }
+            QList<int> hidden;
+            for (int column = 0; column < columns; ++column) {
+                if (!shown.at(column))
+                    hidden << column;
+            }
+            return hidden;
         });
     }
     void setColumnHidden(int sheetIndex, int column, bool hidden) override
@@ -323,31 +340,115 @@ public:
         });
     }
 
-private:
-    // The texts of the used area from A1 of a sheet; a number or a formula gives the text its
-    // cell shows.
-    QList<QStringList> usedTexts(int index) const
+    QList<QStringList> sheetFormulas(int sheetIndex, int top, int left, int bottom, int right) override
     {
-        uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(index), uno::UNO_QUERY_THROW);
-        // A cursor from A1 stretched to the end of the used area is that range itself.
+        return guarded<QList<QStringList>>("Excel::sheetFormulas", {}, [&] {
+            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            if (bottom < 0 || right < 0) {
+                const table::CellRangeAddress used = usedArea(sheet);
+                bottom = bottom < 0 ? used.EndRow : bottom;
+                right = right < 0 ? used.EndColumn : right;
+            }
+            QList<QStringList> rows;
+            if (top < 0 || left < 0 || bottom < top || right < left)
+                return rows;
+            const uno::Sequence<uno::Sequence<OUString>> formulas =
+                uno::Reference<sheet::XCellRangeFormula>(sheet->getCellRangeByPosition(left, top, right, bottom),
+                                                         uno::UNO_QUERY_THROW)
+                    ->getFormulaArray();
+            rows.reserve(formulas.getLength());
+            for (const uno::Sequence<OUString> &cells : formulas) {
+                QStringList row;
+                row.reserve(cells.getLength());
+                for (const OUString &cell : cells)
+                    row << toQ(cell);
+                rows << row;
+            }
+            return rows;
+        });
+    }
+    bool setSheetFormulas(int sheetIndex, int top, int left, const QList<QStringList> &rows) override
+    {
+        int width = 0;
+        bool formulas = false;
+        for (const QStringList &row : rows) {
+            width = qMax(width, int(row.size()));
+            for (const QString &text : row)
+                formulas = formulas || (text.size() > 1 && text.startsWith(QLatin1Char('=')));
+        }
+        if (rows.isEmpty() || width == 0 || top < 0 || left < 0)
+            return true;
+        return guarded<bool>("Excel::setSheetFormulas", false, [&] {
+            uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const uno::Reference<table::XCellRange> range =
+                one->getCellRangeByPosition(left, top, left + width - 1, top + int(rows.size()) - 1);
+            // Without a formula the block goes in as values, which the office takes many times
+            // faster than texts it reads as typed.
+            if (formulas) {
+                const uno::Sequence<uno::Sequence<OUString>> texts = toTextArray(rows, width);
+                withoutUndo([&] { uno::Reference<sheet::XCellRangeFormula>(range, uno::UNO_QUERY_THROW)->setFormulaArray(texts); });
+            } else {
+                const uno::Sequence<uno::Sequence<uno::Any>> values = toValueArray(rows, width);
+                withoutUndo([&] { uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->setDataArray(values); });
+            }
+            return true;
+        });
+    }
+
+private:
+    // The used area of a sheet from A1: a cursor from A1 stretched to its end is that range.
+    static uno::Reference<sheet::XSheetCellCursor> usedRange(const uno::Reference<sheet::XSpreadsheet> &sheet)
+    {
         uno::Reference<sheet::XSheetCellCursor> cursor = sheet->createCursorByRange(
             uno::Reference<sheet::XSheetCellRange>(sheet->getCellRangeByPosition(0, 0, 0, 0), uno::UNO_QUERY_THROW));
         uno::Reference<sheet::XUsedAreaCursor>(cursor, uno::UNO_QUERY_THROW)->gotoEndOfUsedArea(true);
+        return cursor;
+    }
+    static table::CellRangeAddress usedArea(const uno::Reference<sheet::XSpreadsheet> &sheet)
+    {
+        return uno::Reference<sheet::XCellRangeAddressable>(usedRange(sheet), uno::UNO_QUERY_THROW)->getRangeAddress();
+    }
+    // The source block pasted over the larger target from its top left on, repeated as often as
+    // it fits (the office's paste into a selection; the target is empty, so nothing is asked),
+    // through the view's own transferable: no clipboard is touched. The sheet shown stays.
+    void pasteRepeated(const uno::Reference<table::XCellRange> &source, const uno::Reference<table::XCellRange> &target) const
+    {
+        const uno::Reference<sheet::XSpreadsheetView> view(controller(), uno::UNO_QUERY_THROW);
+        const uno::Reference<sheet::XSpreadsheet> shown = view->getActiveSheet();
+        select(source);
+        const uno::Reference<datatransfer::XTransferableSupplier> supplier(view, uno::UNO_QUERY_THROW);
+        const uno::Reference<datatransfer::XTransferable> copied = supplier->getTransferable();
+        select(target);
+        withoutUndo([&] { supplier->insertTransferable(copied); });
+        view->setActiveSheet(shown);
+    }
+    // Work that no user undoes, done without the office keeping the cells before it.
+    void withoutUndo(const std::function<void()> &work) const
+    {
+        const uno::Reference<beans::XPropertySet> document(m_model, uno::UNO_QUERY_THROW);
+        document->setPropertyValue("IsUndoEnabled", uno::Any(false));
+        try {
+            work();
+        } catch (...) {
+            document->setPropertyValue("IsUndoEnabled", uno::Any(true));
+            throw;
+        }
+        document->setPropertyValue("IsUndoEnabled", uno::Any(true));
+    }
+    // The values of the used area from A1 of a sheet as texts, in one call: a text as it is, a
+    // number (a formula's too) in English notation.
+    QList<QStringList> usedTexts(int index) const
+    {
+        uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(index), uno::UNO_QUERY_THROW);
         const uno::Sequence<uno::Sequence<uno::Any>> data =
-            uno::Reference<sheet::XCellRangeData>(cursor, uno::UNO_QUERY_THROW)->getDataArray();
+            uno::Reference<sheet::XCellRangeData>(usedRange(sheet), uno::UNO_QUERY_THROW)->getDataArray();
         QList<QStringList> rows;
         rows.reserve(data.getLength());
-        for (sal_Int32 r = 0; r < data.getLength(); ++r) {
-            const uno::Sequence<uno::Any> &cells = data[r];
+        for (const uno::Sequence<uno::Any> &cells : data) {
             QStringList row;
             row.reserve(cells.getLength());
-            for (sal_Int32 c = 0; c < cells.getLength(); ++c) {
-                if (cells[c].getValueTypeClass() == uno::TypeClass_STRING)
-                    row << toQ(*static_cast<const OUString *>(cells[c].getValue()));
-                else
-                    row << toQ(uno::Reference<text::XText>(cursor->getCellByPosition(c, r), uno::UNO_QUERY_THROW)
-                                   ->getString());
-            }
+            for (const uno::Any &cell : cells)
+                row << valueText(cell);
             rows << row;
         }
         return rows;
@@ -394,23 +495,60 @@ private:
     {
         uno::Reference<view::XSelectionSupplier>(controller(), uno::UNO_QUERY_THROW)->select(uno::Any(range));
     }
+    static uno::Sequence<uno::Sequence<OUString>> toTextArray(const QList<QStringList> &rows, int width)
+    {
+        uno::Sequence<uno::Sequence<OUString>> texts(rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            uno::Sequence<OUString> line(width);
+            for (int c = 0; c < rows.at(r).size(); ++c)
+                line[c] = toOU(rows.at(r).at(c));
+            texts[r] = line;
+        }
+        return texts;
+    }
+    // Texts as sheetFormulas gives them, formulas aside, as the values they enter: a number in
+    // English notation a number, a text after a "'" or any other text a text, nothing empty.
+    static uno::Sequence<uno::Sequence<uno::Any>> toValueArray(const QList<QStringList> &rows, int width)
+    {
+        const QLocale english = QLocale::c();
+        uno::Sequence<uno::Sequence<uno::Any>> values(rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            uno::Sequence<uno::Any> line(width);
+            for (int c = 0; c < width; ++c) {
+                const QString text = rows.at(r).value(c);
+                bool number = false;
+                const double value = text.isEmpty() ? 0 : english.toDouble(text, &number);
+                if (number)
+                    line[c] <<= value;
+                else if (text.startsWith(QLatin1Char('\'')))
+                    line[c] <<= toOU(text.mid(1));
+                else
+                    line[c] <<= toOU(text);
+            }
+            values[r] = line;
+        }
+        return values;
+    }
+    // A cell's value as a text: a text as it is, a number in English notation.
+    static QString valueText(const uno::Any &value)
+    {
+        OUString text;
+        double number = 0;
+        if (value >>= text)
+            return toQ(text);
+        if (value >>= number)
+            return QString::number(number, 'g', 15);
+        return QString();
+    }
     static QString blockText(const uno::Reference<table::XCellRange> &range)
     {
         const uno::Sequence<uno::Sequence<uno::Any>> data =
             uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->getDataArray();
         QString text;
-        for (sal_Int32 r = 0; r < data.getLength(); ++r) {
+        for (const uno::Sequence<uno::Any> &row : data) {
             QStringList cells;
-            for (sal_Int32 c = 0; c < data[r].getLength(); ++c) {
-                OUString cell;
-                double number = 0;
-                if (data[r][c] >>= cell)
-                    cells << toQ(cell);
-                else if (data[r][c] >>= number)
-                    cells << QString::number(number);
-                else
-                    cells << QString();
-            }
+            for (const uno::Any &cell : row)
+                cells << valueText(cell);
             text += cells.join(QLatin1Char('\t')) + QLatin1Char('\n');
         }
         return text;
