@@ -8,6 +8,7 @@
 #include "classes/templateCache.h"
 #include "data/requestText.h"
 #include "modal/modalDocuments.h"
+#include "office/ExcelDocumentFiller.h"
 #include "office/OfficeObject.h"
 
 #include <QDebug>
@@ -122,13 +123,11 @@ void RecordDocumentExport::cardAnswered(const QByteArray &answer)
         makeWord();
         break;
     case TT_Excel:
+    case TT_Calc:
         makeExcel();
         break;
     case TT_Writer:
         makeWriter();
-        break;
-    case TT_Calc:
-        makeCalc();
         break;
     default:
         qWarning() << "RecordDocumentExport::cardAnswered: unhandled template extension:" << suffix;
@@ -175,7 +174,7 @@ void RecordDocumentExport::continueOfficeExport()
 {
     if (m_templateKind == TT_Word && m_wordDocument)
         wordCreateDocument();
-    else if (m_templateKind == TT_Excel && m_excelWorkbook)
+    else if (m_excel && m_excel->isOpen())
         excelCreateDocument();
 }
 
@@ -201,6 +200,28 @@ QString RecordDocumentExport::attachedText(const QString &path)
     if (text.isNull())
         text = QLatin1String("");
     return text;
+}
+
+void RecordDocumentExport::sortAttachedFiles(const QHash<QString, QString> &files, const QString &folder,
+                                             QHash<QString, QString> *texts, QHash<QString, QString> *pictures)
+{
+    for (auto it = files.constBegin(); it != files.constEnd(); ++it) {
+        if (!Req::isPlainName(it.value())) {
+            qWarning() << "RecordDocumentExport::sortAttachedFiles: not a file name" << it.value();
+            continue;
+        }
+        const QString path = QDir(folder).filePath(it.value());
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (isPictureSuffix(suffix)) {
+            pictures->insert(it.key(), path);
+        } else if (suffix == QLatin1String("txt")) {
+            const QString text = attachedText(path);
+            if (!text.isNull())
+                texts->insert(it.key(), text);
+        } else {
+            qWarning().noquote() << "RecordDocumentExport::sortAttachedFiles: unhandled suffix" << '"' + suffix + '"';
+        }
+    }
 }
 
 bool RecordDocumentExport::isPictureSuffix(const QString &suffix)

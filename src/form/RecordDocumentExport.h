@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class ExcelDocumentFiller;
 class MainWindow;
 class OfficeObject;
 class QTemporaryDir;
@@ -26,14 +27,15 @@ class omObject;
 // pictures (barcodes drawn into a folder of this export's own) and attached files; the filler
 // of the template's kind replaces them and shows the document, which then belongs to the user.
 //
-// Word and Excel templates are filled through their automation objects (OfficeObject), Writer
-// and Calc templates through WriterAutomation and CalcAutomation. Without an office, or with a
-// template that does not open, the user is told so.
+// Word templates are filled through their automation objects (OfficeObject), Excel and Calc
+// templates through the form documents' Excel filler, Writer templates through
+// WriterAutomation. Without an office, or with a template that does not open, the user is told
+// so.
 //
 // The window hands its answers 15 and 20 and the end of a file download to the export; the
 // export's requests and downloads leave through its signals. Its code is split by concern: the
-// road (RecordDocumentExport.cpp), Word (RecordDocumentExportWord.cpp), Excel
-// (RecordDocumentExportExcel.cpp), Writer and Calc (RecordDocumentExportOpenOffice.cpp).
+// road (RecordDocumentExport.cpp), Word (RecordDocumentExportWord.cpp), Excel and Calc
+// (RecordDocumentExportExcel.cpp), Writer (RecordDocumentExportOpenOffice.cpp).
 class RecordDocumentExport : public QObject
 {
     Q_OBJECT
@@ -42,6 +44,11 @@ public:
     // byte; null when it cannot be read. Shared with the link-form documents.
     static QString attachedText(const QString &path);
     static bool isPictureSuffix(const QString &suffix);
+    // The attached files that placeholders name (plain file names in the folder): a picture's
+    // path goes to pictures, a text file's text to texts; a name that is a path, or a file of
+    // any other kind, leaves its placeholder (a diagnostic line says why).
+    static void sortAttachedFiles(const QHash<QString, QString> &files, const QString &folder,
+                                  QHash<QString, QString> *texts, QHash<QString, QString> *pictures);
 
     RecordDocumentExport(MainWindow *mainWindow, omObject *object, QObject *parent);
     ~RecordDocumentExport() override;
@@ -92,23 +99,13 @@ private:
     bool wordReplaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
     void quitWord();
 
-    // Excel
+    // Excel and Calc
     void makeExcel();
     void excelCreateDocument();
-    bool excelReplaceHash();
-    // Every worksheet from the last to the first, activated, with its cells; false as soon as a
-    // worksheet has no cells or each gives false.
-    bool excelEachSheet(const std::function<bool(OfficeObject *sheet, OfficeObject *cells)> &each);
-    void excelReplaceText(OfficeObject *cells, const QString &what, const QString &value);
-    void excelReplaceAll(const QString &what, const QString &replacement);
-    void excelReapplyWrapText();
-    void excelInsertPicture(OfficeObject *cells, OfficeObject *pictures, const QString &placeholder,
-                            const QString &file);
     void quitExcel();
 
-    // Writer and Calc
+    // Writer
     void makeWriter();
-    void makeCalc();
 
     MainWindow *m_mainWindow;
     omObject *m_object;
@@ -123,7 +120,5 @@ private:
 
     OfficeObject *m_wordApp = nullptr;
     OfficeObject *m_wordDocument = nullptr;
-    OfficeObject *m_excelApp = nullptr;
-    OfficeObject *m_excelWorkbooks = nullptr;
-    OfficeObject *m_excelWorkbook = nullptr;
+    std::unique_ptr<ExcelDocumentFiller> m_excel;
 };

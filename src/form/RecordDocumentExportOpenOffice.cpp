@@ -1,9 +1,8 @@
-// A record's card in a Writer document or a Calc spreadsheet of the office suite.
+// A record's card in a Writer document of the office suite.
 #include "RecordDocumentExport.h"
 
 #include "MainWindow.h"
 #include "classes/Translator.h"
-#include "office/CalcAutomation.h"
 #include "office/OfficeSession.h"
 #include "office/WriterAutomation.h"
 
@@ -42,35 +41,6 @@ void RecordDocumentExport::makeWriter()
         writer.insertImage(it.key(), path, size.width(), size.height());
     }
     if (!writer.setVisible(true) && writer.failed()) {
-        finish(OfficeSession::notInstalledText());
-        return;
-    }
-    finish();
-}
-
-void RecordDocumentExport::makeCalc()
-{
-    qDebug() << "RecordDocumentExport::makeCalc";
-    QDir(projectFolder()).mkpath(QStringLiteral("_resource"));
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + QStringLiteral(" Calc"));
-    CalcAutomation calc;
-    if (!calc.hasDesktop()) {
-        finish(OfficeSession::notInstalledText());
-        return;
-    }
-    if (!calc.open(m_templatePath, true, true)) {
-        finish(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + m_templatePath);
-        return;
-    }
-    prepareReplaceHashes(templateVocabulary::spreadsheetPlaceholders(calc.allCellTexts()));
-    m_mainWindow->setProgressText(trc(QStringLiteral("Creating document")));
-    for (auto it = m_hashes.texts.constBegin(); it != m_hashes.texts.constEnd(); ++it) {
-        MainWindow::processUiEvents();
-        calc.findReplace(it.key(), it.value());
-    }
-    calc.removeMarkRows(templateVocabulary::calcEndMark());
-    if (!calc.setVisible(true) && calc.failed()) {
         finish(OfficeSession::notInstalledText());
         return;
     }

@@ -200,14 +200,18 @@ int ExcelDocumentFiller::regionCount(const QString &startMarker)
     return int(usedCellTexts().filter(startMarker).size());
 }
 
-int ExcelDocumentFiller::findRow(const QString &marker)
+int ExcelDocumentFiller::findRow(const QString &marker, bool wholeCell)
 {
     int found = -1;
     eachSheet([&](int, OfficeObject *one) {
         OfficeObject *cells = one->querySubObject("Cells()");
         OfficeObject *start = one->querySubObject("Range(const QVariant&)", QStringLiteral("A1"));
-        OfficeObject *cell = cells && start ? cells->querySubObject("Find(QVariant)", excelSearchText(marker),
-                                                                     start->asVariant(), -4163)
+        // A whole cell's marker matches case too.
+        QList<QVariant> arguments{excelSearchText(marker), start ? start->asVariant() : QVariant(), -4163,
+                                  wholeCell ? 1 : 2, 1, 1, wholeCell};
+        OfficeObject *cell = cells && start ? cells->querySubObject(
+                                                  "Find(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)",
+                                                  arguments)
                                             : nullptr;
         if (!cell)
             return false;
@@ -235,17 +239,26 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::prepareRegion(const QString 
                                                                   const QString &endMarker, int copies,
                                                                   Region *region)
 {
+    if (!findRegion(startMarker, endMarker, PartOfCell, region))
+        return NoMarkers;
+    return repeatRegion(region, copies);
+}
+
+bool ExcelDocumentFiller::findRegion(const QString &startMarker, const QString &endMarker, MarkerCells markers,
+                                     Region *region)
+{
     if (!m_app)
-        return NoMarkers;
-    const int endRow = findRow(endMarker);
+        return false;
+    const bool whole = markers == WholeCells;
+    const int endRow = findRow(endMarker, whole);
     const int sheetOfEnd = m_activeSheet;
-    const int firstRow = endRow < 0 ? -1 : findRow(startMarker);
+    const int firstRow = endRow < 0 && !whole ? -1 : findRow(startMarker, whole);
     if (endRow < 0 || firstRow < 0 || m_activeSheet != sheetOfEnd || endRow - firstRow - 2 < 0)
-        return NoMarkers;
+        return false;
     region->sheet = m_activeSheet;
     region->firstRow = firstRow;
     region->height = endRow - firstRow - 1;
-    const int lastRow = firstRow + region->height - 1;
+    region->copies = 1;
 
     // The template's hidden columns are shown while the rows are copied.
     OfficeObject *active = m_app->querySubObject("ActiveSheet");
@@ -260,10 +273,21 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::prepareRegion(const QString 
     }
     delete active;
 
-    qDebug() << "insert" << copies << "records";
-    selectRows(firstRow, lastRow);
+    selectRows(firstRow, firstRow + region->height - 1);
     selectionDo("Copy()");
     region->text = OfficeClipboard::text();
+    return true;
+}
+
+ExcelDocumentFiller::Preparing ExcelDocumentFiller::repeatRegion(Region *region, int copies)
+{
+    if (!m_app)
+        return CopyInterrupted;
+    const int firstRow = region->firstRow;
+    const int lastRow = firstRow + region->height - 1;
+    qDebug() << "insert" << copies << "records";
+    OfficeObject *one = sheet(region->sheet);
+    delete one;
     if (copies > 0) {
         processEvents();
         if (!m_app)
@@ -274,6 +298,8 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::prepareRegion(const QString 
             return CopyInterrupted;
         }
         // All copies go in before the region at once.
+        selectRows(firstRow, lastRow);
+        selectionDo("Copy()");
         selectRows(firstRow, firstRow + copies * region->height - 1);
         selectionDo("Insert()");
     }
@@ -310,6 +336,9 @@ void ExcelDocumentFiller::replaceIn(OfficeObject *target, const QString &placeho
 OfficeDocumentFiller::Filling ExcelDocumentFiller::fillRegion(Region *region, int rows, const RowResolver &resolve,
                                                               const RowProgress &progress)
 {
+    if (!m_app)
+        return Failed;
+    processEvents();
     if (!m_app)
         return Failed;
     if (!clipboardKept(int(region->text.size()))) {
@@ -443,40 +472,78 @@ bool ExcelDocumentFiller::fillFields(const SheetResolver &resolve,
     int done = 0;
     const bool failed = eachSheet([&](int number, OfficeObject *one) {
         const SheetValues values = sheets.value(number);
-        if (values.texts.isEmpty() && values.pictures.isEmpty())
-            return false;
-        OfficeObject *cells = one->querySubObject("Cells()");
-        if (!cells)
-            return true;
-        for (auto it = values.texts.constBegin(); it != values.texts.constEnd(); ++it) {
-            processEvents();
+        return !fillSheet(one, values.texts, values.pictures, [&] {
             if (progress)
                 progress(++done, total);
-            replaceIn(cells, it.key(), it.value());
-        }
-        if (values.pictures.isEmpty())
-            return false;
-        processEvents();
-        OfficeObject *pictures = one->querySubObject("Pictures()");
-        if (!pictures)
-            return true;
-        for (auto it = values.pictures.constBegin(); it != values.pictures.constEnd(); ++it) {
-            if (progress)
-                progress(++done, total);
-            OfficeObject *cell = cells->querySubObject("Find(QVariant)", excelSearchText(it.key()));
-            if (!cell || !cell->dynamicCall("Activate()").toBool())
-                continue;
-            cell->dynamicCall("SetValue(QVariant)", QString());
-            if (!pictures->dynamicCall("Insert(QString)", QDir::fromNativeSeparators(it.value())).toBool())
-                qWarning() << "ExcelDocumentFiller: picture not inserted" << it.value();
-        }
-        return false;
+        });
     });
     if (failed) {
         abort();
         return false;
     }
     return true;
+}
+
+bool ExcelDocumentFiller::fillEverywhere(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures)
+{
+    if (!m_app)
+        return false;
+    if (eachSheet([&](int, OfficeObject *one) { return !fillSheet(one, texts, pictures, {}); })) {
+        abort();
+        return false;
+    }
+    return true;
+}
+
+bool ExcelDocumentFiller::fillSheet(OfficeObject *sheet, const QHash<QString, QString> &texts,
+                                    const QHash<QString, QString> &pictures, const std::function<void()> &step)
+{
+    if (texts.isEmpty() && pictures.isEmpty())
+        return true;
+    OfficeObject *cells = sheet->querySubObject("Cells()");
+    if (!cells)
+        return false;
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        processEvents();
+        if (step)
+            step();
+        replaceIn(cells, it.key(), it.value());
+    }
+    if (pictures.isEmpty())
+        return true;
+    processEvents();
+    OfficeObject *shapes = sheet->querySubObject("Pictures()");
+    if (!shapes)
+        return false;
+    for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
+        if (step)
+            step();
+        QList<QVariant> arguments{excelSearchText(it.key()), QVariant(), -4163, 2, 1, 1, true};
+        OfficeObject *cell =
+            cells->querySubObject("Find(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)", arguments);
+        if (!cell || !cell->dynamicCall("Activate()").toBool())
+            continue;
+        cell->dynamicCall("SetValue(QVariant)", QString());
+        if (!shapes->dynamicCall("Insert(QString)", QDir::fromNativeSeparators(it.value())).toBool())
+            qWarning() << "ExcelDocumentFiller: picture not inserted" << it.value();
+    }
+    return true;
+}
+
+void ExcelDocumentFiller::reapplyWrapText()
+{
+    OfficeObject *findFormat = m_app ? m_app->querySubObject("FindFormat") : nullptr;
+    OfficeObject *replaceFormat = m_app ? m_app->querySubObject("ReplaceFormat") : nullptr;
+    if (!findFormat || !replaceFormat)
+        return;
+    findFormat->setProperty("WrapText", true);
+    replaceFormat->setProperty("WrapText", true);
+    eachSheet([](int, OfficeObject *one) {
+        if (OfficeObject *cells = one->querySubObject("Cells()"))
+            cells->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, QVariant)",
+                               QString(), QString(), 2, 1, false, false, true, true);
+        return false;
+    });
 }
 
 void ExcelDocumentFiller::applyDeletions(const QHash<QString, QString> &singleValues)

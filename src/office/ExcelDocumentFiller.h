@@ -41,6 +41,10 @@ public:
     ~ExcelDocumentFiller() override;
 
     void setQuitOrder(QuitOrder order) { m_quitOrder = order; }
+    // The application and the workbook while the export runs, for steps of a caller's own; null
+    // once it has ended.
+    OfficeObject *application() const { return m_app; }
+    OfficeObject *workbook() const { return m_app ? m_workbook : nullptr; }
 
     // Starts Excel hidden, without alerts, and makes a new workbook from the template.
     Opening open(const QString &templatePath);
@@ -52,12 +56,23 @@ public:
     QStringList usedCellTexts();
     // The list regions of a marker: the used cells holding it.
     int regionCount(const QString &startMarker);
-    // Finds the marker, worksheet by worksheet from the last, deletes its row and activates
-    // its worksheet; the row (from 1), -1 when no cell holds it.
-    int findRow(const QString &marker);
+    // Finds the marker (in a part of a cell, or only as a cell's whole text), worksheet by
+    // worksheet from the last, deletes its row and activates its worksheet; the row (from 1), -1
+    // when no cell holds it.
+    int findRow(const QString &marker, bool wholeCell = false);
     // Removes the region's marker rows and makes `copies` copies of the rows between them (no
     // copy at all for 0); the template's hidden columns of that worksheet are shown meanwhile.
     Preparing prepareRegion(const QString &startMarker, const QString &endMarker, int copies, Region *region);
+    // How list markers stand in their cells. PartOfCell: anywhere in a cell's text, and the
+    // start marker is looked for only when the end marker was found; WholeCells: each is the
+    // whole text of its cell, and both are looked for (their rows go when found).
+    enum MarkerCells { PartOfCell, WholeCells };
+    // prepareRegion in two steps. The region's marker rows go, its rows are copied (their text
+    // in region->text) and stand once; false, with the rows of the markers found gone, when a
+    // marker is missing, the two lie on different worksheets or no row lies between them.
+    bool findRegion(const QString &startMarker, const QString &endMarker, MarkerCells markers, Region *region);
+    // Then the region's rows stand `copies` times instead, the copies made at once (none for 0).
+    Preparing repeatRegion(Region *region, int copies);
     // Fills the copies with `rows` rows, one copy per row: copies are added or removed so that
     // exactly `rows` stand. ClipboardTaken (the workbook closed) when another program took the
     // office clipboard since the region was copied.
@@ -71,6 +86,11 @@ public:
     using SheetResolver = std::function<void(const QStringList &placeholders, QHash<QString, QString> *texts,
                                              QHash<QString, QString> *pictures)>;
     bool fillFields(const SheetResolver &resolve, const std::function<void(int done, int total)> &progress);
+    // The same with the texts and pictures given: each is sought on every worksheet.
+    bool fillEverywhere(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures);
+    // Cells formatted to wrap their text wrap it again after the replacing (Excel's replacing
+    // of formats; every worksheet).
+    void reapplyWrapText();
     // Carries out the "[Del(...)]" placeholders: each occurrence goes; [Del(n)] deletes |n| rows
     // from its row down, [Del(Path=Value?n)] only where the single value of [Path] is exactly
     // Value.
@@ -91,6 +111,10 @@ private:
     // The texts of a worksheet's used cells, row by row; empty cells left out.
     static QStringList sheetCellTexts(OfficeObject *sheet);
     void replaceIn(OfficeObject *target, const QString &placeholder, const QString &value);
+    // A worksheet's texts replaced and its pictures placed, `step` before each; false when
+    // Excel gives no cells or pictures of it.
+    bool fillSheet(OfficeObject *sheet, const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
+                   const std::function<void()> &step);
     bool selectRows(int first, int last);
     // The member called on the application's selection.
     void selectionDo(const char *member);

@@ -29,20 +29,6 @@ void OfficeFind::wordReplace(OfficeObject *find, int wordVersion, const QString 
     wordExecute(find, wordVersion, marker, true, 0, QString(), 2);
 }
 
-void OfficeFind::excelReplace(OfficeObject *cells, const QString &what, const QString &text)
-{
-    const QStringList pieces = OfficeDocumentFiller::replacementPieces(text, false);
-    const char *replace = "Replace(QVariant, QVariant, QVariant, QVariant, QVariant)";
-    if (pieces.size() == 1) {
-        cells->dynamicCall(replace, what, text, 2, 1, true);
-        return;
-    }
-    const QString marker = OfficeDocumentFiller::longTextMarker();
-    for (int i = 0; i < pieces.size(); ++i)
-        cells->dynamicCall(replace, i == 0 ? what : marker, QString(pieces.at(i) + marker), 2, 1, true);
-    cells->dynamicCall("Replace(QVariant, QVariant)", marker, QString());
-}
-
 bool OfficeFind::wordFind(OfficeObject *find, const QString &text, int wrap, bool exact)
 {
     find->dynamicCall("ClearFormatting()");
@@ -58,13 +44,6 @@ bool OfficeFind::wordFind(OfficeObject *find, const QString &text, int wrap, boo
     return find->property("Found").toBool();
 }
 
-bool OfficeFind::readInt(const QVariant &value, int *number)
-{
-    bool ok = false;
-    *number = value.toInt(&ok);
-    return ok;
-}
-
 OfficeObject *OfficeFind::startHidden(const QString &control, const QString &caption, QObject *parent)
 {
     auto application = new OfficeObject(control, parent);
@@ -75,23 +54,4 @@ OfficeObject *OfficeFind::startHidden(const QString &control, const QString &cap
     application->setProperty("Caption", own);
     application->setProperty("Visible", false);
     return application;
-}
-
-bool OfficeFind::excelEachSheet(OfficeObject *workbook,
-                                const std::function<bool(int, OfficeObject *, OfficeObject *)> &each)
-{
-    OfficeObject *sheets = workbook ? workbook->querySubObject("Worksheets") : nullptr;
-    const int count = sheets ? sheets->dynamicCall("Count()").toInt() : 0;
-    bool done = true;
-    for (int n = count; n >= 1 && done; --n) {
-        OfficeObject *sheet = sheets->querySubObject("Item( int )", n);
-        if (!sheet)
-            continue;
-        sheet->dynamicCall("Activate()");
-        OfficeObject *cells = sheet->querySubObject("Cells()");
-        done = cells && each(n, sheet, cells);
-        delete sheet;
-    }
-    delete sheets;
-    return done;
 }

@@ -4,15 +4,13 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <functional>
-
 class OfficeObject;
 class QObject;
 
-// The find-and-replace calls every document export makes on Word's Find object and on Excel's
-// cells, with texts of any length: Word and Excel take at most 255 characters of replacement in
-// one call, so a longer text goes in pieces, each followed by a marker the next piece replaces,
-// and the marker is removed at the end.
+// The find-and-replace calls every document export makes on Word's Find object, with texts of
+// any length: Word takes at most 255 characters of replacement in one call, so a longer text
+// goes in pieces, each followed by a marker the next piece replaces, and the marker is removed at
+// the end.
 class OfficeFind
 {
 public:
@@ -28,18 +26,7 @@ public:
     // ("^p" a paragraph, "^^" a "^"); short texts with the given wrap, pieces without wrapping.
     static void wordReplace(OfficeObject *find, int wordVersion, const QString &placeholder, const QString &text,
                             int wrap = 0);
-    // Every occurrence of the search text in any cell becomes the text (part of a cell, by rows,
-    // case-sensitive).
-    static void excelReplace(OfficeObject *cells, const QString &what, const QString &text);
-
-    // A whole number read from an office answer.
-    static bool readInt(const QVariant &value, int *number);
-
     // The application ("Word.Application", "Excel.Application") started hidden, its window
     // brought forward for a moment under the caption given; a null object when there is none.
     static OfficeObject *startHidden(const QString &control, const QString &caption, QObject *parent);
-    // Every worksheet of the workbook from the last to the first, activated, with its cells; the
-    // walk stops at the first worksheet without cells (false) or whose step gives false.
-    static bool excelEachSheet(OfficeObject *workbook,
-                               const std::function<bool(int number, OfficeObject *sheet, OfficeObject *cells)> &each);
 };

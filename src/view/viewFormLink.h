@@ -2,6 +2,8 @@
 
 #include "classes/Enums.h"
 #include "classes/templateVocabulary.h"
+#include "office/ExcelDocumentFiller.h"
+#include "office/OfficeObject.h"
 #include "view/viewForm.h"
 
 #include <QByteArray>
@@ -16,10 +18,8 @@
 #include <functional>
 #include <memory>
 
-class CalcAutomation;
 class CardDocument;
 class MainWindow;
-class OfficeObject;
 class QTemporaryDir;
 class TextFunc;
 class WriterAutomation;
@@ -51,7 +51,7 @@ class omObject;
 // (viewFormLinkRecords.cpp); attached files and templates (viewFormLinkFiles.cpp); documents: the
 // driver and its stages (viewFormLinkExport.cpp), name tables, requests and answers
 // (viewFormLinkExportRequests.cpp), placeholder values (viewFormLinkExportValues.cpp), Writer
-// (viewFormLinkWriter.cpp), Calc (viewFormLinkCalc.cpp), Word (viewFormLinkWord.cpp) and Excel
+// (viewFormLinkWriter.cpp), Word (viewFormLinkWord.cpp), and Excel and Calc
 // (viewFormLinkExcel.cpp).
 class viewFormLink : public viewForm
 {
@@ -120,11 +120,7 @@ public:
     QString documentText;
     QStringList templatePlaceholders;
     int clipboardTextLength = 0;
-    // A spreadsheet region: its first row and its number of rows minus one.
-    int rowStart = -1;
-    int rowEnd = -1;
     std::unique_ptr<WriterAutomation> writerAutomation;
-    std::unique_ptr<CalcAutomation> calcAutomation;
     QString copiedRegionText;
     int childListSteps = 0;
     // Child lists whose region is in the document and still to be done, in the form's order.
@@ -232,36 +228,14 @@ public:
     // Inserts the cut region once per record of the list or child list being pasted.
     void writer_pasteRegion(const QString &listName, bool child);
 
-    // Calc
-    void calc_open(const QString &path);
-    void calc_processMainObjList();
-    void calc_pasteMainList();
-    void calc_processChildList();
-    void calc_pasteChildList();
-    void calc_processFields();
-    void calc_processTotals();
-    void calc_processFilters();
-    void calc_processDelFunction();
-    void calc_showDocument();
-    void calc_quit_destroy();
-    // Deletes the marker rows of a list region and sets rowStart and rowEnd; false when a
-    // marker row was not found or no row lies between them.
-    bool calc_cutMarkerRows(const QString &listName);
-    void calc_deleteRegionRows();
-    // Fills the copies of the region rows record by record.
-    void calc_fillRegion(const QString &listName, bool child);
-    // Pictures over the cells of their placeholders, whose texts then go.
-    void calc_placePictures();
-
     // Word and Excel: the office layer's automation objects of the running export, null outside
-    // one; the columns a list band found hidden, as (sheet, column) from 1, hidden again at the
-    // end; the sheet of the marker row found last.
+    // one. Excel's are the workbook filler's; the band being exported is its region.
     OfficeObject *wordApp = nullptr;
     OfficeObject *wordDoc = nullptr;
-    OfficeObject *excelApp = nullptr;
-    OfficeObject *excelWorkbook = nullptr;
-    QList<QPair<int, int>> hiddenColumns;
-    int excelSheet = 1;
+    QPointer<OfficeObject> excelApp;
+    QPointer<OfficeObject> excelWorkbook;
+    std::unique_ptr<ExcelDocumentFiller> excelBook;
+    ExcelDocumentFiller::Region excelRegion;
 
     // Word
     void word_open(const QString &path);
@@ -296,52 +270,38 @@ public:
     void word_showDocument();
     void word_quit();
 
-    // Excel
+    // Excel, and Calc the same way
     void excel_open(const QString &path);
     // Every worksheet, the last first, activated; each returns false to stop the walk.
     void excel_forEachSheet(const std::function<bool(OfficeObject *sheet, int index)> &each);
     // The texts of the sheet's used area from A1, row by row.
     QList<QStringList> excel_sheetRows(OfficeObject *sheet);
     QStringList excel_usedCellTexts();
-    // Replaces the text in the cells, literally and case kept, in pieces when the value is long.
-    void excel_replaceIn(OfficeObject *cells, const QString &what, const QString &value);
     void excel_replaceAll(const QString &what, const QString &replacement);
     void excel_fixQuotes();
-    void excel_replaceEllipsis();
-    void excel_replaceAllWrapped();
-    void excel_replaceInSelection();
-    int excel_findRow(const QString &marker);
     void excel_processTotals();
     void excel_processFilters();
     void excel_showDocument();
     void excel_quit();
-    // Deletes the marker rows of a band and sets rowStart and rowEnd; false when a marker row
+    // Finds the band of the list into excelRegion (its marker rows go); false when a marker row
     // was not found or no row lies between them.
     bool excel_findBand(const QString &listName);
-    // Selects the band's rows from the first on the active sheet.
-    bool excel_selectBand(int first);
-    // The selection copied; the office clipboard's text once events were served.
-    QString excel_copySelection();
-    // The selected band copied and inserted above itself count times. Every copy must read back
-    // as the band's copy (the first one, or the child band's taken before: bandCopied); a
-    // clipboard changed meanwhile breaks the export off.
-    void excel_insertCopies(int count, bool bandCopied);
-    // The topmost band goes; its text comes back.
-    QString excel_takeTemplateBand();
-    void excel_fillBand(const QString &listName, bool child, const QString &bandText);
+    // The band stands `copies` times (none: it goes); a clipboard changed since the band was
+    // copied breaks the export off (false).
+    bool excel_repeatBand(int copies);
+    // Fills the copies of the band with the records of the list or child list being pasted.
+    void excel_fillBand(const QString &listName, bool child);
     void excel_processMainObjList();
     void excel_pasteMainList();
     void excel_processChildList();
     void excel_pasteChildList();
     void excel_processFields();
-    void excel_placePicture(OfficeObject *cells, OfficeObject *pictures, const QString &placeholder, const QString &file);
     void excel_processDelFunction();
 
     // Every stage of a template of the kind enters here.
     void wordStage(ExportStage stage);
     void excelStage(ExportStage stage);
     void writerStage(ExportStage stage);
-    void calcStage(ExportStage stage);
 
 signals:
     void OpenModal(int formId, int objectId, int recordId, QList<int> tabs, int activeTab, bool copy, int mainObjectId,

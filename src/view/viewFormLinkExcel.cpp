@@ -1,27 +1,24 @@
-// The documents of a link form in Excel: the template becomes a new hidden workbook; a list band
-// is the rows between the row of its start marker and the row of its end marker; both marker
-// rows go, the band's rows are copied and inserted inside the office once per record and each
-// copy is filled with its record. Then the card's fields, pictures and attached files on every
+// The documents of a link form in Excel, and in Calc the same way: the template becomes a new
+// hidden workbook through the form documents' Excel filler; a list band is the rows between the
+// row of its start marker and the row of its end marker, each marker the whole text of its cell;
+// both marker rows go, and once the records are answered the band stands once per record, all
+// copies made and filled at once. Then the card's fields, pictures and attached files on every
 // worksheet, totals, filters and Del rows, and the workbook is shown. Every find and replace
 // matches case and takes "~", "?" and "*" literally.
 #include "viewFormLink.h"
 
 #include "MainWindow.h"
-#include "OM/omLinkTree.h"
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
 #include "classes/Translator.h"
 #include "office/OfficeSession.h"
 #include "classes/templateVocabulary.h"
-#include "data/requestText.h"
 #include "form/RecordDocumentExport.h"
-#include "office/OfficeClipboard.h"
 #include "office/OfficeDocumentFiller.h"
 #include "office/OfficeObject.h"
 
 #include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <memory>
@@ -32,10 +29,6 @@ namespace {
 
 using Owned = OfficeObjectScope;
 
-const char *const excelCaption = "-VexaExcel-";
-// Columns that a band's sheet may hide and the export shows while it copies rows.
-const int hiddenColumnsChecked = 99;
-
 const char *const findMember = "Find(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)";
 const char *const replaceMember = "Replace(QVariant, QVariant, QVariant, QVariant, QVariant)";
 
@@ -44,12 +37,11 @@ QString rowsText(int first, int last)
     return QStringLiteral("%1:%2").arg(first).arg(last);
 }
 
-// The next cell of the cells after the given one holding the text (or being it, wholeCell), case
-// kept; null when none.
-OfficeObject *findCell(OfficeObject *cells, const QString &text, OfficeObject *after, bool wholeCell = false)
+// The next cell of the cells after the given one holding the text, case kept; null when none.
+OfficeObject *findCell(OfficeObject *cells, const QString &text, OfficeObject *after)
 {
     QList<QVariant> arguments{OfficeDocumentFiller::excelSearchText(text), after ? after->asVariant() : QVariant(),
-                              -4163, wholeCell ? 1 : 2, 1, 1, true};
+                              -4163, 2, 1, 1, true};
     return cells->querySubObject(findMember, arguments);
 }
 
@@ -91,30 +83,22 @@ void viewFormLink::excelStage(ExportStage stage)
 void viewFormLink::excel_open(const QString &path)
 {
     QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).mkpath(QStringLiteral("_resource"));
-    hiddenColumns.clear();
     childListSteps = 0;
+    OfficeDocumentFiller::Opening opening = OfficeDocumentFiller::NoOffice;
     const bool opened = startDocument(
         QStringLiteral(" Excel"),
-        [this] {
-            excelApp = new OfficeObject(QStringLiteral("Excel.Application"), this);
-            return !excelApp->isNull();
+        [this, &path, &opening] {
+            excelBook = std::make_unique<ExcelDocumentFiller>();
+            opening = excelBook->open(path);
+            excelApp = excelBook->application();
+            excelWorkbook = excelBook->workbook();
+            return opening != OfficeDocumentFiller::NoOffice;
         },
-        [this, &path] {
-            // The office's window would come to the front under this caption for a moment.
-            const QVariant caption = excelApp->property("Caption");
-            excelApp->setProperty("Caption", QString::fromLatin1(excelCaption));
-            excelApp->setProperty("Caption", caption);
-            MainWindow::processUiEvents();
-            excelApp->setProperty("Visible", false);
-            excelApp->setProperty("DisplayAlerts", false);
-            m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
-            OfficeObject *books = excelApp->querySubObject("Workbooks");
-            excelWorkbook = books ? books->querySubObject("Add(const QString&)", QDir::toNativeSeparators(path)) : nullptr;
-            return excelWorkbook != nullptr;
-        });
+        [&opening] { return opening == OfficeDocumentFiller::Opened; });
     if (!opened)
         return;
-    excel_replaceEllipsis();
+    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
+    excelBook->replaceEllipsis();
     const QStringList texts = excel_usedCellTexts();
     documentText = texts.join(QLatin1Char(' '));
     templatePlaceholders = templateVocabulary::spreadsheetPlaceholders(texts);
@@ -142,22 +126,11 @@ void viewFormLink::excel_forEachSheet(const std::function<bool(OfficeObject *she
 
 QList<QStringList> viewFormLink::excel_sheetRows(OfficeObject *sheet)
 {
-    const Owned first(sheet->querySubObject("Range(const QVariant&)", QStringLiteral("A1")));
-    if (!first)
-        return {};
-    first->dynamicCall("Select()");
-    const Owned active(excelApp->querySubObject("ActiveCell()"));
-    const Owned last(active ? active->querySubObject("SpecialCells(QVariant)", 11) : nullptr);
-    const Owned used(last ? sheet->querySubObject("Range(QVariant,QVariant)", first->asVariant(), last->asVariant())
-                          : nullptr);
+    const Owned used(sheet->querySubObject("UsedRange"));
     if (!used)
         return {};
-    const QVariant value = used->property("Value");
-    // A used area of one cell gives its value, not rows.
-    if (value.type() != QVariant::List)
-        return {QStringList{value.toString()}};
     QList<QStringList> rows;
-    for (const QVariant &row : value.toList())
+    for (const QVariant &row : used->property("Value").toList())
         rows << row.toStringList();
     return rows;
 }
@@ -177,90 +150,14 @@ QStringList viewFormLink::excel_usedCellTexts()
     return texts;
 }
 
-void viewFormLink::excel_replaceIn(OfficeObject *cells, const QString &what, const QString &value)
-{
-    const QString search = OfficeDocumentFiller::excelSearchText(what);
-    const QStringList pieces = OfficeDocumentFiller::replacementPieces(value, false);
-    if (pieces.size() == 1) {
-        cells->dynamicCall(replaceMember, search, value, 2, 1, true);
-        return;
-    }
-    const QString token = OfficeDocumentFiller::longTextMarker();
-    for (int i = 0; i < pieces.size(); ++i)
-        cells->dynamicCall(replaceMember, i == 0 ? search : token, QString(pieces.at(i) + token), 2, 1, true);
-    cells->dynamicCall(replaceMember, token, QString(), 2, 1, true);
-}
-
 void viewFormLink::excel_replaceAll(const QString &what, const QString &replacement)
 {
-    excel_forEachSheet([this, &what, &replacement](OfficeObject *sheet, int) {
-        const Owned cells(sheet->querySubObject("Cells()"));
-        if (cells)
-            excel_replaceIn(cells.get(), what, replacement);
-        return true;
-    });
+    excelBook->replaceEverywhere({{what, replacement}});
 }
 
 void viewFormLink::excel_fixQuotes()
 {
     excel_replaceAll(QStringLiteral("''"), QStringLiteral("\""));
-}
-
-void viewFormLink::excel_replaceEllipsis()
-{
-    excel_replaceAll(QStringLiteral("\u2026"), QStringLiteral("..."));
-}
-
-void viewFormLink::excel_replaceAllWrapped()
-{
-    OfficeObject *findFormat = excelApp->querySubObject("FindFormat");
-    OfficeObject *replaceFormat = excelApp->querySubObject("ReplaceFormat");
-    if (!findFormat || !replaceFormat)
-        return;
-    findFormat->setProperty("WrapText", true);
-    replaceFormat->setProperty("WrapText", true);
-    excel_forEachSheet([](OfficeObject *sheet, int) {
-        const Owned cells(sheet->querySubObject("Cells()"));
-        if (cells)
-            cells->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, QVariant, QVariant)",
-                               QString(), QString(), 2, 1, false, false, true, true);
-        return true;
-    });
-}
-
-void viewFormLink::excel_replaceInSelection()
-{
-    MainWindow::processUiEvents();
-    const Owned selection(excelApp ? excelApp->querySubObject("Selection") : nullptr);
-    if (!selection)
-        return;
-    const QHash<QString, QString> entries = replaceHash;
-    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it)
-        excel_replaceIn(selection.get(), it.key(), it.value());
-}
-
-int viewFormLink::excel_findRow(const QString &marker)
-{
-    int found = -1;
-    excel_forEachSheet([this, &marker, &found](OfficeObject *sheet, int index) {
-        MainWindow::processUiEvents();
-        const Owned cells(sheet->querySubObject("Cells()"));
-        const Owned first(sheet->querySubObject("Range(const QVariant&)", QStringLiteral("A1")));
-        // A marker is the whole text of its cell; inside a longer text it names no row.
-        const Owned hit(cells ? findCell(cells.get(), marker, first.get(), true) : nullptr);
-        if (!hit)
-            return true;
-        // The marker's row goes, row 1 as any other.
-        found = hit->property("Row").toInt();
-        excelSheet = index;
-        const Owned row(sheet->querySubObject("Rows(QVariant)", rowsText(found, found)));
-        if (row) {
-            row->dynamicCall("Select()");
-            row->dynamicCall("Delete()");
-        }
-        return false;
-    });
-    return found;
 }
 
 void viewFormLink::excel_processTotals()
@@ -275,123 +172,61 @@ void viewFormLink::excel_processFilters()
 
 void viewFormLink::excel_showDocument()
 {
-    // Each band hid its columns again on its own sheet.
-    const Owned sheets(excelWorkbook->querySubObject("Worksheets"));
-    for (const QPair<int, int> &hidden : qAsConst(hiddenColumns)) {
-        const Owned sheet(sheets ? sheets->querySubObject("Item( int )", hidden.first) : nullptr);
-        const Owned column(sheet ? sheet->querySubObject("Columns(QVariant)", hidden.second) : nullptr);
-        if (column)
-            column->setProperty("Hidden", true);
-    }
-    OfficeClipboard::clear();
     MainWindow::processUiEvents();
-    excelApp->setProperty("Visible", true);
-    excelWorkbook->dynamicCall("Activate()");
     // The workbook stays open in the office; the automation objects go.
-    delete excelApp;
-    excelApp = nullptr;
-    excelWorkbook = nullptr;
+    excelBook->show();
+    excelBook.reset();
     finishExport();
 }
 
 void viewFormLink::excel_quit()
 {
-    excelWorkbook = nullptr;
-    if (excelApp)
-        excelApp->dynamicCall("Quit()");
-    delete excelApp;
-    excelApp = nullptr;
+    if (excelBook)
+        excelBook->abort();
+    excelBook.reset();
 }
 
 bool viewFormLink::excel_findBand(const QString &listName)
 {
-    const int end = excel_findRow(templateVocabulary::listEndMarker(listName));
-    rowStart = excel_findRow(templateVocabulary::listStartMarker(listName));
-    rowEnd = end - rowStart - 2;
-    if (rowStart < 1 || end < 1 || rowEnd < 0) {
-        qDebug() << "rowStart" << rowStart << ",rowEnd:" << end << rowEnd << ", GO TO NEXT";
-        return false;
-    }
-    return true;
-}
-
-bool viewFormLink::excel_selectBand(int first)
-{
-    const Owned sheet(excelApp ? excelApp->querySubObject("ActiveSheet") : nullptr);
-    const Owned rows(sheet ? sheet->querySubObject("Rows(QVariant)", rowsText(first, first + rowEnd)) : nullptr);
-    if (rows)
-        rows->dynamicCall("Select()");
-    return bool(rows);
-}
-
-QString viewFormLink::excel_copySelection()
-{
-    const Owned selection(excelApp->querySubObject("Selection"));
-    if (selection)
-        selection->dynamicCall("Copy()");
-    // Where another program could take the clipboard meanwhile.
-    MainWindow::processUiEvents();
-    return OfficeClipboard::text();
-}
-
-void viewFormLink::excel_insertCopies(int count, bool bandCopied)
-{
-    const auto broken = [this] {
-        if (!clipboardChanged())
-            return false;
-        qDebug() << "excel_insertCopies CLIPBOARD CORRUPTED";
-        abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
+    excelRegion = ExcelDocumentFiller::Region();
+    if (excelBook->findRegion(templateVocabulary::listStartMarker(listName), templateVocabulary::listEndMarker(listName),
+                              ExcelDocumentFiller::WholeCells, &excelRegion))
         return true;
-    };
-    for (int i = 0; i < count; ++i) {
-        MainWindow::processUiEvents();
-        if (!excelApp)
-            return;
-        // Another program may take the clipboard before or while the band is copied again.
-        const bool known = i > 0 || bandCopied;
-        if (known && broken())
-            return;
-        const QString copied = excel_copySelection();
-        if (!known)
-            clipboardTextLength = copied.size();
-        else if (broken())
-            return;
-        excel_selectBand(rowStart);
-        const Owned selection(excelApp->querySubObject("Selection"));
-        if (selection)
-            selection->dynamicCall("Insert()");
-    }
+    qDebug() << "no band of" << listName << ", GO TO NEXT";
+    return false;
 }
 
-QString viewFormLink::excel_takeTemplateBand()
+bool viewFormLink::excel_repeatBand(int copies)
 {
-    const QString band = excel_copySelection();
-    if (!excelApp)
-        return QString();
-    const Owned selection(excelApp->querySubObject("Selection"));
-    if (selection)
-        selection->dynamicCall("Delete()");
-    return band;
+    if (excelBook->repeatRegion(&excelRegion, copies) == ExcelDocumentFiller::Prepared)
+        return true;
+    qDebug() << "CLIPBOARD CORRUPTED";
+    abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
+    return false;
 }
 
-void viewFormLink::excel_fillBand(const QString &listName, bool child, const QString &bandText)
+void viewFormLink::excel_fillBand(const QString &listName, bool child)
 {
-    const QStringList placeholders = templateVocabulary::documentPlaceholders(bandText);
     startProgress(trc(QStringLiteral("Creating document (%1: record %2 of %3)")) + (child ? clipboardWarning() : QString()),
                   listName, m_pasteCount);
-    for (int v = 0; v < m_pasteCount; ++v) {
-        progressRecord = QString::number(v + 1);
-        if (!excel_selectBand(rowStart + v * (rowEnd + 1)))
-            continue;
-        if (child)
-            prepareChildReplaceHashes(placeholders);
-        else
-            prepareReplaceHashes(placeholders, true, false);
-        if (!m_exportRunning || !excelApp)
-            return;
-        excel_replaceInSelection();
-    }
+    const OfficeDocumentFiller::Filling filled = excelBook->fillRegion(
+        &excelRegion, m_pasteCount,
+        [this, child](int, const QStringList &placeholders, QHash<QString, QString> *texts, QHash<QString, QString> *) {
+            if (child)
+                prepareChildReplaceHashes(placeholders);
+            else
+                prepareReplaceHashes(placeholders, true, false);
+            // Pictures and files are not placed into list copies.
+            *texts = replaceHash;
+        },
+        [this](int row) { progressRecord = QString::number(row); });
     documentTimer->stop();
+    if (!m_exportRunning)
+        return;
+    if (filled == OfficeDocumentFiller::ClipboardTaken)
+        abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
+    else if (filled == OfficeDocumentFiller::Failed)
+        abortExport(QStringLiteral("the office failed"), OfficeSession::documentFailedText());
 }
 
 void viewFormLink::excel_processMainObjList()
@@ -402,28 +237,13 @@ void viewFormLink::excel_processMainObjList()
         mainListDone();
         return;
     }
-    if (!excel_selectBand(rowStart)) {
-        mainListDone();
-        return;
-    }
     const QStringList ids = listPane ? listPane->recordIds() : QStringList();
-    // The band's hidden columns are shown for the copying and hidden again at the end.
-    const Owned sheet(excelApp->querySubObject("ActiveSheet"));
-    for (int column = 1; sheet && column <= hiddenColumnsChecked; ++column) {
-        const Owned line(sheet->querySubObject("Columns(QVariant)", column));
-        if (line && line->property("Hidden").toBool()) {
-            hiddenColumns << qMakePair(excelSheet, column);
-            line->setProperty("Hidden", false);
-        }
-    }
-    excel_insertCopies(ids.size(), false);
-    if (!m_exportRunning)
-        return;
-    // Of the records' copies and the band itself, the topmost goes: one band per record stays.
-    copiedRegionText = excel_takeTemplateBand();
+    copiedRegionText = excelRegion.text;
     clipboardTextLength = copiedRegionText.size();
+    // Without records the band goes; a band without text stands once per record unfilled.
     if (ids.isEmpty() || copiedRegionText.isEmpty()) {
-        mainListDone();
+        if (excel_repeatBand(ids.size()))
+            mainListDone();
         return;
     }
     keepFields(exportTables.get(), usedSns(*exportTables, templateVocabulary::documentPlaceholders(copiedRegionText)));
@@ -432,142 +252,58 @@ void viewFormLink::excel_processMainObjList()
 
 void viewFormLink::excel_pasteMainList()
 {
-    if (m_pasteCount < 1)
-        return;
-    excel_selectBand(rowStart);
-    const QString band = excel_copySelection();
-    if (clipboardChanged()) {
-        qDebug() << "excel_pasteMainList CLIPBOARD CORRUPTED";
-        abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
-        return;
-    }
-    excel_fillBand(formName(), false, band);
+    if (excel_repeatBand(m_pasteCount) && m_pasteCount > 0)
+        excel_fillBand(formName(), false);
 }
 
 void viewFormLink::excel_processChildList()
 {
-    childListStep([this](const QString &child) {
-        if (!excel_findBand(child) || !excel_selectBand(rowStart))
-            return QString();
-        const Owned selection(excelApp->querySubObject("Selection"));
-        if (selection)
-            selection->dynamicCall("Copy()");
-        return OfficeClipboard::text();
-    });
+    childListStep([this](const QString &child) { return excel_findBand(child) ? excelRegion.text : QString(); });
 }
 
 void viewFormLink::excel_pasteChildList()
 {
-    excel_selectBand(rowStart);
     qDebug() << "insert" << m_pasteCount << "records";
-    excel_insertCopies(m_pasteCount, true);
-    if (!m_exportRunning)
-        return;
     // Without children the band goes as well.
-    const QString band = excel_takeTemplateBand();
-    if (qAbs(band.size() - clipboardTextLength) > 2) {
-        qDebug() << "!CLIPBOARD CORRUPTED" << band << band.size() << clipboardTextLength;
-        abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
+    if (!excel_repeatBand(m_pasteCount))
         return;
-    }
     if (m_pasteCount > 0)
-        excel_fillBand(currentChildName, true, band);
+        excel_fillBand(currentChildName, true);
     if (m_exportRunning)
         runStage(ExportStage::ChildList);
 }
 
 void viewFormLink::excel_processFields()
 {
-    if (!excelApp)
+    if (!excelBook)
         return;
-    struct SheetHashes
-    {
-        int index;
-        QHash<QString, QString> texts;
-        QHash<QString, QString> images;
-        QHash<QString, QString> files;
-    };
-    QList<SheetHashes> sheets;
-    int total = 0;
-    // Each worksheet is filled with the placeholders it holds.
-    excel_forEachSheet([this, &sheets, &total](OfficeObject *sheet, int index) {
-        MainWindow::processUiEvents();
-        QStringList texts;
-        for (const QStringList &row : excel_sheetRows(sheet))
-            texts << row;
-        const QStringList placeholders = templateVocabulary::spreadsheetPlaceholders(texts);
-        if (placeholders.isEmpty())
-            return true;
-        prepareReplaceHashes(placeholders, false, true);
-        sheets << SheetHashes{index, replaceHash, replaceHashImages, replaceHashFiles};
-        total += replaceHash.size() + replaceHashImages.size();
-        return true;
-    });
-    if (!excelApp)
-        return;
-    startProgress(trc(QStringLiteral("Creating document (field %1 of %2)")), QString(), total);
-    progressRecord = progressTotal;
-    int count = 0;
     const QDir folder(m_mainWindow->projectFolder(m_mainWindow->projectName));
     const QDir resource(folder.filePath(QStringLiteral("_resource")));
     const QDir files(folder.filePath(QStringLiteral("_files")));
-    const Owned book(excelWorkbook->querySubObject("Worksheets"));
-    for (const SheetHashes &hashes : qAsConst(sheets)) {
-        MainWindow::processUiEvents();
-        if (!excelApp)
-            return;
-        const Owned sheet(book ? book->querySubObject("Item( int )", hashes.index) : nullptr);
-        const Owned cells(sheet ? sheet->querySubObject("Cells()") : nullptr);
-        const Owned pictures(sheet ? sheet->querySubObject("Pictures()") : nullptr);
-        if (!cells || !pictures) {
-            abortExport(QStringLiteral("Excel gives no cells or pictures of a worksheet"), OfficeSession::documentFailedText());
-            return;
-        }
-        sheet->dynamicCall("Activate()");
-        for (auto it = hashes.texts.constBegin(); it != hashes.texts.constEnd(); ++it) {
-            MainWindow::processUiEvents();
-            progressListName = QString::number(++count);
-            excel_replaceIn(cells.get(), it.key(), it.value());
-        }
-        for (auto it = hashes.images.constBegin(); it != hashes.images.constEnd(); ++it) {
-            progressListName = QString::number(++count);
-            excel_placePicture(cells.get(), pictures.get(), it.key(), resource.filePath(it.value()));
-        }
-        for (auto it = hashes.files.constBegin(); it != hashes.files.constEnd(); ++it) {
-            // A file value is a name in "_files", never a path: any other leaves its placeholder.
-            if (!Req::isPlainName(it.value())) {
-                qDebug() << "viewFormLink::excel_processFields: not a file name" << it.value();
-                continue;
-            }
-            const QString path = files.filePath(it.value());
-            const QString suffix = QFileInfo(path).suffix().toLower();
-            if (RecordDocumentExport::isPictureSuffix(suffix)) {
-                excel_placePicture(cells.get(), pictures.get(), it.key(), path);
-            } else if (suffix == QLatin1String("txt")) {
-                const QString text = RecordDocumentExport::attachedText(path);
-                if (!text.isNull())
-                    excel_replaceIn(cells.get(), it.key(), text);
-            } else {
-                qDebug().noquote() << "viewFormLink::excel_processFields: unhandled suffix" << suffix;
-            }
-        }
-    }
+    startProgress(trc(QStringLiteral("Creating document (field %1 of %2)")), QString(), 0);
+    // Each worksheet is filled with the placeholders it holds; attached pictures stand where
+    // their placeholders are, attached text files give their text.
+    const bool filled = excelBook->fillFields(
+        [&](const QStringList &placeholders, QHash<QString, QString> *texts, QHash<QString, QString> *pictures) {
+            prepareReplaceHashes(placeholders, false, true);
+            *texts = replaceHash;
+            for (auto it = replaceHashImages.constBegin(); it != replaceHashImages.constEnd(); ++it)
+                pictures->insert(it.key(), resource.filePath(it.value()));
+            RecordDocumentExport::sortAttachedFiles(replaceHashFiles, files.path(), texts, pictures);
+        },
+        [this](int done, int total) {
+            progressListName = QString::number(done);
+            progressRecord = progressTotal = QString::number(total);
+        });
     documentTimer->stop();
+    if (!filled) {
+        abortExport(QStringLiteral("Excel gives no cells or pictures of a worksheet"), OfficeSession::documentFailedText());
+        return;
+    }
     excel_fixQuotes();
-    excel_replaceAllWrapped();
+    excelBook->reapplyWrapText();
     excel_processDelFunction();
     excel_showDocument();
-}
-
-void viewFormLink::excel_placePicture(OfficeObject *cells, OfficeObject *pictures, const QString &placeholder,
-                                      const QString &file)
-{
-    // The first cell holding the placeholder becomes the picture's place and loses its text.
-    const Owned cell(findCell(cells, placeholder, nullptr));
-    if (!cell || !cell->dynamicCall("Activate()").toBool())
-        return;
-    cell->dynamicCall("SetValue(QVariant)", QString());
-    pictures->dynamicCall("Insert(QString)", QDir::toNativeSeparators(file));
 }
 
 void viewFormLink::excel_processDelFunction()

@@ -17,7 +17,6 @@
 #include "classes/templateVocabulary.h"
 #include "data/requestText.h"
 #include "modal/modalDocuments.h"
-#include "office/CalcAutomation.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeSession.h"
 #include "OM/omLinkTree.h"
@@ -160,13 +159,11 @@ void viewFormLink::runStage(ExportStage stage)
         wordStage(stage);
         return;
     case TT_Excel:
+    case TT_Calc:
         excelStage(stage);
         return;
     case TT_Writer:
         writerStage(stage);
-        return;
-    case TT_Calc:
-        calcStage(stage);
         return;
     default:
         return;
@@ -204,39 +201,6 @@ void viewFormLink::writerStage(ExportStage stage)
         if (writerAutomation)
             writerAutomation->closeDocument();
         writerAutomation.reset();
-        break;
-    }
-}
-
-void viewFormLink::calcStage(ExportStage stage)
-{
-    switch (stage) {
-    case ExportStage::Open:
-        calc_open(templatePath);
-        break;
-    case ExportStage::MainList:
-        calc_processMainObjList();
-        break;
-    case ExportStage::PasteMainList:
-        calc_pasteMainList();
-        break;
-    case ExportStage::ChildList:
-        calc_processChildList();
-        break;
-    case ExportStage::PasteChildList:
-        calc_pasteChildList();
-        break;
-    case ExportStage::Fields:
-        calc_processFields();
-        break;
-    case ExportStage::Totals:
-        calc_processTotals();
-        break;
-    case ExportStage::Filters:
-        calc_processFilters();
-        break;
-    case ExportStage::Close:
-        calc_quit_destroy();
         break;
     }
 }

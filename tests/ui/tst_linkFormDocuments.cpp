@@ -250,7 +250,7 @@ void TestLinkFormDocuments::stagesInBothModes()
     }
     QVERIFY(m_office.calls.contains("show"));
     QVERIFY(!view->exportRunning());
-    QVERIFY(!view->writerAutomation && !view->calcAutomation && !view->wordApp && !view->excelApp);
+    QVERIFY(!view->writerAutomation && !view->wordApp && !view->excelApp);
     QVERIFY(!m_window->isProgressShown());
 }
 
