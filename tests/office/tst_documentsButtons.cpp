@@ -31,6 +31,7 @@
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 #include <memory>
 
@@ -44,9 +45,8 @@ enum Source { RecordWindow, LinkCard, LinkList, ResultList, BalanceCard };
 struct SourceInfo
 {
     const char *label;
-    // The object or form whose window it is, and the record it opens on (-1: none).
+    // The object or form whose window it is; it opens on its first record (Anna, the account 42).
     int id;
-    int record;
     // The fixtures of its templates (tests/office/data) and the Word and Excel kinds they are
     // made in; the names of its templates begin with the stem.
     const char *text;
@@ -57,11 +57,11 @@ struct SourceInfo
 };
 
 const SourceInfo sources[] = {
-    {"record window card", 3, 42, "recordtext", "recordsheet", "dotx", "xltx", "record"},
-    {"link form card", 40, 42, "cardtext", "cardsheet", "dot", "xlt", "card"},
-    {"link form without card", 41, 42, "listtext", "listsheet", "dotx", "xltx", "list"},
-    {"result list", 31, -1, "resulttext", "resultsheet", "dot", "xlt", "result"},
-    {"balance card", 60, 42, "statementtext", "statementsheet", "dotx", "xltx", "statement"},
+    {"record window card", 3, "recordtext", "recordsheet", "dotx", "xltx", "record"},
+    {"link form card", 40, "cardtext", "cardsheet", "dot", "xlt", "card"},
+    {"link form without card", 41, "listtext", "listsheet", "dotx", "xltx", "list"},
+    {"result list", 31, "resulttext", "resultsheet", "dot", "xlt", "result"},
+    {"balance card", 60, "statementtext", "statementsheet", "dotx", "xltx", "statement"},
 };
 
 const QStringList kinds{"Word", "Excel", "Writer", "Calc"};
@@ -88,9 +88,11 @@ QStringList addedForms()
     return {card->Serialize(), list->Serialize(), balance->Serialize()};
 }
 
+// The structure a server of the project gives: the forms added, and every form on the tool bar.
 QString withAddedForms(const QString &structure)
 {
     QString text = structure;
+    text.replace(QRegularExpression("seq=\"([^\"]*)\""), "seq=\"\\1,30,31,32,40,41,60\"");
     return text.replace("</VF>", addedForms().join(QString()) + "</VF>");
 }
 
@@ -142,7 +144,7 @@ private:
     // The window of this mode, the other one closed; null when it cannot be had.
     MainWindow *windowFor(bool remote);
     void useOfficeSuites(MainWindow *window) const;
-    // The window of the source opened on its record, with its one Documents button on show.
+    // The window of the source opened from the tool bar, with its one Documents button on show.
     QWidget *openSource(MainWindow *window, const SourceInfo &source, QAbstractButton **button);
     // What the window shows that its document must hold, in order.
     QStringList expectedValues(QWidget *view, Source source) const;
@@ -311,7 +313,11 @@ MainWindow *TestDocumentsButtons::windowFor(bool remote)
 
 QWidget *TestDocumentsButtons::openSource(MainWindow *window, const SourceInfo &source, QAbstractButton **button)
 {
-    window->openSdi(source.id, source.record);
+    // Opened as a user opens it: by its button on the tool bar.
+    auto tool = window->findChild<QToolButton *>(QString("tool_%1").arg(source.id));
+    if (!tool)
+        return nullptr;
+    tool->click();
     auto view = window->findChild<QWidget *>(QString(source.id == 3 ? "formSdi_%1" : "viewForm_%1").arg(source.id));
     if (!view)
         return nullptr;
@@ -422,7 +428,7 @@ void TestDocumentsButtons::pressDocuments()
     button->click();
     QCOMPARE(answers.answered(), 1);
     QCOMPARE(listed, offered);
-    QTRY_COMPARE_WITH_TIMEOUT(desktop.opened.size(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.opened.size(), 1, 30000);
     QTRY_VERIFY(!window->isProgressShown());
     // No message: the dialog was the one modal window.
     QCOMPARE(answers.seenTitles(), QStringList{"Documents - " + owner});
