@@ -128,6 +128,8 @@ private slots:
     void pressDocuments();
     void readBack_data();
     void readBack();
+    void templateGoneFromTheServer_data();
+    void templateGoneFromTheServer();
 
 private:
     struct Made
@@ -139,6 +141,8 @@ private:
 
     static QString templateName(const SourceInfo &source, const QString &kind);
     static QString fixture(const SourceInfo &source, const QString &kind);
+    // The Documents dialog's title: the record window's object's name, else the form's.
+    static QString dialogTitle(MainWindow *window, const SourceInfo &source);
     // Where the templates of the source lie in a project folder.
     static QString templateFolder(const QString &projectFolder, const SourceInfo &source);
     // The window of this mode, the other one closed; null when it cannot be had.
@@ -176,6 +180,11 @@ QString TestDocumentsButtons::fixture(const SourceInfo &source, const QString &k
     const bool sheet = kind == "Excel" || kind == "Calc";
     return QDir(VEXA_OFFICE_FIXTURES).filePath(QString(sheet ? source.sheet : source.text) + "."
                                                + QFileInfo(templateName(source, kind)).suffix());
+}
+
+QString TestDocumentsButtons::dialogTitle(MainWindow *window, const SourceInfo &source)
+{
+    return "Documents - " + (source.id == 3 ? window->getObject(3)->name : window->getForm(source.id)->name);
 }
 
 QString TestDocumentsButtons::templateFolder(const QString &projectFolder, const SourceInfo &source)
@@ -232,6 +241,9 @@ void TestDocumentsButtons::initTestCase()
             QVERIFY(usefulFunctions::SetFileTime(QFile::encodeName(QDir(served).filePath(templateName(source, kind))),
                                                  QDateTime(QDate(2024, 3, 1), QTime(10, 0))));
         }
+        // One more on the server, which goes away once it is listed.
+        QVERIFY(QFile::copy(fixture(source, "Writer"), QDir(source.id == 40 ? serverTemplates + "/Minsk" : serverTemplates)
+                                                           .filePath(QString(source.stem) + " gone.ott")));
     }
 
     // The server of the same project, on loopback.
@@ -405,7 +417,6 @@ void TestDocumentsButtons::pressDocuments()
     QVERIFY2(button, "no Documents button is offered");
 
     const QString name = templateName(info, kind);
-    const QString owner = info.id == 3 ? window->getObject(3)->name : window->getForm(info.id)->name;
     // The dialog lists the source's folder here, the server's list there: the templates of its
     // folder, of the record's sub-folder for the card.
     const QString own = templateFolder(window->projectFolder(window->projectName), info);
@@ -431,7 +442,7 @@ void TestDocumentsButtons::pressDocuments()
     QTRY_COMPARE_WITH_TIMEOUT(desktop.opened.size(), 1, 30000);
     QTRY_VERIFY(!window->isProgressShown());
     // No message: the dialog was the one modal window.
-    QCOMPARE(answers.seenTitles(), QStringList{"Documents - " + owner});
+    QCOMPARE(answers.seenTitles(), QStringList{dialogTitle(window, info)});
     if (remote) {
         // The server's copy is kept in the form's folder (the record's sub-folder) with the
         // server's time.
@@ -499,6 +510,47 @@ void TestDocumentsButtons::readBack()
         QVERIFY2(found >= 0, qPrintable(QString("\"%1\" is missing after position %2:\n%3").arg(value).arg(at).arg(text)));
         at = found + value.size();
     }
+}
+
+void TestDocumentsButtons::templateGoneFromTheServer_data()
+{
+    QTest::addColumn<int>("source");
+    for (int source = RecordWindow; source <= BalanceCard; ++source)
+        QTest::newRow(sources[source].label) << source;
+}
+
+// A template the server listed is gone from it when the user chooses it: the user is told that
+// the export failed, no document is made, nothing is kept, and Documents is offered again.
+void TestDocumentsButtons::templateGoneFromTheServer()
+{
+    QFETCH(int, source);
+    const SourceInfo &info = sources[source];
+    MainWindow *window = windowFor(true);
+    QVERIFY2(window, "the project does not open");
+    QAbstractButton *button = nullptr;
+    QVERIFY(openSource(window, info, &button));
+    QVERIFY2(button, "no Documents button is offered");
+    const QString name = QString(info.stem) + " gone.ott";
+    QVERIFY(QFile::remove(QDir(m_serverFiles.path()).filePath(QString(info.id == 40 ? "templates/Minsk/" : "templates/") + name)));
+    DialogAnswerer answers;
+    FileOpenerRecorder desktop;
+    answers.answerWith([&name](QWidget *dialog) {
+        auto list = dialog->findChild<QListWidget *>("listDocuments");
+        const QList<QListWidgetItem *> found = list->findItems(QFileInfo(name).completeBaseName(), Qt::MatchExactly);
+        if (!found.isEmpty())
+            list->setCurrentItem(found.first());
+        dialog->findChild<QPushButton *>("ctrl_OpenClose")->click();
+    });
+    answers.clickButton("OK");
+    button->click();
+    QTRY_COMPARE_WITH_TIMEOUT(answers.answered(), 2, 10000);
+    // The server's refusal comes without a text of its own: the text of its code is shown, once.
+    QCOMPARE(answers.seenTitles(), (QStringList{dialogTitle(window, info), MainWindow::programTitle()}));
+    QCOMPARE(answers.seenTexts().last(), QString("Office export error"));
+    QTRY_VERIFY(!window->isProgressShown());
+    QVERIFY(desktop.opened.isEmpty());
+    QVERIFY(!QFileInfo::exists(QDir(templateFolder(window->projectFolder(window->projectName), info)).filePath(name)));
+    QVERIFY(button->isEnabled());
 }
 
 VEXA_OFFICE_TEST_MAIN(TestDocumentsButtons)
