@@ -72,7 +72,7 @@ const char *const cardForm =
     "<FR t=\"1\" id=\"40\" n=\"Client card\" oid=\"3\" btn=\"1,3,4\" etabs=\"1\" tabs=\"1\" >"
     "<FF><F id=\"5\" t=\"1\" l=\"1\" /></FF>"
     "<CC><C n=\"Orders\" c_oid=\"12\" rel=\"1\" ctrl=\"1\" /><C n=\"Projects\" c_oid=\"5\" rel=\"2\" ctrl=\"1\" /></CC></FR>";
-// Every client in a list with the sum of their sums, without a card.
+// Every client in a list with their city and sum, the sums totalled; no card.
 const char *const listForm =
     "<FR t=\"1\" id=\"41\" n=\"Client list\" oid=\"3\" btn=\"1,3,4\" etabs=\"1\" >"
     "<FF><F id=\"5\" t=\"1\" l=\"1\" /><F id=\"7\" t=\"10\" l=\"1\" /><F id=\"9\" t=\"2\" l=\"1\" tot=\"1\" /></FF></FR>";
