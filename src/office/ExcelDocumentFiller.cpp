@@ -6,6 +6,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTextCodec>
 
 namespace {
@@ -141,8 +142,7 @@ bool ExcelDocumentFiller::eachSheet(const std::function<bool(int number, OfficeO
     const int count = sheets ? sheets->dynamicCall("Count()").toInt() : 0;
     delete sheets;
     bool any = false;
-    for (int number = count; number >= 1 && m_app; --number) {
-        processEvents();
+    for (int number = count; number >= 1 && goOn(); --number) {
         OfficeObject *one = sheet(number);
         if (!one)
             continue;
@@ -289,8 +289,7 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::repeatRegion(Region *region,
     OfficeObject *one = sheet(region->sheet);
     delete one;
     if (copies > 0) {
-        processEvents();
-        if (!m_app)
+        if (!goOn())
             return CopyInterrupted;
         if (!clipboardKept(int(region->text.size()))) {
             qWarning() << "CLIPBOARD CORRUPTED" << OfficeClipboard::text().size() << region->text.size();
@@ -336,10 +335,7 @@ void ExcelDocumentFiller::replaceIn(OfficeObject *target, const QString &placeho
 OfficeDocumentFiller::Filling ExcelDocumentFiller::fillRegion(Region *region, int rows, const RowResolver &resolve,
                                                               const RowProgress &progress)
 {
-    if (!m_app)
-        return Failed;
-    processEvents();
-    if (!m_app)
+    if (!goOn())
         return Failed;
     if (!clipboardKept(int(region->text.size()))) {
         qWarning() << "CLIPBOARD CORRUPTED" << OfficeClipboard::text().size() << region->text.size();
@@ -391,12 +387,16 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
     }
     const QString marker = longTextMarker();
     bool changed = false;
+    QElapsedTimer sinceEvents;
     for (int row = 0; row < rows; ++row) {
-        processEvents();
-        if (!m_app)
-            return false;
         if (progress)
             progress(row + 1);
+        // Events are served at the first row and then now and again, not at every row.
+        if (!sinceEvents.isValid() || sinceEvents.elapsed() >= 20) {
+            if (!goOn())
+                return false;
+            sinceEvents.start();
+        }
         QHash<QString, QString> texts;
         QHash<QString, QString> pictures;
         resolve(row, placeholders, &texts, &pictures);
@@ -440,10 +440,8 @@ void ExcelDocumentFiller::replaceEverywhere(const QHash<QString, QString> &texts
         return;
     eachSheet([&](int, OfficeObject *one) {
         if (OfficeObject *cells = one->querySubObject("Cells()")) {
-            for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
-                processEvents();
+            for (auto it = texts.constBegin(); it != texts.constEnd() && goOn(); ++it)
                 replaceIn(cells, it.key(), it.value());
-            }
         }
         return false;
     });
@@ -504,14 +502,16 @@ bool ExcelDocumentFiller::fillSheet(OfficeObject *sheet, const QHash<QString, QS
     if (!cells)
         return false;
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
-        processEvents();
+        if (!goOn())
+            return false;
         if (step)
             step();
         replaceIn(cells, it.key(), it.value());
     }
     if (pictures.isEmpty())
         return true;
-    processEvents();
+    if (!goOn())
+        return false;
     OfficeObject *shapes = sheet->querySubObject("Pictures()");
     if (!shapes)
         return false;

@@ -5,6 +5,7 @@
 #include "classes/templateVocabulary.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QUuid>
 
 OfficeDocumentFiller::OfficeDocumentFiller(QObject *parent)
@@ -16,6 +17,22 @@ OfficeDocumentFiller::~OfficeDocumentFiller() = default;
 
 bool OfficeDocumentFiller::isOpen() const
 {
+    return m_app != nullptr;
+}
+
+bool OfficeDocumentFiller::goOn()
+{
+    if (!m_app)
+        return false;
+    if (!m_cancelCheck) {
+        processEvents();
+        return m_app != nullptr;
+    }
+    if (m_cancelCheck() && m_app) {
+        qDebug() << "OfficeDocumentFiller: the user cancelled the document";
+        m_cancelled = true;
+        abort();
+    }
     return m_app != nullptr;
 }
 

@@ -17,7 +17,9 @@ class OfficeObject;
 //
 // A filler lives for one export. It ends in one of two ways: show() hands the document to the
 // user; abort() closes it unsaved. Either way its automation objects are released; a filler
-// destroyed while its document is open aborts.
+// destroyed while its document is open aborts. A long export can be cancelled by the user
+// between its steps (setCancelCheck): it then aborts, so no half-made document stays open and
+// nothing is written.
 class OfficeDocumentFiller : public QObject
 {
     Q_OBJECT
@@ -41,6 +43,17 @@ public:
     bool isOpen() const;
     virtual void show() = 0;
     virtual void abort() = 0;
+
+    // Serves pending events between the steps of long work, the progress overlay's Cancel
+    // among them, and says whether the user cancelled. Without one, events are served without
+    // user input and nothing cancels.
+    using CancelCheck = std::function<bool()>;
+    void setCancelCheck(const CancelCheck &check) { m_cancelCheck = check; }
+    // Whether the user cancelled the export (it was then aborted).
+    bool cancelled() const { return m_cancelled; }
+    // Serves events between two steps; false when the work is to stop: the document was closed
+    // meanwhile, or the user cancelled, and then the document is aborted here.
+    bool goOn();
 
     // A replacement longer than one call takes (255 characters) in pieces of at most 243
     // characters, never cutting a Word "^" escape; one piece when it is short enough.
@@ -71,4 +84,8 @@ protected:
     void announce(const QString &caption);
 
     OfficeObject *m_app = nullptr;
+
+private:
+    CancelCheck m_cancelCheck;
+    bool m_cancelled = false;
 };

@@ -147,6 +147,9 @@ private:
     // Ends a running export without a document: the office program quits, the overlay goes and
     // a message, when given, is shown as an error.
     void abortExport(const QString &message = QString());
+    // The user's Cancel of the overlay, looked at between the steps of an export: true when the
+    // user cancelled; the export has then ended, its document closed unsaved, without a message.
+    bool cancelledByUser();
     // The end of an export: the overlay goes and so do the barcode pictures.
     void finishExport();
     void startDocumentProgress(const QString &textTemplate, const QString &arg1, const QString &arg2,

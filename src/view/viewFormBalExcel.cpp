@@ -9,6 +9,7 @@
 #include "aDetail/avCardBal.h"
 #include "classes/BalanceDocument.h"
 #include "classes/Translator.h"
+#include "control/panelProgress.h"
 #include "office/OfficeSession.h"
 
 #include <QDebug>
@@ -17,11 +18,13 @@
 void viewFormBal::excel_open()
 {
     QDir(projectFolder()).mkpath(QStringLiteral("_resource"));
-    m_mainWindow->showProgress(false, false);
+    // A long document can be cancelled from the overlay.
+    m_mainWindow->showProgress(false, true);
     m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + QStringLiteral(" Excel"));
     excel_quit();
     m_excelBook = std::make_unique<ExcelDocumentFiller>();
     m_excelBook->setQuitOrder(ExcelDocumentFiller::WorkbookFirst);
+    m_excelBook->setCancelCheck([this] { return m_mainWindow->progressOverlay()->serveEvents(); });
     if (!documentOpened(m_excelBook->open(templatePath)))
         return;
     m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
@@ -49,8 +52,12 @@ bool viewFormBal::excel_processBalTable()
     const QList<QStringList> table = m_card->getTableData();
     const int count = qMax(0, int(table.size()) - 1);
     m_excelRegion = ExcelDocumentFiller::Region();
-    switch (m_excelBook->prepareRegion(templateVocabulary::listStartMarker(m_form->name),
-                                       templateVocabulary::listEndMarker(m_form->name), count, &m_excelRegion)) {
+    const ExcelDocumentFiller::Preparing prepared = m_excelBook->prepareRegion(
+        templateVocabulary::listStartMarker(m_form->name), templateVocabulary::listEndMarker(m_form->name), count,
+        &m_excelRegion);
+    if (cancelledByUser())
+        return false;
+    switch (prepared) {
     case ExcelDocumentFiller::Prepared:
         break;
     case ExcelDocumentFiller::NoMarkers:
@@ -73,8 +80,12 @@ bool viewFormBal::excel_pasteMainList()
     const int rows = m_document->rowCount();
     startDocumentProgress(trc(QStringLiteral("Creating document (%1: record %2 of %3)")), m_form->name, QString(),
                           QString::number(rows));
-    return regionFilled(m_excelBook->fillRegion(&m_excelRegion, rows, cardRowValues(false),
-                                                [this](int row) { m_progressArg2 = QString::number(row); }));
+    // Rows done of rows: shown at the first row, then every second.
+    return regionFilled(m_excelBook->fillRegion(&m_excelRegion, rows, cardRowValues(false), [this](int row) {
+        m_progressArg2 = QString::number(row);
+        if (row == 1)
+            documentProgressTimeout();
+    }));
 }
 
 void viewFormBal::excel_processFields()
@@ -95,6 +106,8 @@ void viewFormBal::excel_processFields()
             m_progressArg2 = QString::number(total);
         });
     stopDocumentProgress();
+    if (cancelledByUser())
+        return;
     if (!filled) {
         abortExport(OfficeSession::documentFailedText());
         return;
@@ -107,7 +120,7 @@ void viewFormBal::excel_processFields()
 
 void viewFormBal::excel_showDocument()
 {
-    if (!m_excelBook)
+    if (!m_excelBook || cancelledByUser())
         return;
     m_excelBook->show();
     m_excelBook.reset();

@@ -10,6 +10,7 @@
 #include "aList/avListBal.h"
 #include "classes/BalanceDocument.h"
 #include "classes/Translator.h"
+#include "control/panelProgress.h"
 #include "data/requestText.h"
 #include "office/OfficeSession.h"
 #include "office/WordDocumentFiller.h"
@@ -193,6 +194,8 @@ bool viewFormBal::documentOpened(OfficeDocumentFiller::Opening opened)
 bool viewFormBal::regionFilled(OfficeDocumentFiller::Filling filled)
 {
     stopDocumentProgress();
+    if (cancelledByUser())
+        return false;
     switch (filled) {
     case OfficeDocumentFiller::Filled:
         return true;
@@ -214,6 +217,14 @@ void viewFormBal::abortExport(const QString &message)
     finishExport();
     if (!message.isEmpty())
         m_mainWindow->showMessage(message, 0, nullptr);
+}
+
+bool viewFormBal::cancelledByUser()
+{
+    if (!m_mainWindow->progressOverlay()->serveEvents())
+        return false;
+    abortExport();
+    return true;
 }
 
 void viewFormBal::finishExport()

@@ -173,6 +173,9 @@ public:
     void abortExport(const QString &why, const QString &message = QString());
     // The end of a shown document: overlay and pictures go, Documents is offered again.
     void finishExport();
+    // The user's Cancel of the overlay, looked at between the steps of an export: true when the
+    // user cancelled; the export has then been broken off without a message.
+    bool cancelledByUser();
     void removeBarcodeImages();
     QString barcodeFolder() const;
     // The progress text of a loop, refreshed every second.

@@ -13,6 +13,7 @@
 #include "classes/Translator.h"
 #include "office/OfficeSession.h"
 #include "classes/templateVocabulary.h"
+#include "control/panelProgress.h"
 #include "form/RecordDocumentExport.h"
 #include "office/OfficeDocumentFiller.h"
 #include "office/OfficeObject.h"
@@ -89,6 +90,7 @@ void viewFormLink::excel_open(const QString &path)
         QStringLiteral(" Excel"),
         [this, &path, &opening] {
             excelBook = std::make_unique<ExcelDocumentFiller>();
+            excelBook->setCancelCheck([this] { return m_mainWindow->progressOverlay()->serveEvents(); });
             opening = excelBook->open(path);
             excelApp = excelBook->application();
             excelWorkbook = excelBook->workbook();
@@ -172,7 +174,8 @@ void viewFormLink::excel_processFilters()
 
 void viewFormLink::excel_showDocument()
 {
-    MainWindow::processUiEvents();
+    if (cancelledByUser())
+        return;
     // The workbook stays open in the office; the automation objects go.
     excelBook->show();
     excelBook.reset();
@@ -200,6 +203,8 @@ bool viewFormLink::excel_repeatBand(int copies)
 {
     if (excelBook->repeatRegion(&excelRegion, copies) == ExcelDocumentFiller::Prepared)
         return true;
+    if (cancelledByUser())
+        return false;
     qDebug() << "CLIPBOARD CORRUPTED";
     abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
     return false;
@@ -219,9 +224,14 @@ void viewFormLink::excel_fillBand(const QString &listName, bool child)
             // Pictures and files are not placed into list copies.
             *texts = replaceHash;
         },
-        [this](int row) { progressRecord = QString::number(row); });
+        // Rows done of rows: shown at the first row, then every second.
+        [this](int row) {
+            progressRecord = QString::number(row);
+            if (row == 1)
+                documentProgressTimeout();
+        });
     documentTimer->stop();
-    if (!m_exportRunning)
+    if (!m_exportRunning || cancelledByUser())
         return;
     if (filled == OfficeDocumentFiller::ClipboardTaken)
         abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
@@ -296,6 +306,8 @@ void viewFormLink::excel_processFields()
             progressRecord = progressTotal = QString::number(total);
         });
     documentTimer->stop();
+    if (cancelledByUser())
+        return;
     if (!filled) {
         abortExport(QStringLiteral("Excel gives no cells or pictures of a worksheet"), OfficeSession::documentFailedText());
         return;

@@ -15,6 +15,7 @@
 #include "classes/fileTransfer.h"
 #include "classes/templateCache.h"
 #include "classes/templateVocabulary.h"
+#include "control/panelProgress.h"
 #include "data/requestText.h"
 #include "modal/modalDocuments.h"
 #include "office/OfficeClipboard.h"
@@ -154,6 +155,8 @@ void viewFormLink::runStage(ExportStage stage)
 {
     if (!m_exportRunning && stage != ExportStage::Close)
         return;
+    if (stage != ExportStage::Open && stage != ExportStage::Close && cancelledByUser())
+        return;
     switch (templateType) {
     case TT_Word:
         wordStage(stage);
@@ -208,7 +211,8 @@ void viewFormLink::writerStage(ExportStage stage)
 bool viewFormLink::startDocument(const QString &program, const std::function<bool()> &reachOffice,
                                  const std::function<bool()> &open)
 {
-    m_mainWindow->showProgress(false, false);
+    // A long document can be cancelled from the overlay.
+    m_mainWindow->showProgress(false, true);
     m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + program);
     if (!reachOffice()) {
         abortExport(QStringLiteral("no office"), OfficeSession::notInstalledText());
@@ -267,7 +271,7 @@ void viewFormLink::pasteRecords(const QString &listName, bool child, const std::
     const QStringList placeholders = templateVocabulary::documentPlaceholders(copiedRegionText);
     for (int i = 1; i <= m_pasteCount; ++i) {
         MainWindow::processUiEvents();
-        if (!m_exportRunning || !officeReady())
+        if (!m_exportRunning || !officeReady() || cancelledByUser())
             return;
         if (clipboardChanged()) {
             qDebug() << "CLIPBOARD CORRUPTED";
@@ -275,6 +279,9 @@ void viewFormLink::pasteRecords(const QString &listName, bool child, const std::
             return;
         }
         progressRecord = QString::number(i);
+        // Rows done of rows: shown at the first row, then every second.
+        if (i == 1)
+            documentProgressTimeout();
         if (child)
             prepareChildReplaceHashes(placeholders);
         else
@@ -376,6 +383,14 @@ void viewFormLink::abortExport(const QString &why, const QString &message)
     setDocumentsEnabled(true);
     if (!message.isEmpty())
         m_mainWindow->showMessage(message, 0, nullptr);
+}
+
+bool viewFormLink::cancelledByUser()
+{
+    if (!m_exportRunning || !m_mainWindow->progressOverlay()->serveEvents())
+        return false;
+    abortExport(QStringLiteral("cancelled by the user"));
+    return true;
 }
 
 void viewFormLink::finishExport()

@@ -125,6 +125,9 @@ private:
     void exportOfficeFiltersResponse(const QString &answer);
     void processFields();
     void finishExport();
+    // The user's Cancel of the overlay, looked at between the steps of an export: true when the
+    // user cancelled; the export then ends with its document closed unsaved and no message.
+    bool cancelledByUser();
     QString documentValue(const QString &raw, const omField *field, bool listColumn) const;
     void setProgressFormat(const QString &format, const QString &first, const QString &count);
 

@@ -28,6 +28,7 @@
 #include "classes/Translator.h"
 #include "classes/templateVocabulary.h"
 #include "classes/usefulFunctions.h"
+#include "control/panelProgress.h"
 #include "data/requestText.h"
 #include "office/OfficeSession.h"
 #include "view/resultDocument.h"
@@ -255,7 +256,12 @@ void viewFormResult::pasteMainList()
         *pictures = document.picturePaths(hashes.images);
         document.values.setRow(-1);
     };
-    const auto progress = [this](int row) { m_progressRecordNo = QString::number(row); };
+    // Rows done of rows: shown at the first row, then every second.
+    const auto progress = [this](int row) {
+        m_progressRecordNo = QString::number(row);
+        if (row == 1)
+            documentProgressTimeout();
+    };
     OfficeDocumentFiller::Filling filled = OfficeDocumentFiller::Filled;
     if (rows > 0 || document.excel) {
         const QString format = trc(QStringLiteral("Creating document (%1: record %2 of %3)"));
@@ -266,6 +272,8 @@ void viewFormResult::pasteMainList()
                                : document.excel->fillRegion(&document.region, rows, resolve, progress);
         m_documentProgressTimer->stop();
     }
+    if (cancelledByUser())
+        return;
     if (filled == OfficeDocumentFiller::ClipboardTaken) {
         m_document.reset();
         m_mainWindow->hideProgress();
@@ -293,7 +301,8 @@ void viewFormResult::openTemplate(const QString &path)
     abortExport();
     m_templatePath = path;
     QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).mkpath(QStringLiteral("_resource"));
-    m_mainWindow->showProgress(false, false);
+    // A long document can be cancelled from the overlay.
+    m_mainWindow->showProgress(false, true);
     m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + (word ? QStringLiteral(" Word") : QStringLiteral(" Excel")));
     m_document = std::make_unique<resultDocument>();
     resultDocument &document = *m_document;
@@ -305,6 +314,7 @@ void viewFormResult::openTemplate(const QString &path)
         document.excel = std::make_unique<ExcelDocumentFiller>();
         opened = document.excel->open(path);
     }
+    document.filler()->setCancelCheck([this] { return m_mainWindow->progressOverlay()->serveEvents(); });
     if (opened != OfficeDocumentFiller::Opened) {
         m_document.reset();
         m_mainWindow->hideProgress();
@@ -353,7 +363,7 @@ void viewFormResult::openTemplate(const QString &path)
 
 void viewFormResult::nextListRegion()
 {
-    if (!exporting())
+    if (!exporting() || cancelledByUser())
         return;
     resultDocument &document = *m_document;
     if (document.regionsLeft == 0) {
@@ -382,6 +392,8 @@ void viewFormResult::nextListRegion()
                                       + trc(QStringLiteral("CLIPBOARD IS USED. DO NOT COPY/PASTE!")));
         const ExcelDocumentFiller::Preparing prepared =
             document.excel->prepareRegion(startMarker, endMarker, records, &document.region);
+        if (cancelledByUser())
+            return;
         if (prepared == ExcelDocumentFiller::CopyInterrupted) {
             m_document.reset();
             m_mainWindow->hideProgress();
@@ -425,6 +437,8 @@ void viewFormResult::nextListRegion()
 
 void viewFormResult::processTotalsAndFilters()
 {
+    if (cancelledByUser())
+        return;
     resultDocument &document = *m_document;
     const QHash<QString, QString> totals = m_list->prepareTotalsReplaceHash();
     if (document.word)
@@ -602,6 +616,8 @@ void viewFormResult::processFields()
             progress);
     }
     m_documentProgressTimer->stop();
+    if (cancelledByUser())
+        return;
     if (!filled) {
         abortExport(OfficeSession::documentFailedText());
         return;
@@ -610,7 +626,19 @@ void viewFormResult::processFields()
         document.word->applyDeletions(exportValues);
     else
         document.excel->applyDeletions(exportValues);
-    finishExport();
+    if (!cancelledByUser())
+        finishExport();
+}
+
+bool viewFormResult::cancelledByUser()
+{
+    OfficeDocumentFiller *filler = m_document ? m_document->filler() : nullptr;
+    if (filler && filler->isOpen())
+        filler->goOn();
+    if (!filler || !filler->cancelled())
+        return false;
+    abortExport();
+    return true;
 }
 
 void viewFormResult::finishExport()

@@ -7,6 +7,7 @@
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
+#include "office/OfficeStarter.h"
 #include "office/WordDocumentFiller.h"
 #include "office/WriterAutomation.h"
 
@@ -52,6 +53,7 @@ private slots:
     void excelCopiesKeepTheirPlaceAndHiddenColumns();
     void excelCellsBecomeWhatTypingMakesThem();
     void excelRegionCallsDoNotGrowWithItsRows();
+    void cancelledWorkbookIsClosedUnwritten();
     void takenClipboardEndsTheDocument();
 
 private:
@@ -364,6 +366,35 @@ void TestDocumentFillers::excelRegionCallsDoNotGrowWithItsRows()
         QCOMPARE(lines.at(rows), QString("%1,Client %1,x").arg(rows));
     }
     QCOMPARE(calls.first(), calls.last());
+}
+
+void TestDocumentFillers::cancelledWorkbookIsClosedUnwritten()
+{
+    const QString path = m_dir.filePath("cancelled.xltx");
+    {
+        CalcAutomation calc;
+        QVERIFY(calc.open("private:factory/scalc", true, false));
+        QVERIFY(calc.setSheetBlock(0, 0, 0, {{"[Sales...]"}, {"[Name]"}, {"[...Sales]"}}));
+        QVERIFY(calc.saveAs(path));
+        calc.closeDocument();
+    }
+    const QStringList shownBefore = QDir(OfficeStarter::shownFolder()).entryList(QDir::Files);
+    FileOpenerRecorder desktop;
+    ExcelDocumentFiller excel;
+    // The user cancels once the copies stand, while the rows are filled.
+    bool cancel = false;
+    excel.setCancelCheck([&cancel] { return cancel; });
+    QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
+    ExcelDocumentFiller::Region region;
+    QCOMPARE(excel.prepareRegion("[Sales...]", "[...Sales]", 3, &region), ExcelDocumentFiller::Prepared);
+    QVERIFY(!excel.cancelled());
+    cancel = true;
+    QCOMPARE(excel.fillRegion(&region, 3, rowTexts(), nullptr), OfficeDocumentFiller::Failed);
+    QVERIFY(excel.cancelled());
+    QVERIFY(!excel.isOpen());
+    excel.show();
+    QVERIFY(desktop.opened.isEmpty());
+    QCOMPARE(QDir(OfficeStarter::shownFolder()).entryList(QDir::Files), shownBefore);
 }
 
 void TestDocumentFillers::takenClipboardEndsTheDocument()

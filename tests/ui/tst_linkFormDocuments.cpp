@@ -12,6 +12,7 @@
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
+#include "control/panelProgress.h"
 #include "office/OfficeClipboard.h"
 #include "sdi/StructureOwner.h"
 #include "view/viewFormLink.h"
@@ -83,6 +84,8 @@ private slots:
     void filterPlaceholders();
     void breakingOff_data();
     void breakingOff();
+    void cancelledDocumentLeavesNothing_data();
+    void cancelledDocumentLeavesNothing();
     void fetchedTemplates_data();
     void fetchedTemplates();
     void documentsButton_data();
@@ -466,6 +469,49 @@ void TestLinkFormDocuments::breakingOff()
     hub.mode = FakeHub::Sync;
     exportDocument(view, "again.ott", QString());
     QVERIFY(m_office.calls.contains("show"));
+}
+
+void TestLinkFormDocuments::cancelledDocumentLeavesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Excel workbook") << "long.xltx";
+    QTest::newRow("Calc spreadsheet") << "long.ots";
+    QTest::newRow("Word document") << "long.dotx";
+    QTest::newRow("Writer document") << "long.ott";
+}
+
+void TestLinkFormDocuments::cancelledDocumentLeavesNothing()
+{
+    QFETCH(QString, name);
+    FakeHub hub(FakeHub::Sync);
+    viewFormLink *view = openView(&hub, 41);
+    const QString path = addTemplate(41, name, "[Clients...][Name]\n[...Clients]\n");
+    m_office.sheets.insert(path, {{{"[Clients...]"}, {"[Name]", "[Sum]"}, {"[...Clients]"}}});
+    // The overlay's Cancel is pressed as soon as the overlay tells how many records are done.
+    panelProgress *overlay = m_window->progressOverlay();
+    QString told;
+    QTimer press;
+    press.setInterval(0);
+    connect(&press, &QTimer::timeout, overlay, [&] {
+        if (!overlay->labelText().startsWith("Creating document"))
+            return;
+        told = overlay->labelText();
+        QVERIFY(overlay->isCancelShown());
+        QTest::mouseClick(overlay->findChild<QPushButton *>("btnCancel"), Qt::LeftButton);
+        press.stop();
+    });
+    press.start();
+    exportDocument(view, name, QString());
+    press.stop();
+    QVERIFY2(told.startsWith("Creating document (Clients: record 1 of 3)"), qPrintable(told));
+    // No half-made document stays open, none is shown, no box is shown; Documents is offered again.
+    QVERIFY(!view->exportRunning());
+    QVERIFY(!view->writerAutomation && !view->wordApp && !view->excelApp);
+    QVERIFY(m_office.calls.contains("close"));
+    QVERIFY(!m_office.calls.contains("show"));
+    QCOMPARE(m_dialogs->seenTexts(), QStringList());
+    QVERIFY(documentsButton(view)->isEnabled());
+    QTRY_VERIFY(!m_window->isProgressShown());
 }
 
 void TestLinkFormDocuments::fetchedTemplates_data()

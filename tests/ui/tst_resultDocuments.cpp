@@ -15,6 +15,7 @@
 #include "OM/formResField/omFormResField.h"
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
+#include "control/panelProgress.h"
 #include "office/OfficeClipboard.h"
 #include "classes/usefulFunctions.h"
 #include "view/viewFormResult.h"
@@ -75,6 +76,8 @@ private slots:
     void objectFiltersAskForTheirRecords();
     void stoppedExportsLeaveNoDocument_data();
     void stoppedExportsLeaveNoDocument();
+    void cancelledDocumentLeavesNothing_data();
+    void cancelledDocumentLeavesNothing();
     void documentsButton_data();
     void documentsButton();
 
@@ -440,6 +443,54 @@ void TestResultDocuments::stoppedExportsLeaveNoDocument()
     QTRY_VERIFY(!m_window->isProgressShown());
     if (how == "question")
         QVERIFY(query.exec("DELETE FROM t3 WHERE f5 LIKE 'Extra %'"));
+}
+
+void TestResultDocuments::cancelledDocumentLeavesNothing_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("Excel workbook") << "long.xltx";
+    QTest::newRow("Word document") << "long.dotx";
+}
+
+void TestResultDocuments::cancelledDocumentLeavesNothing()
+{
+    QFETCH(QString, name);
+    m_window->wordVersion = 16;
+    FakeHub hub;
+    viewFormResult *view = openView(31, &hub);
+    const QString path = writeTemplate(name, "[Client orders...]\n[Name]\n[...Client orders]\n");
+    m_office.sheets.insert(path, {{{"Head"}, {"[Client orders...]"}, {"[Name]", "[Orders]"}, {"[...Client orders]"}}});
+    // The overlay's Cancel is pressed as soon as the overlay tells how many rows are done.
+    panelProgress *overlay = m_window->progressOverlay();
+    QString told;
+    QTimer press;
+    press.setInterval(0);
+    connect(&press, &QTimer::timeout, overlay, [&] {
+        if (!overlay->labelText().startsWith("Creating document"))
+            return;
+        told = overlay->labelText();
+        QVERIFY(overlay->isCancelShown());
+        QTest::mouseClick(overlay->findChild<QPushButton *>("btnCancel"), Qt::LeftButton);
+        press.stop();
+    });
+    press.start();
+    DialogAnswerer answerer;
+    view->openTemplate(path);
+    while (hub.flush() > 0) {
+    }
+    press.stop();
+    QVERIFY2(told.startsWith("Creating document (Client orders: record 1 of 3)"), qPrintable(told));
+    // No half-made document stays open, none is shown, no box is shown.
+    QVERIFY(!view->exporting());
+    QVERIFY(m_office.calls.contains("close"));
+    QVERIFY(m_office.calls.filter("show").isEmpty());
+    QCOMPARE(answerer.seenTexts(), QStringList());
+    QTRY_VERIFY(!m_window->isProgressShown());
+    // The next document is made whole.
+    view->openTemplate(path);
+    while (hub.flush() > 0) {
+    }
+    QCOMPARE(m_office.calls.filter("show").size(), 1);
 }
 
 void TestResultDocuments::documentsButton_data()
