@@ -1,6 +1,7 @@
 #include "DialogAnswerer.h"
 #include "ExampleProject.h"
 #include "FakeHub.h"
+#include "OverlayCanceller.h"
 #include "RecordingOfficeBackend.h"
 #include "structureText.h"
 #include "testMain.h"
@@ -12,7 +13,6 @@
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
-#include "control/panelProgress.h"
 #include "office/OfficeClipboard.h"
 #include "sdi/StructureOwner.h"
 #include "view/viewFormLink.h"
@@ -487,23 +487,13 @@ void TestLinkFormDocuments::cancelledDocumentLeavesNothing()
     viewFormLink *view = openView(&hub, 41);
     const QString path = addTemplate(41, name, "[Clients...][Name]\n[...Clients]\n");
     m_office.sheets.insert(path, {{{"[Clients...]"}, {"[Name]", "[Sum]"}, {"[...Clients]"}}});
-    // The overlay's Cancel is pressed as soon as the overlay tells how many records are done.
-    panelProgress *overlay = m_window->progressOverlay();
-    QString told;
-    QTimer press;
-    press.setInterval(0);
-    connect(&press, &QTimer::timeout, overlay, [&] {
-        if (!overlay->labelText().startsWith("Creating document"))
-            return;
-        told = overlay->labelText();
-        QVERIFY(overlay->isCancelShown());
-        QTest::mouseClick(overlay->findChild<QPushButton *>("btnCancel"), Qt::LeftButton);
-        press.stop();
-    });
-    press.start();
-    exportDocument(view, name, QString());
-    press.stop();
-    QVERIFY2(told.startsWith("Creating document (Clients: record 1 of 3)"), qPrintable(told));
+    {
+        // The overlay's Cancel is pressed as soon as the overlay tells how many records are done.
+        OverlayCanceller user(m_window->progressOverlay(), "Creating document");
+        exportDocument(view, name, QString());
+        QVERIFY(user.cancelShown());
+        QVERIFY2(user.told().startsWith("Creating document (Clients: record 1 of 3)"), qPrintable(user.told()));
+    }
     // No half-made document stays open, none is shown, no box is shown; Documents is offered again.
     QVERIFY(!view->exportRunning());
     QVERIFY(!view->writerAutomation && !view->wordApp && !view->excelApp);

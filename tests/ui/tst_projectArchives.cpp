@@ -1,6 +1,7 @@
 #include "DialogAnswerer.h"
 #include "FileChooserAnswers.h"
 #include "MessageCatcher.h"
+#include "OverlayCanceller.h"
 #include "ProjectFixture.h"
 #include "externalTool.h"
 #include "testMain.h"
@@ -8,7 +9,6 @@
 #include "MainWindow.h"
 #include "sdi/sdiPromo.h"
 #include "classes/Str.h"
-#include "control/panelProgress.h"
 #include "classes/zizip/zizip.h"
 #include "modal/modalExport.h"
 #include "modal/modalImport.h"
@@ -432,22 +432,11 @@ void TestProjectArchives::importCanBeCancelled()
     const QString archive = m_out->filePath("big.vpr");
     QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", "<DB ver=\"4.5\"/>"}, {"Vexa4_5.vdb", QString(3000000, 'b')}}));
     // The overlay's Cancel button is pressed as soon as the overlay tells how far the unpacking is.
-    panelProgress *overlay = m_window->progressOverlay();
-    QString told;
-    QTimer press;
-    press.setInterval(0);
-    connect(&press, &QTimer::timeout, overlay, [&] {
-        if (!overlay->labelText().startsWith("Import project:"))
-            return;
-        told = overlay->labelText();
-        QVERIFY(overlay->isCancelShown());
-        QTest::mouseClick(overlay->findChild<QPushButton *>("btnCancel"), Qt::LeftButton);
-        press.stop();
-    });
-    press.start();
+    OverlayCanceller user(m_window->progressOverlay(), "Import project:");
     DialogAnswerer answerer;
     importThroughTheManager(archive);
-    QCOMPARE(told, QString("Import project: 0 B of 2.9 MB"));
+    QVERIFY(user.cancelShown());
+    QCOMPARE(user.told(), QString("Import project: 0 B of 2.9 MB"));
     QCOMPARE(answerer.seenTitles(), QStringList());
     QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Demo"});
 }

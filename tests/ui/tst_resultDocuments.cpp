@@ -2,6 +2,7 @@
 #include "ExampleProject.h"
 #include "FakeHub.h"
 #include "FileOpenerRecorder.h"
+#include "OverlayCanceller.h"
 #include "RecordingOfficeBackend.h"
 #include "externalTool.h"
 #include "testMain.h"
@@ -15,7 +16,6 @@
 #include "OM/formResField/omFormResField.h"
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
-#include "control/panelProgress.h"
 #include "office/OfficeClipboard.h"
 #include "classes/usefulFunctions.h"
 #include "view/viewFormResult.h"
@@ -460,26 +460,16 @@ void TestResultDocuments::cancelledDocumentLeavesNothing()
     viewFormResult *view = openView(31, &hub);
     const QString path = writeTemplate(name, "[Client orders...]\n[Name]\n[...Client orders]\n");
     m_office.sheets.insert(path, {{{"Head"}, {"[Client orders...]"}, {"[Name]", "[Orders]"}, {"[...Client orders]"}}});
-    // The overlay's Cancel is pressed as soon as the overlay tells how many rows are done.
-    panelProgress *overlay = m_window->progressOverlay();
-    QString told;
-    QTimer press;
-    press.setInterval(0);
-    connect(&press, &QTimer::timeout, overlay, [&] {
-        if (!overlay->labelText().startsWith("Creating document"))
-            return;
-        told = overlay->labelText();
-        QVERIFY(overlay->isCancelShown());
-        QTest::mouseClick(overlay->findChild<QPushButton *>("btnCancel"), Qt::LeftButton);
-        press.stop();
-    });
-    press.start();
     DialogAnswerer answerer;
-    view->openTemplate(path);
-    while (hub.flush() > 0) {
+    {
+        // The overlay's Cancel is pressed as soon as the overlay tells how many rows are done.
+        OverlayCanceller user(m_window->progressOverlay(), "Creating document");
+        view->openTemplate(path);
+        while (hub.flush() > 0) {
+        }
+        QVERIFY(user.cancelShown());
+        QVERIFY2(user.told().startsWith("Creating document (Client orders: record 1 of 3)"), qPrintable(user.told()));
     }
-    press.stop();
-    QVERIFY2(told.startsWith("Creating document (Client orders: record 1 of 3)"), qPrintable(told));
     // No half-made document stays open, none is shown, no box is shown.
     QVERIFY(!view->exporting());
     QVERIFY(m_office.calls.contains("close"));
