@@ -194,6 +194,12 @@ void CalcAutomation::removeRows(int sheet, int first, int count)
     call(0, [&] { d->removeRows(sheet, first, count); return 0; });
 }
 
+void CalcAutomation::removeRowRuns(int sheet, const QList<QPair<int, int>> &runs)
+{
+    if (!runs.isEmpty())
+        call(0, [&] { d->removeRowRuns(sheet, runs); return 0; });
+}
+
 void CalcAutomation::removeMarkRows(const QString &mark)
 {
     for (int sheet = sheetCount() - 1; sheet >= 0; --sheet) {

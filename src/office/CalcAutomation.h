@@ -74,6 +74,8 @@ public:
     // in one call; columns hidden or shown.
     void insertRowsCopies(int sheet, int before, int first, int last, int copies);
     void removeRows(int sheet, int first, int count);
+    // Runs of rows (first row, number of rows) removed at once.
+    void removeRowRuns(int sheet, const QList<QPair<int, int>> &runs);
     QList<int> hiddenColumns(int sheet);
     void setColumnHidden(int sheet, int column, bool hidden);
     // The column as wide as its widest text; a column's width in 1/100 mm.

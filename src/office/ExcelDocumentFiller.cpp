@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTextCodec>
+#include <QVector>
+
+#include <algorithm>
 
 namespace {
 
@@ -169,19 +172,24 @@ void ExcelDocumentFiller::replaceEllipsis()
     });
 }
 
-QStringList ExcelDocumentFiller::sheetCellTexts(OfficeObject *sheet)
+QList<QStringList> ExcelDocumentFiller::sheetRows(OfficeObject *sheet)
 {
     OfficeObject *area = sheet->querySubObject("UsedRange");
-    const QVariant value = area ? area->property("Value") : QVariant();
+    QList<QStringList> rows;
+    for (const QVariant &row : (area ? area->property("Value") : QVariant()).toList())
+        rows << row.toStringList();
+    return rows;
+}
+
+QStringList ExcelDocumentFiller::sheetCellTexts(OfficeObject *sheet)
+{
     QStringList texts;
-    for (const QVariant &row : value.toList()) {
-        for (const QVariant &cell : row.toList()) {
-            if (!cell.isNull() && !cell.toString().isEmpty())
-                texts << cell.toString();
+    for (const QStringList &row : sheetRows(sheet)) {
+        for (const QString &cell : row) {
+            if (!cell.isEmpty())
+                texts << cell;
         }
     }
-    if (value.type() == QVariant::String && !value.toString().isEmpty())
-        texts << value.toString();
     return texts;
 }
 
@@ -563,45 +571,132 @@ void ExcelDocumentFiller::applyDeletions(const DeletionTest &holdsAt)
             && placeholder.mid(1, open) == QLatin1String("Del("))
             deletions << placeholder;
     }
-    if (deletions.isEmpty())
-        return;
-    eachSheet([&](int, OfficeObject *one) {
-        if (OfficeObject *start = one->querySubObject("Range(const QVariant&)", QStringLiteral("A1")))
-            start->dynamicCall("Select()");
-        OfficeObject *cells = m_app->querySubObject("Cells()");
-        for (const QString &placeholder : qAsConst(deletions)) {
+    // Every occurrence goes; the rows go only where the deletion holds.
+    deleteMarkedRows(
+        deletions,
+        [&holdsAt](const QString &placeholder) {
             templateVocabulary::Deletion deletion;
-            const bool parsed = templateVocabulary::parseDeletion(placeholder, &deletion);
-            const bool holds = parsed && holdsAt(deletion);
-            // Every occurrence goes; the rows go only where the deletion holds.
-            for (int round = 0; cells && round < maxDeletions; ++round) {
-                OfficeObject *active = m_app->querySubObject("ActiveCell()");
-                OfficeObject *cell = active ? cells->querySubObject(
-                                                  "Find(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)",
-                                                  excelSearchText(placeholder), active->asVariant(), -4163, 2, 1, 1)
-                                            : nullptr;
-                delete active;
-                if (!cell)
+            return templateVocabulary::parseDeletion(placeholder, &deletion) && holdsAt(deletion) ? qAbs(deletion.count) : 0;
+        },
+        false, false);
+}
+
+namespace {
+
+// The next cell by rows after (row, column) whose text holds the text, wrapping back to that
+// cell itself, as Excel's Find walks; false when none does.
+bool nextHolding(const QList<QStringList> &rows, int width, const QString &text, Qt::CaseSensitivity cs, int *row,
+                 int *column)
+{
+    const int cells = int(rows.size()) * width;
+    if (cells == 0)
+        return false;
+    const int from = qMin(*row, int(rows.size()) - 1) * width + qMin(*column, width - 1);
+    for (int step = 1; step <= cells; ++step) {
+        const int at = (from + step) % cells;
+        if (!rows.at(at / width).value(at % width).contains(text, cs))
+            continue;
+        *row = at / width;
+        *column = at % width;
+        return true;
+    }
+    return false;
+}
+
+int lastUsedRow(const QList<QStringList> &rows)
+{
+    for (int row = int(rows.size()) - 1; row >= 0; --row) {
+        for (const QString &cell : rows.at(row)) {
+            if (!cell.isEmpty())
+                return row;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+void ExcelDocumentFiller::deleteMarkedRows(const QStringList &placeholders,
+                                           const std::function<int(const QString &placeholder)> &rowsFor,
+                                           bool matchCase, bool usedRowsOnly)
+{
+    if (!m_app || placeholders.isEmpty())
+        return;
+    const Qt::CaseSensitivity cs = matchCase ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    eachSheet([&](int, OfficeObject *one) {
+        // The walk of the searches is made here on the worksheet's texts, read once; the office
+        // then replaces and deletes what it found, whatever the number of occurrences.
+        QList<QStringList> rows = sheetRows(one);
+        int width = 0;
+        for (const QStringList &row : qAsConst(rows))
+            width = qMax(width, int(row.size()));
+        QVector<int> rowOf(rows.size());
+        for (int row = 0; row < rowOf.size(); ++row)
+            rowOf[row] = row;
+        struct Replaced
+        {
+            QString placeholder;
+            // Where it was replaced, row and column of the worksheet as read (from 0).
+            QList<QPair<int, int>> cells;
+            bool everywhere = true;
+        };
+        QList<Replaced> replaced;
+        QList<int> gone;
+        int row = 0;
+        int column = 0;
+        for (const QString &placeholder : placeholders) {
+            const int count = rowsFor(placeholder);
+            Replaced done{placeholder, {}, true};
+            int round = 0;
+            for (; round < maxDeletions && nextHolding(rows, width, placeholder, cs, &row, &column); ++round) {
+                QString &cell = rows[row][column];
+                // The replacing keeps case: a text that differs in case only ends the walk.
+                if (!cell.contains(placeholder)) {
+                    done.everywhere = false;
                     break;
-                cell->dynamicCall("Activate()");
-                const QString before = cell->property("Value").toString();
-                cell->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)",
-                                  excelSearchText(placeholder), QString(), 2, 1, true);
-                if (cell->property("Value").toString() == before)
-                    break;
-                if (holds) {
-                    const int row = cell->property("Row").toInt();
-                    const int count = qAbs(deletion.count);
-                    if (OfficeObject *rows = m_app->querySubObject("Rows(QVariant)",
-                                                                   rowsAddress(row, row + count - 1))) {
-                        rows->dynamicCall("Select()");
-                        rows->dynamicCall("Delete(QVariant)", -4121);
-                        delete rows;
-                    }
+                }
+                cell.remove(placeholder);
+                done.cells << qMakePair(rowOf.at(row), column);
+                int lines = qMin(count, int(rows.size()) - row);
+                if (usedRowsOnly)
+                    lines = qMin(lines, lastUsedRow(rows) - row + 1);
+                for (int line = 0; line < lines; ++line) {
+                    gone << rowOf.at(row);
+                    rows.removeAt(row);
+                    rowOf.remove(row);
                 }
             }
+            done.everywhere = done.everywhere && round < maxDeletions;
+            if (!done.cells.isEmpty())
+                replaced << done;
         }
-        delete cells;
+        const char *replace = "Replace(QVariant, QVariant, QVariant, QVariant, QVariant)";
+        OfficeObject *cells = one->querySubObject("Cells()");
+        for (const Replaced &done : qAsConst(replaced)) {
+            const QString what = excelSearchText(done.placeholder);
+            if (done.everywhere) {
+                if (cells)
+                    cells->dynamicCall(replace, what, QString(), 2, 1, true);
+                continue;
+            }
+            for (const QPair<int, int> &at : done.cells) {
+                if (OfficeObject *cell = one->querySubObject("Cells(int,int)", at.first + 1, at.second + 1))
+                    cell->dynamicCall(replace, what, QString(), 2, 1, true);
+            }
+        }
+        std::sort(gone.begin(), gone.end());
+        QStringList runs;
+        for (int i = 0; i < gone.size();) {
+            int j = i;
+            while (j + 1 < gone.size() && gone.at(j + 1) == gone.at(j) + 1)
+                ++j;
+            runs << rowsAddress(gone.at(i) + 1, gone.at(j) + 1);
+            i = j + 1;
+        }
+        if (!runs.isEmpty()) {
+            if (OfficeObject *lines = one->querySubObject("Rows(QVariant)", runs.join(QLatin1Char(','))))
+                lines->dynamicCall("Delete()");
+        }
         return false;
     });
 }

@@ -97,6 +97,14 @@ public:
     void applyDeletions(const QHash<QString, QString> &singleValues);
     // The same, whether a deletion holds decided by the caller.
     void applyDeletions(const DeletionTest &holds);
+    // Carries out the deletion placeholders given, in their order, on every worksheet from the
+    // last: each occurrence, found by rows from A1 on (in its case, or in any case unless
+    // matchCase), loses the placeholder, and rowsFor(placeholder) rows go from its row down (with
+    // usedRowsOnly never more than the worksheet uses from there). A text found that differs
+    // in case only ends that placeholder's walk on its worksheet. Each worksheet is read once;
+    // one replacing per placeholder and one deletion of rows follow, whatever the occurrences.
+    void deleteMarkedRows(const QStringList &placeholders, const std::function<int(const QString &placeholder)> &rowsFor,
+                          bool matchCase, bool usedRowsOnly);
 
     // Shows the workbook; one made from a Calc template first loses the rows of its starter's end
     // mark (templateVocabulary::calcEndMark, alone in column A).
@@ -108,7 +116,8 @@ private:
     // Every worksheet from the last to the first, activated; stops when each gives false.
     bool eachSheet(const std::function<bool(int number, OfficeObject *sheet)> &each);
     OfficeObject *sheet(int number);
-    // The texts of a worksheet's used cells, row by row; empty cells left out.
+    // A worksheet's used cells, row by row, and their texts without the empty ones.
+    static QList<QStringList> sheetRows(OfficeObject *sheet);
     static QStringList sheetCellTexts(OfficeObject *sheet);
     void replaceIn(OfficeObject *target, const QString &placeholder, const QString &value);
     // A worksheet's texts replaced and its pictures placed, `step` before each; false when

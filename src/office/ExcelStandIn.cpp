@@ -454,6 +454,46 @@ private:
     int m_sheet;
 };
 
+// Whole rows of several runs ("5:5,9:12"), deleted at once; the rows below move up, copied rows
+// below them too.
+class RowRuns : public OfficeStandIn
+{
+public:
+    RowRuns(const std::shared_ptr<Workbook> &book, int sheet, const QList<QPair<int, int>> &runs)
+        : m_book(book)
+        , m_sheet(sheet)
+        , m_runs(runs)
+    {
+    }
+    Answer call(const QString &name, const QVariantList &) override
+    {
+        if (name != QLatin1String("Delete"))
+            return unknown();
+        QList<QPair<int, int>> counted;
+        for (const QPair<int, int> &run : qAsConst(m_runs))
+            counted << qMakePair(run.first, run.second - run.first + 1);
+        m_book->calc->removeRowRuns(m_sheet, counted);
+        Block &copied = m_book->copied;
+        if (copied.sheet != m_sheet)
+            return value(true);
+        int above = 0;
+        for (const QPair<int, int> &run : qAsConst(m_runs)) {
+            if (run.second < copied.top)
+                above += run.second - run.first + 1;
+            else if (run.first <= copied.bottom)
+                m_book->hasCopy = false;
+        }
+        copied.top -= above;
+        copied.bottom -= above;
+        return value(true);
+    }
+
+private:
+    std::shared_ptr<Workbook> m_book;
+    int m_sheet;
+    QList<QPair<int, int>> m_runs;
+};
+
 // The cell or block an argument names: an address text or a range object of the same sheet.
 bool blockOf(const QVariant &argument, int sheet, Block *block)
 {
@@ -499,6 +539,17 @@ public:
                 return value(QVariant());
             return cells(Block{m_sheet, qMin(first.top, last.top), qMin(first.left, last.left),
                                qMax(first.bottom, last.bottom), qMax(first.right, last.right)});
+        }
+        if (name == QLatin1String("Rows") && arguments.size() == 1 && arguments.at(0).toString().contains(QLatin1Char(','))) {
+            QList<QPair<int, int>> runs;
+            for (const QString &part : arguments.at(0).toString().split(QLatin1Char(','))) {
+                int first = 0;
+                int last = 0;
+                if (!lineSpan(part, true, &first, &last))
+                    return value(QVariant());
+                runs << qMakePair(first, last);
+            }
+            return object(std::make_shared<RowRuns>(m_book, m_sheet, runs));
         }
         if ((name == QLatin1String("Rows") || name == QLatin1String("Columns")) && arguments.size() == 1) {
             const bool rows = name == QLatin1String("Rows");

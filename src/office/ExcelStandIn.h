@@ -11,7 +11,8 @@
 // their values and formulas read and written a block at a time, replacing inside a block (a part
 // or the whole cell, case when asked), pictures at the active cell, rows copied and inserted
 // inside the office, as many copies at once as fit the rows inserted (the text of a copy is
-// OfficeClipboard's; the user's clipboard is never touched) and deleted, columns hidden. The
+// OfficeClipboard's; the user's clipboard is never touched) and deleted, several runs of rows
+// ("5:5,9:12") at once, columns hidden. The
 // application's Selection, ActiveCell, ActiveSheet, Cells, Rows and Columns are those of the
 // workbook made last. Searches are literal once "~~", "~*" and "~?" are undone. Window, alert
 // and format settings are accepted and do nothing. Quit closes the workbooks it opened and did

@@ -30,22 +30,6 @@ namespace {
 
 using Owned = OfficeObjectScope;
 
-const char *const findMember = "Find(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant)";
-const char *const replaceMember = "Replace(QVariant, QVariant, QVariant, QVariant, QVariant)";
-
-QString rowsText(int first, int last)
-{
-    return QStringLiteral("%1:%2").arg(first).arg(last);
-}
-
-// The next cell of the cells after the given one holding the text, case kept; null when none.
-OfficeObject *findCell(OfficeObject *cells, const QString &text, OfficeObject *after)
-{
-    QList<QVariant> arguments{OfficeDocumentFiller::excelSearchText(text), after ? after->asVariant() : QVariant(),
-                              -4163, 2, 1, 1, true};
-    return cells->querySubObject(findMember, arguments);
-}
-
 } // namespace
 
 void viewFormLink::excelStage(ExportStage stage)
@@ -321,47 +305,25 @@ void viewFormLink::excel_processFields()
 void viewFormLink::excel_processDelFunction()
 {
     const QHash<QString, QString> &card = exportTables->values();
-    excel_forEachSheet([this, &card](OfficeObject *sheet, int) {
-        const Owned first(sheet->querySubObject("Range(const QVariant&)", QStringLiteral("A1")));
-        if (first)
-            first->dynamicCall("Select()");
-        const Owned cells(excelApp->querySubObject("Cells()"));
-        if (!cells)
-            return true;
-        for (const QString &placeholder : qAsConst(templatePlaceholders)) {
-            if (!placeholder.startsWith(QLatin1String("[Del(")) || !placeholder.contains(QLatin1Char(')')))
-                continue;
+    QStringList deletions;
+    for (const QString &placeholder : qAsConst(templatePlaceholders)) {
+        if (placeholder.startsWith(QLatin1String("[Del(")) && placeholder.contains(QLatin1Char(')')))
+            deletions << placeholder;
+    }
+    // Never more rows than the sheet uses from a placeholder down.
+    excelBook->deleteMarkedRows(
+        deletions,
+        [&card](const QString &placeholder) {
             templateVocabulary::Deletion deletion;
-            int count = templateVocabulary::parseDeletion(placeholder, &deletion) ? qAbs(deletion.count) : 0;
+            if (!templateVocabulary::parseDeletion(placeholder, &deletion))
+                return 0;
             // A condition that fails, or names no card value, deletes no row at any occurrence.
             if (deletion.conditional) {
                 const auto value = card.constFind(QLatin1Char('[') + deletion.path + QLatin1Char(']'));
                 if (value == card.constEnd() || value.value() != deletion.value)
-                    count = 0;
+                    return 0;
             }
-            for (;;) {
-                const Owned active(excelApp->querySubObject("ActiveCell()"));
-                const Owned hit(active ? findCell(cells.get(), placeholder, active.get()) : nullptr);
-                if (!hit)
-                    break;
-                hit->dynamicCall("Activate()");
-                const Owned place(excelApp->querySubObject("ActiveCell()"));
-                if (!place
-                    || !place->dynamicCall(replaceMember, OfficeDocumentFiller::excelSearchText(placeholder), QString(), 2, 1, true)
-                            .toBool())
-                    break;
-                // Never more rows than the sheet uses from here down.
-                const Owned last(place->querySubObject("SpecialCells(QVariant)", 11));
-                const int row = place->property("Row").toInt();
-                const int rows = qMin(count, last ? last->property("Row").toInt() - row + 1 : 0);
-                const Owned line(rows > 0 ? excelApp->querySubObject("Rows(QVariant)", rowsText(row, row + rows - 1))
-                                          : nullptr);
-                if (line) {
-                    line->dynamicCall("Select()");
-                    line->dynamicCall("Delete(QVariant)", -4121);
-                }
-            }
-        }
-        return true;
-    });
+            return qAbs(deletion.count);
+        },
+        true, true);
 }

@@ -341,7 +341,9 @@ void TestDocumentFillers::excelRegionCallsDoNotGrowWithItsRows()
     {
         CalcAutomation calc;
         QVERIFY(calc.open("private:factory/scalc", true, false));
-        QVERIFY(calc.setSheetBlock(0, 0, 0, {{"Head"}, {"[Sales...]"}, {"[No]", "[Name]", "x"}, {"[...Sales]"}, {"end"}}));
+        // Each copy's second row goes by its deletion.
+        QVERIFY(calc.setSheetBlock(0, 0, 0, {{"Head"}, {"[Sales...]"}, {"[No]", "[Name]", "x"}, {"[Del(1)]", "gone"},
+                                             {"[...Sales]"}, {"end"}}));
         QVERIFY(calc.saveAs(path));
         calc.closeDocument();
     }
@@ -358,6 +360,7 @@ void TestDocumentFillers::excelRegionCallsDoNotGrowWithItsRows()
         ExcelDocumentFiller::Region region;
         QCOMPARE(excel.prepareRegion("[Sales...]", "[...Sales]", rows, &region), ExcelDocumentFiller::Prepared);
         QCOMPARE(excel.fillRegion(&region, rows, resolve, nullptr), OfficeDocumentFiller::Filled);
+        excel.applyDeletions(QHash<QString, QString>());
         excel.show();
         calls << OfficeSession::instance().documentCalls() - before;
         QCOMPARE(desktop.opened.size(), 1);

@@ -2,6 +2,8 @@
 
 #include "office/OfficeClipboard.h"
 
+#include <algorithm>
+
 // What a document of the recording office knows: its office, its path, whether it is open.
 class RecordedDocument
 {
@@ -267,6 +269,14 @@ public:
         QList<QStringList> &rows = book()[sheet];
         for (int i = 0; i < count && first < rows.size(); ++i)
             rows.removeAt(first);
+    }
+    void removeRowRuns(int sheet, const QList<QPair<int, int>> &runs) override
+    {
+        // From the last run up, so that each run's rows are where it says.
+        QList<QPair<int, int>> ordered = runs;
+        std::sort(ordered.begin(), ordered.end());
+        for (int i = int(ordered.size()) - 1; i >= 0; --i)
+            removeRows(sheet, ordered.at(i).first, ordered.at(i).second);
     }
     QList<int> hiddenColumns(int sheet) override
     {
