@@ -15,7 +15,6 @@
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
-#include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
@@ -34,6 +33,8 @@
 
 #include <QLocale>
 #include <QVector>
+
+#include <algorithm>
 
 using namespace css;
 using unoText::toOU;
@@ -260,29 +261,16 @@ public:
     void removeRowRuns(int sheetIndex, const QList<QPair<int, int>> &runs) override
     {
         guarded<bool>("Excel::removeRowRuns", false, [&] {
-            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
-            uno::Reference<table::XColumnRowRange> lines(sheet, uno::UNO_QUERY_THROW);
-            if (runs.size() == 1) {
-                lines->getRows()->removeByIndex(runs.first().first, runs.first().second);
-                return true;
-            }
-            // The rows of all runs selected together go with one deletion of the view.
-            const sal_Int32 lastColumn = lines->getColumns()->getCount() - 1;
-            uno::Sequence<table::CellRangeAddress> addresses(runs.size());
-            const sal_Int16 index = sal_Int16(sheetIndex);
-            for (int i = 0; i < runs.size(); ++i)
-                addresses[i] = table::CellRangeAddress(index, 0, runs.at(i).first, lastColumn,
-                                                       runs.at(i).first + runs.at(i).second - 1);
-            uno::Reference<sheet::XSheetCellRangeContainer> ranges(
-                uno::Reference<lang::XMultiServiceFactory>(m_model, uno::UNO_QUERY_THROW)
-                    ->createInstance("com.sun.star.sheet.SheetCellRanges"),
-                uno::UNO_QUERY_THROW);
-            ranges->addRangeAddresses(addresses, false);
-            const uno::Reference<sheet::XSpreadsheetView> view(controller(), uno::UNO_QUERY_THROW);
-            const uno::Reference<sheet::XSpreadsheet> shown = view->getActiveSheet();
-            uno::Reference<view::XSelectionSupplier>(view, uno::UNO_QUERY_THROW)->select(uno::Any(ranges));
-            UnoDocument::dispatch(".uno:DeleteRows", {});
-            view->setActiveSheet(shown);
+            uno::Reference<table::XColumnRowRange> lines(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const uno::Reference<table::XTableRows> rows = lines->getRows();
+            // From the last run up, so that each run's rows are where it says; one removal per
+            // run (the view's deletion of many selected runs at once makes this office abort).
+            QList<QPair<int, int>> ordered = runs;
+            std::sort(ordered.begin(), ordered.end());
+            withoutUndo([&] {
+                for (int i = int(ordered.size()) - 1; i >= 0; --i)
+                    rows->removeByIndex(ordered.at(i).first, ordered.at(i).second);
+            });
             return true;
         });
     }
