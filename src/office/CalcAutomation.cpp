@@ -252,6 +252,16 @@ bool CalcAutomation::setSheetFormulas(int sheet, int top, int left, const QList<
     return call(false, [&] { return d->setSheetFormulas(sheet, top, left, rows); });
 }
 
+QList<QStringList> CalcAutomation::numberFormats(int sheet, int top, int left, int bottom, int right)
+{
+    return call(QList<QStringList>(), [&] { return d->numberFormats(sheet, top, left, bottom, right); });
+}
+
+QString CalcAutomation::decimalSeparator()
+{
+    return call(QString(), [&] { return d->decimalSeparator(); });
+}
+
 int CalcAutomation::replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
                                    const QString &replacement, bool wholeCell, bool matchCase)
 {

@@ -94,6 +94,10 @@ public:
     // one call (CalcBackend::sheetFormulas, setSheetFormulas).
     QList<QStringList> sheetFormulas(int sheet, int top, int left, int bottom, int right);
     bool setSheetFormulas(int sheet, int top, int left, const QList<QStringList> &rows);
+    // The number formats of a block's cells and the document's decimal separator
+    // (CalcBackend::numberFormats, decimalSeparator).
+    QList<QStringList> numberFormats(int sheet, int top, int left, int bottom, int right);
+    QString decimalSeparator();
 
 private:
     template <typename R, typename F>

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QTextCodec>
 #include <QVector>
 
@@ -340,6 +341,40 @@ void ExcelDocumentFiller::replaceIn(OfficeObject *target, const QString &placeho
     target->dynamicCall(replace, marker, QString(), 2, 1, true);
 }
 
+QString ExcelDocumentFiller::typedText(const QString &text, const QString &format, const QString &decimal)
+{
+    if (format == QLatin1String("@")) {
+        // A text cell takes any text as it is; a text that would read as a number or a formula,
+        // or that begins with "'", is written as a text.
+        static const QRegularExpression read(QStringLiteral("^(-?([0-9]+\\.?[0-9]*|\\.[0-9]+)([Ee][-+]?[0-9]+)?|'.*|=.+)$"),
+                                             QRegularExpression::DotMatchesEverythingOption);
+        return read.match(text).hasMatch() ? QLatin1Char('\'') + text : text;
+    }
+    if (format != QLatin1String("General") || decimal.size() != 1)
+        return QString();
+    // A plain number: digits, perhaps a minus before them and the decimal separator between
+    // them; no other sign, no groups, no exponent, no negative zero.
+    const int sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int separator = -1;
+    bool nonZero = false;
+    for (int i = sign; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == decimal.at(0) && separator < 0 && i > sign && i + 1 < text.size()) {
+            separator = i;
+        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            nonZero = nonZero || c != QLatin1Char('0');
+        } else {
+            return QString();
+        }
+    }
+    if (text.size() == sign || (sign && !nonZero))
+        return QString();
+    QString number = text;
+    if (separator >= 0)
+        number[separator] = QLatin1Char('.');
+    return number;
+}
+
 OfficeDocumentFiller::Filling ExcelDocumentFiller::fillRegion(Region *region, int rows, const RowResolver &resolve,
                                                               const RowProgress &progress)
 {
@@ -383,16 +418,49 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
     // changed to a text is written behind a marker whose replacing then enters it as typed, so
     // that it becomes a number, a date or a text as the office's replacing makes it.
     const OfficeObjectScope active(m_app->querySubObject("ActiveSheet"));
-    const OfficeObjectScope block(active ? active->querySubObject("Rows(QVariant)", rowsAddress(first, first + rows * height - 1))
-                                         : nullptr);
-    if (!block)
-        return false;
+    const auto read = [&active](int top, int bottom, QList<QStringList> *cells) {
+        const OfficeObjectScope block(active ? active->querySubObject("Rows(QVariant)", rowsAddress(top, bottom)) : nullptr);
+        cells->clear();
+        for (const QVariant &row : (block ? block->property("Formula") : QVariant()).toList())
+            *cells << row.toStringList();
+        return bool(block);
+    };
+    // Copies without a formula are the first one's again: only its cells are read. A formula
+    // follows its copy's rows, so then every copy is read.
     QList<QStringList> cells;
-    int width = 0;
-    for (const QVariant &row : block->property("Formula").toList()) {
-        cells << row.toStringList();
-        width = qMax(width, int(cells.last().size()));
+    if (!read(first, first + height - 1, &cells))
+        return false;
+    bool formulas = false;
+    for (const QStringList &row : qAsConst(cells)) {
+        for (const QString &cell : row)
+            formulas = formulas || (cell.size() > 1 && cell.startsWith(QLatin1Char('=')));
     }
+    if (formulas) {
+        if (!read(first, first + rows * height - 1, &cells))
+            return false;
+    } else {
+        while (cells.size() < height)
+            cells << QStringList();
+        const QList<QStringList> copy = cells;
+        for (int row = 1; row < rows; ++row)
+            cells << copy;
+    }
+    int width = 0;
+    for (const QStringList &row : qAsConst(cells))
+        width = qMax(width, int(row.size()));
+    // The number formats of the first copy's cells, which every copy has.
+    QList<QStringList> formats;
+    if (width > 0) {
+        const OfficeObjectScope topLeft(active->querySubObject("Cells(int,int)", first, 1));
+        const OfficeObjectScope bottomRight(active->querySubObject("Cells(int,int)", first + height - 1, width));
+        const OfficeObjectScope copy(topLeft && bottomRight ? active->querySubObject("Range(QVariant,QVariant)",
+                                                                                      topLeft->asVariant(),
+                                                                                      bottomRight->asVariant())
+                                                            : nullptr);
+        for (const QVariant &row : (copy ? copy->property("NumberFormat") : QVariant()).toList())
+            formats << row.toStringList();
+    }
+    const QString decimal = m_app->property("DecimalSeparator").toString();
     const QString marker = longTextMarker();
     bool changed = false;
     QElapsedTimer sinceEvents;
@@ -409,7 +477,9 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
         QHash<QString, QString> pictures;
         resolve(row, placeholders, &texts, &pictures);
         for (int line = row * height; line < (row + 1) * height && line < cells.size(); ++line) {
-            for (QString &cell : cells[line]) {
+            QStringList &lineCells = cells[line];
+            for (int column = 0; column < lineCells.size(); ++column) {
+                QString &cell = lineCells[column];
                 bool hit = false;
                 for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
                     if (!cell.contains(it.key()))
@@ -417,10 +487,12 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
                     cell.replace(it.key(), it.value());
                     hit = true;
                 }
-                // An empty text empties its cell as typing it would.
-                if (hit && !cell.isEmpty())
-                    cell.prepend(marker);
                 changed = changed || hit;
+                // An empty text empties its cell as typing it would.
+                if (!hit || cell.isEmpty())
+                    continue;
+                const QString typed = typedText(cell, formats.value(line - row * height).value(column), decimal);
+                cell = typed.isNull() ? marker + cell : typed;
             }
         }
     }

@@ -41,6 +41,11 @@ public:
     ~ExcelDocumentFiller() override;
 
     void setQuitOrder(QuitOrder order) { m_quitOrder = order; }
+    // A filled text as typing it into a cell of that number format enters it, where that is
+    // known here: any text in a text cell ("@"), a plain number of the decimal separator in a
+    // "General" cell; in the form the cells' formulas are written in. Null otherwise: the office
+    // enters it.
+    static QString typedText(const QString &text, const QString &format, const QString &decimal);
     // The application and the workbook while the export runs, for steps of a caller's own; null
     // once it has ended.
     OfficeObject *application() const { return m_app; }

@@ -184,6 +184,8 @@ public:
             return value(texts());
         if (name == QLatin1String("Formula"))
             return value(formulas());
+        if (name == QLatin1String("NumberFormat"))
+            return value(numberFormats());
         if (name == QLatin1String("SetValue") && arguments.size() == 1)
             return value(setValue(arguments.at(0)));
         if (name == QLatin1String("Find") && !arguments.isEmpty())
@@ -268,8 +270,22 @@ private:
     {
         const int top = qMax(m_block.top, 0);
         const int left = qMax(m_block.left, 0);
-        const QList<QStringList> read = m_book->calc->sheetFormulas(m_block.sheet, top, left, m_block.bottom,
-                                                                    m_block.right);
+        return cellOrRows(m_book->calc->sheetFormulas(m_block.sheet, top, left, m_block.bottom, m_block.right));
+    }
+    // A cell's number format; a block's rows of them within the used area ("General", "@" or
+    // a format code).
+    QVariant numberFormats() const
+    {
+        const QList<QStringList> used = m_block.bottom < 0 || m_block.right < 0 ? usedTexts() : QList<QStringList>();
+        const int top = qMax(m_block.top, 0);
+        const int left = qMax(m_block.left, 0);
+        const int bottom = m_block.bottom < 0 ? int(used.size()) - 1 : m_block.bottom;
+        const int right = m_block.right < 0 ? width(used) - 1 : m_block.right;
+        return cellOrRows(m_book->calc->numberFormats(m_block.sheet, top, left, bottom, right));
+    }
+    // What a cell answers (its text) or a block (its rows of texts).
+    QVariant cellOrRows(const QList<QStringList> &read) const
+    {
         if (m_block.isCell())
             return read.value(0).value(0);
         QVariantList rows;
@@ -707,6 +723,8 @@ OfficeStandIn::Answer ExcelStandIn::call(const QString &name, const QVariantList
         return value(QVariant());
     }
     const std::shared_ptr<Workbook> &book = m_state->active;
+    if (name == QLatin1String("DecimalSeparator"))
+        return value(book ? book->calc->decimalSeparator() : QStringLiteral("."));
     if (name == QLatin1String("Selection"))
         return object(book ? std::make_shared<Cells>(book, book->selection) : nullptr);
     if (name == QLatin1String("ActiveCell")) {

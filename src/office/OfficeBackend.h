@@ -126,6 +126,12 @@ public:
     // Enters the rows of such texts from the cell (top, left) on in one call: a formula becomes
     // a formula, a number a number, anything else a text; an empty text empties its cell.
     virtual bool setSheetFormulas(int sheet, int top, int left, const QList<QStringList> &rows) = 0;
+    // The number formats of the block's cells (bounds included), as Excel names them: "General"
+    // for the standard format of the document's language, "@" for a text format, any other by
+    // its format code; one call.
+    virtual QList<QStringList> numberFormats(int sheet, int top, int left, int bottom, int right) = 0;
+    // The decimal separator of the document's language.
+    virtual QString decimalSeparator() = 0;
 };
 
 // The factory of the back end and the bridge to the office.

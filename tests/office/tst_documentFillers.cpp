@@ -52,6 +52,8 @@ private slots:
     void wordValueFormAndListPictures();
     void excelCopiesKeepTheirPlaceAndHiddenColumns();
     void excelCellsBecomeWhatTypingMakesThem();
+    void typedTextsKnownHere_data();
+    void typedTextsKnownHere();
     void excelRegionCallsDoNotGrowWithItsRows();
     void cancelledWorkbookIsClosedUnwritten();
     void takenClipboardEndsTheDocument();
@@ -333,6 +335,38 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
     QCOMPARE(shown.sheetFormulas(0, 0, 0, -1, -1),
              (QList<QStringList>{{"12", "'0012", "=A1*2", "'007", "42019"}, {"3.5", "'3.5", "=A2*2", "'007", "42036"}}));
     shown.closeDocument();
+}
+
+void TestDocumentFillers::typedTextsKnownHere_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("decimal");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("general: a whole number") << "General" << "." << "0012" << "0012";
+    QTest::newRow("general: a negative fraction") << "General" << "." << "-3.25" << "-3.25";
+    QTest::newRow("general: a comma fraction in English notation") << "General" << "," << "1234,50" << "1234.50";
+    QTest::newRow("general: another separator is left to the office") << "General" << "." << "1234,50" << QString();
+    QTest::newRow("general: a negative zero is left to the office") << "General" << "." << "-0.0" << QString();
+    QTest::newRow("general: an exponent is left to the office") << "General" << "." << "1e5" << QString();
+    QTest::newRow("general: a plus is left to the office") << "General" << "." << "+5" << QString();
+    QTest::newRow("general: a trailing separator is left to the office") << "General" << "." << "5." << QString();
+    QTest::newRow("general: a word is left to the office") << "General" << "." << "Anna" << QString();
+    QTest::newRow("text: a number stays a text") << "@" << "." << "0012" << "'0012";
+    QTest::newRow("text: an apostrophe stays") << "@" << "." << "'x" << "''x";
+    QTest::newRow("text: a formula stays a text") << "@" << "." << "=1+1" << "'=1+1";
+    QTest::newRow("text: a word as it is") << "@" << "." << "Anna" << "Anna";
+    QTest::newRow("another format is left to the office") << "0.00" << "." << "12" << QString();
+}
+
+void TestDocumentFillers::typedTextsKnownHere()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, decimal);
+    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QCOMPARE(ExcelDocumentFiller::typedText(text, format, decimal), typed);
+    QCOMPARE(ExcelDocumentFiller::typedText(text, format, decimal).isNull(), typed.isNull());
 }
 
 void TestDocumentFillers::excelRegionCallsDoNotGrowWithItsRows()

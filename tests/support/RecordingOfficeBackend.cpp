@@ -346,6 +346,17 @@ public:
     {
         return setSheetBlock(sheet, top, left, rows);
     }
+    // Every cell keeps the standard format.
+    QList<QStringList> numberFormats(int sheet, int top, int left, int bottom, int right) override
+    {
+        QList<QStringList> formats = sheetFormulas(sheet, top, left, bottom, right);
+        for (QStringList &row : formats) {
+            for (QString &format : row)
+                format = QStringLiteral("General");
+        }
+        return formats;
+    }
+    QString decimalSeparator() override { return QStringLiteral("."); }
 
 private:
     RecordingOfficeBackend::Sheets &book() { return m_office->m_openSheets[m_path]; }

@@ -30,8 +30,15 @@
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
+#include <com/sun/star/i18n/LocaleData2.hpp>
+#include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/util/NumberFormat.hpp>
+#include <com/sun/star/util/XNumberFormatTypes.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QVector>
 
 #include <algorithm>
@@ -413,7 +420,50 @@ public:
         });
     }
 
+    QList<QStringList> numberFormats(int sheetIndex, int top, int left, int bottom, int right) override
+    {
+        return guarded<QList<QStringList>>("Excel::numberFormats", {}, [&] {
+            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const uno::Reference<util::XNumberFormats> formats =
+                uno::Reference<util::XNumberFormatsSupplier>(m_model, uno::UNO_QUERY_THROW)->getNumberFormats();
+            const sal_Int32 standard =
+                uno::Reference<util::XNumberFormatTypes>(formats, uno::UNO_QUERY_THROW)->getStandardIndex(language());
+            QHash<sal_Int32, QString> named;
+            QList<QStringList> rows;
+            for (int row = top; row <= bottom; ++row) {
+                QStringList line;
+                for (int column = left; column <= right; ++column) {
+                    const sal_Int32 key = uno::Reference<beans::XPropertySet>(sheet->getCellByPosition(column, row),
+                                                                              uno::UNO_QUERY_THROW)
+                                              ->getPropertyValue("NumberFormat")
+                                              .get<sal_Int32>();
+                    if (!named.contains(key)) {
+                        const uno::Reference<beans::XPropertySet> format = formats->getByKey(key);
+                        named.insert(key, key == standard ? QStringLiteral("General")
+                                          : format->getPropertyValue("Type").get<sal_Int16>() == util::NumberFormat::TEXT
+                                              ? QStringLiteral("@")
+                                              : toQ(format->getPropertyValue("FormatString").get<OUString>()));
+                    }
+                    line << named.value(key);
+                }
+                rows << line;
+            }
+            return rows;
+        });
+    }
+    QString decimalSeparator() override
+    {
+        return guarded<QString>("Excel::decimalSeparator", QString(), [&] {
+            return toQ(i18n::LocaleData2::create(m_context)->getLocaleItem(language()).decimalSeparator);
+        });
+    }
+
 private:
+    // The document's language: the locale its texts and standard formats are in.
+    lang::Locale language() const
+    {
+        return uno::Reference<beans::XPropertySet>(m_model, uno::UNO_QUERY_THROW)->getPropertyValue("CharLocale").get<lang::Locale>();
+    }
     // The used area of a sheet from A1: a cursor from A1 stretched to its end is that range.
     static uno::Reference<sheet::XSheetCellCursor> usedRange(const uno::Reference<sheet::XSpreadsheet> &sheet)
     {
@@ -528,6 +578,8 @@ private:
     // English notation a number, a text after a "'" or any other text a text, nothing empty.
     static uno::Sequence<uno::Sequence<uno::Any>> toValueArray(const QList<QStringList> &rows, int width)
     {
+        // What the office writes for a number: digits, a point, an exponent.
+        static const QRegularExpression numberForm(QStringLiteral("^-?([0-9]+\\.?[0-9]*|\\.[0-9]+)([Ee][-+]?[0-9]+)?$"));
         const QLocale english = QLocale::c();
         uno::Sequence<uno::Sequence<uno::Any>> values(rows.size());
         for (int r = 0; r < rows.size(); ++r) {
@@ -535,7 +587,7 @@ private:
             for (int c = 0; c < width; ++c) {
                 const QString text = rows.at(r).value(c);
                 bool number = false;
-                const double value = text.isEmpty() ? 0 : english.toDouble(text, &number);
+                const double value = numberForm.match(text).hasMatch() ? english.toDouble(text, &number) : 0;
                 if (number)
                     line[c] <<= value;
                 else if (text.startsWith(QLatin1Char('\'')))
