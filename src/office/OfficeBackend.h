@@ -12,6 +12,15 @@
 // Named arguments of an office command or of loading and storing, in their order.
 using OfficeProperties = QList<QPair<QString, QVariant>>;
 
+// One filled copy of a kept part of a text document: the texts its placeholders become (each
+// "\r" or "\n" a paragraph end, "\t" a tab) and the picture files that take the first occurrence
+// of their placeholders, at their own size.
+struct TextCopy
+{
+    QHash<QString, QString> texts;
+    QHash<QString, QString> pictures;
+};
+
 // What the office classes ask of the office itself. The compiled-in back end drives the private
 // LibreOffice through UNO (office/uno/), or has no office at all (office/absent/); tests put a
 // recording back end in place (tests/support/RecordingOfficeBackend). No UNO type appears here.
@@ -59,6 +68,10 @@ public:
     virtual QString keepRange(int start, int end) = 0;
     // Inserts the kept part at the position; false when nothing is kept.
     virtual bool pasteKept(int position) = 0;
+    // Inserts the kept part at the position once per copy, one behind the other, each with its
+    // placeholders filled (see TextRegionCopies), in one step; false when nothing is kept or the
+    // office took nothing.
+    virtual bool pasteKeptCopies(int position, const QList<TextCopy> &copies) = 0;
 };
 
 class CalcBackend

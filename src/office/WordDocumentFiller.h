@@ -46,7 +46,8 @@ public:
     // missing or the end comes first.
     QString cutRegion(const QString &startText, const QString &endText);
     // Pastes the kept region once per row at the insertion point, each copy filled with the
-    // row's texts and pictures, the next one behind it. Before each paste the office clipboard
+    // row's texts and pictures, the next one behind it: every row is resolved first, then all
+    // copies go to the office in one call. While the rows are resolved the office clipboard
     // must still hold the region's text (its length within 2 characters of regionTextLength);
     // when another program took it the document is closed and ClipboardTaken given.
     Filling pasteRows(int rows, int regionTextLength, const RowResolver &resolve, const RowProgress &progress);
@@ -73,8 +74,6 @@ private:
     void replaceText(OfficeObject *find, const QString &placeholder, const QString &value, int wrap);
     bool replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
     bool select(int start, int end);
-    // Pastes one copy at the insertion point and fills it; false when Word fails.
-    bool pasteRecord(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures);
     void quit();
 
     // The text Word's replacement takes for a value.

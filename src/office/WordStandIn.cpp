@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -92,6 +93,18 @@ struct Document
             m_text.insert(at, m_kept);
             added = int(m_kept.size());
         }
+        follow(at, at, added);
+        return added;
+    }
+    // The kept part once per copy at the position, each copy filled, in one call to the office;
+    // the number of characters added, -1 when nothing was pasted. The text is read again.
+    int pasteCopies(int at, const QList<TextCopy> &copies)
+    {
+        const int before = text().size();
+        if (!writer->pasteKeptCopies(at, copies))
+            return -1;
+        m_cached = false;
+        const int added = text().size() - before;
         follow(at, at, added);
         return added;
     }
@@ -223,6 +236,10 @@ public:
 private:
     Answer copy();
     Answer paste();
+    Answer pasteCopies(const QVariantList &arguments);
+    // What the insertion gives (the characters it added at the range's start, -1 for none)
+    // takes the range's place.
+    Answer pasteHere(const std::function<int(int at)> &insert);
     Answer remove(const QVariantList &arguments);
     Answer collapse(const QVariantList &arguments);
 
@@ -447,6 +464,8 @@ OfficeStandIn::Answer Range::call(const QString &name, const QVariantList &argum
         return copy();
     if (name == QLatin1String("Paste"))
         return paste();
+    if (name == QLatin1String("PasteCopies") && arguments.size() == 1)
+        return pasteCopies(arguments);
     if (name == QLatin1String("Delete"))
         return remove(arguments);
     return unknown();
@@ -470,10 +489,15 @@ OfficeStandIn::Answer Range::copy()
 // selection stands behind it.
 OfficeStandIn::Answer Range::paste()
 {
+    return pasteHere([this](int at) { return m_document->paste(at); });
+}
+
+OfficeStandIn::Answer Range::pasteHere(const std::function<int(int at)> &insert)
+{
     const int at = start();
     if (end() > at)
         m_document->replace(at, end(), QString());
-    const int added = m_document->paste(at);
+    const int added = insert(at);
     if (added < 0)
         return value(false);
     if (m_isSelection)
@@ -481,6 +505,27 @@ OfficeStandIn::Answer Range::paste()
     else
         set(at, at + added);
     return value(true);
+}
+
+// The program's own member, beside Word's: what Copy() kept takes the range's place once per
+// copy, in one step. Each copy is a map of "Texts" (placeholder to replacement, as Word's
+// replacement takes it) and "Pictures" (placeholder to the picture file that takes its first
+// occurrence in the copy). The range then covers the copies, as after Paste().
+OfficeStandIn::Answer Range::pasteCopies(const QVariantList &arguments)
+{
+    QList<TextCopy> copies;
+    for (const QVariant &each : arguments.at(0).toList()) {
+        const QVariantMap copy = each.toMap();
+        TextCopy filled;
+        const QVariantMap texts = copy.value(QStringLiteral("Texts")).toMap();
+        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+            filled.texts.insert(it.key(), replacementText(it.value().toString()));
+        const QVariantMap pictures = copy.value(QStringLiteral("Pictures")).toMap();
+        for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it)
+            filled.pictures.insert(it.key(), QDir::fromNativeSeparators(it.value().toString()));
+        copies << filled;
+    }
+    return pasteHere([&](int at) { return copies.isEmpty() ? 0 : m_document->pasteCopies(at, copies); });
 }
 
 // Without arguments, or on a range that is not collapsed, the range's text goes. On an

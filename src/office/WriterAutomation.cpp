@@ -190,3 +190,8 @@ bool WriterAutomation::pasteKept(int position)
 {
     return call(false, [&] { return d->pasteKept(position); });
 }
+
+bool WriterAutomation::pasteKeptCopies(int position, const QList<TextCopy> &copies)
+{
+    return call(false, [&] { return d->pasteKeptCopies(position, copies); });
+}

@@ -98,6 +98,8 @@ public:
     // Keeps start..end in the office for pasteKept; its text, which also goes to OfficeClipboard.
     QString keepRange(int start, int end);
     bool pasteKept(int position);
+    // The kept part once per copy at the position, each copy filled, in one call to the office.
+    bool pasteKeptCopies(int position, const QList<TextCopy> &copies);
 
 private:
     template <typename R, typename F>

@@ -128,6 +128,29 @@ public:
         text().insert(position, m_kept);
         return true;
     }
+    // Each copy's keys replaced in the kept text one after the other; a picture takes the first
+    // occurrence of its placeholder in its copy as one object character.
+    bool pasteKeptCopies(int position, const QList<TextCopy> &copies) override
+    {
+        if (m_kept.isNull())
+            return false;
+        QString all;
+        for (const TextCopy &copy : copies) {
+            QString filled = m_kept;
+            for (auto it = copy.texts.constBegin(); it != copy.texts.constEnd(); ++it)
+                filled.replace(it.key(), QString(it.value()).replace('\r', '\n'));
+            for (auto it = copy.pictures.constBegin(); it != copy.pictures.constEnd(); ++it) {
+                const int at = filled.indexOf(it.key());
+                if (at < 0)
+                    continue;
+                filled.replace(at, it.key().size(), QChar(0xFFFC));
+                record(QStringLiteral("picture %1 at %2").arg(it.value()).arg(position + all.size() + at));
+            }
+            all += filled;
+        }
+        text().insert(position, all);
+        return true;
+    }
 
 private:
     QString &text() { return m_office->m_openTexts[m_path]; }

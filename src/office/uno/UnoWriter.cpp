@@ -1,6 +1,7 @@
 #include "UnoConnection.h"
 #include "UnoDocument.h"
 #include "office/OfficeClipboard.h"
+#include "office/TextRegionCopies.h"
 #include "unoText.h"
 
 #include <com/sun/star/awt/Size.hpp>
@@ -11,6 +12,7 @@
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/document/XDocumentInsertable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
@@ -31,6 +33,8 @@
 #include <com/sun/star/util/XSearchable.hpp>
 
 #include <QDebug>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVector>
 
@@ -54,6 +58,7 @@ public:
         m_table.clear();
         m_insertion.clear();
         m_copied.clear();
+        m_keptPackage.clear();
         UnoDocument::drop();
     }
 
@@ -233,6 +238,7 @@ public:
             m_startsWithBreak = region.startsWith(QLatin1Char('\r')) || region.startsWith(QLatin1Char('\n'));
             m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
                            ->getTransferable();
+            m_keptPackage.clear();
             cursor->gotoRange(found1->getStart(), false);
             cursor->gotoRange(found2->getEnd(), true);
             UnoDocument::dispatch(".uno:Delete", {});
@@ -356,9 +362,30 @@ public:
             uno::Reference<view::XSelectionSupplier>(controller(), uno::UNO_QUERY_THROW)->select(uno::Any(cursor));
             m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
                            ->getTransferable();
+            m_keptPackage.clear();
             const QString text = toQ(cursor->getString());
             OfficeClipboard::setText(text);
             return text;
+        });
+    }
+    bool pasteKeptCopies(int position, const QList<TextCopy> &copies) override
+    {
+        return guarded<bool>("Word::pasteKeptCopies", false, [&] {
+            const uno::Reference<text::XTextCursor> cursor = cursorAt(position, position);
+            if (!m_copied.is() || !cursor.is())
+                return false;
+            const QByteArray package = TextRegionCopies::package(keptPackage(), copies);
+            QTemporaryDir folder;
+            QFile file(folder.filePath(QStringLiteral("copies.odt")));
+            if (package.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package) != package.size())
+                return false;
+            file.close();
+            if (m_placeAt >= position)
+                forgetPlace();
+            uno::Reference<document::XDocumentInsertable>(cursor, uno::UNO_QUERY_THROW)
+                ->insertDocumentFromURL(toOU(QString::fromLatin1(QUrl::fromLocalFile(file.fileName()).toEncoded())),
+                                        uno::Sequence<beans::PropertyValue>());
+            return true;
         });
     }
     bool pasteKept(int position) override
@@ -378,6 +405,22 @@ public:
     }
 
 private:
+    // The kept part as the office copies it for other programs: an ODF package of it.
+    QByteArray keptPackage()
+    {
+        if (!m_keptPackage.isEmpty())
+            return m_keptPackage;
+        const uno::Sequence<datatransfer::DataFlavor> flavors = m_copied->getTransferDataFlavors();
+        for (const datatransfer::DataFlavor &flavor : flavors) {
+            if (!flavor.MimeType.startsWith("application/x-openoffice-embed-source-xml"))
+                continue;
+            uno::Sequence<sal_Int8> bytes;
+            m_copied->getTransferData(flavor) >>= bytes;
+            m_keptPackage = QByteArray(reinterpret_cast<const char *>(bytes.getConstArray()), bytes.getLength());
+            break;
+        }
+        return m_keptPackage;
+    }
     uno::Reference<text::XTextDocument> textDocument() const
     {
         return uno::Reference<text::XTextDocument>(m_model, uno::UNO_QUERY_THROW);
@@ -622,6 +665,7 @@ private:
     uno::Reference<text::XTextTable> m_table;
     uno::Reference<text::XTextRange> m_insertion;
     uno::Reference<datatransfer::XTransferable> m_copied;
+    QByteArray m_keptPackage;
     uno::Reference<text::XTextRange> m_place;
     int m_placeAt = -1;
     bool m_startsWithBreak = false;
