@@ -13,8 +13,8 @@
 using OfficeProperties = QList<QPair<QString, QVariant>>;
 
 // One filled copy of a kept part of a text document: the texts its placeholders become (each
-// "\r" or "\n" a paragraph end, "\t" a tab) and the picture files that take the first occurrence
-// of their placeholders, at their own size.
+// "\r" a paragraph end, "\n" a line break, "\t" a tab) and the picture files that take the first
+// occurrence of their placeholders, at their own size.
 struct TextCopy
 {
     QHash<QString, QString> texts;
@@ -53,6 +53,7 @@ public:
                                 bool inSelection) = 0;
     virtual QString copyBetween(const QString &startMarker, const QString &endMarker) = 0;
     virtual void pasteCopied(const QHash<QString, QString> &hash) = 0;
+    virtual bool pasteCopies(const QList<TextCopy> &copies) = 0;
     virtual void insertImage(const QString &marker, const QString &file, int width, int height) = 0;
     virtual void unoInsertImage(const QString &marker, const QString &file) = 0;
     virtual void quit() = 0;

@@ -321,7 +321,7 @@ std::vector<XmlNode> cutAtBreaks(const XmlNode &node)
     if (node.isText) {
         std::vector<XmlNode> pieces;
         QString value = node.value;
-        value.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        value.replace(QLatin1String("\r\n"), QLatin1String("\r"));
         for (const QString &piece : value.split(QLatin1Char('\r')))
             pieces.push_back(XmlNode::text(piece));
         return pieces;
@@ -346,8 +346,8 @@ std::vector<XmlNode> cutAtBreaks(const XmlNode &node)
     return pieces;
 }
 
-// The texts of a paragraph's nodes written as ODF keeps them: a tab as text:tab, a blank that
-// starts a text or follows a blank as text:s.
+// The texts of a paragraph's nodes written as ODF keeps them: a tab as text:tab, a line break as
+// text:line-break, a blank that starts a text or follows a blank as text:s.
 void encodeTexts(XmlNode *node)
 {
     std::vector<XmlNode> children;
@@ -382,9 +382,10 @@ void encodeTexts(XmlNode *node)
                 continue;
             }
             flushBlanks();
-            if (c == QLatin1Char('\t')) {
+            if (c == QLatin1Char('\t') || c == QLatin1Char('\n')) {
                 flushRun();
-                children.push_back(XmlNode::element(QStringLiteral("text:tab")));
+                children.push_back(XmlNode::element(c == QLatin1Char('\t') ? QStringLiteral("text:tab")
+                                                                            : QStringLiteral("text:line-break")));
                 continue;
             }
             run += c;
@@ -532,7 +533,8 @@ void declarePictureNamespaces(XmlNode *root)
 
 } // namespace
 
-QByteArray TextRegionCopies::package(const QByteArray &regionPackage, const QList<TextCopy> &copies)
+QByteArray TextRegionCopies::package(const QByteArray &regionPackage, const QList<TextCopy> &copies,
+                                     const Options &options)
 {
     QByteArray packageData = regionPackage;
     QBuffer in(&packageData);
@@ -578,8 +580,12 @@ QByteArray TextRegionCopies::package(const QByteArray &regionPackage, const QLis
             placeElement(paragraphs, it.key(), picture ? pictures.frame(*picture) : XmlNode::text(QString()));
         }
         finishParagraphs(&copy);
+        if (options.laterCopiesWithoutLeadingBreak && i > 0 && copy.size() > 1 && isEmptyParagraph(&copy.front()))
+            copy.erase(copy.begin());
         if (copy.empty())
             continue;
+        const bool endsEmpty = isEmptyParagraph(&copy.back());
+        const bool endsInParagraph = copy.back().isParagraph();
         size_t first = 0;
         if (joinNext && copy.front().isParagraph()) {
             // The region ended inside a paragraph: this copy goes on in it.
@@ -587,17 +593,22 @@ QByteArray TextRegionCopies::package(const QByteArray &regionPackage, const QLis
                 body.back().children.push_back(std::move(node));
             first = 1;
         }
+        const bool appended = first < copy.size();
         for (size_t n = first; n < copy.size(); ++n)
             body.push_back(std::move(copy[n]));
-        // An empty last paragraph is the place behind the region: the next copy takes it.
-        joinNext = false;
-        if (i + 1 < copies.size() && !body.empty() && body.back().isParagraph()) {
-            if (isEmptyParagraph(&body.back()))
-                body.pop_back();
-            else
-                joinNext = true;
+        if (i + 1 == copies.size() || !endsInParagraph) {
+            joinNext = false;
+        } else if (endsEmpty && appended) {
+            // An empty last paragraph is the place behind the region: the next copy takes it.
+            body.pop_back();
+            joinNext = false;
+        } else {
+            joinNext = joinNext || !endsEmpty;
         }
     }
+    if (!options.endBookmark.isEmpty() && !body.empty() && body.back().isParagraph())
+        body.back().children.push_back(
+            XmlNode::element(QStringLiteral("text:bookmark"), {{QStringLiteral("text:name"), options.endBookmark}}));
     text->children = std::move(body);
     if (!pictures.all().empty())
         declarePictureNamespaces(&root);

@@ -20,8 +20,18 @@
 class TextRegionCopies
 {
 public:
+    struct Options
+    {
+        // The region begins with a paragraph end that goes after each paste: the copies after
+        // the first come without it.
+        bool laterCopiesWithoutLeadingBreak = false;
+        // When not empty, a bookmark of that name marks the end of the last copy.
+        QString endBookmark;
+    };
+
     // Null when the region package cannot be read.
-    static QByteArray package(const QByteArray &regionPackage, const QList<TextCopy> &copies);
+    static QByteArray package(const QByteArray &regionPackage, const QList<TextCopy> &copies,
+                              const Options &options);
 
     // The body of the package's content (the XML of office:text), for tests.
     static QString bodyXml(const QByteArray &package);

@@ -153,6 +153,11 @@ void WriterAutomation::pasteCopied(const QHash<QString, QString> &hash)
     call(0, [&] { d->pasteCopied(hash); return 0; });
 }
 
+bool WriterAutomation::pasteCopies(const QList<TextCopy> &copies)
+{
+    return call(false, [&] { return d->pasteCopies(copies); });
+}
+
 void WriterAutomation::insertImage(const QString &marker, const QString &file, int width, int height)
 {
     qDebug() << "insertImage:" << marker << "->" << file;

@@ -82,6 +82,10 @@ public:
     // Inserts one copy of the kept part at the view cursor, replaces every key of the hash by its
     // value inside that copy only, and leaves the view cursor behind it.
     void pasteCopied(const QHash<QString, QString> &hash);
+    // The same for every copy, one behind the other, in one call to the office: as many
+    // pasteCopied calls would leave the document and the view cursor. False when nothing was
+    // pasted.
+    bool pasteCopies(const QList<TextCopy> &copies);
     // Every occurrence of the marker becomes the picture, width x 15 by height x 15 hundredths of
     // a millimetre for a picture of width x height pixels.
     void insertImage(const QString &marker, const QString &file, int width, int height);

@@ -73,7 +73,11 @@ void viewFormLink::writer_processMainObjList()
 
 void viewFormLink::writer_pasteRegion(const QString &listName, bool child)
 {
-    pasteRecords(listName, child, [] { return true; }, [this] { writerAutomation->pasteCopied(replaceHash); });
+    // Every record's copy is made here first; Writer then takes all of them in one call.
+    QList<TextCopy> copies;
+    pasteRecords(listName, child, [] { return true; }, [this, &copies] { copies << TextCopy{replaceHash, {}}; });
+    if (m_exportRunning && !copies.isEmpty() && !writerAutomation->pasteCopies(copies))
+        abortExport(QStringLiteral("Writer took no copies of the list part"), OfficeSession::documentFailedText());
 }
 
 void viewFormLink::writer_pasteMainList()

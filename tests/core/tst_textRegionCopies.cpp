@@ -67,33 +67,52 @@ void TestTextRegionCopies::copiesAreFilledAndJoined_data()
     QTest::addColumn<QString>("region");
     QTest::addColumn<QList<TextCopy>>("copies");
     QTest::addColumn<QString>("body");
+    QTest::addColumn<bool>("leadingBreakOnce");
+    QTest::addColumn<QString>("endBookmark");
     QTest::newRow("a placeholder split over formatting runs takes its first run's format")
         << "<text:p text:style-name=\"P1\">[Na<text:span text:style-name=\"T1\">me</text:span>] x</text:p><text:p/>"
         << copiesOf("[Name]", {"Anna", "Bob"})
         << decls + "<text:p text:style-name=\"P1\">Anna<text:span text:style-name=\"T1\"/><text:s/>x</text:p>"
-                   "<text:p text:style-name=\"P1\">Bob<text:span text:style-name=\"T1\"/><text:s/>x</text:p><text:p/>";
+                   "<text:p text:style-name=\"P1\">Bob<text:span text:style-name=\"T1\"/><text:s/>x</text:p><text:p/>" << false << QString();
     QTest::newRow("a paragraph end in a value splits the paragraph and its run")
         << "<text:p text:style-name=\"P1\" xml:id=\"p1\">a <text:span text:style-name=\"T1\">[V]</text:span> b</text:p>"
         << copiesOf("[V]", {"x\ry"})
         << decls + "<text:p text:style-name=\"P1\" xml:id=\"p1\">a <text:span text:style-name=\"T1\">x</text:span></text:p>"
-                   "<text:p text:style-name=\"P1\"><text:span text:style-name=\"T1\">y</text:span><text:s/>b</text:p>";
-    QTest::newRow("blanks and tabs of a value stay")
-        << "<text:p>[V].</text:p>" << copiesOf("[V]", {"  two\tthree"})
-        << decls + "<text:p><text:s text:c=\"2\"/>two<text:tab/>three.</text:p>";
+                   "<text:p text:style-name=\"P1\"><text:span text:style-name=\"T1\">y</text:span><text:s/>b</text:p>" << false << QString();
+    QTest::newRow("blanks, tabs and line breaks of a value stay")
+        << "<text:p>[V].</text:p>" << copiesOf("[V]", {"  two\tthree\nfour"})
+        << decls + "<text:p><text:s text:c=\"2\"/>two<text:tab/>three<text:line-break/>four.</text:p>" << false << QString();
     QTest::newRow("a region inside a paragraph goes on in it, copy after copy")
-        << "<text:p>[A], </text:p>" << copiesOf("[A]", {"1", "2", "3"}) << decls + "<text:p>1, 2, 3, </text:p>";
+        << "<text:p>[A], </text:p>" << copiesOf("[A]", {"1", "2", "3"}) << decls + "<text:p>1, 2, 3, </text:p>" << false << QString();
+    QTest::newRow("a region of lines ended by line breaks stays in its paragraph")
+        << "<text:p>[A]<text:line-break/></text:p>" << copiesOf("[A]", {"1", "2"})
+        << decls + "<text:p>1<text:line-break/>2<text:line-break/></text:p>" << false << QString();
     QTest::newRow("every key at once: a value is never taken for a placeholder")
         << "<text:p>[A][B]</text:p><text:p/>" << QList<TextCopy>{TextCopy{{{"[A]", "[B]"}, {"[B]", "b"}}, {}}}
-        << decls + "<text:p>[B]b</text:p><text:p/>";
+        << decls + "<text:p>[B]b</text:p><text:p/>" << false << QString();
     QTest::newRow("a region of a table: each copy's table has a name of its own")
         << "<table:table table:name=\"T\"><table:table-row><table:table-cell><text:p>[A]</text:p></table:table-cell>"
            "</table:table-row></table:table><text:p/>"
         << copiesOf("[A]", {"1", "2"})
         << decls + "<table:table table:name=\"T\"><table:table-row><table:table-cell><text:p>1</text:p>"
                    "</table:table-cell></table:table-row></table:table><table:table table:name=\"T_1\"><table:table-row>"
-                   "<table:table-cell><text:p>2</text:p></table:table-cell></table:table-row></table:table><text:p/>";
+                   "<table:table-cell><text:p>2</text:p></table:table-cell></table:table-row></table:table><text:p/>" << false << QString();
     QTest::newRow("a placeholder left unknown stays, an unknown key changes nothing")
-        << "<text:p>[A] [B]</text:p>" << copiesOf("[C]", {"c"}) << decls + "<text:p>[A] [B]</text:p>";
+        << "<text:p>[A] [B]</text:p>" << copiesOf("[C]", {"c"}) << decls + "<text:p>[A] [B]</text:p>" << false << QString();
+    // A region that begins with a paragraph end which each paste takes away again: the copies
+    // after the first come without it; the end is marked.
+    QTest::newRow("later copies without the leading paragraph end")
+        << "<text:p/><text:p>[A]</text:p><text:p/>" << copiesOf("[A]", {"1", "2"})
+        << decls + "<text:p/><text:p>1</text:p><text:p>2</text:p><text:p><text:bookmark text:name=\"end\"/></text:p>"
+        << true << "end";
+    QTest::newRow("a table region without its leading paragraph end: the tables follow each other")
+        << "<text:p/><table:table table:name=\"T\"><table:table-row><table:table-cell><text:p>[A]</text:p>"
+           "</table:table-cell></table:table-row></table:table><text:p/>"
+        << copiesOf("[A]", {"1", "2"})
+        << decls + "<text:p/><table:table table:name=\"T\"><table:table-row><table:table-cell><text:p>1</text:p>"
+                   "</table:table-cell></table:table-row></table:table><table:table table:name=\"T_1\"><table:table-row>"
+                   "<table:table-cell><text:p>2</text:p></table:table-cell></table:table-row></table:table><text:p/>"
+        << true << QString();
 }
 
 void TestTextRegionCopies::copiesAreFilledAndJoined()
@@ -101,7 +120,12 @@ void TestTextRegionCopies::copiesAreFilledAndJoined()
     QFETCH(QString, region);
     QFETCH(QList<TextCopy>, copies);
     QFETCH(QString, body);
-    const QByteArray package = TextRegionCopies::package(regionPackage(region), copies);
+    QFETCH(bool, leadingBreakOnce);
+    QFETCH(QString, endBookmark);
+    TextRegionCopies::Options options;
+    options.laterCopiesWithoutLeadingBreak = leadingBreakOnce;
+    options.endBookmark = endBookmark;
+    const QByteArray package = TextRegionCopies::package(regionPackage(region), copies, options);
     QVERIFY(!package.isEmpty());
     QCOMPARE(TextRegionCopies::bodyXml(package), body);
 }
@@ -117,7 +141,8 @@ void TestTextRegionCopies::picturesTakeTheFirstPlaceholderOfTheirCopy()
     QVERIFY(image.save(file));
     const QList<TextCopy> copies{TextCopy{{}, {{"[Pic]", file}}}, TextCopy{{}, {{"[Pic]", dir.filePath("none.png")}}}};
     const QByteArray package =
-        TextRegionCopies::package(regionPackage("<text:p>x [P<text:span>ic]</text:span> [Pic]</text:p><text:p/>"), copies);
+        TextRegionCopies::package(regionPackage("<text:p>x [P<text:span>ic]</text:span> [Pic]</text:p><text:p/>"), copies,
+                                  TextRegionCopies::Options());
     const QString body = TextRegionCopies::bodyXml(package);
     // 40 dots at 40 dots a centimetre: one centimetre wide, half a centimetre high.
     QCOMPARE(body, decls + "<text:p>x <draw:frame draw:name=\"vexaPicture1\" text:anchor-type=\"as-char\" "
@@ -141,8 +166,9 @@ void TestTextRegionCopies::picturesTakeTheFirstPlaceholderOfTheirCopy()
 
 void TestTextRegionCopies::aDamagedRegionGivesNothing()
 {
-    QVERIFY(TextRegionCopies::package("no zip", copiesOf("[A]", {"1"})).isEmpty());
-    QVERIFY(TextRegionCopies::package(regionPackage("<text:p>[A]"), copiesOf("[A]", {"1"})).isEmpty());
+    const TextRegionCopies::Options options;
+    QVERIFY(TextRegionCopies::package("no zip", copiesOf("[A]", {"1"}), options).isEmpty());
+    QVERIFY(TextRegionCopies::package(regionPackage("<text:p>[A]"), copiesOf("[A]", {"1"}), options).isEmpty());
 }
 
 VEXA_TEST_MAIN(TestTextRegionCopies)

@@ -99,6 +99,12 @@ public:
         text().insert(m_cursor, copy);
         m_cursor += copy.size();
     }
+    bool pasteCopies(const QList<TextCopy> &copies) override
+    {
+        for (const TextCopy &copy : copies)
+            pasteCopied(copy.texts);
+        return !m_kept.isNull();
+    }
     void insertImage(const QString &marker, const QString &file, int, int) override
     {
         record("pictures " + file + " for " + marker);

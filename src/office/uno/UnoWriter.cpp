@@ -20,6 +20,7 @@
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -266,14 +267,41 @@ public:
             cursor->gotoRange(after, true);
             for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
                 unoFindReplace(it.key(), it.value(), false, true);
-            if (m_startsWithBreak) {
-                cursor->gotoRange(before, false);
-                if (!atStart)
-                    cursor->goRight(1, false);
-                UnoDocument::dispatch(".uno:Delete", {});
-                UnoDocument::dispatch(".uno:MergeTable", {});
-            }
+            if (m_startsWithBreak)
+                dropLeadingBreak(cursor, before, atStart);
             cursor->gotoRange(after, false);
+            return true;
+        });
+    }
+    bool pasteCopies(const QList<TextCopy> &copies) override
+    {
+        forgetPlace();
+        return guarded<bool>("WriterAutomation::pasteCopies", false, [&] {
+            if (!m_copied.is())
+                return false;
+            const QString endMark = QStringLiteral("vexaCopiesEnd");
+            TextRegionCopies::Options options;
+            options.laterCopiesWithoutLeadingBreak = m_startsWithBreak;
+            options.endBookmark = endMark;
+            uno::Reference<text::XTextViewCursor> cursor = viewCursor();
+            const bool atStart = !cursor->goLeft(1, false);
+            const uno::Reference<text::XTextRange> before = cursor->getStart();
+            if (!atStart)
+                cursor->goRight(1, false);
+            if (!insertCopies(cursor->getText()->createTextCursorByRange(cursor->getStart()), copies, options))
+                return false;
+            // The end of the copies, where the next paste goes, is the bookmark's place.
+            uno::Reference<text::XBookmarksSupplier> bookmarks(m_model, uno::UNO_QUERY_THROW);
+            const uno::Reference<text::XTextContent> mark(bookmarks->getBookmarks()->getByName(toOU(endMark)),
+                                                          uno::UNO_QUERY_THROW);
+            const uno::Reference<text::XTextRange> anchor = mark->getAnchor();
+            const uno::Reference<text::XTextCursor> after = anchor->getText()->createTextCursorByRange(anchor->getStart());
+            anchor->getText()->removeTextContent(mark);
+            // The first copy loses its leading paragraph end as a paste does; the later ones
+            // came without it.
+            if (m_startsWithBreak)
+                dropLeadingBreak(cursor, before, atStart);
+            cursor->gotoRange(after->getStart(), false);
             return true;
         });
     }
@@ -374,18 +402,9 @@ public:
             const uno::Reference<text::XTextCursor> cursor = cursorAt(position, position);
             if (!m_copied.is() || !cursor.is())
                 return false;
-            const QByteArray package = TextRegionCopies::package(keptPackage(), copies);
-            QTemporaryDir folder;
-            QFile file(folder.filePath(QStringLiteral("copies.odt")));
-            if (package.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package) != package.size())
-                return false;
-            file.close();
             if (m_placeAt >= position)
                 forgetPlace();
-            uno::Reference<document::XDocumentInsertable>(cursor, uno::UNO_QUERY_THROW)
-                ->insertDocumentFromURL(toOU(QString::fromLatin1(QUrl::fromLocalFile(file.fileName()).toEncoded())),
-                                        uno::Sequence<beans::PropertyValue>());
-            return true;
+            return insertCopies(cursor, copies, TextRegionCopies::Options());
         });
     }
     bool pasteKept(int position) override
@@ -405,6 +424,32 @@ public:
     }
 
 private:
+    // The copies of the kept part, made as one ODF package, inserted at the cursor.
+    bool insertCopies(const uno::Reference<text::XTextCursor> &at, const QList<TextCopy> &copies,
+                      const TextRegionCopies::Options &options)
+    {
+        const QByteArray package = TextRegionCopies::package(keptPackage(), copies, options);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("copies.odt")));
+        if (package.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package) != package.size())
+            return false;
+        file.close();
+        uno::Reference<document::XDocumentInsertable>(at, uno::UNO_QUERY_THROW)
+            ->insertDocumentFromURL(toOU(QString::fromLatin1(QUrl::fromLocalFile(file.fileName()).toEncoded())),
+                                    uno::Sequence<beans::PropertyValue>());
+        return true;
+    }
+    // The paragraph end right behind `before` goes (the start of the document when atStart), and
+    // a table that then meets the table before it is joined to it.
+    void dropLeadingBreak(const uno::Reference<text::XTextViewCursor> &cursor, const uno::Reference<text::XTextRange> &before,
+                          bool atStart)
+    {
+        cursor->gotoRange(before, false);
+        if (!atStart)
+            cursor->goRight(1, false);
+        UnoDocument::dispatch(".uno:Delete", {});
+        UnoDocument::dispatch(".uno:MergeTable", {});
+    }
     // The kept part as the office copies it for other programs: an ODF package of it.
     QByteArray keptPackage()
     {

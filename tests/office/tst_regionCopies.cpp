@@ -1,0 +1,116 @@
+#include "officeTestMain.h"
+
+#include "classes/zip/ZipReader.h"
+#include "office/OfficeClipboard.h"
+#include "office/WriterAutomation.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                     "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                     "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                     "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
+                     "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>";
+const QString tail = "</office:text></office:body></office:document>";
+
+QString table(const QString &name, const QStringList &cells)
+{
+    QString xml = "<table:table table:name=\"" + name + "\"><table:table-column table:number-columns-repeated=\""
+                  + QString::number(cells.size()) + "\"/><table:table-row>";
+    for (const QString &cell : cells)
+        xml += "<table:table-cell office:value-type=\"string\"><text:p>" + cell + "</text:p></table:table-cell>";
+    return xml + "</table:table-row></table:table>";
+}
+
+// How many tables the document's body holds, saved as .odt.
+int tableCount(const QString &odt)
+{
+    MyZip::ZipReader reader(odt);
+    return int(reader.fileData("content.xml").count("<table:table "));
+}
+
+} // namespace
+
+// The copies of a Writer region that the office takes in one call: the text and tables they
+// leave, and the view cursor behind the last copy, as pasting them one by one leaves them.
+class TestRegionCopies : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void oneCallLeavesWhatPastesLeave_data();
+    void oneCallLeavesWhatPastesLeave();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestRegionCopies::initTestCase()
+{
+    QVERIFY2(OfficeSession::instance().start(), qPrintable(OfficeSession::instance().lastError()));
+}
+
+void TestRegionCopies::oneCallLeavesWhatPastesLeave_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("text");  // the document's text, "|" typed where the view cursor stands
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<bool>("asPastes"); // one paste per copy leaves the same
+    QTest::newRow("a region of paragraphs after its marker's paragraph")
+        << "<text:p>Head</text:p><text:p>[L...]</text:p><text:p>[A] and <text:span>[B]</text:span></text:p>"
+           "<text:p>[...L]</text:p><text:p>End</text:p>"
+        << "Head\none and 1\ntwo\nlines and 2\nthree and \n|\nEnd" << 0 << true;
+    QTest::newRow("a region inside a paragraph") << "<text:p>Short: [L...][A], [...L]end</text:p><text:p>next</text:p>"
+                                                 << "Short: one, two\nlines, three, |end\nnext" << 0 << true;
+    // The copies' tables follow the heading table, each its own.
+    QTest::newRow("a region of a table below a heading table")
+        << "<text:p>Head</text:p>" + table("Titles", {"A", "B"}) + "<text:p>[L...]</text:p>"
+               + table("Rows", {"[A]", "x [B]"}) + "<text:p>[...L]</text:p><text:p>End</text:p>"
+        << "Head\nA\r\aB\r\aone\r\ax 1\r\atwo\nlines\r\ax 2\r\athree\r\ax \r\a|\nEnd" << 4 << true;
+    // One paste at a time leaves the first copy unfilled here.
+    QTest::newRow("a region of a table at the document's start")
+        << "<text:p>[L...]</text:p>" + table("Rows", {"[A]", "[B]"}) + "<text:p>[...L]</text:p>"
+        << "\none\r\a1\r\atwo\nlines\r\a2\r\athree\r\a\r\a|" << 3 << false;
+}
+
+void TestRegionCopies::oneCallLeavesWhatPastesLeave()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, text);
+    QFETCH(int, tables);
+    QFETCH(bool, asPastes);
+    const QString path = m_dir.filePath(QString(QTest::currentDataTag()).replace(' ', '_') + ".fodt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((head + body + tail).toUtf8());
+    }
+    const QList<TextCopy> copies{{{{"[A]", "one"}, {"[B]", "1"}}, {}},
+                                 {{{"[A]", "two\nlines"}, {"[B]", "2"}}, {}},
+                                 {{{"[A]", "three"}, {"[B]", ""}}, {}}};
+    for (const bool oneCall : {true, false}) {
+        if (!oneCall && !asPastes)
+            continue;
+        WriterAutomation writer;
+        QVERIFY(writer.open(path, true, true));
+        QVERIFY(!writer.copyBetween("[L...]", "[...L]").isNull());
+        if (oneCall) {
+            QVERIFY(writer.pasteCopies(copies));
+        } else {
+            for (const TextCopy &copy : copies)
+                writer.pasteCopied(copy.texts);
+        }
+        writer.dispatch(".uno:InsertText", {{"Text", "|"}});
+        QCOMPARE(writer.documentText(), text);
+        const QString saved = m_dir.filePath(QString("copies%1.odt").arg(oneCall));
+        QVERIFY(writer.saveAs(saved));
+        QCOMPARE(tableCount(saved), tables);
+        writer.closeDocument();
+    }
+}
+
+VEXA_OFFICE_TEST_MAIN(TestRegionCopies)
+#include "tst_regionCopies.moc"
