@@ -253,34 +253,48 @@ struct Match
     const QString *value;
 };
 
-// Every key of the texts replaced at once in each paragraph: the leftmost occurrence first, the
-// longest key where two start at one place.
+// The keys of the texts, the longest first.
+QList<QString> longestFirst(const QHash<QString, QString> &texts)
+{
+    QList<QString> keys = texts.keys();
+    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return keys;
+}
+
+// The placeholders of the text that are keys of the texts, left to right: at each "[" the
+// longest key that starts there; a match goes on behind itself.
+std::vector<Match> matchesIn(const QString &text, const QList<QString> &keys, const QHash<QString, QString> &texts)
+{
+    std::vector<Match> matches;
+    for (int at = text.indexOf(QLatin1Char('[')); at >= 0; at = text.indexOf(QLatin1Char('['), at)) {
+        const QString *found = nullptr;
+        for (const QString &key : keys) {
+            if (!key.isEmpty() && text.midRef(at, key.size()) == key) {
+                found = &key;
+                break;
+            }
+        }
+        if (!found) {
+            ++at;
+            continue;
+        }
+        matches.push_back({at, int(found->size()), &texts.find(*found).value()});
+        at += int(found->size());
+    }
+    return matches;
+}
+
+// Every key of the texts replaced at once in each paragraph.
 void replaceTexts(const std::vector<XmlNode *> &paragraphs, const QHash<QString, QString> &texts)
 {
     if (texts.isEmpty())
         return;
-    QList<QString> keys = texts.keys();
-    std::sort(keys.begin(), keys.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    const QList<QString> keys = longestFirst(texts);
     for (XmlNode *paragraph : paragraphs) {
         QString text;
         std::vector<Leaf> leaves;
         flatten(paragraph, &text, &leaves);
-        std::vector<Match> matches;
-        for (int at = text.indexOf(QLatin1Char('[')); at >= 0; at = text.indexOf(QLatin1Char('['), at)) {
-            const QString *found = nullptr;
-            for (const QString &key : qAsConst(keys)) {
-                if (!key.isEmpty() && text.midRef(at, key.size()) == key) {
-                    found = &key;
-                    break;
-                }
-            }
-            if (!found) {
-                ++at;
-                continue;
-            }
-            matches.push_back({at, int(found->size()), &texts.find(*found).value()});
-            at += int(found->size());
-        }
+        const std::vector<Match> matches = matchesIn(text, keys, texts);
         for (auto it = matches.rbegin(); it != matches.rend(); ++it)
             replaceInParagraph(leaves, it->start, it->start + it->length, *it->value);
     }
@@ -644,6 +658,15 @@ QByteArray TextRegionCopies::package(const QByteArray &regionPackage, const QLis
         writer.close();
     }
     return result;
+}
+
+QString TextRegionCopies::filledText(const QString &regionText, const QHash<QString, QString> &texts)
+{
+    QString filled = regionText;
+    const std::vector<Match> matches = matchesIn(regionText, longestFirst(texts), texts);
+    for (auto it = matches.rbegin(); it != matches.rend(); ++it)
+        filled.replace(it->start, it->length, *it->value);
+    return filled;
 }
 
 QString TextRegionCopies::bodyXml(const QByteArray &package)

@@ -33,6 +33,9 @@ public:
     static QByteArray package(const QByteArray &regionPackage, const QList<TextCopy> &copies,
                               const Options &options);
 
+    // A region's plain text with the placeholders of one copy replaced as in its package.
+    static QString filledText(const QString &regionText, const QHash<QString, QString> &texts);
+
     // The body of the package's content (the XML of office:text), for tests.
     static QString bodyXml(const QByteArray &package);
 };

@@ -1,6 +1,7 @@
 #include "WordStandIn.h"
 
 #include "OfficeObject.h"
+#include "TextRegionCopies.h"
 #include "WriterAutomation.h"
 
 #include <QDir>
@@ -97,14 +98,30 @@ struct Document
         return added;
     }
     // The kept part once per copy at the position, each copy filled, in one call to the office;
-    // the number of characters added, -1 when nothing was pasted. The text is read again.
+    // the number of characters added, -1 when nothing was pasted. As after paste() the copies'
+    // texts go into the text read before; only copies with pictures, or of a part with table
+    // cells, make the text be read again.
     int pasteCopies(int at, const QList<TextCopy> &copies)
     {
         const int before = text().size();
         if (!writer->pasteKeptCopies(at, copies))
             return -1;
-        m_cached = false;
-        const int added = text().size() - before;
+        const bool known = !m_kept.isNull() && !m_kept.contains(QLatin1Char('\a'))
+                           && std::all_of(copies.begin(), copies.end(),
+                                          [](const TextCopy &copy) { return copy.pictures.isEmpty(); });
+        int added = 0;
+        if (known) {
+            QString all;
+            for (const TextCopy &copy : copies)
+                all += TextRegionCopies::filledText(m_kept, copy.texts);
+            // Line breaks read as paragraph ends, as the text of the document has them.
+            all.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+            m_text.insert(at, all);
+            added = int(all.size());
+        } else {
+            m_cached = false;
+            added = text().size() - before;
+        }
         follow(at, at, added);
         return added;
     }

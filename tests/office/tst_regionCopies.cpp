@@ -2,6 +2,7 @@
 
 #include "classes/zip/ZipReader.h"
 #include "office/OfficeClipboard.h"
+#include "office/OfficeObject.h"
 #include "office/WriterAutomation.h"
 
 #include <QFile>
@@ -43,6 +44,8 @@ private slots:
     void initTestCase();
     void oneCallLeavesWhatPastesLeave_data();
     void oneCallLeavesWhatPastesLeave();
+    void wordCopiesReadAsTheOfficeReadsThem_data();
+    void wordCopiesReadAsTheOfficeReadsThem();
 
 private:
     QTemporaryDir m_dir;
@@ -110,6 +113,60 @@ void TestRegionCopies::oneCallLeavesWhatPastesLeave()
         QCOMPARE(tableCount(saved), tables);
         writer.closeDocument();
     }
+}
+
+void TestRegionCopies::wordCopiesReadAsTheOfficeReadsThem_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("paragraphs") << "<text:p>Head</text:p><text:p>[L...]</text:p><text:p>[A] <text:span>[B]</text:span> end</text:p>"
+                                   "<text:p>[...L]</text:p><text:p>Tail [B]</text:p>"
+                                << "[L...]\r" << "[...L]\r";
+    QTest::newRow("inside a paragraph") << "<text:p>Short: [L...][A]; [...L]end</text:p><text:p>next</text:p>"
+                                        << "[L...]" << "[...L]";
+}
+
+// The Word application knows the text of its copies without reading the document again: what it
+// knows is what the office then reads.
+void TestRegionCopies::wordCopiesReadAsTheOfficeReadsThem()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    const QString path = m_dir.filePath(QString("word %1.fodt").arg(QTest::currentDataTag()));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((head + body + tail).toUtf8());
+    }
+    OfficeObject word("Word.Application");
+    OfficeObject *document = word.querySubObject("Documents()")->querySubObject("Add(QVariant)", path);
+    QVERIFY(document);
+    const QString text = document->querySubObject("Content")->property("Text").toString();
+    const int s1 = text.indexOf(start);
+    const int s2 = text.indexOf(end);
+    QVERIFY(s1 >= 0 && s2 > s1);
+    document->querySubObject("Range(QVariant,QVariant)", s1 + start.size(), s2)->dynamicCall("Copy()");
+    document->querySubObject("Range(QVariant,QVariant)", s1, s2 + end.size())->dynamicCall("Delete()");
+    QVariantList copies;
+    for (const QStringList &values : {QStringList{"one", "1"}, QStringList{"two^pparagraphs", "  2\tx"},
+                                      QStringList{"[B]", ""}})
+        copies << QVariant(QVariantMap{{"Texts", QVariantMap{{"[A]", values.at(0)}, {"[B]", values.at(1)}}}});
+    OfficeObject *range = document->querySubObject("Range(QVariant,QVariant)", s1, s1);
+    QVERIFY(range->dynamicCall("PasteCopies(QVariant)", QVariant(copies)).toBool());
+    QCOMPARE(range->property("Start").toInt(), s1);
+    const QString known = document->querySubObject("Content")->property("Text").toString();
+    QVERIFY2(known.contains("two\rparagraphs"), qPrintable(known));
+    // Read again by the office from the document saved.
+    const QString saved = m_dir.filePath(QString("word %1.docx").arg(QTest::currentDataTag()));
+    QList<QVariant> arguments{saved, 16};
+    QVERIFY(document->dynamicCall("SaveAs(QVariant,QVariant)", arguments).toBool());
+    OfficeObject *again =
+        word.querySubObject("Documents()")->querySubObject("Open(QVariant,QVariant,QVariant)", saved, false, true);
+    QVERIFY(again);
+    QCOMPARE(again->querySubObject("Content")->property("Text").toString(), known);
+    word.dynamicCall("Quit()");
 }
 
 VEXA_OFFICE_TEST_MAIN(TestRegionCopies)

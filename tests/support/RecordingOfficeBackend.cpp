@@ -1,6 +1,7 @@
 #include "RecordingOfficeBackend.h"
 
 #include "office/OfficeClipboard.h"
+#include "office/TextRegionCopies.h"
 
 // What a document of the recording office knows: its office, its path, whether it is open.
 class RecordedDocument
@@ -134,17 +135,15 @@ public:
         text().insert(position, m_kept);
         return true;
     }
-    // Each copy's keys replaced in the kept text one after the other; a picture takes the first
-    // occurrence of its placeholder in its copy as one object character.
+    // Each copy's keys replaced in the kept text as the office's copies have them; a picture
+    // takes the first occurrence of its placeholder in its copy as one object character.
     bool pasteKeptCopies(int position, const QList<TextCopy> &copies) override
     {
         if (m_kept.isNull())
             return false;
         QString all;
         for (const TextCopy &copy : copies) {
-            QString filled = m_kept;
-            for (auto it = copy.texts.constBegin(); it != copy.texts.constEnd(); ++it)
-                filled.replace(it.key(), QString(it.value()).replace('\r', '\n'));
+            QString filled = TextRegionCopies::filledText(m_kept, copy.texts).replace('\r', '\n');
             for (auto it = copy.pictures.constBegin(); it != copy.pictures.constEnd(); ++it) {
                 const int at = filled.indexOf(it.key());
                 if (at < 0)
