@@ -21,6 +21,14 @@ struct TextCopy
     QHash<QString, QString> pictures;
 };
 
+// start..end of a text document's text becomes the text, positions as WriterBackend counts them.
+struct TextEdit
+{
+    int start;
+    int end;
+    QString text;
+};
+
 // What the office classes ask of the office itself. The compiled-in back end drives the private
 // LibreOffice through UNO (office/uno/), or has no office at all (office/absent/); tests put a
 // recording back end in place (tests/support/RecordingOfficeBackend). No UNO type appears here.
@@ -63,6 +71,8 @@ public:
     // its own size. A range whose ends lie in different cells, or in a cell and outside the
     // table, changes nothing.
     virtual void replaceRange(int start, int end, const QString &text) = 0;
+    // The replacements one after the other, each on the text the ones before it left.
+    virtual void replaceRanges(const QList<TextEdit> &edits) = 0;
     virtual bool pictureAt(int start, int end, const QString &file) = 0;
     // Keeps start..end (in the office, formats included) for pasteKept and gives its text, which
     // also goes to OfficeClipboard.

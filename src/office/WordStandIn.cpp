@@ -27,12 +27,22 @@ struct Document
     bool shown = false;
     std::shared_ptr<Bounds> selection = std::make_shared<Bounds>();
 
+    // The office's document, every replacement made so far in it.
+    WriterAutomation *office() const
+    {
+        if (!m_pending.isEmpty()) {
+            writer->replaceRanges(m_pending);
+            m_pending.clear();
+        }
+        return writer.get();
+    }
+
     // The body text as Word reads it: a paragraph end is "\r". Read from the office once and
     // kept while the document changes only through replacements this object can follow.
     QString text() const
     {
         if (!m_cached) {
-            m_text = writer->documentText();
+            m_text = office()->documentText();
             m_text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
             m_cached = true;
         }
@@ -49,22 +59,26 @@ struct Document
         return bounds;
     }
 
-    // start..end becomes the text (each "\r" a paragraph end).
+    // start..end becomes the text (each "\r" a paragraph end). Text within one paragraph
+    // changes as the office changes it: the replacement waits, with the others made after it,
+    // until the office's document is needed, and all of them go in one call. Across paragraph or
+    // cell ends the office may refuse, so that replacement goes at once and the text is read
+    // again.
     void replace(int start, int end, const QString &with)
     {
         const QString gone = text().mid(start, end - start);
-        writer->replaceRange(start, end, with);
-        // Text within one paragraph changes as the office changes it; across paragraph or cell
-        // ends the office may refuse, so the text is read again.
-        if (gone.contains(QLatin1Char('\r')) || gone.contains(QLatin1Char('\a')))
+        if (gone.contains(QLatin1Char('\r')) || gone.contains(QLatin1Char('\a'))) {
+            office()->replaceRange(start, end, with);
             m_cached = false;
-        else
+        } else {
+            m_pending.append({start, end, with});
             m_text.replace(start, end - start, with);
+        }
         follow(start, end, with.size());
     }
     bool picture(int start, int end, const QString &file)
     {
-        if (!writer->pictureAt(start, end, file))
+        if (!office()->pictureAt(start, end, file))
             return false;
         m_cached = false;
         follow(start, end, 1);
@@ -73,7 +87,7 @@ struct Document
     // start..end stays in the office for paste(); its text, null when the office kept nothing.
     QString keep(int start, int end)
     {
-        const QString kept = writer->keepRange(start, end);
+        const QString kept = office()->keepRange(start, end);
         m_kept = kept.isNull() ? QString() : text().mid(start, end - start);
         return kept;
     }
@@ -84,7 +98,7 @@ struct Document
     int paste(int at)
     {
         const int before = text().size();
-        if (!writer->pasteKept(at))
+        if (!office()->pasteKept(at))
             return -1;
         int added = 0;
         if (m_kept.isNull() || m_kept.contains(QLatin1Char('\a'))) {
@@ -104,7 +118,7 @@ struct Document
     int pasteCopies(int at, const QList<TextCopy> &copies)
     {
         const int before = text().size();
-        if (!writer->pasteKeptCopies(at, copies))
+        if (!office()->pasteKeptCopies(at, copies))
             return -1;
         const bool known = !m_kept.isNull() && !m_kept.contains(QLatin1Char('\a'))
                            && std::all_of(copies.begin(), copies.end(),
@@ -131,7 +145,7 @@ struct Document
     {
         const QString name = QStringLiteral("WordTable%1").arg(++m_tablesAdded);
         m_cached = false;
-        if (!writer->insertTable(name, columns) || !writer->selectTable(name))
+        if (!office()->insertTable(name, columns) || !writer->selectTable(name))
             return QString();
         return name;
     }
@@ -139,7 +153,7 @@ struct Document
     bool appendToCell(const QString &table, int row, int column, const QString &text)
     {
         m_cached = false;
-        return writer->selectTable(table) && writer->selectCell(column - 1, row - 1) && writer->insertText(text, false);
+        return office()->selectTable(table) && writer->selectCell(column - 1, row - 1) && writer->insertText(text, false);
     }
 
 private:
@@ -166,6 +180,8 @@ private:
     }
 
     std::vector<std::weak_ptr<Bounds>> m_ranges;
+    // The replacements the office has not had yet, in the order they were made.
+    mutable QList<TextEdit> m_pending;
     QString m_kept;
     mutable QString m_text;
     mutable bool m_cached = false;
@@ -382,9 +398,13 @@ private:
         const QString replacement = replacementText(with);
         Document *document = m_range->document().get();
         if (replace == 2) {
+            // From the first occurrence on, each where the replacements before it moved it.
             std::sort(hits.begin(), hits.end());
-            for (int i = hits.size() - 1; i >= 0; --i)
-                document->replace(hits.at(i), hits.at(i) + what.size(), replacement);
+            int moved = 0;
+            for (const int at : qAsConst(hits)) {
+                document->replace(at + moved, at + moved + what.size(), replacement);
+                moved += replacement.size() - what.size();
+            }
             if (!collapsed) {
                 const int grown = int(std::count_if(hits.begin(), hits.end(), [end](int at) { return at < end; }))
                                   * (replacement.size() - what.size());
@@ -697,10 +717,10 @@ public:
             const QString path = QDir::fromNativeSeparators(arguments.at(0).toString());
             if (!formatFitsPath(suffixes, arguments.value(1, 16).toInt(), path))
                 return value(false);
-            return value(m_document->writer->saveAs(path));
+            return value(m_document->office()->saveAs(path));
         }
         if (name == QLatin1String("Close")) {
-            m_document->writer->closeDocument();
+            m_document->office()->closeDocument();
             m_state->documents.removeAll(m_document);
             if (m_state->active == m_document)
                 m_state->active.reset();
@@ -708,7 +728,7 @@ public:
         }
         if (name == QLatin1String("SetSaved")) {
             if (arguments.value(0).toBool())
-                m_document->writer->setUnmodified();
+                m_document->office()->setUnmodified();
             return value(QVariant());
         }
         if (name == QLatin1String("Activate")) {
@@ -722,7 +742,7 @@ public:
         if (name != QLatin1String("Saved"))
             return false;
         if (value.toBool())
-            m_document->writer->setUnmodified();
+            m_document->office()->setUnmodified();
         return true;
     }
 
@@ -784,7 +804,7 @@ OfficeStandIn::Answer WordStandIn::call(const QString &name, const QVariantList 
     if (name == QLatin1String("Quit")) {
         for (const std::shared_ptr<Document> &document : qAsConst(m_state->documents)) {
             if (!document->shown)
-                document->writer->closeDocument();
+                document->office()->closeDocument();
         }
         m_state->documents.clear();
         m_state->active.reset();
@@ -803,7 +823,7 @@ bool WordStandIn::write(const QString &name, const QVariant &value)
         if (value.toBool()) {
             for (const std::shared_ptr<Document> &document : qAsConst(m_state->documents)) {
                 if (!document->shown)
-                    document->shown = document->writer->setVisible(true);
+                    document->shown = document->office()->setVisible(true);
             }
         }
         return true;

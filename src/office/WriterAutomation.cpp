@@ -181,6 +181,11 @@ void WriterAutomation::replaceRange(int start, int end, const QString &text)
     call(0, [&] { d->replaceRange(start, end, text); return 0; });
 }
 
+void WriterAutomation::replaceRanges(const QList<TextEdit> &edits)
+{
+    call(0, [&] { d->replaceRanges(edits); return 0; });
+}
+
 bool WriterAutomation::pictureAt(int start, int end, const QString &file)
 {
     return call(false, [&] { return d->pictureAt(start, end, file); });

@@ -156,7 +156,15 @@ void viewFormLink::writer_processFilters()
 void viewFormLink::writer_processDelFunction()
 {
     const QHash<QString, QString> &card = exportTables->values();
-    for (const QString &placeholder : templateVocabulary::documentPlaceholders(writerAutomation->documentText())) {
+    QString text = writerAutomation->documentText();
+    // The deletions inside one paragraph go to the office together.
+    QList<TextEdit> edits;
+    const auto flush = [&] {
+        if (!edits.isEmpty())
+            writerAutomation->replaceRanges(edits);
+        edits.clear();
+    };
+    for (const QString &placeholder : templateVocabulary::documentPlaceholders(text)) {
         templateVocabulary::Deletion deletion;
         if (!templateVocabulary::parseDeletion(placeholder, &deletion))
             continue;
@@ -170,21 +178,33 @@ void viewFormLink::writer_processDelFunction()
         }
         // Each occurrence takes itself and the characters next to it, as many as are there.
         for (;;) {
-            const QString text = writerAutomation->documentText();
             const int at = text.indexOf(placeholder);
             if (at < 0)
                 break;
             const int end = at + placeholder.size();
             const int from = count < 0 ? qMax(0, at + count) : at;
             const int to = count > 0 ? qMin(text.size(), end + count) : end;
+            const QStringRef gone = text.midRef(from, to - from);
+            if (!gone.contains(QLatin1Char('\n')) && !gone.contains(QLatin1Char('\r'))) {
+                edits.append({from, to, QString()});
+                text.remove(from, to - from);
+                continue;
+            }
+            // Over a paragraph's end the office may refuse (across a table cell's bounds): then
+            // the placeholder goes alone.
+            flush();
             writerAutomation->replaceRange(from, to, QString());
-            // A range across a table cell's bounds changes nothing: the placeholder goes alone.
-            if (writerAutomation->documentText() == text)
+            QString now = writerAutomation->documentText();
+            if (now == text) {
                 writerAutomation->replaceRange(at, end, QString());
-            if (writerAutomation->documentText() == text)
+                now = writerAutomation->documentText();
+            }
+            if (now == text)
                 break;
+            text = now;
         }
     }
+    flush();
 }
 
 void viewFormLink::writer_showDocument()

@@ -3,6 +3,9 @@
 #include "classes/zip/ZipReader.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
+#include "office/OfficeSession.h"
+#include "office/WordDocumentFiller.h"
+#include "FileOpenerRecorder.h"
 #include "office/WriterAutomation.h"
 
 #include <QFile>
@@ -46,6 +49,7 @@ private slots:
     void oneCallLeavesWhatPastesLeave();
     void wordCopiesReadAsTheOfficeReadsThem_data();
     void wordCopiesReadAsTheOfficeReadsThem();
+    void wordDocumentsTakeTheSameCallsForAnyRows();
 
 private:
     QTemporaryDir m_dir;
@@ -167,6 +171,50 @@ void TestRegionCopies::wordCopiesReadAsTheOfficeReadsThem()
     QVERIFY(again);
     QCOMPARE(again->querySubObject("Content")->property("Text").toString(), known);
     word.dynamicCall("Quit()");
+}
+
+// A list region with a placeholder its rows leave to the single values, and deletions in each
+// copy: the office takes as many calls for 30 rows as for 3.
+void TestRegionCopies::wordDocumentsTakeTheSameCallsForAnyRows()
+{
+    const QString path = m_dir.filePath("calls.fodt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((head + "<text:p>Head [Title]</text:p><text:p>[L...]</text:p><text:p>[N] [Title] [Del(1)]xy</text:p>"
+                           "<text:p>[...L]</text:p><text:p>Total [total]</text:p>" + tail)
+                       .toUtf8());
+    }
+    FileOpenerRecorder desktop;
+    QList<quint64> calls;
+    for (const int rows : {3, 30}) {
+        const quint64 before = OfficeSession::instance().documentCalls();
+        WordDocumentFiller word(16);
+        QCOMPARE(word.open(path), OfficeDocumentFiller::Opened);
+        const QString region = word.cutRegion(word.findMarker("[L...]"), word.findMarker("[...L]"));
+        QCOMPARE(region, QString("[N] [Title] [Del(1)]xy\n"));
+        const auto resolve = [](int row, const QStringList &, QHash<QString, QString> *texts, QHash<QString, QString> *) {
+            texts->insert("[N]", QString::number(row + 1));
+        };
+        QCOMPARE(word.pasteRows(rows, region.size(), resolve, nullptr), OfficeDocumentFiller::Filled);
+        word.replaceEverywhere({{"[total]", QString::number(rows)}});
+        QVERIFY(word.fillFields({{"[Title]", "T"}}, {}, nullptr));
+        word.applyDeletions(QHash<QString, QString>());
+        QString expected = "Head T\r";
+        for (int row = 1; row <= rows; ++row)
+            expected += QString("%1 T y\r").arg(row);
+        QCOMPARE(word.documentText(), expected + "Total " + QString::number(rows));
+        word.show();
+        calls << OfficeSession::instance().documentCalls() - before;
+    }
+    QCOMPARE(desktop.opened.size(), 2);
+    QCOMPARE(calls.last(), calls.first());
+    // Every replacement reached the office's document.
+    for (int i = 0; i < 2; ++i) {
+        const QString body = QString::fromUtf8(MyZip::ZipReader(desktop.opened.at(i)).fileData("content.xml"));
+        QVERIFY2(body.contains(i == 0 ? "Total 3" : "Total 30") && !body.contains("[Del(") && !body.contains("[Title]"),
+                 qPrintable(body));
+    }
 }
 
 VEXA_OFFICE_TEST_MAIN(TestRegionCopies)

@@ -116,6 +116,11 @@ public:
     {
         text().replace(start, end - start, QString(with).replace('\r', '\n'));
     }
+    void replaceRanges(const QList<TextEdit> &edits) override
+    {
+        for (const TextEdit &edit : edits)
+            replaceRange(edit.start, edit.end, edit.text);
+    }
     bool pictureAt(int start, int end, const QString &file) override
     {
         // A picture stands in the text as one object character, as in the office.

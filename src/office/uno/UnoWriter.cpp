@@ -344,25 +344,36 @@ public:
     }
     void replaceRange(int start, int end, const QString &text) override
     {
-        guarded<bool>("Word::replaceRange", false, [&] {
-            uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
-            if (!cursor.is())
-                return false;
-            forgetPlace();
-            cursor->setString(OUString());
-            const uno::Reference<text::XTextRange> at(cursor.get());
-            uno::Reference<text::XText> owner = cursor->getText();
-            const QStringList paragraphs = text.split(QLatin1Char('\r'));
-            for (int i = 0; i < paragraphs.size(); ++i) {
-                if (i > 0)
-                    owner->insertControlCharacter(at, text::ControlCharacter::PARAGRAPH_BREAK, false);
-                owner->insertString(at, toOU(paragraphs.at(i)), false);
-                cursor->collapseToEnd();
-            }
-            if (owner == textDocument()->getText())
-                keepPlace(cursor->getEnd(), start + int(text.size()));
+        guarded<bool>("Word::replaceRange", false, [&] { return replaceOne(start, end, text); });
+    }
+    void replaceRanges(const QList<TextEdit> &edits) override
+    {
+        guarded<bool>("Word::replaceRanges", false, [&] {
+            for (const TextEdit &edit : edits)
+                replaceOne(edit.start, edit.end, edit.text);
             return true;
         });
+    }
+    // start..end becomes the text; false, nothing changed, for a range across a cell's bounds.
+    bool replaceOne(int start, int end, const QString &text)
+    {
+        uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
+        if (!cursor.is())
+            return false;
+        forgetPlace();
+        cursor->setString(OUString());
+        const uno::Reference<text::XTextRange> at(cursor.get());
+        uno::Reference<text::XText> owner = cursor->getText();
+        const QStringList paragraphs = text.split(QLatin1Char('\r'));
+        for (int i = 0; i < paragraphs.size(); ++i) {
+            if (i > 0)
+                owner->insertControlCharacter(at, text::ControlCharacter::PARAGRAPH_BREAK, false);
+            owner->insertString(at, toOU(paragraphs.at(i)), false);
+            cursor->collapseToEnd();
+        }
+        if (owner == textDocument()->getText())
+            keepPlace(cursor->getEnd(), start + int(text.size()));
+        return true;
     }
     bool pictureAt(int start, int end, const QString &file) override
     {
