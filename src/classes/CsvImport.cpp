@@ -188,11 +188,12 @@ CsvImport::Read CsvImport::readPrepared(int *line)
         if (problem != NoProblem)
             ++m_problems;
         // The engine cuts the line at the first separator: a value must not hold one, nor (but the
-        // last) end in a beginning of one.
+        // last) end in a beginning of one. Only a separator that no window uses finds one in a
+        // date or number as stored.
         const bool cut = c == m_mapped.last()
                              ? m_prepared.find(m_separatorUtf8, start) != std::string::npos
                              : CsvWriter::separatorInside(m_prepared.data() + start, m_prepared.size() - start, m_separatorUtf8);
-        if (field->kind != FFT_Date && field->kind != FFT_Number && cut)
+        if (cut)
             return Malformed;
     }
     return Record;

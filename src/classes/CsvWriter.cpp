@@ -125,6 +125,16 @@ bool CsvWriter::separatorInside(const char *value, std::size_t size, const std::
     return false;
 }
 
+bool CsvWriter::usableSeparator(const QString &separator)
+{
+    if (separator.isEmpty() || separator.contains(QLatin1Char('|')) || separator.contains(QLatin1Char('"'))
+        || separator.contains(QLatin1Char('\n')) || separator.contains(QLatin1Char('\r')))
+        return false;
+    const QChar first = separator.front();
+    return !(first >= QLatin1Char('0') && first <= QLatin1Char('9')) && first != QLatin1Char('-')
+           && first != QLatin1Char('.') && first != QLatin1Char('#');
+}
+
 bool CsvWriter::mustQuote(const char *value, std::size_t size, const std::string &separator)
 {
     return std::any_of(value, value + size, [](char c) { return c == '"' || c == '\n' || c == '\r'; })

@@ -53,6 +53,11 @@ public:
     // value holds it, or ends in a beginning of it ("a:" before "::"). Read back by the first
     // separator, such a value would be cut there.
     static bool separatorInside(const char *value, std::size_t size, const std::string &separator);
+    // Whether the separator can join the values of the lines that requests 13 and 14 carry: it is
+    // not empty, holds no "|" (a piece of the request text), quotation mark or line break, and does
+    // not begin with a character of the stored form of dates, numbers, times and combinations (a
+    // digit, "-", "." or "#"), which it would be found inside.
+    static bool usableSeparator(const QString &separator);
 
 private:
     enum Form { Raw, Number, Date, Time, Combination };

@@ -153,17 +153,29 @@ QStringList columnItems(const QVector<QStringList> &rows, const QStringList &key
     return items;
 }
 
+// A cell of an exported column as the file would show it: a date in the user's date format, a
+// number with the locale's decimal point, ... as the record window's writer shows it.
+QString shownCell(GermHost *host, const GermPaths &paths, int path, const QString &stored, const QString &separator)
+{
+    const omObject *object = nullptr;
+    const omField *field = paths.lastField(path, &object);
+    const QString value = field ? CsvWriter(host, object, {field}, separator).displayValue(0, stored) : stored;
+    return CsvWriter::oneLine(value);
+}
+
 // Refuses an export whose cell (index `cell` of the exported columns of line `line`) holds the
-// separator. The box shows rich text: what came from the records and the request is escaped.
-void refuseSeparator(GermHost *host, const QStringList &row, const QVector<int> &exported, int cell, int line,
+// separator. The box shows rich text: what came from the records and the request is escaped,
+// and the values are shown as in the file, never in their stored form.
+void refuseSeparator(GermHost *host, const GermPaths &paths, const QVector<int> &exported, int cell, int line,
                      const QString &separator, const QString &captionText)
 {
+    const QStringList &row = paths.cells().at(line);
     const QStringList captions = captionText.split(separator);
-    const QString marked = CsvWriter::oneLine(row.at(exported.at(cell)))
+    const QString marked = shownCell(host, paths, exported.at(cell), row.at(exported.at(cell)), separator)
                                .toHtmlEscaped()
                                .split(separator.toHtmlEscaped())
                                .join(QLatin1String("<b>") + separator.toHtmlEscaped() + QLatin1String("</b>"));
-    const QString first = CsvWriter::oneLine(row.at(exported.first()));
+    const QString first = shownCell(host, paths, exported.first(), row.at(exported.first()), separator);
     const QString text = trc(QStringLiteral("Illegal character ( <b>%2</b> ) in line %1 - data will not be exported"))
                              .arg(QString::number(line + 1), separator.toHtmlEscaped())
                          + QLatin1String("<br/><br/>") + captions.value(0).toHtmlEscaped() + QLatin1String(": \"")
@@ -251,7 +263,7 @@ void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
                                  ? std::search(cell, cell + size, separatorUtf8.cbegin(), separatorUtf8.cend()) != cell + size
                                  : CsvWriter::separatorInside(cell, std::size_t(size), separatorUtf8);
             if (cut)
-                return refuseSeparator(host, paths.cells().at(r), exported, i, r, separator, parts.at(3));
+                return refuseSeparator(host, paths, exported, i, r, separator, parts.at(3));
             if (i > 0)
                 answer.append(separatorUtf8.data(), int(separatorUtf8.size()));
             answer.append(cell, size);

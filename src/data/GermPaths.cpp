@@ -78,6 +78,12 @@ int GermPaths::singleStepField(int path) const
     return path >= 0 && path < m_paths.size() && m_paths.at(path).size() == 1 ? m_paths.at(path).first().fieldId : -1;
 }
 
+const omField *GermPaths::lastField(int path, const omObject **object) const
+{
+    *object = path >= 0 && path < m_paths.size() ? m_host->getObject(m_paths.at(path).last().objectId) : nullptr;
+    return *object ? (*object)->fieldById(m_paths.at(path).last().fieldId) : nullptr;
+}
+
 QString GermPaths::stepTable(const QString &tag) const
 {
     const int bar = tag.indexOf(QLatin1Char('_'));
@@ -111,9 +117,11 @@ bool GermPaths::addSteps(const QStringList &steps, const QString &innerSeparator
         const QString table = stepTable(pieces.at(0));
         if (table.isEmpty())
             return false;
+        int objectId = -1;
+        Req::readId(pieces.at(0), &objectId);
         if (i == 0)
-            Req::readId(pieces.at(0), &firstObject);
-        path.append({i == 0 ? QString() : table, fieldId});
+            firstObject = objectId;
+        path.append({i == 0 ? QString() : table, fieldId, objectId});
     }
     m_paths.append(path);
     m_firstObjects.append(firstObject);

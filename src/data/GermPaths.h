@@ -12,6 +12,8 @@
 
 class GermHost;
 class QSqlDatabase;
+class omField;
+class omObject;
 
 // Values reached from records, possibly through object links, for many records at once.
 //
@@ -41,6 +43,9 @@ public:
     int firstObjectId(int path) const;
     // The field id of a path of one step (a field of the record itself); -1 for a longer path.
     int singleStepField(int path) const;
+    // The field whose value a path ends on, and its object; null for a step through a link table
+    // or a field the structure does not hold.
+    const omField *lastField(int path, const omObject **object) const;
 
     // The table of a step: the link table for "<a>_<b>" or for an equal-link object's id, else
     // "t<id>". Empty for an equal-link object that has no table.
@@ -64,6 +69,7 @@ private:
     {
         QString table; // empty for the first step: the request's table
         int fieldId;
+        int objectId; // the object whose table the step reads; -1 for a link table
     };
     bool addSteps(const QStringList &steps, const QString &innerSeparator);
 

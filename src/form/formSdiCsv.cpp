@@ -33,14 +33,16 @@ QList<const omField *> formSdi::exportedFields() const
 
 bool formSdi::csvSeparatorUsable()
 {
-    // The separator joins the values of request and answer lines: it must not be taken for a
-    // piece of the request text, a quotation or a line end.
     const QString separator = m_mainWindow->settings.csvSeparator;
-    if (!separator.isEmpty() && !separator.contains(QLatin1Char('|')) && !separator.contains(QLatin1Char('"'))
-        && !separator.contains(QLatin1Char('\n')) && !separator.contains(QLatin1Char('\r')))
+    if (CsvWriter::usableSeparator(separator))
         return true;
+    // No window edits the separator: the application ini holds it, read at start.
     m_mainWindow->showMessage(
-        trc(QStringLiteral("The CSV separator \"%1\" cannot be used: choose another one in the settings")).arg(separator),
+        trc(QStringLiteral("The CSV separator \"%1\" cannot be used: it may not be empty, begin with a digit, \"-\", "
+                           "\".\" or \"#\", or hold a vertical bar, a quotation mark or a line break. The separator is set by "
+                           "the line \"Se=\" of the file %2: write another one there, for example \";\", and start "
+                           "the program again."))
+            .arg(separator, QDir::toNativeSeparators(MainWindow::appIniPath())),
         0, this);
     return false;
 }

@@ -5,6 +5,7 @@
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
 #include "classes/usefulFunctions.h"
+#include "control/ctrlDateEdit.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -68,7 +69,7 @@ modalChat::modalChat(MainWindow *parent)
     auto controls = new QHBoxLayout;
     controls->setObjectName(QStringLiteral("controlBases"));
     controls->setSpacing(0);
-    m_date = new QDateEdit(messages);
+    m_date = new ctrlDateEdit(messages);
     m_date->setObjectName(QStringLiteral("date_Filter"));
     m_date->setCalendarPopup(true);
     m_date->calendarWidget()->setFirstDayOfWeek(Qt::Monday);

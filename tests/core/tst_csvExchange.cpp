@@ -97,6 +97,9 @@ private slots:
     void undecodableLines_data();
     void undecodableLines();
     void longSeparatorCutsNoValue();
+    void storedFormHoldingTheSeparatorIsRefused();
+    void usableSeparators_data();
+    void usableSeparators();
     void headerMapping();
     void preparedValues_data();
     void preparedValues();
@@ -372,6 +375,41 @@ void TestCsvExchange::longSeparatorCutsNoValue()
     const CsvImport::Text last = importText("Sum::N.Name\n2::\"a:\"\n");
     QCOMPARE(last.error, QString());
     QCOMPARE(last.text, QString("-1\nSum::N.Name\n2.00::a:\n"));
+}
+
+void TestCsvExchange::storedFormHoldingTheSeparatorIsRefused()
+{
+    // 28.05.2026 travels as 2461189: with "1" between the values the engine would cut it.
+    CsvImport reader(&m_structure.clients, "1", "dd.MM.yyyy");
+    reader.setText("N.Name1Born\nAnn28.05.2026\nBob1\n");
+    const CsvImport::Text text = reader.importText(-1);
+    QCOMPARE(text.errorLine, 2);
+    QCOMPARE(text.records, 0);
+}
+
+void TestCsvExchange::usableSeparators_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("semicolon") << ";" << true;
+    QTest::newRow("tab") << "\t" << true;
+    QTest::newRow("long") << "::" << true;
+    QTest::newRow("a digit after the first character") << "x1" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("a digit") << "1" << false;
+    QTest::newRow("a minus sign") << "-;" << false;
+    QTest::newRow("a point") << "." << false;
+    QTest::newRow("a number sign") << "#" << false;
+    QTest::newRow("a vertical bar") << ";|" << false;
+    QTest::newRow("a quotation mark") << "\"" << false;
+    QTest::newRow("a carriage return") << "\r" << false;
+}
+
+void TestCsvExchange::usableSeparators()
+{
+    QFETCH(QString, separator);
+    QFETCH(bool, usable);
+    QCOMPARE(CsvWriter::usableSeparator(separator), usable);
 }
 
 void TestCsvExchange::headerMapping()

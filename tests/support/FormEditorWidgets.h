@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QColor>
 #include <QComboBox>
+#include <QImage>
 #include <QDebug>
 #include <QAbstractButton>
 #include <QLabel>
@@ -32,6 +34,21 @@ inline void doubleClickRow(QListWidget *list, const QString &text)
         return;
     list->setCurrentItem(rows.first());
     emit list->itemDoubleClicked(rows.first());
+}
+
+// The blue pixels of the check mark a check-list entry draws left of its text (18 pixels wide):
+// none when it is not checked, or when the style draws no mark.
+inline int checkMarkPixels(QAbstractButton *entry)
+{
+    const QImage image = entry->grab().toImage();
+    int blue = 0;
+    for (int x = 0; x < 18 && x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor colour = image.pixelColor(x, y);
+            blue += colour.blue() > colour.red() + 60 ? 1 : 0;
+        }
+    }
+    return blue;
 }
 
 inline QStringList itemTexts(const QComboBox *box)

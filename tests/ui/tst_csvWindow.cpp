@@ -49,8 +49,11 @@ private slots:
     void dialogClosedWhileImporting();
     void exportAndImportOnTheEngine();
     void refusedExportKeepsTheRecordWindow();
+    void unusableSeparatorNamesItsPlace_data();
+    void unusableSeparatorNamesItsPlace();
 
 private:
+    QAction *listAction(formSdi *window, const QString &text) const;
     modalImportCsv *openDialog(const QByteArray &bytes);
     QTableWidget *preview(modalImportCsv *dialog) const;
     QPushButton *importButton(modalImportCsv *dialog) const;
@@ -386,11 +389,7 @@ void TestCsvWindow::refusedExportKeepsTheRecordWindow()
     m_window->findChild<QToolButton *>("tool_3")->click();
     auto window = m_window->findChild<formSdi *>("formSdi_3");
     QVERIFY(window && window->isVisible());
-    QAction *exportAction = nullptr;
-    for (QAction *action : window->findChildren<QAction *>()) {
-        if (action->text() == "Export")
-            exportAction = action;
-    }
+    QAction *exportAction = listAction(window, "Export");
     QVERIFY(exportAction && exportAction->isEnabled());
     m_window->settings.csvSeparator = ",";
     const QString path = QDir(m_files.path()).filePath("refused.csv");
@@ -406,6 +405,60 @@ void TestCsvWindow::refusedExportKeepsTheRecordWindow()
     QVERIFY(!m_window->promoPage() || !m_window->promoPage()->isVisible());
     QVERIFY(m_window->isLocal());
     QTRY_VERIFY_WITH_TIMEOUT(!m_window->isProgressShown(), 3000);
+}
+
+QAction *TestCsvWindow::listAction(formSdi *window, const QString &text) const
+{
+    for (QAction *action : window->findChildren<QAction *>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void TestCsvWindow::unusableSeparatorNamesItsPlace_data()
+{
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("action");
+    // A separator that begins as a stored date, number, time or combination would be found
+    // inside one: a date of 28.05.2026 travels as 2461189.
+    QTest::newRow("a digit, export") << "1" << "Export";
+    QTest::newRow("a digit, import") << "1" << "Import";
+    QTest::newRow("a minus sign") << "-" << "Export";
+    QTest::newRow("a point") << ".;" << "Import";
+    QTest::newRow("a number sign") << "#" << "Export";
+    QTest::newRow("a vertical bar") << "a|b" << "Export";
+    QTest::newRow("a quotation mark") << "\"" << "Import";
+    QTest::newRow("a line break") << "\n" << "Export";
+    QTest::newRow("empty") << "" << "Import";
+}
+
+// No window edits the CSV separator: the refusal names the line of the application ini that
+// holds it, and neither file chooser opens.
+void TestCsvWindow::unusableSeparatorNamesItsPlace()
+{
+    QFETCH(QString, separator);
+    QFETCH(QString, action);
+    m_window->resize(1000, 600);
+    m_window->show();
+    m_window->findChild<QToolButton *>("tool_3")->click();
+    auto window = m_window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(window && window->isVisible());
+    QAction *trigger = listAction(window, action);
+    QVERIFY(trigger && trigger->isEnabled());
+    m_window->settings.csvSeparator = separator;
+    FileChooserAnswers files;
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    trigger->trigger();
+    QCOMPARE(files.requests().size(), 0);
+    QCOMPARE(answerer.seenTexts().size(), 1);
+    const QString text = answerer.seenTexts().first();
+    QVERIFY2(text.contains(QString("\"%1\"").arg(separator)), qPrintable(text));
+    QVERIFY2(text.contains("\"Se=\""), qPrintable(text));
+    QVERIFY2(text.contains(QDir::toNativeSeparators(MainWindow::appIniPath())), qPrintable(text));
+    QVERIFY(!text.contains("settings"));
+    QVERIFY(!window->findChild<modalImportCsv *>());
 }
 
 VEXA_TEST_MAIN(TestCsvWindow)

@@ -87,6 +87,7 @@ private slots:
     void fetchedTemplates();
     void documentsButton_data();
     void documentsButton();
+    void documentsOfARecordWithAPathForFolder_data();
     void documentsOfARecordWithAPathForFolder();
 
 private:
@@ -584,14 +585,22 @@ void TestLinkFormDocuments::documentsButton()
     m_window->officeSuiteFound = false;
 }
 
+void TestLinkFormDocuments::documentsOfARecordWithAPathForFolder_data()
+{
+    QTest::addColumn<int>("formId");
+    QTest::newRow("the card's button") << 40;
+    QTest::newRow("the list's button without a card") << 41;
+}
+
 // A record whose folder value climbs out of the form's folder opens no list: the user is told.
 void TestLinkFormDocuments::documentsOfARecordWithAPathForFolder()
 {
-    auto form = static_cast<omFormLink *>(m_window->getForm(40));
+    QFETCH(int, formId);
+    auto form = static_cast<omFormLink *>(m_window->getForm(formId));
     form->templateFolder = "[City.Title]";
-    addTemplate(40, "top.ott", "Top");
+    addTemplate(formId, "top.ott", "Top");
     FakeHub hub(FakeHub::Sync);
-    viewFormLink *view = openView(&hub, 40);
+    viewFormLink *view = openView(&hub, formId);
     hub.responder = [this](const FakeHub::Request &request, QByteArray *payload) {
         if (!m_project.serve(request.code, request.payload, payload))
             return false;
@@ -599,8 +608,12 @@ void TestLinkFormDocuments::documentsOfARecordWithAPathForFolder()
         return true;
     };
     view->LoadData(42, false);
-    QCOMPARE(view->cardPane->templateFolderValue, QString(".."));
+    if (view->cardPane)
+        QCOMPARE(view->cardPane->templateFolderValue, QString(".."));
+    else
+        QCOMPARE(view->listPane->templateFolderValues.value(42), QString(".."));
     m_dialogs->clickButton("OK");
+    QVERIFY(!documentsButton(view)->isHidden());
     documentsButton(view)->click();
     QCOMPARE(m_dialogs->seenTexts(), QStringList{"The template folder \"..\" of this record is not a valid folder name."});
     QVERIFY(!m_office.calls.contains("show"));

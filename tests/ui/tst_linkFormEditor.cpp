@@ -14,6 +14,7 @@
 #include "OM/formLinkField/omFormLinkObjField.h"
 #include "OM/formLinkField/omFormLinkRadioField.h"
 #include "OM/omObject.h"
+#include "classes/Settings.h"
 #include "classes/Str.h"
 #include "classes/zizip/zizip.h"
 #include "control/ctrlPopupCombiEx.h"
@@ -29,6 +30,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -85,6 +87,8 @@ private slots:
     void paneShowsWhatIsStored();
     void systemObjectForm();
     void tabChoiceThroughThePopup();
+    void checkListsShowTheirMarks_data();
+    void checkListsShowTheirMarks();
     void fieldsWithoutObjectFieldKeepTheirPlace();
     void childObjectDialog();
     void everyTextIsTranslated_data();
@@ -406,6 +410,43 @@ void TestLinkFormEditor::tabChoiceThroughThePopup()
     QCOMPARE(editor.workingForm().tabs, QList<int>({1, 4}));
     popup->close();
     clients->tabTitles = titles;
+}
+
+void TestLinkFormEditor::checkListsShowTheirMarks_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Control") << "obj_Combi_Btns";
+    QTest::newRow("visible") << "obj_Combi_Tabs";
+    QTest::newRow("editable") << "obj_Combi_EditTabs";
+}
+
+// Under the program's style sheet each check list of the editor marks what is checked, and a
+// click takes the mark away.
+void TestLinkFormEditor::checkListsShowTheirMarks()
+{
+    QFETCH(QString, button);
+    qApp->setStyleSheet(Settings().styleSheet());
+    modalLinkForm editor(panel(), owner()->takenNames(), false);
+    choose(child<QComboBox>(&editor, "boxObj"), "Clients");
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    child<QPushButton>(&editor, button)->click();
+    QPointer<ctrlPopupCombiEx> popup = editor.findChild<ctrlPopupCombiEx *>();
+    QVERIFY(popup && popup->isVisible());
+    const QList<QAbstractButton *> rows = popup->findChildren<QAbstractButton *>(QRegularExpression("^radio_ccc_"));
+    QVERIFY(!rows.isEmpty());
+    for (QAbstractButton *row : rows) {
+        QVERIFY(row->isChecked());
+        QVERIFY2(checkMarkPixels(row) > 8, qPrintable(row->text()));
+    }
+    rows.first()->click();
+    QVERIFY(!rows.first()->isChecked());
+    QCOMPARE(checkMarkPixels(rows.first()), 0);
+    if (!qEnvironmentVariableIsEmpty("VEXA_GRAB_DIR"))
+        popup->grab().save(QDir(qEnvironmentVariable("VEXA_GRAB_DIR")).filePath(button + ".png"));
+    popup->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!popup);
 }
 
 void TestLinkFormEditor::fieldsWithoutObjectFieldKeepTheirPlace()

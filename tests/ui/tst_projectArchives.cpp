@@ -366,6 +366,10 @@ void TestProjectArchives::exportAndImportAgain()
     QCOMPARE(m_window->projectName, QString("Imported"));
     QVERIFY(m_window->hostsBase());
     QVERIFY(!page->isVisible());
+    // The work area speaks of the imported project, not of opening one.
+    const QString startPage = m_window->promoPage()->pageHtml();
+    QVERIFY(m_window->promoPage()->isVisible());
+    QVERIFY2(startPage.contains("Project Imported is open."), qPrintable(startPage));
     QVERIFY(!QFileInfo::exists(root() + "/_import"));
     QCOMPARE(answerer.unexpected(), 0);
     m_window->closeProject();

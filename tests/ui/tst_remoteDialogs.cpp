@@ -42,6 +42,8 @@ private slots:
     void chatSending();
     void chatDateFilter_data();
     void chatDateFilter();
+    void chatDateTyped_data();
+    void chatDateTyped();
     void chatLinks_data();
     void chatLinks();
     void chatMessages_data();
@@ -327,6 +329,39 @@ void TestRemoteDialogs::chatDateFilter()
         texts << QString::fromUtf8(call.at(1).toByteArray());
     QCOMPARE(texts, asked);
     QVERIFY(chat.history()->toPlainText().trimmed().isEmpty());
+}
+
+void TestRemoteDialogs::chatDateTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("asked");
+    const QString weekAgo = QDate::currentDate().addDays(-7).toString("dd.MM.yyyy");
+    QTest::newRow("a week ago in the user's format") << weekAgo << QStringList{"7"};
+    QTest::newRow("no date: refused, nothing asked") << "15.3x" << QStringList{};
+}
+
+// A date typed into the chat's calendar date editor, wherever the click put the cursor, is read
+// as typed; a text that is no date is refused where it stands.
+void TestRemoteDialogs::chatDateTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, asked);
+    modalChat chat(m_window);
+    chat.show();
+    QVERIFY(QTest::qWaitForWindowActive(&chat));
+    QSignalSpy spy(&chat, &modalChat::RequestData);
+    QDateEdit *editor = chat.dateFilter();
+    auto line = editor->findChild<QLineEdit *>();
+    QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+    QVERIFY(editor->hasFocus());
+    QTest::keyClicks(editor, typed);
+    QTest::keyClick(editor, Qt::Key_Tab);
+    QStringList texts;
+    for (const QList<QVariant> &call : spy)
+        texts << QString::fromUtf8(call.at(1).toByteArray());
+    QCOMPARE(texts, asked);
+    QCOMPARE(editor->text(), typed);
+    QCOMPARE(editor->styleSheet().contains("255, 170, 170"), asked.isEmpty());
 }
 
 void TestRemoteDialogs::chatLinks_data()

@@ -1,3 +1,4 @@
+#include "FormEditorWidgets.h"
 #include "MessageCatcher.h"
 #include "testMain.h"
 
@@ -225,19 +226,8 @@ void TestStyleSheet::checkListsShowTheirMarks()
     auto checked = list->findChild<QToolButton *>("radio_ccc_2");
     QVERIFY(checked->isChecked() && !unchecked->isChecked());
     // The mark stands left of the text, where both rows are otherwise alike.
-    const auto blueIn = [](QToolButton *button) {
-        const QImage image = button->grab().toImage();
-        int blue = 0;
-        for (int x = 0; x < 18; ++x) {
-            for (int y = 0; y < image.height(); ++y) {
-                const QColor colour = image.pixelColor(x, y);
-                blue += colour.blue() > colour.red() + 60 ? 1 : 0;
-            }
-        }
-        return blue;
-    };
-    QVERIFY(blueIn(checked) > 8);
-    QCOMPARE(blueIn(unchecked), 0);
+    QVERIFY(FormEditorWidgets::checkMarkPixels(checked) > 8);
+    QCOMPARE(FormEditorWidgets::checkMarkPixels(unchecked), 0);
     // Each name is whole beside its mark.
     for (QToolButton *button : {checked, unchecked})
         QVERIFY(button->width() >= button->sizeHint().width());

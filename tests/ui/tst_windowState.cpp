@@ -50,6 +50,7 @@ void TestWindowState::maximisedWindowStaysMaximised_data()
 {
     QTest::addColumn<QString>("action");
     QTest::newRow("opening a project from the Projects menu") << "project";
+    QTest::newRow("opening a result form") << "form";
     QTest::newRow("exporting records to a CSV file") << "csv";
 }
 
@@ -76,6 +77,12 @@ void TestWindowState::maximisedWindowStaysMaximised()
         QVERIFY(entry);
         entry->trigger();
         QVERIFY(window->isLocal());
+    } else if (action == "form") {
+        auto tool = window->findChild<QToolButton *>("tool_31");
+        QVERIFY(tool);
+        tool->click();
+        const auto view = [window] { return window->findChild<QWidget *>("viewForm_31"); };
+        QTRY_VERIFY(view() && view()->isVisible());
     } else {
         auto tool = window->findChild<QToolButton *>("tool_3");
         QVERIFY(tool);

@@ -1,0 +1,314 @@
+#include "DialogAnswerer.h"
+#include "ExampleProject.h"
+#include "FakeHub.h"
+#include "FileOpenerRecorder.h"
+#include "RecordingOfficeBackend.h"
+#include "structureText.h"
+#include "testMain.h"
+
+#include "MainWindow.h"
+#include "OM/form/omFormBal.h"
+#include "OM/form/omFormLink.h"
+#include "form/formSdi.h"
+#include "sdi/StructureOwner.h"
+#include "view/viewFormBal.h"
+#include "view/viewFormLink.h"
+#include "view/viewFormResult.h"
+
+#include <QAbstractButton>
+#include <QDirIterator>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <memory>
+
+using namespace Enums;
+
+namespace {
+
+// The five places with a Documents button, and the folder their templates lie in.
+enum Source { RecordWindow, LinkCard, LinkList, ResultList, BalanceCard };
+
+void addSources()
+{
+    QTest::addColumn<int>("source");
+    QTest::newRow("record window card") << int(RecordWindow);
+    QTest::newRow("link form card") << int(LinkCard);
+    QTest::newRow("link form without card") << int(LinkList);
+    QTest::newRow("result list") << int(ResultList);
+    QTest::newRow("balance card") << int(BalanceCard);
+}
+
+// A card of Clients whose records' templates lie in the sub-folder of their city, and a list of
+// Clients without a card.
+const char *const cardForm = "<FR t=\"1\" id=\"40\" n=\"Client card\" oid=\"3\" btn=\"1,3,4\" etabs=\"1\" tabs=\"1\" >"
+                             "<FF><F id=\"5\" t=\"1\" l=\"1\" /></FF></FR>";
+const char *const listForm = "<FR t=\"1\" id=\"41\" n=\"Client list\" oid=\"3\" btn=\"1,3,4\" etabs=\"1\" >"
+                             "<FF><F id=\"5\" t=\"1\" l=\"1\" /></FF></FR>";
+
+const QByteArray stamp = "20150126103000";
+
+// The project folder's entries, by their paths inside it.
+QStringList entriesOf(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
+}
+
+// Answers the Documents dialog: its entries go to *listed, the first is chosen once meanwhile
+// (what happens while the user looks) has run.
+void chooseFirst(DialogAnswerer *answers, QStringList *listed, const std::function<void()> &meanwhile = {})
+{
+    answers->answerWith([listed, meanwhile](QWidget *dialog) {
+        auto list = dialog->findChild<QListWidget *>("listDocuments");
+        for (int row = 0; row < list->count(); ++row)
+            *listed << list->item(row)->text();
+        list->setCurrentRow(0);
+        if (meanwhile)
+            meanwhile();
+        dialog->findChild<QPushButton *>("ctrl_OpenClose")->click();
+    });
+}
+
+} // namespace
+
+// What a user meets when a template cannot be used as it was listed, at each of the five places
+// with a Documents button: a template removed from its folder while the Documents dialog is
+// open, and a server whose template list names paths instead of file names. The user is told or
+// is not offered the name; no document is made; nothing is written outside the template folder.
+class TestDocumentsBadInput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void templateRemovedWhileTheDialogIsOpen_data();
+    void templateRemovedWhileTheDialogIsOpen();
+    void serverListNamingPaths_data();
+    void serverListNamingPaths();
+
+private:
+    // The window of the source, its requests answered by the engine through the hub (a
+    // template list and a template by what the test queues), on Anna (42) where it shows a
+    // record.
+    QWidget *openSource(Source source, FakeHub *hub);
+    // The one Documents button the window shows.
+    static QAbstractButton *documentsButton(QWidget *window);
+    // The template folder of the source, for Anna.
+    QString templateFolder(Source source) const;
+    int sourceId(Source source) const;
+
+    ExampleProject m_project;
+    MainWindow *m_window = nullptr;
+    RecordingOfficeBackend m_office;
+    std::unique_ptr<omFormBal> m_balance;
+    std::unique_ptr<QWidget> m_open;
+};
+
+void TestDocumentsBadInput::initTestCase()
+{
+    QString problem;
+    QVERIFY2(m_project.open(&problem), qPrintable(problem));
+    m_window = m_project.window;
+    auto card = static_cast<omFormLink *>(structureText::form(cardForm));
+    card->templateFolder = "[City.Title]";
+    QVERIFY(m_window->structure()->storeChanges({}, {card, structureText::form(listForm)}));
+    m_balance = ExampleProject::accountBalanceForm();
+    m_window->resize(1000, 600);
+    m_window->show();
+    OfficeBackend::setCurrent(&m_office);
+}
+
+void TestDocumentsBadInput::cleanup()
+{
+    m_open.reset();
+    m_office.calls.clear();
+    m_office.texts.clear();
+    m_project.restore();
+    for (const Source source : {RecordWindow, LinkCard, LinkList, ResultList, BalanceCard})
+        QDir(templateFolder(source)).removeRecursively();
+}
+
+int TestDocumentsBadInput::sourceId(Source source) const
+{
+    switch (source) {
+    case RecordWindow:
+        return 3;
+    case LinkCard:
+        return 40;
+    case LinkList:
+        return 41;
+    case ResultList:
+        return 31;
+    case BalanceCard:
+        return m_balance->id;
+    }
+    return -1;
+}
+
+QString TestDocumentsBadInput::templateFolder(Source source) const
+{
+    const QDir project(m_window->projectFolder(m_window->projectName));
+    switch (source) {
+    case RecordWindow:
+        return project.filePath(m_window->getObject(3)->fullName());
+    case LinkCard:
+        return project.filePath(m_window->getForm(40)->fullName() + "/Minsk");
+    case BalanceCard:
+        return project.filePath(m_balance->fullName());
+    default:
+        return project.filePath(m_window->getForm(sourceId(source))->fullName());
+    }
+}
+
+QWidget *TestDocumentsBadInput::openSource(Source source, FakeHub *hub)
+{
+    hub->responder = [this](const FakeHub::Request &request, QByteArray *payload) {
+        if (request.code == RC_GetTemplate || request.code == RC_TemplatesList)
+            return false;
+        return m_project.serve(request.code, request.payload, payload);
+    };
+    QWidget *window = nullptr;
+    switch (source) {
+    case RecordWindow:
+        window = new formSdi(m_window, m_window->getObject(3));
+        break;
+    case LinkCard:
+    case LinkList:
+        window = new viewFormLink(m_window, m_window->getForm(sourceId(source)));
+        break;
+    case ResultList:
+        window = new viewFormResult(m_window, m_window->getForm(31));
+        break;
+    case BalanceCard:
+        window = new viewFormBal(m_window, m_balance.get());
+        break;
+    }
+    m_open.reset(window);
+    window->setObjectName(QString(source == RecordWindow ? "formSdi_%1" : "viewForm_%1").arg(sourceId(source)));
+    hub->attach(window);
+    window->show();
+    switch (source) {
+    case RecordWindow:
+        static_cast<formSdi *>(window)->LoadData(42, false);
+        break;
+    case LinkCard:
+    case LinkList:
+        static_cast<viewFormLink *>(window)->LoadData(42, false);
+        break;
+    case ResultList:
+        static_cast<viewFormResult *>(window)->LoadData(-1, false);
+        break;
+    case BalanceCard:
+        static_cast<viewFormBal *>(window)->LoadData(42, false);
+        break;
+    }
+    return window;
+}
+
+QAbstractButton *TestDocumentsBadInput::documentsButton(QWidget *window)
+{
+    QList<QAbstractButton *> shown;
+    for (QAbstractButton *button : window->findChildren<QAbstractButton *>("btn_Documents")) {
+        if (button->isVisible() && button->isEnabled())
+            shown << button;
+    }
+    return shown.size() == 1 ? shown.first() : nullptr;
+}
+
+void TestDocumentsBadInput::templateRemovedWhileTheDialogIsOpen_data()
+{
+    addSources();
+}
+
+void TestDocumentsBadInput::templateRemovedWhileTheDialogIsOpen()
+{
+    QFETCH(int, source);
+    m_window->officeSuiteFound = true;
+    const QString folder = templateFolder(Source(source));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath("gone.ott");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_office.texts.insert(path, "Document\n");
+    FakeHub hub;
+    QWidget *window = openSource(Source(source), &hub);
+    QAbstractButton *button = documentsButton(window);
+    QVERIFY(button);
+
+    DialogAnswerer answers;
+    QStringList listed;
+    // Someone else removes the template meanwhile.
+    chooseFirst(&answers, &listed, [&path] { QFile::remove(path); });
+    answers.clickButton("OK");
+    FileOpenerRecorder desktop;
+    const int before = hub.requests.size();
+    button->click();
+    QCOMPARE(listed, QStringList{"gone"});
+    QCOMPARE(answers.answered(), 2);
+    QCOMPARE(answers.seenTexts().last(), QString("The template \"gone.ott\" was not found."));
+    // No document, and nothing asked of the engine for one.
+    QVERIFY(m_office.calls.isEmpty());
+    QVERIFY(desktop.opened.isEmpty());
+    for (const FakeHub::Request &request : hub.requests.mid(before))
+        QVERIFY2(request.code < RC_ExportOfficeCard || request.code > RC_ExportOfficeFilters, qPrintable(QString::number(request.code)));
+    // The overlay of the reload before the export fades out; Documents is offered again.
+    QTRY_VERIFY(!m_window->isProgressShown());
+    QVERIFY(button->isEnabled());
+}
+
+void TestDocumentsBadInput::serverListNamingPaths_data()
+{
+    addSources();
+}
+
+// Only the template with a file name is offered; fetched, it lands in the template folder, and
+// no other entry of the project folder comes or goes.
+void TestDocumentsBadInput::serverListNamingPaths()
+{
+    QFETCH(int, source);
+    m_window->officeSuiteFound = true;
+    m_window->setProjectKind(PT_Remote, false);
+    const QString project = m_window->projectFolder(m_window->projectName);
+    const QStringList before = entriesOf(project);
+    const QByteArray id = QByteArray::number(sourceId(Source(source)));
+    // The card's templates are those of the sub-folder of Anna's city.
+    const QByteArray good = "good.ott:" + stamp + (source == LinkCard ? ":Minsk" : "");
+    FakeHub hub;
+    hub.answer(RC_TemplatesList, id + "||;../evil.ott:" + stamp + "||:" + good + "||:sub/evil.ott:" + stamp
+                                     + "||:..\\evil.ott:" + stamp + "||:evil.ott:" + stamp + ":..||:evil.ott:" + stamp
+                                     + ":a/b||:evil.ott:" + stamp + ":Minsk/..||:..:" + stamp);
+    hub.answer(RC_GetTemplate, "good.ott:x|||" + stamp + "|||bytes");
+    const QString cached = QDir(templateFolder(Source(source))).filePath("good.ott");
+    m_office.texts.insert(cached, "Document\n");
+    QWidget *window = openSource(Source(source), &hub);
+    QAbstractButton *button = documentsButton(window);
+    QVERIFY(button);
+
+    DialogAnswerer answers;
+    QStringList listed;
+    chooseFirst(&answers, &listed);
+    FileOpenerRecorder desktop;
+    button->click();
+    QCOMPARE(listed, QStringList{"good"});
+    QCOMPARE(answers.answered(), 1);
+    QCOMPARE(hub.payloads(RC_GetTemplate).size(), 1);
+    QVERIFY(m_office.calls.contains("show"));
+    // Nothing went; what came is the template and the folders it lies in.
+    QStringList made = entriesOf(project);
+    for (const QString &entry : before)
+        QVERIFY2(made.removeOne(entry), qPrintable(entry + " is gone"));
+    QStringList expected;
+    for (QString path = cached; path != project && !before.contains(QDir(project).relativeFilePath(path));
+         path = QFileInfo(path).path())
+        expected.prepend(QDir(project).relativeFilePath(path));
+    QCOMPARE(made, expected);
+}
+
+VEXA_TEST_MAIN(TestDocumentsBadInput)
+#include "tst_documentsBadInput.moc"
