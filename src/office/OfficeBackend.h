@@ -21,12 +21,14 @@ struct TextCopy
     QHash<QString, QString> pictures;
 };
 
-// start..end of a text document's text becomes the text, positions as WriterBackend counts them.
+// start..end of a text document's text, which reads `replaced`, becomes the text; positions as
+// WriterBackend counts them.
 struct TextEdit
 {
     int start;
     int end;
     QString text;
+    QString replaced;
 };
 
 // What the office classes ask of the office itself. The compiled-in back end drives the private
@@ -71,8 +73,9 @@ public:
     // its own size. A range whose ends lie in different cells, or in a cell and outside the
     // table, changes nothing.
     virtual void replaceRange(int start, int end, const QString &text) = 0;
-    // The replacements one after the other, each on the text the ones before it left.
-    virtual void replaceRanges(const QList<TextEdit> &edits) = 0;
+    // The replacements one after the other, each on the text the ones before it left; the
+    // text is textLength characters long before the first.
+    virtual void replaceRanges(const QList<TextEdit> &edits, int textLength) = 0;
     virtual bool pictureAt(int start, int end, const QString &file) = 0;
     // Keeps start..end (in the office, formats included) for pasteKept and gives its text, which
     // also goes to OfficeClipboard.

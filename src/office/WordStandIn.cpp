@@ -31,7 +31,7 @@ struct Document
     WriterAutomation *office() const
     {
         if (!m_pending.isEmpty()) {
-            writer->replaceRanges(m_pending);
+            writer->replaceRanges(m_pending, m_lengthBeforePending);
             m_pending.clear();
         }
         return writer.get();
@@ -71,7 +71,9 @@ struct Document
             office()->replaceRange(start, end, with);
             m_cached = false;
         } else {
-            m_pending.append({start, end, with});
+            if (m_pending.isEmpty())
+                m_lengthBeforePending = int(m_text.size());
+            m_pending.append({start, end, with, gone});
             m_text.replace(start, end - start, with);
         }
         follow(start, end, with.size());
@@ -182,6 +184,7 @@ private:
     std::vector<std::weak_ptr<Bounds>> m_ranges;
     // The replacements the office has not had yet, in the order they were made.
     mutable QList<TextEdit> m_pending;
+    int m_lengthBeforePending = 0;
     QString m_kept;
     mutable QString m_text;
     mutable bool m_cached = false;

@@ -181,9 +181,9 @@ void WriterAutomation::replaceRange(int start, int end, const QString &text)
     call(0, [&] { d->replaceRange(start, end, text); return 0; });
 }
 
-void WriterAutomation::replaceRanges(const QList<TextEdit> &edits)
+void WriterAutomation::replaceRanges(const QList<TextEdit> &edits, int textLength)
 {
-    call(0, [&] { d->replaceRanges(edits); return 0; });
+    call(0, [&] { d->replaceRanges(edits, textLength); return 0; });
 }
 
 bool WriterAutomation::pictureAt(int start, int end, const QString &file)

@@ -98,8 +98,9 @@ public:
     // The range becomes the text (each "\r" a paragraph end), or the picture at its own size; a
     // range that crosses the bounds of a table cell changes nothing.
     void replaceRange(int start, int end, const QString &text);
-    // The replacements one after the other in one call, each on the text the ones before left.
-    void replaceRanges(const QList<TextEdit> &edits);
+    // The replacements one after the other in one call, each on the text the ones before left;
+    // the text is textLength characters long (as documentText() counts) before the first.
+    void replaceRanges(const QList<TextEdit> &edits, int textLength);
     bool pictureAt(int start, int end, const QString &file);
     // Keeps start..end in the office for pasteKept; its text, which also goes to OfficeClipboard.
     QString keepRange(int start, int end);

@@ -159,9 +159,10 @@ void viewFormLink::writer_processDelFunction()
     QString text = writerAutomation->documentText();
     // The deletions inside one paragraph go to the office together.
     QList<TextEdit> edits;
+    int length = 0;
     const auto flush = [&] {
         if (!edits.isEmpty())
-            writerAutomation->replaceRanges(edits);
+            writerAutomation->replaceRanges(edits, length);
         edits.clear();
     };
     for (const QString &placeholder : templateVocabulary::documentPlaceholders(text)) {
@@ -186,7 +187,9 @@ void viewFormLink::writer_processDelFunction()
             const int to = count > 0 ? qMin(text.size(), end + count) : end;
             const QStringRef gone = text.midRef(from, to - from);
             if (!gone.contains(QLatin1Char('\n')) && !gone.contains(QLatin1Char('\r'))) {
-                edits.append({from, to, QString()});
+                if (edits.isEmpty())
+                    length = int(text.size());
+                edits.append({from, to, QString(), gone.toString()});
                 text.remove(from, to - from);
                 continue;
             }

@@ -50,6 +50,7 @@ private slots:
     void wordCopiesReadAsTheOfficeReadsThem_data();
     void wordCopiesReadAsTheOfficeReadsThem();
     void wordDocumentsTakeTheSameCallsForAnyRows();
+    void replacementsNearTheEndBesideAField();
 
 private:
     QTemporaryDir m_dir;
@@ -215,6 +216,41 @@ void TestRegionCopies::wordDocumentsTakeTheSameCallsForAnyRows()
         QVERIFY2(body.contains(i == 0 ? "Total 3" : "Total 30") && !body.contains("[Del(") && !body.contains("[Title]"),
                  qPrintable(body));
     }
+}
+
+// A replacement near the end of a long text is found from the end; a date field behind it, whose
+// text is longer than the one place it takes, does not move it.
+void TestRegionCopies::replacementsNearTheEndBesideAField()
+{
+    const QString path = m_dir.filePath("field.fodt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((head + "<text:p>" + QString(300, 'a') + "</text:p><text:p>[X] and [Y] on "
+                    "<text:date text:date-value=\"2026-12-19\">19.12.2026</text:date> end</text:p>" + tail)
+                       .toUtf8());
+    }
+    OfficeObject word("Word.Application");
+    OfficeObject *document = word.querySubObject("Documents()")->querySubObject("Add(QVariant)", path);
+    QVERIFY(document);
+    OfficeObject *find = document->querySubObject("Content")->querySubObject("Find");
+    for (const char *placeholder : {"[X]", "[Y]"}) {
+        QVariantList all{placeholder, true, false, false, false, false, true, 0, false, "value", 2};
+        QVERIFY(find->dynamicCall("Execute(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,"
+                                  "QVariant,QVariant,QVariant)",
+                                  all)
+                    .toBool());
+    }
+    const QString saved = m_dir.filePath("field.docx");
+    QList<QVariant> arguments{saved, 16};
+    QVERIFY(document->dynamicCall("SaveAs(QVariant,QVariant)", arguments).toBool());
+    OfficeObject *again =
+        word.querySubObject("Documents()")->querySubObject("Open(QVariant,QVariant,QVariant)", saved, false, true);
+    QVERIFY(again);
+    const QString text = again->querySubObject("Content")->property("Text").toString();
+    const QString last = text.section('\r', -1);
+    QVERIFY2(last.startsWith("value and value on ") && last.endsWith(" end"), qPrintable(last));
+    word.dynamicCall("Quit()");
 }
 
 VEXA_OFFICE_TEST_MAIN(TestRegionCopies)

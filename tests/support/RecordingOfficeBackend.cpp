@@ -116,7 +116,7 @@ public:
     {
         text().replace(start, end - start, QString(with).replace('\r', '\n'));
     }
-    void replaceRanges(const QList<TextEdit> &edits) override
+    void replaceRanges(const QList<TextEdit> &edits, int) override
     {
         for (const TextEdit &edit : edits)
             replaceRange(edit.start, edit.end, edit.text);

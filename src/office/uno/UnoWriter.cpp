@@ -346,18 +346,31 @@ public:
     {
         guarded<bool>("Word::replaceRange", false, [&] { return replaceOne(start, end, text); });
     }
-    void replaceRanges(const QList<TextEdit> &edits) override
+    void replaceRanges(const QList<TextEdit> &edits, int textLength) override
     {
         guarded<bool>("Word::replaceRanges", false, [&] {
-            for (const TextEdit &edit : edits)
-                replaceOne(edit.start, edit.end, edit.text);
+            int length = textLength;
+            for (const TextEdit &edit : edits) {
+                replaceOne(edit, length);
+                length += int(edit.text.size()) - (edit.end - edit.start);
+            }
             return true;
         });
     }
-    // start..end becomes the text; false, nothing changed, for a range across a cell's bounds.
-    bool replaceOne(int start, int end, const QString &text)
+    void replaceOne(const TextEdit &edit, int textLength)
     {
-        uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
+        // A place found from the end that does not read what the edit replaces (a field reads
+        // longer than the one place it takes) is found from the start.
+        uno::Reference<text::XTextCursor> cursor = cursorAt(edit.start, edit.end, textLength);
+        const bool nearEnd = textLength >= edit.start && textLength - edit.start < edit.start;
+        if (nearEnd && cursor.is() && toQ(cursor->getString()) != edit.replaced)
+            cursor = cursorAt(edit.start, edit.end);
+        replaceOne(cursor, edit.start, edit.text);
+    }
+    // start..end becomes the text; false, nothing changed, for a range across a cell's bounds.
+    bool replaceOne(int start, int end, const QString &text) { return replaceOne(cursorAt(start, end), start, text); }
+    bool replaceOne(const uno::Reference<text::XTextCursor> &cursor, int start, const QString &text)
+    {
         if (!cursor.is())
             return false;
         forgetPlace();
@@ -622,8 +635,18 @@ private:
     }
     // A collapsed cursor at the position of the body text, from the kept place when the
     // position lies behind it, otherwise from the start.
-    uno::Reference<text::XTextCursor> bodyCursorAt(const uno::Reference<text::XText> &body, int position) const
+    uno::Reference<text::XTextCursor> bodyCursorAt(const uno::Reference<text::XText> &body, int position,
+                                                   int textLength = -1) const
     {
+        // A position nearer to the end of a text of known length is found from there.
+        if (textLength >= position && textLength - position < position
+            && (m_placeAt < 0 || m_placeAt > position || textLength - position < position - m_placeAt)) {
+            uno::Reference<text::XTextCursor> cursor = body->createTextCursor();
+            cursor->gotoEnd(false);
+            for (int count = textLength - position; count > 0; count -= SAL_MAX_INT16)
+                cursor->goLeft(sal_Int16(qMin<int>(count, SAL_MAX_INT16)), false);
+            return cursor;
+        }
         if (m_placeAt >= 0 && m_placeAt <= position) {
             try {
                 uno::Reference<text::XTextCursor> cursor = body->createTextCursorByRange(m_place);
@@ -649,11 +672,11 @@ private:
     // body may hold whole tables, also when it begins with one (a list region whose first part
     // is a table). Null for a range whose ends lie in different texts otherwise (the body and a
     // cell, or two cells).
-    uno::Reference<text::XTextCursor> cursorAt(int start, int end) const
+    uno::Reference<text::XTextCursor> cursorAt(int start, int end, int textLength = -1) const
     {
         const uno::Reference<text::XText> body = textDocument()->getText();
         if (!needsWalk()) {
-            uno::Reference<text::XTextCursor> cursor = bodyCursorAt(body, start);
+            uno::Reference<text::XTextCursor> cursor = bodyCursorAt(body, start, textLength);
             goRight(cursor, end - start, true);
             return cursor;
         }
