@@ -3,14 +3,16 @@
 #include "OfficeDocumentFiller.h"
 
 // One Word document of a form's document export, made from a template and filled through Word's
-// automation surface (OfficeObject "Word.Application"): list regions cut out once and pasted per
-// row, texts replaced where the selection stands, over the whole document or inside one pasted
-// row, pictures put in place of placeholders, "Del(" applied, then shown or closed unsaved.
+// automation surface (OfficeObject "Word.Application"): list regions cut out once and pasted once
+// for all their rows (every copy filled here first), texts replaced where the selection stands or
+// over the whole document, pictures put in place of placeholders, "Del(" applied, then shown or
+// closed unsaved.
 //
 // Searches match case and take every character literally ("^" is doubled for Word); values are
 // handed in as plain text and written in Word's replacement form (line breaks as paragraphs).
-// Values longer than one replacement takes go in pieces behind a marker. Word's search member is
-// Execute2007 from Word version 12 on, Execute before (and without a version, -1).
+// Values longer than one replacement takes go in pieces behind a marker (a list copy takes them
+// whole). Word's search member is Execute2007 from Word version 12 on, Execute before (and
+// without a version, -1).
 class WordDocumentFiller : public OfficeDocumentFiller
 {
     Q_OBJECT
