@@ -13,6 +13,7 @@
 #include "aDetail/avCardBal.h"
 #include "aList/avListResult.h"
 #include "classes/Settings.h"
+#include "modal/modalTemplatesManager.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeSession.h"
 #include "office/OfficeStarter.h"
@@ -22,10 +23,15 @@
 #include "view/viewFormResult.h"
 
 #include <QAbstractButton>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 
+#include <algorithm>
 #include <memory>
 
 using namespace DocumentsButton;
@@ -66,6 +72,11 @@ const char *const cardForm =
     "<FF><F id=\"5\" t=\"1\" l=\"1\" /></FF>"
     "<CC><C n=\"Orders\" c_oid=\"12\" rel=\"1\" ctrl=\"1\" /><C n=\"Projects\" c_oid=\"5\" rel=\"2\" ctrl=\"1\" /></CC></FR>";
 
+const Kind &kindNamed(const QString &label)
+{
+    return *std::find_if(std::begin(kinds), std::end(kinds), [&label](const Kind &kind) { return label == kind.label; });
+}
+
 bool isSheet(const Kind &kind)
 {
     return QString(kind.program).contains("Excel") || QString(kind.program).contains("Calc");
@@ -76,13 +87,41 @@ QString starterName(const Kind &kind)
     return QString("starter %1").arg(kind.label);
 }
 
+// The processes whose command line names the file: an office or a viewer started for it.
+QStringList processesNaming(const QString &fileName)
+{
+    QStringList found;
+    for (const QString &pid : QDir("/proc").entryList(QDir::Dirs)) {
+        QFile commandLine("/proc/" + pid + "/cmdline");
+        if (pid.toLongLong() > 0 && commandLine.open(QIODevice::ReadOnly)
+            && QString::fromLocal8Bit(commandLine.readAll()).contains(fileName))
+            found << pid;
+    }
+    return found;
+}
+
+// The desktop's answer while it lives.
+class DesktopThatShows
+{
+public:
+    explicit DesktopThatShows(OfficeStarter::DesktopCheck check)
+        : m_previous(OfficeStarter::setDesktopCheck(std::move(check)))
+    {
+    }
+    ~DesktopThatShows() { OfficeStarter::setDesktopCheck(m_previous); }
+
+private:
+    OfficeStarter::DesktopCheck m_previous;
+};
+
 } // namespace
 
 // Documents made from the starters the templates manager writes, as a user makes them: the
 // starter of every office program created in the form's templates manager, then the form's
 // Documents button pressed and the starter chosen. Each document comes, shows the rows of its
 // form, and keeps no placeholder and no end mark of a Calc starter; a document that cannot be
-// made is told in a box.
+// made is told in a box. On a computer whose office has no screen, a finished document and a
+// template to edit are named in a box that offers their folder.
 class TestStarterDocuments : public QObject
 {
     Q_OBJECT
@@ -95,9 +134,13 @@ private slots:
     void readBack();
     void failureIsTold_data();
     void failureIsTold();
+    void nothingHereCanShowIt_data();
+    void nothingHereCanShowIt();
 
 private:
     QStringList expectedValues(QWidget *view, Source source) const;
+    // The program as the template dialog names it on this desktop.
+    QString suiteName(const Kind &kind) const;
     // The starter makeDocument made for the row.
     QString starter(Source source, const QString &kind) const;
 
@@ -168,6 +211,13 @@ QStringList TestStarterDocuments::expectedValues(QWidget *view, Source source) c
     return values;
 }
 
+QString TestStarterDocuments::suiteName(const Kind &kind) const
+{
+    if (QString(kind.program).startsWith("Microsoft"))
+        return kind.program;
+    return (m_window->ottIsLibreOffice ? "LibreOffice " : "OpenOffice ") + QString(kind.program);
+}
+
 QString TestStarterDocuments::starter(Source source, const QString &kind) const
 {
     return m_starters.value(QString("%1, %2").arg(sources[source].label, kind));
@@ -194,18 +244,14 @@ void TestStarterDocuments::makeDocument()
     QFETCH(int, kind);
     const SourceInfo &info = sources[source];
     const Kind &program = kinds[kind];
-    // The suite is named as the template dialog names it on this desktop.
-    const QString suite = QString(program.program).startsWith("Microsoft")
-                              ? QString(program.program)
-                              : (m_window->ottIsLibreOffice ? "LibreOffice " : "OpenOffice ") + QString(program.program);
     m_window->wordVersion = program.version;
     m_window->excelVersion = program.version;
     FileOpenerRecorder desktop;
     omForm *form = m_window->getForm(info.formId);
     {
         DialogAnswerer answers;
-        const QString path = createTemplateAsUser(m_window, m_window->getObject(form->objectId), form, suite,
-                                                  starterName(program), &answers);
+        const QString path = createTemplateAsUser(m_window, m_window->getObject(form->objectId), form,
+                                                  suiteName(program), starterName(program), &answers);
         QVERIFY2(!path.isEmpty(), "no starter is made");
         QCOMPARE(answers.seenTexts().join(" | "), QString());
         // The new starter is opened for editing.
@@ -309,6 +355,95 @@ void TestStarterDocuments::failureIsTold()
     QVERIFY(button->isEnabled());
     QCOMPARE(answers.unexpected(), 0);
     QFile::remove(broken);
+}
+
+void TestStarterDocuments::nothingHereCanShowIt_data()
+{
+    // "document": a finished one, made by Documents; "edit": a starter, by Edit in the templates
+    // manager; "create": a new template, by Create there.
+    QTest::addColumn<QString>("road");
+    QTest::addColumn<bool>("fileManager");
+    QTest::newRow("a finished document, a file manager on the desktop") << "document" << true;
+    QTest::newRow("a finished document, nothing on the desktop") << "document" << false;
+    QTest::newRow("a template to edit, a file manager on the desktop") << "edit" << true;
+    QTest::newRow("a template to edit, nothing on the desktop") << "edit" << false;
+    QTest::newRow("a new template, a file manager on the desktop") << "create" << true;
+}
+
+// With only the office that has no screen, nothing can show a finished document or a template to
+// edit: the box names the file and its folder, and offers to open the folder where the desktop
+// has a program for folders. No office or viewer is left running for the file.
+void TestStarterDocuments::nothingHereCanShowIt()
+{
+    QFETCH(QString, road);
+    QFETCH(bool, fileManager);
+    const QString made = starter(ResultList, "Writer");
+    QVERIFY2(!made.isEmpty(), "makeDocument made no starter for this row");
+    const DesktopThatShows desktopCheck([fileManager](const QString &path) { return fileManager && QFileInfo(path).isDir(); });
+    FileOpenerRecorder desktop;
+    DialogAnswerer answers;
+    QString text;
+    QStringList offered;
+    const auto answerBox = [&](QWidget *box) {
+        text = static_cast<QMessageBox *>(box)->text();
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+            offered << button->text();
+        // The folder is opened where it is offered.
+        const QString press = fileManager ? "Open folder" : "OK";
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+            if (button->text() == press) {
+                button->click();
+                return;
+            }
+        }
+        box->close();
+    };
+    omForm *form = m_window->getForm(sources[ResultList].formId);
+    omObject *object = m_window->getObject(form->objectId);
+    const QStringList keptBefore = QDir(OfficeStarter::keptFolder()).entryList(QDir::Files);
+    QString file = made;
+    if (road == "edit") {
+        QPointer<modalTemplatesManager> manager = new modalTemplatesManager(m_window, m_window, object, form);
+        auto list = manager->findChild<QListWidget *>("listTemplates");
+        const QList<QListWidgetItem *> found = list->findItems(QFileInfo(made).completeBaseName(), Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        list->setCurrentItem(found.first());
+        answers.answerWith(answerBox);
+        manager->findChild<QToolButton *>("btn_Edit")->click();
+        QTRY_VERIFY(manager.isNull());
+    } else if (road == "create") {
+        file = createTemplateAsUser(m_window, object, form, suiteName(kindNamed("Writer")), "new starter", &answers,
+                                    [&] { answers.answerWith(answerBox); });
+        QVERIFY2(!file.isEmpty(), "no template is made");
+    } else {
+        QAbstractButton *button = nullptr;
+        QVERIFY(ExampleProject::openForDocuments(m_window, form->id, &button));
+        QVERIFY2(button, "no Documents button is offered");
+        chooseTemplate(&answers, QFileInfo(made).completeBaseName());
+        answers.answerWith(answerBox);
+        button->click();
+    }
+    // The dialog of the road, then the box.
+    QTRY_COMPARE_WITH_TIMEOUT(answers.answered(), road == "edit" ? 1 : 2, 30000);
+    QTRY_VERIFY(!m_window->isProgressShown());
+    QCOMPARE(answers.unexpected(), 0);
+
+    if (road == "document") {
+        // The document is kept in the user's documents folder: the shown ones go with the cache.
+        QStringList kept = QDir(OfficeStarter::keptFolder()).entryList(QDir::Files);
+        for (const QString &name : keptBefore)
+            kept.removeOne(name);
+        QCOMPARE(kept.size(), 1);
+        file = QDir(OfficeStarter::keptFolder()).filePath(kept.first());
+        QVERIFY2(QFileInfo(file).size() > 0 && kept.first().startsWith(QFileInfo(made).completeBaseName()),
+                 qPrintable(file));
+    }
+    const QFileInfo named(file);
+    QCOMPARE(text, QString("No program on this computer can show the file \"%1\". It is in the folder %2.")
+                       .arg(named.fileName(), named.absolutePath()));
+    QCOMPARE(offered.contains("Open folder"), fileManager);
+    QCOMPARE(desktop.opened, fileManager ? QStringList{named.absolutePath()} : QStringList());
+    QVERIFY2(processesNaming(named.fileName()).isEmpty(), qPrintable(processesNaming(named.fileName()).join(' ')));
 }
 
 VEXA_OFFICE_TEST_MAIN(TestStarterDocuments)
