@@ -6,6 +6,7 @@
 #include "classes/longMessageBox.h"
 #include "classes/messageBoxes.h"
 #include "control/panelProgress.h"
+#include "office/OfficeStarter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -64,12 +65,18 @@ bool MainWindow::confirmRecordDeletion()
 void MainWindow::showUnshownFile(const QString &path)
 {
     const QFileInfo file(path);
+    const QString folder = file.absolutePath();
     const QString text = trc(QStringLiteral("No program on this computer can show the file \"%1\". It is in the folder %2."))
-                             .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath()));
+                             .arg(file.fileName(), QDir::toNativeSeparators(folder));
+    // The folder is offered only where the desktop has a program that shows it.
+    if (!OfficeStarter::desktopCanShow(folder)) {
+        showMessage(text, 2, this);
+        return;
+    }
     if (askQuestion(trc(QStringLiteral("Information")), text, trc(QStringLiteral("Open folder")),
                     trc(QStringLiteral("Close")), false, this)
         == QMessageBox::Yes)
-        fileOpener::open(file.absolutePath());
+        fileOpener::open(folder);
 }
 
 void MainWindow::showLongMessage(const QString &title, const QString &text, QWidget *parent)

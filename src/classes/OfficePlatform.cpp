@@ -117,9 +117,15 @@ bool OfficePlatform::automationCurVer(const QString &progId, QString *value) con
 QString OfficePlatform::ottHandlerName() const
 {
     const QString desktopFile = defaultDesktopFile(ottMimeType);
-    if (desktopFile.isEmpty())
+    if (!desktopFile.isEmpty())
+        return keyValues(desktopFile, QStringLiteral("Desktop Entry"), QStringLiteral("Name")).join(QLatin1Char(';'));
+    // No application of the desktop (an office without a screen installs none): the office on
+    // the PATH, which makes and fills the templates, by the name it gives itself.
+    const QString folder = officeProgramFolder();
+    if (folder.isEmpty())
         return QString();
-    return keyValues(desktopFile, QStringLiteral("Desktop Entry"), QStringLiteral("Name")).join(QLatin1Char(';'));
+    return keyValues(folder + QStringLiteral("/bootstraprc"), QStringLiteral("Bootstrap"), QStringLiteral("ProductKey"))
+        .join(QLatin1Char(';'));
 }
 
 bool OfficePlatform::officeSuiteAnswers(bool officeRunning) const

@@ -22,7 +22,9 @@ public:
     virtual bool automationCurVer(const QString &progId, QString *value) const;
 
     // The name of the application that opens OpenDocument text templates (.ott) by
-    // default; empty when there is none.
+    // default; without one, the name the office beside the soffice on the PATH gives itself
+    // (the "ProductKey" of its "bootstraprc", such as "LibreOffice 7.4"); empty when there is
+    // neither.
     virtual QString ottHandlerName() const;
 
     // Whether an OpenOffice or LibreOffice installation answers. officeRunning tells that

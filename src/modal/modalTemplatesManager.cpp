@@ -12,7 +12,6 @@
 #include "modalTemplate.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeSession.h"
-#include "office/OfficeStarter.h"
 #include "office/WriterAutomation.h"
 #include "templateIcons.h"
 
@@ -202,11 +201,6 @@ void modalTemplatesManager::openForEditing(const QString &path)
     const Enums::TemplateType kind = templateVocabulary::templateKindOfFile(path);
     if (kind == Enums::TT_None)
         return;
-    // The template is edited in the desktop's LibreOffice; without one it cannot be.
-    if (!OfficeStarter::canShow()) {
-        mainWindow->showMessage(OfficeSession::notInstalledText(), 1, this);
-        return;
-    }
     hide();
     mainWindow->showProgress(false, false);
     mainWindow->setProgressText(openingText(kind));

@@ -20,8 +20,10 @@ class omObject;
 
 // The designer's manager of the office templates of one object or form: lists the template
 // folder (sub-folders first, then the templates the installed office programs take) or one
-// sub-folder with ".." first, opens a template for editing in the desktop's LibreOffice, and
-// renames and deletes templates and sub-folders and makes sub-folders. The template folder is
+// sub-folder with ".." first, opens a template for editing (OfficeStarter::showForEditing: in the
+// desktop's LibreOffice, else in the desktop's application for it; where nothing can show it the
+// user is told where it is), and renames and deletes templates and sub-folders and makes
+// sub-folders. The template folder is
 // "<project folder>/<full name>" and nothing outside it: a folder or file name that is not one
 // plain path component is never used. A form whose object does not exist gives an empty list in
 // which only Close works.

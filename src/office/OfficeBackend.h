@@ -12,6 +12,25 @@
 // Named arguments of an office command or of loading and storing, in their order.
 using OfficeProperties = QList<QPair<QString, QVariant>>;
 
+// One filled copy of a kept part of a text document: the texts its placeholders become (each
+// "\r" a paragraph end, "\n" a line break, "\t" a tab) and the picture files that take the first
+// occurrence of their placeholders, at their own size.
+struct TextCopy
+{
+    QHash<QString, QString> texts;
+    QHash<QString, QString> pictures;
+};
+
+// start..end of a text document's text, which reads `replaced`, becomes the text; positions as
+// WriterBackend counts them.
+struct TextEdit
+{
+    int start;
+    int end;
+    QString text;
+    QString replaced;
+};
+
 // What the office classes ask of the office itself. The compiled-in back end drives the private
 // LibreOffice through UNO (office/uno/), or has no office at all (office/absent/); tests put a
 // recording back end in place (tests/support/RecordingOfficeBackend). No UNO type appears here.
@@ -44,6 +63,7 @@ public:
                                 bool inSelection) = 0;
     virtual QString copyBetween(const QString &startMarker, const QString &endMarker) = 0;
     virtual void pasteCopied(const QHash<QString, QString> &hash) = 0;
+    virtual bool pasteCopies(const QList<TextCopy> &copies) = 0;
     virtual void insertImage(const QString &marker, const QString &file, int width, int height) = 0;
     virtual void unoInsertImage(const QString &marker, const QString &file) = 0;
     virtual void quit() = 0;
@@ -53,12 +73,19 @@ public:
     // its own size. A range whose ends lie in different cells, or in a cell and outside the
     // table, changes nothing.
     virtual void replaceRange(int start, int end, const QString &text) = 0;
+    // The replacements one after the other, each on the text the ones before it left; the
+    // text is textLength characters long before the first.
+    virtual void replaceRanges(const QList<TextEdit> &edits, int textLength) = 0;
     virtual bool pictureAt(int start, int end, const QString &file) = 0;
     // Keeps start..end (in the office, formats included) for pasteKept and gives its text, which
     // also goes to OfficeClipboard.
     virtual QString keepRange(int start, int end) = 0;
     // Inserts the kept part at the position; false when nothing is kept.
     virtual bool pasteKept(int position) = 0;
+    // Inserts the kept part at the position once per copy, one behind the other, each with its
+    // placeholders filled (see TextRegionCopies), in one step; false when nothing is kept or the
+    // office took nothing.
+    virtual bool pasteKeptCopies(int position, const QList<TextCopy> &copies) = 0;
 };
 
 class CalcBackend

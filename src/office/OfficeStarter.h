@@ -22,9 +22,10 @@ public:
 
     // Whether the desktop's LibreOffice can show a document on this display.
     static bool canShow();
-    // Whether the desktop has an application that can show the file on this display: one for its
-    // type that is not the LibreOffice beside the private office (which cannot show anything when
-    // canShow() says no). An opener standing in for the desktop (fileOpener) can show every file.
+    // Whether the desktop has an application that can show the file (or folder) on this display:
+    // one for its type that is not the LibreOffice beside the private office (which cannot show
+    // anything when canShow() says no). An opener standing in for the desktop (fileOpener) can
+    // show every file.
     static bool desktopCanShow(const QString &path);
     // Tests put the desktop's answer in place; an empty check brings the desktop back.
     using DesktopCheck = std::function<bool(const QString &path)>;

@@ -228,57 +228,12 @@ void WordDocumentFiller::replaceText(OfficeObject *find, const QString &placehol
     execute(find, marker, true, 0, QString(), 2);
 }
 
-bool WordDocumentFiller::pasteRecord(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures)
-{
-    OfficeObject *selection = m_app->querySubObject("Selection");
-    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
-    if (!range) {
-        delete selection;
-        return false;
-    }
-    const int start = range->property("Start").toInt();
-    const bool pasted = range->dynamicCall("Paste()").toBool();
-    int end = range->property("End").toInt();
-    delete selection;
-    if (!pasted)
-        return false;
-    OfficeObject *copy = m_document->querySubObject("Range(QVariant,QVariant)", start, end);
-    OfficeObject *find = copy ? copy->querySubObject("Find") : nullptr;
-    if (!find) {
-        delete copy;
-        return false;
-    }
-    copy->dynamicCall("Select()");
-    find->dynamicCall("ClearFormatting()");
-    if (OfficeObject *replacement = find->querySubObject("Replacement"))
-        replacement->dynamicCall("ClearFormatting()");
-    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
-        replaceText(find, it.key(), it.value(), 0);
-    end = copy->property("End").toInt();
-    delete copy;
-    // A picture takes the first occurrence of its placeholder in the copy, as one character.
-    for (auto it = pictures.constBegin(); m_listPictures && it != pictures.constEnd(); ++it) {
-        OfficeObject *part = m_document->querySubObject("Range(QVariant,QVariant)", start, end);
-        OfficeObject *search = part ? part->querySubObject("Find") : nullptr;
-        if (search && execute(search, wordSearchText(it.key()), true, 0, QString(), 1)) {
-            OfficeObject *shapes = part->querySubObject("InlineShapes");
-            end -= int(it.key().size());
-            if (shapes && shapes->dynamicCall("AddPicture(QString,QVariant,QVariant)",
-                                              QDir::toNativeSeparators(it.value()), false, true)
-                              .toBool())
-                ++end;
-            else
-                qWarning() << "WordDocumentFiller: picture not inserted" << it.value();
-        }
-        delete part;
-    }
-    return select(end, end);
-}
-
 OfficeDocumentFiller::Filling WordDocumentFiller::pasteRows(int rows, int regionTextLength,
                                                             const RowResolver &resolve, const RowProgress &progress)
 {
     const QStringList placeholders = templateVocabulary::documentPlaceholders(OfficeClipboard::text());
+    // Every row is resolved here first; the office then takes all copies in one step.
+    QVariantList copies;
     for (int row = 0; row < rows; ++row) {
         processEvents();
         if (!m_app)
@@ -293,10 +248,26 @@ OfficeDocumentFiller::Filling WordDocumentFiller::pasteRows(int rows, int region
         QHash<QString, QString> texts;
         QHash<QString, QString> pictures;
         resolve(row, placeholders, &texts, &pictures);
-        if (!pasteRecord(texts, pictures)) {
-            abort();
-            return Failed;
-        }
+        QVariantMap copyTexts;
+        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+            copyTexts.insert(it.key(), replacementText(it.value()));
+        QVariantMap copyPictures;
+        for (auto it = pictures.constBegin(); m_listPictures && it != pictures.constEnd(); ++it)
+            copyPictures.insert(it.key(), QDir::toNativeSeparators(it.value()));
+        copies << QVariant(QVariantMap{{QStringLiteral("Texts"), copyTexts}, {QStringLiteral("Pictures"), copyPictures}});
+    }
+    if (copies.isEmpty())
+        return Filled;
+    OfficeObjectScope selection(m_app->querySubObject("Selection"));
+    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
+    if (!range || !range->dynamicCall("PasteCopies(QVariant)", QVariant(copies)).toBool()) {
+        abort();
+        return Failed;
+    }
+    const int end = range->property("End").toInt();
+    if (!select(end, end)) {
+        abort();
+        return Failed;
     }
     return Filled;
 }

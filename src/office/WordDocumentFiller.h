@@ -3,14 +3,16 @@
 #include "OfficeDocumentFiller.h"
 
 // One Word document of a form's document export, made from a template and filled through Word's
-// automation surface (OfficeObject "Word.Application"): list regions cut out once and pasted per
-// row, texts replaced where the selection stands, over the whole document or inside one pasted
-// row, pictures put in place of placeholders, "Del(" applied, then shown or closed unsaved.
+// automation surface (OfficeObject "Word.Application"): list regions cut out once and pasted once
+// for all their rows (every copy filled here first), texts replaced where the selection stands or
+// over the whole document, pictures put in place of placeholders, "Del(" applied, then shown or
+// closed unsaved.
 //
 // Searches match case and take every character literally ("^" is doubled for Word); values are
 // handed in as plain text and written in Word's replacement form (line breaks as paragraphs).
-// Values longer than one replacement takes go in pieces behind a marker. Word's search member is
-// Execute2007 from Word version 12 on, Execute before (and without a version, -1).
+// Values longer than one replacement takes go in pieces behind a marker (a list copy takes them
+// whole). Word's search member is Execute2007 from Word version 12 on, Execute before (and
+// without a version, -1).
 class WordDocumentFiller : public OfficeDocumentFiller
 {
     Q_OBJECT
@@ -46,7 +48,8 @@ public:
     // missing or the end comes first.
     QString cutRegion(const QString &startText, const QString &endText);
     // Pastes the kept region once per row at the insertion point, each copy filled with the
-    // row's texts and pictures, the next one behind it. Before each paste the office clipboard
+    // row's texts and pictures, the next one behind it: every row is resolved first, then all
+    // copies go to the office in one call. While the rows are resolved the office clipboard
     // must still hold the region's text (its length within 2 characters of regionTextLength);
     // when another program took it the document is closed and ClipboardTaken given.
     Filling pasteRows(int rows, int regionTextLength, const RowResolver &resolve, const RowProgress &progress);
@@ -73,8 +76,6 @@ private:
     void replaceText(OfficeObject *find, const QString &placeholder, const QString &value, int wrap);
     bool replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
     bool select(int start, int end);
-    // Pastes one copy at the insertion point and fills it; false when Word fails.
-    bool pasteRecord(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures);
     void quit();
 
     // The text Word's replacement takes for a value.

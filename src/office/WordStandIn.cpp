@@ -1,6 +1,7 @@
 #include "WordStandIn.h"
 
 #include "OfficeObject.h"
+#include "TextRegionCopies.h"
 #include "WriterAutomation.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -25,12 +27,22 @@ struct Document
     bool shown = false;
     std::shared_ptr<Bounds> selection = std::make_shared<Bounds>();
 
+    // The office's document, every replacement made so far in it.
+    WriterAutomation *office() const
+    {
+        if (!m_pending.isEmpty()) {
+            writer->replaceRanges(m_pending, m_lengthBeforePending);
+            m_pending.clear();
+        }
+        return writer.get();
+    }
+
     // The body text as Word reads it: a paragraph end is "\r". Read from the office once and
     // kept while the document changes only through replacements this object can follow.
     QString text() const
     {
         if (!m_cached) {
-            m_text = writer->documentText();
+            m_text = office()->documentText();
             m_text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
             m_cached = true;
         }
@@ -47,22 +59,28 @@ struct Document
         return bounds;
     }
 
-    // start..end becomes the text (each "\r" a paragraph end).
+    // start..end becomes the text (each "\r" a paragraph end). Text within one paragraph
+    // changes as the office changes it: the replacement waits, with the others made after it,
+    // until the office's document is needed, and all of them go in one call. Across paragraph or
+    // cell ends the office may refuse, so that replacement goes at once and the text is read
+    // again.
     void replace(int start, int end, const QString &with)
     {
         const QString gone = text().mid(start, end - start);
-        writer->replaceRange(start, end, with);
-        // Text within one paragraph changes as the office changes it; across paragraph or cell
-        // ends the office may refuse, so the text is read again.
-        if (gone.contains(QLatin1Char('\r')) || gone.contains(QLatin1Char('\a')))
+        if (gone.contains(QLatin1Char('\r')) || gone.contains(QLatin1Char('\a'))) {
+            office()->replaceRange(start, end, with);
             m_cached = false;
-        else
+        } else {
+            if (m_pending.isEmpty())
+                m_lengthBeforePending = int(m_text.size());
+            m_pending.append({start, end, with, gone});
             m_text.replace(start, end - start, with);
+        }
         follow(start, end, with.size());
     }
     bool picture(int start, int end, const QString &file)
     {
-        if (!writer->pictureAt(start, end, file))
+        if (!office()->pictureAt(start, end, file))
             return false;
         m_cached = false;
         follow(start, end, 1);
@@ -71,7 +89,7 @@ struct Document
     // start..end stays in the office for paste(); its text, null when the office kept nothing.
     QString keep(int start, int end)
     {
-        const QString kept = writer->keepRange(start, end);
+        const QString kept = office()->keepRange(start, end);
         m_kept = kept.isNull() ? QString() : text().mid(start, end - start);
         return kept;
     }
@@ -82,7 +100,7 @@ struct Document
     int paste(int at)
     {
         const int before = text().size();
-        if (!writer->pasteKept(at))
+        if (!office()->pasteKept(at))
             return -1;
         int added = 0;
         if (m_kept.isNull() || m_kept.contains(QLatin1Char('\a'))) {
@@ -95,13 +113,41 @@ struct Document
         follow(at, at, added);
         return added;
     }
+    // The kept part once per copy at the position, each copy filled, in one call to the office;
+    // the number of characters added, -1 when nothing was pasted. As after paste() the copies'
+    // texts go into the text read before; only copies with pictures, or of a part with table
+    // cells, make the text be read again.
+    int pasteCopies(int at, const QList<TextCopy> &copies)
+    {
+        const int before = text().size();
+        if (!office()->pasteKeptCopies(at, copies))
+            return -1;
+        const bool known = !m_kept.isNull() && !m_kept.contains(QLatin1Char('\a'))
+                           && std::all_of(copies.begin(), copies.end(),
+                                          [](const TextCopy &copy) { return copy.pictures.isEmpty(); });
+        int added = 0;
+        if (known) {
+            QString all;
+            for (const TextCopy &copy : copies)
+                all += TextRegionCopies::filledText(m_kept, copy.texts);
+            // Line breaks read as paragraph ends, as the text of the document has them.
+            all.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
+            m_text.insert(at, all);
+            added = int(all.size());
+        } else {
+            m_cached = false;
+            added = text().size() - before;
+        }
+        follow(at, at, added);
+        return added;
+    }
     // A table of one row at the end of the document, named "WordTable<n>"; an empty name when the
     // office made none.
     QString addTable(int columns)
     {
         const QString name = QStringLiteral("WordTable%1").arg(++m_tablesAdded);
         m_cached = false;
-        if (!writer->insertTable(name, columns) || !writer->selectTable(name))
+        if (!office()->insertTable(name, columns) || !writer->selectTable(name))
             return QString();
         return name;
     }
@@ -109,7 +155,7 @@ struct Document
     bool appendToCell(const QString &table, int row, int column, const QString &text)
     {
         m_cached = false;
-        return writer->selectTable(table) && writer->selectCell(column - 1, row - 1) && writer->insertText(text, false);
+        return office()->selectTable(table) && writer->selectCell(column - 1, row - 1) && writer->insertText(text, false);
     }
 
 private:
@@ -136,6 +182,9 @@ private:
     }
 
     std::vector<std::weak_ptr<Bounds>> m_ranges;
+    // The replacements the office has not had yet, in the order they were made.
+    mutable QList<TextEdit> m_pending;
+    int m_lengthBeforePending = 0;
     QString m_kept;
     mutable QString m_text;
     mutable bool m_cached = false;
@@ -223,6 +272,10 @@ public:
 private:
     Answer copy();
     Answer paste();
+    Answer pasteCopies(const QVariantList &arguments);
+    // What the insertion gives (the characters it added at the range's start, -1 for none)
+    // takes the range's place.
+    Answer pasteHere(const std::function<int(int at)> &insert);
     Answer remove(const QVariantList &arguments);
     Answer collapse(const QVariantList &arguments);
 
@@ -348,9 +401,13 @@ private:
         const QString replacement = replacementText(with);
         Document *document = m_range->document().get();
         if (replace == 2) {
+            // From the first occurrence on, each where the replacements before it moved it.
             std::sort(hits.begin(), hits.end());
-            for (int i = hits.size() - 1; i >= 0; --i)
-                document->replace(hits.at(i), hits.at(i) + what.size(), replacement);
+            int moved = 0;
+            for (const int at : qAsConst(hits)) {
+                document->replace(at + moved, at + moved + what.size(), replacement);
+                moved += replacement.size() - what.size();
+            }
             if (!collapsed) {
                 const int grown = int(std::count_if(hits.begin(), hits.end(), [end](int at) { return at < end; }))
                                   * (replacement.size() - what.size());
@@ -447,6 +504,8 @@ OfficeStandIn::Answer Range::call(const QString &name, const QVariantList &argum
         return copy();
     if (name == QLatin1String("Paste"))
         return paste();
+    if (name == QLatin1String("PasteCopies") && arguments.size() == 1)
+        return pasteCopies(arguments);
     if (name == QLatin1String("Delete"))
         return remove(arguments);
     return unknown();
@@ -470,10 +529,15 @@ OfficeStandIn::Answer Range::copy()
 // selection stands behind it.
 OfficeStandIn::Answer Range::paste()
 {
+    return pasteHere([this](int at) { return m_document->paste(at); });
+}
+
+OfficeStandIn::Answer Range::pasteHere(const std::function<int(int at)> &insert)
+{
     const int at = start();
     if (end() > at)
         m_document->replace(at, end(), QString());
-    const int added = m_document->paste(at);
+    const int added = insert(at);
     if (added < 0)
         return value(false);
     if (m_isSelection)
@@ -481,6 +545,27 @@ OfficeStandIn::Answer Range::paste()
     else
         set(at, at + added);
     return value(true);
+}
+
+// The program's own member, beside Word's: what Copy() kept takes the range's place once per
+// copy, in one step. Each copy is a map of "Texts" (placeholder to replacement, as Word's
+// replacement takes it) and "Pictures" (placeholder to the picture file that takes its first
+// occurrence in the copy). The range then covers the copies, as after Paste().
+OfficeStandIn::Answer Range::pasteCopies(const QVariantList &arguments)
+{
+    QList<TextCopy> copies;
+    for (const QVariant &each : arguments.at(0).toList()) {
+        const QVariantMap copy = each.toMap();
+        TextCopy filled;
+        const QVariantMap texts = copy.value(QStringLiteral("Texts")).toMap();
+        for (auto it = texts.constBegin(); it != texts.constEnd(); ++it)
+            filled.texts.insert(it.key(), replacementText(it.value().toString()));
+        const QVariantMap pictures = copy.value(QStringLiteral("Pictures")).toMap();
+        for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it)
+            filled.pictures.insert(it.key(), QDir::fromNativeSeparators(it.value().toString()));
+        copies << filled;
+    }
+    return pasteHere([&](int at) { return copies.isEmpty() ? 0 : m_document->pasteCopies(at, copies); });
 }
 
 // Without arguments, or on a range that is not collapsed, the range's text goes. On an
@@ -635,10 +720,10 @@ public:
             const QString path = QDir::fromNativeSeparators(arguments.at(0).toString());
             if (!formatFitsPath(suffixes, arguments.value(1, 16).toInt(), path))
                 return value(false);
-            return value(m_document->writer->saveAs(path));
+            return value(m_document->office()->saveAs(path));
         }
         if (name == QLatin1String("Close")) {
-            m_document->writer->closeDocument();
+            m_document->office()->closeDocument();
             m_state->documents.removeAll(m_document);
             if (m_state->active == m_document)
                 m_state->active.reset();
@@ -646,7 +731,7 @@ public:
         }
         if (name == QLatin1String("SetSaved")) {
             if (arguments.value(0).toBool())
-                m_document->writer->setUnmodified();
+                m_document->office()->setUnmodified();
             return value(QVariant());
         }
         if (name == QLatin1String("Activate")) {
@@ -660,7 +745,7 @@ public:
         if (name != QLatin1String("Saved"))
             return false;
         if (value.toBool())
-            m_document->writer->setUnmodified();
+            m_document->office()->setUnmodified();
         return true;
     }
 
@@ -722,7 +807,7 @@ OfficeStandIn::Answer WordStandIn::call(const QString &name, const QVariantList 
     if (name == QLatin1String("Quit")) {
         for (const std::shared_ptr<Document> &document : qAsConst(m_state->documents)) {
             if (!document->shown)
-                document->writer->closeDocument();
+                document->office()->closeDocument();
         }
         m_state->documents.clear();
         m_state->active.reset();
@@ -741,7 +826,7 @@ bool WordStandIn::write(const QString &name, const QVariant &value)
         if (value.toBool()) {
             for (const std::shared_ptr<Document> &document : qAsConst(m_state->documents)) {
                 if (!document->shown)
-                    document->shown = document->writer->setVisible(true);
+                    document->shown = document->office()->setVisible(true);
             }
         }
         return true;

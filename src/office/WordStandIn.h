@@ -13,7 +13,9 @@
 // document body, one character for each paragraph end (read as "\r"); ranges follow the edits of
 // their document as Word's do. A replacement knows "^p" (a paragraph end) and "^^" ("^"); every
 // other character is literal. Window and option settings are accepted and do nothing. Quit
-// closes the documents it opened and did not show.
+// closes the documents it opened and did not show. Beside Word's members a range has one of the
+// program's own, PasteCopies: what Copy() kept, pasted once per copy with each copy's
+// placeholders filled, in one call to the office.
 class WordStandIn : public OfficeStandIn
 {
 public:

@@ -153,6 +153,11 @@ void WriterAutomation::pasteCopied(const QHash<QString, QString> &hash)
     call(0, [&] { d->pasteCopied(hash); return 0; });
 }
 
+bool WriterAutomation::pasteCopies(const QList<TextCopy> &copies)
+{
+    return call(false, [&] { return d->pasteCopies(copies); });
+}
+
 void WriterAutomation::insertImage(const QString &marker, const QString &file, int width, int height)
 {
     qDebug() << "insertImage:" << marker << "->" << file;
@@ -176,6 +181,11 @@ void WriterAutomation::replaceRange(int start, int end, const QString &text)
     call(0, [&] { d->replaceRange(start, end, text); return 0; });
 }
 
+void WriterAutomation::replaceRanges(const QList<TextEdit> &edits, int textLength)
+{
+    call(0, [&] { d->replaceRanges(edits, textLength); return 0; });
+}
+
 bool WriterAutomation::pictureAt(int start, int end, const QString &file)
 {
     return call(false, [&] { return d->pictureAt(start, end, file); });
@@ -189,4 +199,9 @@ QString WriterAutomation::keepRange(int start, int end)
 bool WriterAutomation::pasteKept(int position)
 {
     return call(false, [&] { return d->pasteKept(position); });
+}
+
+bool WriterAutomation::pasteKeptCopies(int position, const QList<TextCopy> &copies)
+{
+    return call(false, [&] { return d->pasteKeptCopies(position, copies); });
 }

@@ -82,6 +82,10 @@ public:
     // Inserts one copy of the kept part at the view cursor, replaces every key of the hash by its
     // value inside that copy only, and leaves the view cursor behind it.
     void pasteCopied(const QHash<QString, QString> &hash);
+    // The same for every copy, one behind the other, in one call to the office: as many
+    // pasteCopied calls would leave the document and the view cursor. False when nothing was
+    // pasted.
+    bool pasteCopies(const QList<TextCopy> &copies);
     // Every occurrence of the marker becomes the picture, width x 15 by height x 15 hundredths of
     // a millimetre for a picture of width x height pixels.
     void insertImage(const QString &marker, const QString &file, int width, int height);
@@ -94,10 +98,15 @@ public:
     // The range becomes the text (each "\r" a paragraph end), or the picture at its own size; a
     // range that crosses the bounds of a table cell changes nothing.
     void replaceRange(int start, int end, const QString &text);
+    // The replacements one after the other in one call, each on the text the ones before left;
+    // the text is textLength characters long (as documentText() counts) before the first.
+    void replaceRanges(const QList<TextEdit> &edits, int textLength);
     bool pictureAt(int start, int end, const QString &file);
     // Keeps start..end in the office for pasteKept; its text, which also goes to OfficeClipboard.
     QString keepRange(int start, int end);
     bool pasteKept(int position);
+    // The kept part once per copy at the position, each copy filled, in one call to the office.
+    bool pasteKeptCopies(int position, const QList<TextCopy> &copies);
 
 private:
     template <typename R, typename F>

@@ -251,7 +251,6 @@ public:
     void word_replaceAll();
     bool word_replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
     QString word_findText(const QString &marker);
-    void word_replaceInRange(int wrap);
     // The first occurrence of the placeholder in the range becomes the picture; false when the
     // export broke off.
     bool word_addPicture(OfficeObject *range, const QString &placeholder, const QString &file);
@@ -260,7 +259,9 @@ public:
     QString word_selectCopyDelete(const QString &startText, const QString &endText);
     void word_processMainObjList();
     void word_pasteMainList();
-    void word_pasteRecord();
+    // The copy of a list part for the record whose values the replace hashes hold, as
+    // PasteCopies of Word's range takes it.
+    QVariant word_recordCopy() const;
     void word_pasteRegion(const QString &listName, bool child);
     void word_processChildList();
     void word_pasteChildList();

@@ -224,24 +224,6 @@ QString viewFormLink::word_findText(const QString &marker)
     return range->property("Text").toString();
 }
 
-void viewFormLink::word_replaceInRange(int wrap)
-{
-    const Owned selection(wordApp ? wordApp->querySubObject("Selection") : nullptr);
-    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
-    OfficeObject *duplicate = range ? range->querySubObject("Duplicate()") : nullptr;
-    OfficeObject *find = clearedFind(duplicate);
-    if (!find)
-        return;
-    for (auto it = replaceHash.constBegin(); it != replaceHash.constEnd(); ++it) {
-        MainWindow::processUiEvents();
-        if (!wordApp)
-            return;
-        word_replaceText(find, it.key(), it.value(), wrap);
-        // The next entry searches the whole selected range again.
-        duplicate->setProperty("End", range->property("End"));
-    }
-}
-
 bool viewFormLink::word_addPicture(OfficeObject *range, const QString &placeholder, const QString &file)
 {
     OfficeObject *find = clearedFind(range);
@@ -354,34 +336,53 @@ void viewFormLink::word_processMainObjList()
     sendListExportRequest(ids);
 }
 
-void viewFormLink::word_pasteRecord()
+QVariant viewFormLink::word_recordCopy() const
 {
-    const Owned selection(wordApp->querySubObject("Selection"));
-    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
-    if (!range)
-        return;
-    const QVariant a = range->property("Start");
-    range->dynamicCall("Paste()");
-    const QVariant b = range->property("End");
-    // The pasted copy is filled inside itself only; its range follows what the filling changes.
-    const Owned copy(wordDoc->querySubObject("Range(QVariant,QVariant)", a, b));
-    if (!copy)
-        return;
-    copy->dynamicCall("Select()");
-    word_replaceInRange(0);
-    word_replaceWithPicture();
-    word_replaceHashFiles();
-    if (!wordApp)
-        return;
-    const QVariant c = copy->property("End");
-    const Owned behind(wordDoc->querySubObject("Range(QVariant,QVariant)", c, c));
-    if (behind)
-        behind->dynamicCall("Select()");
+    // The record's texts in Word's replacement form, then its pictures: project images and
+    // attached files that are pictures; an attached text file gives its text.
+    QVariantMap texts;
+    for (auto it = replaceHash.constBegin(); it != replaceHash.constEnd(); ++it)
+        texts.insert(it.key(), templateVocabulary::wordText(it.value()));
+    QVariantMap pictures;
+    const QString project = m_mainWindow->projectFolder(m_mainWindow->projectName);
+    const QDir resource(QDir(project).filePath(QStringLiteral("_resource")));
+    for (auto it = replaceHashImages.constBegin(); it != replaceHashImages.constEnd(); ++it)
+        pictures.insert(it.key(), QDir::toNativeSeparators(resource.filePath(it.value())));
+    const QDir files(QDir(project).filePath(QStringLiteral("_files")));
+    for (auto it = replaceHashFiles.constBegin(); it != replaceHashFiles.constEnd(); ++it) {
+        // A file value is a name in "_files", never a path: any other leaves its placeholder.
+        if (!Req::isPlainName(it.value()))
+            continue;
+        const QString path = files.filePath(it.value());
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (RecordDocumentExport::isPictureSuffix(suffix)) {
+            pictures.insert(it.key(), QDir::toNativeSeparators(path));
+        } else if (suffix == QLatin1String("txt")) {
+            const QString text = RecordDocumentExport::attachedText(path);
+            if (!text.isNull())
+                texts.insert(it.key(), templateVocabulary::wordText(text));
+        }
+    }
+    return QVariantMap{{QStringLiteral("Texts"), texts}, {QStringLiteral("Pictures"), pictures}};
 }
 
 void viewFormLink::word_pasteRegion(const QString &listName, bool child)
 {
-    pasteRecords(listName, child, [this] { return wordApp != nullptr; }, [this] { word_pasteRecord(); });
+    // Every record's copy is made here first; Word then takes all of them in one call.
+    QVariantList copies;
+    pasteRecords(listName, child, [this] { return wordApp != nullptr; }, [this, &copies] { copies << word_recordCopy(); });
+    if (!m_exportRunning || !wordApp || copies.isEmpty())
+        return;
+    const Owned selection(wordApp->querySubObject("Selection"));
+    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
+    if (!range || !range->dynamicCall("PasteCopies(QVariant)", QVariant(copies)).toBool()) {
+        abortExport(QStringLiteral("Word took no copies of the list part"), OfficeSession::documentFailedText());
+        return;
+    }
+    const QVariant end = range->property("End");
+    const Owned behind(wordDoc->querySubObject("Range(QVariant,QVariant)", end, end));
+    if (behind)
+        behind->dynamicCall("Select()");
 }
 
 void viewFormLink::word_pasteMainList()

@@ -73,7 +73,11 @@ void viewFormLink::writer_processMainObjList()
 
 void viewFormLink::writer_pasteRegion(const QString &listName, bool child)
 {
-    pasteRecords(listName, child, [] { return true; }, [this] { writerAutomation->pasteCopied(replaceHash); });
+    // Every record's copy is made here first; Writer then takes all of them in one call.
+    QList<TextCopy> copies;
+    pasteRecords(listName, child, [] { return true; }, [this, &copies] { copies << TextCopy{replaceHash, {}}; });
+    if (m_exportRunning && !copies.isEmpty() && !writerAutomation->pasteCopies(copies))
+        abortExport(QStringLiteral("Writer took no copies of the list part"), OfficeSession::documentFailedText());
 }
 
 void viewFormLink::writer_pasteMainList()
@@ -152,7 +156,16 @@ void viewFormLink::writer_processFilters()
 void viewFormLink::writer_processDelFunction()
 {
     const QHash<QString, QString> &card = exportTables->values();
-    for (const QString &placeholder : templateVocabulary::documentPlaceholders(writerAutomation->documentText())) {
+    QString text = writerAutomation->documentText();
+    // The deletions inside one paragraph go to the office together.
+    QList<TextEdit> edits;
+    int length = 0;
+    const auto flush = [&] {
+        if (!edits.isEmpty())
+            writerAutomation->replaceRanges(edits, length);
+        edits.clear();
+    };
+    for (const QString &placeholder : templateVocabulary::documentPlaceholders(text)) {
         templateVocabulary::Deletion deletion;
         if (!templateVocabulary::parseDeletion(placeholder, &deletion))
             continue;
@@ -166,21 +179,35 @@ void viewFormLink::writer_processDelFunction()
         }
         // Each occurrence takes itself and the characters next to it, as many as are there.
         for (;;) {
-            const QString text = writerAutomation->documentText();
             const int at = text.indexOf(placeholder);
             if (at < 0)
                 break;
             const int end = at + placeholder.size();
             const int from = count < 0 ? qMax(0, at + count) : at;
             const int to = count > 0 ? qMin(text.size(), end + count) : end;
+            const QStringRef gone = text.midRef(from, to - from);
+            if (!gone.contains(QLatin1Char('\n')) && !gone.contains(QLatin1Char('\r'))) {
+                if (edits.isEmpty())
+                    length = int(text.size());
+                edits.append({from, to, QString(), gone.toString()});
+                text.remove(from, to - from);
+                continue;
+            }
+            // Over a paragraph's end the office may refuse (across a table cell's bounds): then
+            // the placeholder goes alone.
+            flush();
             writerAutomation->replaceRange(from, to, QString());
-            // A range across a table cell's bounds changes nothing: the placeholder goes alone.
-            if (writerAutomation->documentText() == text)
+            QString now = writerAutomation->documentText();
+            if (now == text) {
                 writerAutomation->replaceRange(at, end, QString());
-            if (writerAutomation->documentText() == text)
+                now = writerAutomation->documentText();
+            }
+            if (now == text)
                 break;
+            text = now;
         }
     }
+    flush();
 }
 
 void viewFormLink::writer_showDocument()

@@ -206,6 +206,16 @@ void TestOfficeDetection::ottHandler_data()
         << QStringList{"config/mimeapps.list", defaults + "lo.desktop;\n", "system/applications/lo.desktop", lower}
         << "libreoffice writer";
     QTest::newRow("nothing handles it") << QStringList{} << "";
+    // The office without a screen installs no desktop application.
+    const QString bootstrap = "[Bootstrap]\nInstallMode=<installmode>\nProductKey=LibreOffice 7.4\n";
+    QTest::newRow("no application: the office on the PATH names itself")
+        << QStringList{"program/soffice", "#!/bin/sh\nexit 0\n", "program/bootstraprc", bootstrap} << "LibreOffice 7.4";
+    QTest::newRow("no application, an office that gives no name")
+        << QStringList{"program/soffice", "#!/bin/sh\nexit 0\n"} << "";
+    QTest::newRow("the application before the office on the PATH")
+        << QStringList{"config/mimeapps.list", defaults + "editor.desktop;\n", "data/applications/editor.desktop", other,
+                       "program/soffice", "#!/bin/sh\nexit 0\n", "program/bootstraprc", bootstrap}
+        << "Plain Editor";
 }
 
 void TestOfficeDetection::ottHandler()
@@ -214,7 +224,8 @@ void TestOfficeDetection::ottHandler()
     QFETCH(QString, expected);
     const QString root = caseFolder(m_dir);
     for (int i = 0; i + 1 < files.size(); i += 2)
-        writeFile(root + "/" + files[i], files[i + 1].toUtf8());
+        writeFile(root + "/" + files[i], files[i + 1].toUtf8(), files[i].endsWith("/soffice"));
+    qputenv("PATH", QFile::encodeName(root + "/program") + ":" + QFile::encodeName(m_tools));
     QCOMPARE(OfficePlatform().ottHandlerName(), expected);
 }
 

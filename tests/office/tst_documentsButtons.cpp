@@ -1,4 +1,6 @@
 #include "DialogAnswerer.h"
+#include "DocumentReadBack.h"
+#include "DocumentsButton.h"
 #include "ExampleProject.h"
 #include "FileOpenerRecorder.h"
 #include "GermTestHost.h"
@@ -12,7 +14,6 @@
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormLink.h"
 #include "aDetail/avCardBal.h"
-#include "aFilter/avFilterResult.h"
 #include "aList/avListResult.h"
 #include "classes/Settings.h"
 #include "classes/dbRemote.h"
@@ -24,14 +25,10 @@
 #include "view/viewFormResult.h"
 
 #include <QAbstractButton>
-#include <QDateEdit>
-#include <QListWidget>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
-#include <QToolButton>
 
 #include <memory>
 
@@ -96,20 +93,6 @@ QString withAddedForms(const QString &structure)
     return text.replace("</VF>", addedForms().join(QString()) + "</VF>");
 }
 
-// Calc reads a number written into a cell as a number: 150.00 shows as 150.
-QString asCalcShows(const QString &value)
-{
-    static const QRegularExpression decimal("^-?\\d+\\.\\d+$");
-    if (!decimal.match(value).hasMatch())
-        return value;
-    QString shown = value;
-    while (shown.endsWith('0'))
-        shown.chop(1);
-    if (shown.endsWith('.'))
-        shown.chop(1);
-    return shown;
-}
-
 } // namespace
 
 // Documents as a user makes them: each of the five places with a Documents button (the record
@@ -132,13 +115,6 @@ private slots:
     void templateGoneFromTheServer();
 
 private:
-    struct Made
-    {
-        QString path;
-        bool sheet = false;
-        QStringList values;
-    };
-
     static QString templateName(const SourceInfo &source, const QString &kind);
     static QString fixture(const SourceInfo &source, const QString &kind);
     // The Documents dialog's title: the record window's object's name, else the form's.
@@ -148,12 +124,8 @@ private:
     // The window of this mode, the other one closed; null when it cannot be had.
     MainWindow *windowFor(bool remote);
     void useOfficeSuites(MainWindow *window) const;
-    // The window of the source opened from the tool bar, with its one Documents button on show.
-    QWidget *openSource(MainWindow *window, const SourceInfo &source, QAbstractButton **button);
     // What the window shows that its document must hold, in order.
     QStringList expectedValues(QWidget *view, Source source) const;
-    // The documents made, read back: texts of text documents, first sheets of workbooks.
-    void convertMade();
 
     ExampleProject m_project;
     ProjectFixture m_serverProject;
@@ -164,9 +136,7 @@ private:
     int m_wordVersion = -1;
     int m_excelVersion = -1;
     bool m_officeSuite = false;
-    QHash<QString, Made> m_made;
-    QHash<QString, QString> m_readBack;
-    bool m_converted = false;
+    DocumentReadBack m_documents{m_out.path()};
 };
 
 QString TestDocumentsButtons::templateName(const SourceInfo &source, const QString &kind)
@@ -323,40 +293,6 @@ MainWindow *TestDocumentsButtons::windowFor(bool remote)
     return m_remote;
 }
 
-QWidget *TestDocumentsButtons::openSource(MainWindow *window, const SourceInfo &source, QAbstractButton **button)
-{
-    // Opened as a user opens it: by its button on the tool bar.
-    auto tool = window->findChild<QToolButton *>(QString("tool_%1").arg(source.id));
-    if (!tool)
-        return nullptr;
-    tool->click();
-    auto view = window->findChild<QWidget *>(QString(source.id == 3 ? "formSdi_%1" : "viewForm_%1").arg(source.id));
-    if (!view)
-        return nullptr;
-    if (source.id == 31) {
-        // The orders of ten days in February 2015.
-        auto filter = static_cast<viewFormResult *>(view)->filterPane();
-        filter->periodStartEdit()->setDate(QDate::fromJulianDay(2457050));
-        filter->periodEndEdit()->setDate(QDate::fromJulianDay(2457060));
-    }
-    // A remote project's button shows once the server's list has come.
-    *button = nullptr;
-    const bool offered = QTest::qWaitFor(
-        [&] {
-            QList<QAbstractButton *> shown;
-            for (QAbstractButton *candidate : view->findChildren<QAbstractButton *>("btn_Documents")) {
-                if (candidate->isVisible())
-                    shown << candidate;
-            }
-            *button = shown.size() == 1 ? shown.first() : nullptr;
-            return *button && (*button)->isEnabled() && !window->isProgressShown();
-        },
-        10000);
-    if (!offered)
-        *button = nullptr;
-    return view;
-}
-
 QStringList TestDocumentsButtons::expectedValues(QWidget *view, Source source) const
 {
     switch (source) {
@@ -412,7 +348,7 @@ void TestDocumentsButtons::pressDocuments()
     MainWindow *window = windowFor(remote);
     QVERIFY2(window, "the project does not open");
     QAbstractButton *button = nullptr;
-    QWidget *view = openSource(window, info, &button);
+    QWidget *view = ExampleProject::openForDocuments(window, info.id, &button);
     QVERIFY2(view, "the window does not open");
     QVERIFY2(button, "no Documents button is offered");
 
@@ -427,15 +363,7 @@ void TestDocumentsButtons::pressDocuments()
     DialogAnswerer answers;
     FileOpenerRecorder desktop;
     QStringList listed;
-    answers.answerWith([&](QWidget *dialog) {
-        auto list = dialog->findChild<QListWidget *>("listDocuments");
-        for (int row = 0; row < list->count(); ++row) {
-            listed << list->item(row)->text();
-            if (list->item(row)->text() == QFileInfo(name).completeBaseName())
-                list->setCurrentRow(row);
-        }
-        dialog->findChild<QPushButton *>("ctrl_OpenClose")->click();
-    });
+    DocumentsButton::chooseTemplate(&answers, QFileInfo(name).completeBaseName(), &listed);
     button->click();
     QCOMPARE(answers.answered(), 1);
     QCOMPARE(listed, offered);
@@ -452,42 +380,9 @@ void TestDocumentsButtons::pressDocuments()
     }
 
     const QString shown = desktop.opened.first();
-    const QString kept = m_out.filePath(QString("document%1.%2").arg(m_made.size()).arg(QFileInfo(shown).suffix()));
-    QVERIFY2(QFile::rename(shown, kept), qPrintable(shown));
-    const bool sheet = kind == "Excel" || kind == "Calc";
-    QStringList values = expectedValues(view, Source(source));
-    if (sheet)
-        std::transform(values.begin(), values.end(), values.begin(), asCalcShows);
-    m_made.insert(QTest::currentDataTag(), {kept, sheet, values});
-}
-
-void TestDocumentsButtons::convertMade()
-{
-    m_converted = true;
-    QStringList texts;
-    QStringList sheets;
-    for (const Made &made : qAsConst(m_made))
-        (made.sheet ? sheets : texts) << made.path;
-    // One soffice for each kind of reading: each start is slow.
-    const QString profile = "-env:UserInstallation=file://" + m_out.filePath("profile");
-    for (const bool sheet : {false, true}) {
-        const QStringList &files = sheet ? sheets : texts;
-        if (files.isEmpty())
-            continue;
-        const QString folder = m_out.filePath(sheet ? "csv" : "txt");
-        const ToolResult made = runTool(
-            "soffice", QStringList{profile, "--headless", "--convert-to",
-                                   sheet ? "csv:Text - txt - csv (StarCalc):59,34,76" : "txt:Text (encoded):UTF8",
-                                   "--outdir", folder}
-                           + files);
-        if (made.exitCode != 0)
-            qWarning() << "soffice:" << made.err;
-        for (const QString &file : files) {
-            QFile read(QDir(folder).filePath(QFileInfo(file).completeBaseName() + (sheet ? ".csv" : ".txt")));
-            if (read.open(QIODevice::ReadOnly))
-                m_readBack.insert(file, QString::fromUtf8(read.readAll()).remove(QChar(0xFEFF)).remove('\r'));
-        }
-    }
+    QVERIFY2(m_documents.keep(QTest::currentDataTag(), shown, kind == "Excel" || kind == "Calc",
+                              expectedValues(view, Source(source))),
+             qPrintable(shown));
 }
 
 void TestDocumentsButtons::readBack_data()
@@ -497,19 +392,8 @@ void TestDocumentsButtons::readBack_data()
 
 void TestDocumentsButtons::readBack()
 {
-    if (!m_converted)
-        convertMade();
-    const Made made = m_made.value(QTest::currentDataTag());
-    QVERIFY2(!made.path.isEmpty(), "no document was made for this row");
-    const QString text = m_readBack.value(made.path);
-    QVERIFY2(!text.isEmpty(), qPrintable("the document does not read: " + made.path));
-    QVERIFY2(!text.contains('['), qPrintable(text));
-    int at = 0;
-    for (const QString &value : made.values) {
-        const int found = text.indexOf(value, at);
-        QVERIFY2(found >= 0, qPrintable(QString("\"%1\" is missing after position %2:\n%3").arg(value).arg(at).arg(text)));
-        at = found + value.size();
-    }
+    const QString fault = m_documents.fault(QTest::currentDataTag());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestDocumentsButtons::templateGoneFromTheServer_data()
@@ -528,19 +412,13 @@ void TestDocumentsButtons::templateGoneFromTheServer()
     MainWindow *window = windowFor(true);
     QVERIFY2(window, "the project does not open");
     QAbstractButton *button = nullptr;
-    QVERIFY(openSource(window, info, &button));
+    QVERIFY(ExampleProject::openForDocuments(window, info.id, &button));
     QVERIFY2(button, "no Documents button is offered");
     const QString name = QString(info.stem) + " gone.ott";
     QVERIFY(QFile::remove(QDir(m_serverFiles.path()).filePath(QString(info.id == 40 ? "templates/Minsk/" : "templates/") + name)));
     DialogAnswerer answers;
     FileOpenerRecorder desktop;
-    answers.answerWith([&name](QWidget *dialog) {
-        auto list = dialog->findChild<QListWidget *>("listDocuments");
-        const QList<QListWidgetItem *> found = list->findItems(QFileInfo(name).completeBaseName(), Qt::MatchExactly);
-        if (!found.isEmpty())
-            list->setCurrentItem(found.first());
-        dialog->findChild<QPushButton *>("ctrl_OpenClose")->click();
-    });
+    DocumentsButton::chooseTemplate(&answers, QFileInfo(name).completeBaseName());
     answers.clickButton("OK");
     button->click();
     QTRY_COMPARE_WITH_TIMEOUT(answers.answered(), 2, 10000);

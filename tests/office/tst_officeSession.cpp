@@ -162,19 +162,25 @@ void TestOfficeSession::desktopThatCanShowADocument_data()
 {
     QTest::addColumn<bool>("display");
     QTest::addColumn<QString>("exec");
+    // A folder is asked about instead of a text document.
+    QTest::addColumn<bool>("folder");
     QTest::addColumn<bool>("canShow");
-    QTest::newRow("another program for the type") << true << "cat %f" << true;
-    QTest::newRow("only the LibreOffice beside the private office") << true << "soffice --view %U" << false;
-    QTest::newRow("no program for the type") << true << QString() << false;
-    QTest::newRow("no display") << false << "cat %f" << false;
+    QTest::newRow("another program for the type") << true << "cat %f" << false << true;
+    QTest::newRow("only the LibreOffice beside the private office") << true << "soffice --view %U" << false << false;
+    QTest::newRow("no program for the type") << true << QString() << false << false;
+    QTest::newRow("no display") << false << "cat %f" << false << false;
+    QTest::newRow("a file manager for a folder") << true << "cat %f" << true << true;
+    QTest::newRow("no file manager for a folder") << true << QString() << true << false;
 }
 
 // Without a LibreOffice that can show documents, a finished one goes to the desktop's program
-// for its type, unless there is none but the office that shows nothing, or no screen at all.
+// for its type, unless there is none but the office that shows nothing, or no screen at all; its
+// folder is offered where the desktop has a program for folders.
 void TestOfficeSession::desktopThatCanShowADocument()
 {
     QFETCH(bool, display);
     QFETCH(QString, exec);
+    QFETCH(bool, folder);
     QFETCH(bool, canShow);
     QTemporaryDir data;
     QVERIFY(QDir(data.path()).mkpath("applications"));
@@ -185,14 +191,17 @@ void TestOfficeSession::desktopThatCanShowADocument()
     if (!exec.isEmpty()) {
         QFile entry(data.filePath("applications/viewer.desktop"));
         QVERIFY(entry.open(QIODevice::WriteOnly));
-        entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + exec.toUtf8()
-                    + "\nMimeType=application/vnd.oasis.opendocument.text;\n");
+        entry.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=" + exec.toUtf8() + "\nMimeType="
+                    + (folder ? "inode/directory" : "application/vnd.oasis.opendocument.text") + ";\n");
     }
-    const QString document = data.filePath("letter.odt");
-    QFile file(document);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write("a text document");
-    file.close();
+    const QString document = data.filePath(folder ? "letters" : "letter.odt");
+    if (folder) {
+        QVERIFY(QDir(data.path()).mkdir("letters"));
+    } else {
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("a text document");
+    }
     const QByteArray home = qgetenv("XDG_DATA_HOME");
     const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
     const QByteArray screen = qgetenv("DISPLAY");

@@ -1,5 +1,6 @@
 #include "ExampleProject.h"
 
+#include "DocumentsButton.h"
 #include "GermTestHost.h"
 #include "ProjectFixture.h"
 
@@ -9,8 +10,12 @@
 #include "data/Germ.h"
 #include "data/GermHost.h"
 #include "OM/omObject.h"
+#include "aFilter/avFilterResult.h"
 #include "classes/Settings.h"
 #include "classes/usefulFunctions.h"
+#include "view/viewFormResult.h"
+
+#include <QDateEdit>
 
 ExampleProject::ExampleProject()
 {
@@ -103,6 +108,21 @@ void ExampleProject::close()
 omObject *ExampleProject::object(int id) const
 {
     return window ? window->getObject(id) : nullptr;
+}
+
+QWidget *ExampleProject::openForDocuments(MainWindow *window, int id, QAbstractButton **documents)
+{
+    *documents = nullptr;
+    QWidget *view = DocumentsButton::openFromToolBar(window, id, id == 3);
+    if (!view)
+        return nullptr;
+    if (id == 31) {
+        auto filter = static_cast<viewFormResult *>(view)->filterPane();
+        filter->periodStartEdit()->setDate(QDate::fromJulianDay(2457050));
+        filter->periodEndEdit()->setDate(QDate::fromJulianDay(2457060));
+    }
+    *documents = DocumentsButton::documentsButton(window, view);
+    return view;
 }
 
 void ExampleProject::snapshot()

@@ -7,6 +7,8 @@
 #include <memory>
 
 class MainWindow;
+class QAbstractButton;
+class QWidget;
 class omFormBal;
 class ProjectFixture;
 class omObject;
@@ -43,6 +45,10 @@ public:
     // The balance form 60 "Account balance" of Accounts (2) with incomes (8) and expenses (9).
     static std::unique_ptr<omFormBal> accountBalanceForm();
     omObject *object(int id) const;
+    // The record window of Clients (3) or the view of a form, opened as a user opens it: by its
+    // button on the window's tool bar; the result form 31 shows the orders from 27 January to
+    // 6 February 2015. *documents gets the one Documents button it offers (null when none comes).
+    static QWidget *openForDocuments(MainWindow *window, int id, QAbstractButton **documents);
 
 private:
     void snapshot();

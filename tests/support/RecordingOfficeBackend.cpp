@@ -1,6 +1,7 @@
 #include "RecordingOfficeBackend.h"
 
 #include "office/OfficeClipboard.h"
+#include "office/TextRegionCopies.h"
 
 #include <algorithm>
 
@@ -101,6 +102,12 @@ public:
         text().insert(m_cursor, copy);
         m_cursor += copy.size();
     }
+    bool pasteCopies(const QList<TextCopy> &copies) override
+    {
+        for (const TextCopy &copy : copies)
+            pasteCopied(copy.texts);
+        return !m_kept.isNull();
+    }
     void insertImage(const QString &marker, const QString &file, int, int) override
     {
         record("pictures " + file + " for " + marker);
@@ -110,6 +117,11 @@ public:
     void replaceRange(int start, int end, const QString &with) override
     {
         text().replace(start, end - start, QString(with).replace('\r', '\n'));
+    }
+    void replaceRanges(const QList<TextEdit> &edits, int) override
+    {
+        for (const TextEdit &edit : edits)
+            replaceRange(edit.start, edit.end, edit.text);
     }
     bool pictureAt(int start, int end, const QString &file) override
     {
@@ -128,6 +140,27 @@ public:
         if (m_kept.isNull())
             return false;
         text().insert(position, m_kept);
+        return true;
+    }
+    // Each copy's keys replaced in the kept text as the office's copies have them; a picture
+    // takes the first occurrence of its placeholder in its copy as one object character.
+    bool pasteKeptCopies(int position, const QList<TextCopy> &copies) override
+    {
+        if (m_kept.isNull())
+            return false;
+        QString all;
+        for (const TextCopy &copy : copies) {
+            QString filled = TextRegionCopies::filledText(m_kept, copy.texts).replace('\r', '\n');
+            for (auto it = copy.pictures.constBegin(); it != copy.pictures.constEnd(); ++it) {
+                const int at = filled.indexOf(it.key());
+                if (at < 0)
+                    continue;
+                filled.replace(at, it.key().size(), QChar(0xFFFC));
+                record(QStringLiteral("picture %1 at %2").arg(it.value()).arg(position + all.size() + at));
+            }
+            all += filled;
+        }
+        text().insert(position, all);
         return true;
     }
 

@@ -19,6 +19,7 @@ QString createTemplateAsUser(MainWindow *window, omObject *object, omForm *form,
 {
     QPointer<modalTemplatesManager> manager = new modalTemplatesManager(window, window, object, form);
     QString path;
+    bool offered = true;
     answers->answerWith([&](QWidget *shown) {
         auto dialog = qobject_cast<modalTemplate *>(shown);
         if (!dialog) {
@@ -29,6 +30,11 @@ QString createTemplateAsUser(MainWindow *window, omObject *object, omForm *form,
                          [&path](Enums::TemplateType, const QString &chosen) { path = chosen; });
         dialog->findChild<QLineEdit *>("editName")->setText(name);
         auto kinds = dialog->findChild<QComboBox *>("boxTemplateType");
+        if (kinds->findText(program) < 0) {
+            offered = false;
+            dialog->reject();
+            return;
+        }
         kinds->setCurrentIndex(kinds->findText(program));
         if (beforeSave)
             beforeSave();
@@ -37,6 +43,11 @@ QString createTemplateAsUser(MainWindow *window, omObject *object, omForm *form,
         QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Save"), &QPushButton::click);
     });
     manager->findChild<QToolButton *>("btn_Create")->click();
+    if (!offered) {
+        // Nothing is made, and the caller gets no path.
+        delete manager;
+        return QString();
+    }
     // The manager closes in every case.
     if (!QTest::qWaitFor([&manager] { return manager.isNull(); }, 60000))
         return QString();

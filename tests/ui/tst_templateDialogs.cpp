@@ -66,7 +66,8 @@ private slots:
     void managerWalksSubFolders();
     void managerMakesRenamesAndDeletesFolders();
     void managerRenamesAndDeletesTemplates();
-    void editingNeedsADesktopOffice();
+    void editingLoadsTheTemplateFirst_data();
+    void editingLoadsTheTemplateFirst();
     void formWithoutObjectOnlyCloses();
 
     void documentsOfTheInstalledKinds_data();
@@ -354,44 +355,47 @@ void TestTemplateDialogs::managerRenamesAndDeletesTemplates()
     QVERIFY(answers.seenTexts().contains("Delete template <b>Invoice</b>?"));
 }
 
-void TestTemplateDialogs::editingNeedsADesktopOffice()
+void TestTemplateDialogs::editingLoadsTheTemplateFirst_data()
 {
+    QTest::addColumn<bool>("desktopOffice");
+    QTest::newRow("a desktop LibreOffice") << true;
+    QTest::newRow("only the office without a screen") << false;
+}
+
+// Edit has the private office load the template before it goes to the desktop's LibreOffice
+// ("soffice -o" with its path) or, without one, to whatever can show it: a file that is no
+// template is told and goes nowhere.
+void TestTemplateDialogs::editingLoadsTheTemplateFirst()
+{
+    QFETCH(bool, desktopOffice);
     touch(folder() + "/Broken.ott", "PK\x03\x04 no document");
     DialogAnswerer answers;
-    const QByteArray display = qgetenv("DISPLAY");
-    qunsetenv("DISPLAY");
-    {
-        auto manager = new modalTemplatesManager(m_window, m_window, m_object, nullptr);
-        manager->findChild<QListWidget *>("listTemplates")->setCurrentRow(0);
-        answers.clickButton("OK");
-        manager->findChild<QToolButton *>("btn_Edit")->click();
-        QCOMPARE(answers.seenTexts(), QStringList{OfficeSession::notInstalledText()});
-        delete manager;
-    }
-    // With a desktop LibreOffice the template opens there: "soffice -o" with its path, after the
-    // private office checked that it loads.
     QStringList started;
-    OfficeStarter::Starter previous = OfficeStarter::setStarter([&started](const QString &, const QStringList &args) {
-        started << args;
-        return true;
-    });
-    qputenv("DISPLAY", ":99");
+    OfficeStarter::Starter previous;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (desktopOffice) {
+        previous = OfficeStarter::setStarter([&started](const QString &, const QStringList &args) {
+            started << args;
+            return true;
+        });
+        qputenv("DISPLAY", ":99");
+    } else {
+        qunsetenv("DISPLAY");
+    }
     QPointer<modalTemplatesManager> manager = new modalTemplatesManager(m_window, m_window, m_object, nullptr);
     manager->findChild<QListWidget *>("listTemplates")->setCurrentRow(0);
     answers.clickButton("OK");
     manager->findChild<QToolButton *>("btn_Edit")->click();
-    OfficeStarter::setStarter(previous);
+    if (desktopOffice)
+        OfficeStarter::setStarter(previous);
     if (display.isEmpty())
         qunsetenv("DISPLAY");
     else
         qputenv("DISPLAY", display);
     QTRY_VERIFY(manager.isNull());
-    if (!OfficeSession::instance().isRunning()) {
-        QCOMPARE(answers.seenTexts().last(), OfficeSession::notInstalledText());
-        return;
-    }
-    // An empty file is no template: it does not load.
-    QCOMPARE(answers.seenTexts().last(), "Cannot open file\n" + folder() + "/Broken.ott");
+    QCOMPARE(answers.seenTexts(), QStringList{OfficeSession::instance().isRunning()
+                                                  ? "Cannot open file\n" + folder() + "/Broken.ott"
+                                                  : OfficeSession::notInstalledText()});
     QVERIFY(started.isEmpty());
     OfficeSession::instance().shutdown();
 }

@@ -152,7 +152,8 @@ bool UnoDocument::show()
     if (!m_model.is())
         return false;
     return guarded<bool>("UnoDocument::show", false, [&] {
-        m_model->unlockControllers();
+        // The document is stored and closed here either way: its controllers stay locked, so the
+        // office lays out no page of it for a view that never shows.
         uno::Reference<frame::XStorable> storable(m_model, uno::UNO_QUERY_THROW);
         uno::Reference<util::XModifiable> modifiable(m_model, uno::UNO_QUERY_THROW);
         if (!modifiable->isModified() && storable->hasLocation() && !m_loadedAsTemplate) {

@@ -1,6 +1,7 @@
 #include "UnoConnection.h"
 #include "UnoDocument.h"
 #include "office/OfficeClipboard.h"
+#include "office/TextRegionCopies.h"
 #include "unoText.h"
 
 #include <com/sun/star/awt/Size.hpp>
@@ -11,6 +12,7 @@
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
+#include <com/sun/star/document/XDocumentInsertable.hpp>
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
@@ -18,6 +20,7 @@
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
+#include <com/sun/star/text/XBookmarksSupplier.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
@@ -31,6 +34,8 @@
 #include <com/sun/star/util/XSearchable.hpp>
 
 #include <QDebug>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QUrl>
 #include <QVector>
 
@@ -54,6 +59,7 @@ public:
         m_table.clear();
         m_insertion.clear();
         m_copied.clear();
+        m_keptPackage.clear();
         UnoDocument::drop();
     }
 
@@ -233,6 +239,7 @@ public:
             m_startsWithBreak = region.startsWith(QLatin1Char('\r')) || region.startsWith(QLatin1Char('\n'));
             m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
                            ->getTransferable();
+            m_keptPackage.clear();
             cursor->gotoRange(found1->getStart(), false);
             cursor->gotoRange(found2->getEnd(), true);
             UnoDocument::dispatch(".uno:Delete", {});
@@ -260,14 +267,41 @@ public:
             cursor->gotoRange(after, true);
             for (auto it = hash.constBegin(); it != hash.constEnd(); ++it)
                 unoFindReplace(it.key(), it.value(), false, true);
-            if (m_startsWithBreak) {
-                cursor->gotoRange(before, false);
-                if (!atStart)
-                    cursor->goRight(1, false);
-                UnoDocument::dispatch(".uno:Delete", {});
-                UnoDocument::dispatch(".uno:MergeTable", {});
-            }
+            if (m_startsWithBreak)
+                dropLeadingBreak(cursor, before, atStart);
             cursor->gotoRange(after, false);
+            return true;
+        });
+    }
+    bool pasteCopies(const QList<TextCopy> &copies) override
+    {
+        forgetPlace();
+        return guarded<bool>("WriterAutomation::pasteCopies", false, [&] {
+            if (!m_copied.is())
+                return false;
+            const QString endMark = QStringLiteral("vexaCopiesEnd");
+            TextRegionCopies::Options options;
+            options.laterCopiesWithoutLeadingBreak = m_startsWithBreak;
+            options.endBookmark = endMark;
+            uno::Reference<text::XTextViewCursor> cursor = viewCursor();
+            const bool atStart = !cursor->goLeft(1, false);
+            const uno::Reference<text::XTextRange> before = cursor->getStart();
+            if (!atStart)
+                cursor->goRight(1, false);
+            if (!insertCopies(cursor->getText()->createTextCursorByRange(cursor->getStart()), copies, options))
+                return false;
+            // The end of the copies, where the next paste goes, is the bookmark's place.
+            uno::Reference<text::XBookmarksSupplier> bookmarks(m_model, uno::UNO_QUERY_THROW);
+            const uno::Reference<text::XTextContent> mark(bookmarks->getBookmarks()->getByName(toOU(endMark)),
+                                                          uno::UNO_QUERY_THROW);
+            const uno::Reference<text::XTextRange> anchor = mark->getAnchor();
+            const uno::Reference<text::XTextCursor> after = anchor->getText()->createTextCursorByRange(anchor->getStart());
+            anchor->getText()->removeTextContent(mark);
+            // The first copy loses its leading paragraph end as a paste does; the later ones
+            // came without it.
+            if (m_startsWithBreak)
+                dropLeadingBreak(cursor, before, atStart);
+            cursor->gotoRange(after->getStart(), false);
             return true;
         });
     }
@@ -310,25 +344,49 @@ public:
     }
     void replaceRange(int start, int end, const QString &text) override
     {
-        guarded<bool>("Word::replaceRange", false, [&] {
-            uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
-            if (!cursor.is())
-                return false;
-            forgetPlace();
-            cursor->setString(OUString());
-            const uno::Reference<text::XTextRange> at(cursor.get());
-            uno::Reference<text::XText> owner = cursor->getText();
-            const QStringList paragraphs = text.split(QLatin1Char('\r'));
-            for (int i = 0; i < paragraphs.size(); ++i) {
-                if (i > 0)
-                    owner->insertControlCharacter(at, text::ControlCharacter::PARAGRAPH_BREAK, false);
-                owner->insertString(at, toOU(paragraphs.at(i)), false);
-                cursor->collapseToEnd();
+        guarded<bool>("Word::replaceRange", false, [&] { return replaceOne(start, end, text); });
+    }
+    void replaceRanges(const QList<TextEdit> &edits, int textLength) override
+    {
+        guarded<bool>("Word::replaceRanges", false, [&] {
+            int length = textLength;
+            for (const TextEdit &edit : edits) {
+                replaceOne(edit, length);
+                length += int(edit.text.size()) - (edit.end - edit.start);
             }
-            if (owner == textDocument()->getText())
-                keepPlace(cursor->getEnd(), start + int(text.size()));
             return true;
         });
+    }
+    void replaceOne(const TextEdit &edit, int textLength)
+    {
+        // A place found from the end that does not read what the edit replaces (a field reads
+        // longer than the one place it takes) is found from the start.
+        uno::Reference<text::XTextCursor> cursor = cursorAt(edit.start, edit.end, textLength);
+        const bool nearEnd = textLength >= edit.start && textLength - edit.start < edit.start;
+        if (nearEnd && cursor.is() && toQ(cursor->getString()) != edit.replaced)
+            cursor = cursorAt(edit.start, edit.end);
+        replaceOne(cursor, edit.start, edit.text);
+    }
+    // start..end becomes the text; false, nothing changed, for a range across a cell's bounds.
+    bool replaceOne(int start, int end, const QString &text) { return replaceOne(cursorAt(start, end), start, text); }
+    bool replaceOne(const uno::Reference<text::XTextCursor> &cursor, int start, const QString &text)
+    {
+        if (!cursor.is())
+            return false;
+        forgetPlace();
+        cursor->setString(OUString());
+        const uno::Reference<text::XTextRange> at(cursor.get());
+        uno::Reference<text::XText> owner = cursor->getText();
+        const QStringList paragraphs = text.split(QLatin1Char('\r'));
+        for (int i = 0; i < paragraphs.size(); ++i) {
+            if (i > 0)
+                owner->insertControlCharacter(at, text::ControlCharacter::PARAGRAPH_BREAK, false);
+            owner->insertString(at, toOU(paragraphs.at(i)), false);
+            cursor->collapseToEnd();
+        }
+        if (owner == textDocument()->getText())
+            keepPlace(cursor->getEnd(), start + int(text.size()));
+        return true;
     }
     bool pictureAt(int start, int end, const QString &file) override
     {
@@ -356,9 +414,21 @@ public:
             uno::Reference<view::XSelectionSupplier>(controller(), uno::UNO_QUERY_THROW)->select(uno::Any(cursor));
             m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
                            ->getTransferable();
+            m_keptPackage.clear();
             const QString text = toQ(cursor->getString());
             OfficeClipboard::setText(text);
             return text;
+        });
+    }
+    bool pasteKeptCopies(int position, const QList<TextCopy> &copies) override
+    {
+        return guarded<bool>("Word::pasteKeptCopies", false, [&] {
+            const uno::Reference<text::XTextCursor> cursor = cursorAt(position, position);
+            if (!m_copied.is() || !cursor.is())
+                return false;
+            if (m_placeAt >= position)
+                forgetPlace();
+            return insertCopies(cursor, copies, TextRegionCopies::Options());
         });
     }
     bool pasteKept(int position) override
@@ -378,6 +448,48 @@ public:
     }
 
 private:
+    // The copies of the kept part, made as one ODF package, inserted at the cursor.
+    bool insertCopies(const uno::Reference<text::XTextCursor> &at, const QList<TextCopy> &copies,
+                      const TextRegionCopies::Options &options)
+    {
+        const QByteArray package = TextRegionCopies::package(keptPackage(), copies, options);
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("copies.odt")));
+        if (package.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package) != package.size())
+            return false;
+        file.close();
+        uno::Reference<document::XDocumentInsertable>(at, uno::UNO_QUERY_THROW)
+            ->insertDocumentFromURL(toOU(QString::fromLatin1(QUrl::fromLocalFile(file.fileName()).toEncoded())),
+                                    uno::Sequence<beans::PropertyValue>());
+        return true;
+    }
+    // The paragraph end right behind `before` goes (the start of the document when atStart), and
+    // a table that then meets the table before it is joined to it.
+    void dropLeadingBreak(const uno::Reference<text::XTextViewCursor> &cursor, const uno::Reference<text::XTextRange> &before,
+                          bool atStart)
+    {
+        cursor->gotoRange(before, false);
+        if (!atStart)
+            cursor->goRight(1, false);
+        UnoDocument::dispatch(".uno:Delete", {});
+        UnoDocument::dispatch(".uno:MergeTable", {});
+    }
+    // The kept part as the office copies it for other programs: an ODF package of it.
+    QByteArray keptPackage()
+    {
+        if (!m_keptPackage.isEmpty())
+            return m_keptPackage;
+        const uno::Sequence<datatransfer::DataFlavor> flavors = m_copied->getTransferDataFlavors();
+        for (const datatransfer::DataFlavor &flavor : flavors) {
+            if (!flavor.MimeType.startsWith("application/x-openoffice-embed-source-xml"))
+                continue;
+            uno::Sequence<sal_Int8> bytes;
+            m_copied->getTransferData(flavor) >>= bytes;
+            m_keptPackage = QByteArray(reinterpret_cast<const char *>(bytes.getConstArray()), bytes.getLength());
+            break;
+        }
+        return m_keptPackage;
+    }
     uno::Reference<text::XTextDocument> textDocument() const
     {
         return uno::Reference<text::XTextDocument>(m_model, uno::UNO_QUERY_THROW);
@@ -523,8 +635,18 @@ private:
     }
     // A collapsed cursor at the position of the body text, from the kept place when the
     // position lies behind it, otherwise from the start.
-    uno::Reference<text::XTextCursor> bodyCursorAt(const uno::Reference<text::XText> &body, int position) const
+    uno::Reference<text::XTextCursor> bodyCursorAt(const uno::Reference<text::XText> &body, int position,
+                                                   int textLength = -1) const
     {
+        // A position nearer to the end of a text of known length is found from there.
+        if (textLength >= position && textLength - position < position
+            && (m_placeAt < 0 || m_placeAt > position || textLength - position < position - m_placeAt)) {
+            uno::Reference<text::XTextCursor> cursor = body->createTextCursor();
+            cursor->gotoEnd(false);
+            for (int count = textLength - position; count > 0; count -= SAL_MAX_INT16)
+                cursor->goLeft(sal_Int16(qMin<int>(count, SAL_MAX_INT16)), false);
+            return cursor;
+        }
         if (m_placeAt >= 0 && m_placeAt <= position) {
             try {
                 uno::Reference<text::XTextCursor> cursor = body->createTextCursorByRange(m_place);
@@ -550,11 +672,11 @@ private:
     // body may hold whole tables, also when it begins with one (a list region whose first part
     // is a table). Null for a range whose ends lie in different texts otherwise (the body and a
     // cell, or two cells).
-    uno::Reference<text::XTextCursor> cursorAt(int start, int end) const
+    uno::Reference<text::XTextCursor> cursorAt(int start, int end, int textLength = -1) const
     {
         const uno::Reference<text::XText> body = textDocument()->getText();
         if (!needsWalk()) {
-            uno::Reference<text::XTextCursor> cursor = bodyCursorAt(body, start);
+            uno::Reference<text::XTextCursor> cursor = bodyCursorAt(body, start, textLength);
             goRight(cursor, end - start, true);
             return cursor;
         }
@@ -622,6 +744,7 @@ private:
     uno::Reference<text::XTextTable> m_table;
     uno::Reference<text::XTextRange> m_insertion;
     uno::Reference<datatransfer::XTransferable> m_copied;
+    QByteArray m_keptPackage;
     uno::Reference<text::XTextRange> m_place;
     int m_placeAt = -1;
     bool m_startsWithBreak = false;

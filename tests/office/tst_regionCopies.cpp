@@ -1,0 +1,257 @@
+#include "officeTestMain.h"
+
+#include "classes/zip/ZipReader.h"
+#include "office/OfficeClipboard.h"
+#include "office/OfficeObject.h"
+#include "office/OfficeSession.h"
+#include "office/WordDocumentFiller.h"
+#include "FileOpenerRecorder.h"
+#include "office/WriterAutomation.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                     "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                     "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                     "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
+                     "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>";
+const QString tail = "</office:text></office:body></office:document>";
+
+QString table(const QString &name, const QStringList &cells)
+{
+    QString xml = "<table:table table:name=\"" + name + "\"><table:table-column table:number-columns-repeated=\""
+                  + QString::number(cells.size()) + "\"/><table:table-row>";
+    for (const QString &cell : cells)
+        xml += "<table:table-cell office:value-type=\"string\"><text:p>" + cell + "</text:p></table:table-cell>";
+    return xml + "</table:table-row></table:table>";
+}
+
+// How many tables the document's body holds, saved as .odt.
+int tableCount(const QString &odt)
+{
+    MyZip::ZipReader reader(odt);
+    return int(reader.fileData("content.xml").count("<table:table "));
+}
+
+} // namespace
+
+// The copies of a Writer region that the office takes in one call: the text and tables they
+// leave, and the view cursor behind the last copy, as pasting them one by one leaves them.
+class TestRegionCopies : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void oneCallLeavesWhatPastesLeave_data();
+    void oneCallLeavesWhatPastesLeave();
+    void wordCopiesReadAsTheOfficeReadsThem_data();
+    void wordCopiesReadAsTheOfficeReadsThem();
+    void wordDocumentsTakeTheSameCallsForAnyRows();
+    void replacementsNearTheEndBesideAField();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestRegionCopies::initTestCase()
+{
+    QVERIFY2(OfficeSession::instance().start(), qPrintable(OfficeSession::instance().lastError()));
+}
+
+void TestRegionCopies::oneCallLeavesWhatPastesLeave_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("text");  // the document's text, "|" typed where the view cursor stands
+    QTest::addColumn<int>("tables");
+    QTest::addColumn<bool>("asPastes"); // one paste per copy leaves the same
+    QTest::newRow("a region of paragraphs after its marker's paragraph")
+        << "<text:p>Head</text:p><text:p>[L...]</text:p><text:p>[A] and <text:span>[B]</text:span></text:p>"
+           "<text:p>[...L]</text:p><text:p>End</text:p>"
+        << "Head\none and 1\ntwo\nlines and 2\nthree and \n|\nEnd" << 0 << true;
+    QTest::newRow("a region inside a paragraph") << "<text:p>Short: [L...][A], [...L]end</text:p><text:p>next</text:p>"
+                                                 << "Short: one, two\nlines, three, |end\nnext" << 0 << true;
+    // The copies' tables follow the heading table, each its own.
+    QTest::newRow("a region of a table below a heading table")
+        << "<text:p>Head</text:p>" + table("Titles", {"A", "B"}) + "<text:p>[L...]</text:p>"
+               + table("Rows", {"[A]", "x [B]"}) + "<text:p>[...L]</text:p><text:p>End</text:p>"
+        << "Head\nA\r\aB\r\aone\r\ax 1\r\atwo\nlines\r\ax 2\r\athree\r\ax \r\a|\nEnd" << 4 << true;
+    // One paste at a time leaves the first copy unfilled here.
+    QTest::newRow("a region of a table at the document's start")
+        << "<text:p>[L...]</text:p>" + table("Rows", {"[A]", "[B]"}) + "<text:p>[...L]</text:p>"
+        << "\none\r\a1\r\atwo\nlines\r\a2\r\athree\r\a\r\a|" << 3 << false;
+}
+
+void TestRegionCopies::oneCallLeavesWhatPastesLeave()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, text);
+    QFETCH(int, tables);
+    QFETCH(bool, asPastes);
+    const QString path = m_dir.filePath(QString(QTest::currentDataTag()).replace(' ', '_') + ".fodt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((head + body + tail).toUtf8());
+    }
+    const QList<TextCopy> copies{{{{"[A]", "one"}, {"[B]", "1"}}, {}},
+                                 {{{"[A]", "two\nlines"}, {"[B]", "2"}}, {}},
+                                 {{{"[A]", "three"}, {"[B]", ""}}, {}}};
+    for (const bool oneCall : {true, false}) {
+        if (!oneCall && !asPastes)
+            continue;
+        WriterAutomation writer;
+        QVERIFY(writer.open(path, true, true));
+        QVERIFY(!writer.copyBetween("[L...]", "[...L]").isNull());
+        if (oneCall) {
+            QVERIFY(writer.pasteCopies(copies));
+        } else {
+            for (const TextCopy &copy : copies)
+                writer.pasteCopied(copy.texts);
+        }
+        writer.dispatch(".uno:InsertText", {{"Text", "|"}});
+        QCOMPARE(writer.documentText(), text);
+        const QString saved = m_dir.filePath(QString("copies%1.odt").arg(oneCall));
+        QVERIFY(writer.saveAs(saved));
+        QCOMPARE(tableCount(saved), tables);
+        writer.closeDocument();
+    }
+}
+
+void TestRegionCopies::wordCopiesReadAsTheOfficeReadsThem_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("end");
+    QTest::newRow("paragraphs") << "<text:p>Head</text:p><text:p>[L...]</text:p><text:p>[A] <text:span>[B]</text:span> end</text:p>"
+                                   "<text:p>[...L]</text:p><text:p>Tail [B]</text:p>"
+                                << "[L...]\r" << "[...L]\r";
+    QTest::newRow("inside a paragraph") << "<text:p>Short: [L...][A]; [...L]end</text:p><text:p>next</text:p>"
+                                        << "[L...]" << "[...L]";
+}
+
+// The Word application knows the text of its copies without reading the document again: what it
+// knows is what the office then reads.
+void TestRegionCopies::wordCopiesReadAsTheOfficeReadsThem()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, start);
+    QFETCH(QString, end);
+    const QString path = m_dir.filePath(QString("word %1.fodt").arg(QTest::currentDataTag()));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((head + body + tail).toUtf8());
+    }
+    OfficeObject word("Word.Application");
+    OfficeObject *document = word.querySubObject("Documents()")->querySubObject("Add(QVariant)", path);
+    QVERIFY(document);
+    const QString text = document->querySubObject("Content")->property("Text").toString();
+    const int s1 = text.indexOf(start);
+    const int s2 = text.indexOf(end);
+    QVERIFY(s1 >= 0 && s2 > s1);
+    document->querySubObject("Range(QVariant,QVariant)", s1 + start.size(), s2)->dynamicCall("Copy()");
+    document->querySubObject("Range(QVariant,QVariant)", s1, s2 + end.size())->dynamicCall("Delete()");
+    QVariantList copies;
+    for (const QStringList &values : {QStringList{"one", "1"}, QStringList{"two^pparagraphs", "  2\tx"},
+                                      QStringList{"[B]", ""}})
+        copies << QVariant(QVariantMap{{"Texts", QVariantMap{{"[A]", values.at(0)}, {"[B]", values.at(1)}}}});
+    OfficeObject *range = document->querySubObject("Range(QVariant,QVariant)", s1, s1);
+    QVERIFY(range->dynamicCall("PasteCopies(QVariant)", QVariant(copies)).toBool());
+    QCOMPARE(range->property("Start").toInt(), s1);
+    const QString known = document->querySubObject("Content")->property("Text").toString();
+    QVERIFY2(known.contains("two\rparagraphs"), qPrintable(known));
+    // Read again by the office from the document saved.
+    const QString saved = m_dir.filePath(QString("word %1.docx").arg(QTest::currentDataTag()));
+    QList<QVariant> arguments{saved, 16};
+    QVERIFY(document->dynamicCall("SaveAs(QVariant,QVariant)", arguments).toBool());
+    OfficeObject *again =
+        word.querySubObject("Documents()")->querySubObject("Open(QVariant,QVariant,QVariant)", saved, false, true);
+    QVERIFY(again);
+    QCOMPARE(again->querySubObject("Content")->property("Text").toString(), known);
+    word.dynamicCall("Quit()");
+}
+
+// A list region with a placeholder its rows leave to the single values, and deletions in each
+// copy: the office takes as many calls for 30 rows as for 3.
+void TestRegionCopies::wordDocumentsTakeTheSameCallsForAnyRows()
+{
+    const QString path = m_dir.filePath("calls.fodt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((head + "<text:p>Head [Title]</text:p><text:p>[L...]</text:p><text:p>[N] [Title] [Del(1)]xy</text:p>"
+                           "<text:p>[...L]</text:p><text:p>Total [total]</text:p>" + tail)
+                       .toUtf8());
+    }
+    FileOpenerRecorder desktop;
+    QList<quint64> calls;
+    for (const int rows : {3, 30}) {
+        const quint64 before = OfficeSession::instance().documentCalls();
+        WordDocumentFiller word(16);
+        QCOMPARE(word.open(path), OfficeDocumentFiller::Opened);
+        const QString region = word.cutRegion(word.findMarker("[L...]"), word.findMarker("[...L]"));
+        QCOMPARE(region, QString("[N] [Title] [Del(1)]xy\n"));
+        const auto resolve = [](int row, const QStringList &, QHash<QString, QString> *texts, QHash<QString, QString> *) {
+            texts->insert("[N]", QString::number(row + 1));
+        };
+        QCOMPARE(word.pasteRows(rows, region.size(), resolve, nullptr), OfficeDocumentFiller::Filled);
+        word.replaceEverywhere({{"[total]", QString::number(rows)}});
+        QVERIFY(word.fillFields({{"[Title]", "T"}}, {}, nullptr));
+        word.applyDeletions(QHash<QString, QString>());
+        QString expected = "Head T\r";
+        for (int row = 1; row <= rows; ++row)
+            expected += QString("%1 T y\r").arg(row);
+        QCOMPARE(word.documentText(), expected + "Total " + QString::number(rows));
+        word.show();
+        calls << OfficeSession::instance().documentCalls() - before;
+    }
+    QCOMPARE(desktop.opened.size(), 2);
+    QCOMPARE(calls.last(), calls.first());
+    // Every replacement reached the office's document.
+    for (int i = 0; i < 2; ++i) {
+        const QString body = QString::fromUtf8(MyZip::ZipReader(desktop.opened.at(i)).fileData("content.xml"));
+        QVERIFY2(body.contains(i == 0 ? "Total 3" : "Total 30") && !body.contains("[Del(") && !body.contains("[Title]"),
+                 qPrintable(body));
+    }
+}
+
+// A replacement near the end of a long text is found from the end; a date field behind it, whose
+// text is longer than the one place it takes, does not move it.
+void TestRegionCopies::replacementsNearTheEndBesideAField()
+{
+    const QString path = m_dir.filePath("field.fodt");
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write((head + "<text:p>" + QString(300, 'a') + "</text:p><text:p>[X] and [Y] on "
+                    "<text:date text:date-value=\"2026-12-19\">19.12.2026</text:date> end</text:p>" + tail)
+                       .toUtf8());
+    }
+    OfficeObject word("Word.Application");
+    OfficeObject *document = word.querySubObject("Documents()")->querySubObject("Add(QVariant)", path);
+    QVERIFY(document);
+    OfficeObject *find = document->querySubObject("Content")->querySubObject("Find");
+    for (const char *placeholder : {"[X]", "[Y]"}) {
+        QVariantList all{placeholder, true, false, false, false, false, true, 0, false, "value", 2};
+        QVERIFY(find->dynamicCall("Execute(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,"
+                                  "QVariant,QVariant,QVariant)",
+                                  all)
+                    .toBool());
+    }
+    const QString saved = m_dir.filePath("field.docx");
+    QList<QVariant> arguments{saved, 16};
+    QVERIFY(document->dynamicCall("SaveAs(QVariant,QVariant)", arguments).toBool());
+    OfficeObject *again =
+        word.querySubObject("Documents()")->querySubObject("Open(QVariant,QVariant,QVariant)", saved, false, true);
+    QVERIFY(again);
+    const QString text = again->querySubObject("Content")->property("Text").toString();
+    const QString last = text.section('\r', -1);
+    QVERIFY2(last.startsWith("value and value on ") && last.endsWith(" end"), qPrintable(last));
+    word.dynamicCall("Quit()");
+}
+
+VEXA_OFFICE_TEST_MAIN(TestRegionCopies)
+#include "tst_regionCopies.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// The documents a test made, each under the name of its row with the values it must hold, read
+// back by the office's own converter once the test asks for the first of them: texts of text
+// documents, first sheets of workbooks (";" between cells), in one soffice run for each kind
+// (each start is slow).
+class DocumentReadBack
+{
+public:
+    // The documents are kept in the folder, which the reading uses too.
+    explicit DocumentReadBack(const QString &folder);
+
+    // Moves the shown document into the folder, with the values it must hold in order; a
+    // workbook's numbers as Calc shows them. False when it cannot be moved.
+    bool keep(const QString &row, const QString &shown, bool sheet, const QStringList &values);
+    // The document's text; empty when none was kept for the row or it does not read.
+    QString text(const QString &row);
+    // Empty when the row's document reads, holds no "[" (no placeholder or region marker is
+    // left) and holds the values in order; else what is wrong, with the text.
+    QString fault(const QString &row);
+
+    // A value as Calc shows it once written into a cell: a number, so 150.00 shows as 150.
+    static QString asCalcShows(const QString &value);
+
+private:
+    struct Made
+    {
+        QString path;
+        bool sheet = false;
+        QStringList values;
+    };
+    void readAll();
+
+    QString m_folder;
+    QHash<QString, Made> m_made;
+    QHash<QString, QString> m_texts;
+    bool m_read = false;
+};
