@@ -15,8 +15,10 @@
 // saved or closed. Rows and columns passed in count from 1 (row 1, column A); deleteLine returns
 // the office's own row index, from 0.
 //
-// Rows are copied inside the office; what the Parts read of "the clipboard" is OfficeClipboard,
-// which a copy sets to the block's text (cells joined by tabs, rows ended by "\n").
+// Rows are copied inside the office, many copies at once; what an export reads of "the
+// clipboard" is OfficeClipboard, which a copy sets to the block's text (cells joined by tabs,
+// rows ended by "\n"). Work on many cells is one call whatever their number: reading and writing
+// a block, repeating rows, removing runs of rows.
 class CalcAutomation
 {
 public:

@@ -130,7 +130,7 @@ public:
     // all at once.
     virtual void insertRowsCopies(int sheet, int before, int first, int last, int copies) = 0;
     virtual void removeRows(int sheet, int first, int count) = 0;
-    // Removes every run of rows (first row, number of rows) at once; the rows below move up.
+    // Removes every run of rows (first row, number of rows) in one call; the rows below move up.
     virtual void removeRowRuns(int sheet, const QList<QPair<int, int>> &runs) = 0;
     // The hidden columns of the sheet, in one call.
     virtual QList<int> hiddenColumns(int sheet) = 0;
