@@ -1,13 +1,21 @@
 #include "iniFile.h"
 
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
 #include <QIODevice>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
 #include <QStringList>
+#include <QThread>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <iterator>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The program's own reader and writer of the toolkit's ini notation, registered as a settings
 // format. Files of either read the same. Two things differ from the toolkit's ini format:
@@ -509,11 +517,55 @@ bool readIni(QIODevice &device, QSettings::SettingsMap &map)
     return true;
 }
 
+// The longest a writer is taken to need between making the lock file of an ini and writing its
+// name into it (the two steps follow each other at once).
+const qint64 LockNamingMs = 200;
+
+qint64 modifiedMs(const struct stat &status)
+{
+    return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
+}
+
+// A writer that was stopped (killed, or the machine went down) in the middle of a write can leave
+// the lock file of the ini with no name in it. The toolkit cannot tell whose it is and holds every
+// write of the file for half a minute, until the lock has aged: the program would stand still at
+// its start after such a crash. A lock file that names nobody, that no living program holds and
+// that was made longer ago than a writer needs to name itself in it is removed. A writer locks
+// the file as soon as it made it and names itself right after, so a living one is never taken
+// for such a leftover.
+void removeUnnamedLock(const QString &iniPath)
+{
+    const QByteArray lockPath = QFile::encodeName(iniPath + QStringLiteral(".lock"));
+    const int descriptor = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    bool waited = false;
+    struct stat status;
+    while (::fstat(descriptor, &status) == 0 && status.st_size == 0
+           && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+        const qint64 age = QDateTime::currentMSecsSinceEpoch() - modifiedMs(status);
+        if (waited || age >= LockNamingMs) {
+            struct stat named;
+            // Still the same file: not one another program made after the leftover went.
+            if (::stat(lockPath.constData(), &named) == 0 && named.st_ino == status.st_ino
+                && named.st_dev == status.st_dev && ::unlink(lockPath.constData()) == 0)
+                qWarning().noquote() << "Removed the lock an unfinished write left:" << QFile::decodeName(lockPath);
+            break;
+        }
+        // Just made: its writer may be about to name itself.
+        ::flock(descriptor, LOCK_UN);
+        QThread::msleep(static_cast<unsigned long>(qBound<qint64>(1, LockNamingMs - age, LockNamingMs)));
+        waited = true;
+    }
+    ::close(descriptor);
+}
+
 } // namespace
 
 std::unique_ptr<QSettings> openIniFile(const QString &path)
 {
     static const QSettings::Format format =
         QSettings::registerFormat(QStringLiteral("ini"), readIni, writeIni, Qt::CaseSensitive);
+    removeUnnamedLock(path);
     return std::make_unique<QSettings>(path, format);
 }

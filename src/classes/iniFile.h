@@ -12,4 +12,6 @@
 // the toolkit wrote read the same. A value is read as text: only byte arrays, sizes, points and
 // rectangles are decoded, never a serialized value ("@Variant(...)"), which stays text, so that a
 // key holding one reads as the key's default and no line of a file can end the program.
+// A lock file that a write cut off by a crash left without its owner's name is removed on opening,
+// so that the next write does not wait for it to age.
 std::unique_ptr<QSettings> openIniFile(const QString &path);

@@ -1,7 +1,8 @@
 // The program's ini files: every text it writes reads back identical, through its own reader and
 // through Python's configparser, which also sees the same UTF-8 text; files in the toolkit's ini
 // format read the same; a serialized value ends nothing and reads as its key's default; a
-// compressed key is inflated within the limit of compressed settings data.
+// compressed key is inflated within the limit of compressed settings data; a lock that a killed
+// writer left without its name stands in the way of no later write.
 
 #include "externalTool.h"
 #include "testMain.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSize>
 #include <QTemporaryDir>
 
@@ -78,6 +80,8 @@ private slots:
     void serializedValueInAProjectIni();
     void serializedValueInTheApplicationIni();
     void compressedKeyIsInflatedWithinTheLimit();
+    void lockOfAnInterruptedWrite_data();
+    void lockOfAnInterruptedWrite();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -239,6 +243,53 @@ void TestIniFile::compressedKeyIsInflatedWithinTheLimit()
     }
     ProjectStore(root).listProjects(&own, &remote);
     QCOMPARE(own.value("Shared").key, QString());
+}
+
+void TestIniFile::lockOfAnInterruptedWrite_data()
+{
+    QTest::addColumn<bool>("writerKilled");
+    QTest::newRow("writer killed before it named itself in the lock") << true;
+    QTest::newRow("writer about to name itself in the lock") << false;
+}
+
+// A writer of the ini that made its lock file and locked it, as the toolkit does before it writes
+// its name into it.
+void TestIniFile::lockOfAnInterruptedWrite()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    QFETCH(bool, writerKilled);
+    const QString file = path(QStringLiteral("interrupted%1.ini").arg(writerKilled));
+    Settings::writeIniValue(file, "Lg", "en");
+    const QString lock = file + ".lock";
+    QProcess writer;
+    writer.start("python3", {"-c",
+                             "import fcntl, os, sys\n"
+                             "fd = os.open(sys.argv[1], os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o644)\n"
+                             "fcntl.flock(fd, fcntl.LOCK_EX)\n"
+                             "print('locked', flush=True)\n"
+                             "sys.stdin.read()\n",
+                             lock});
+    QTRY_VERIFY_WITH_TIMEOUT(writer.canReadLine() || writer.state() == QProcess::NotRunning, 30000);
+    QVERIFY2(writer.readLine() == "locked\n", writer.readAllStandardError().constData());
+    if (writerKilled) {
+        writer.kill();
+        QVERIFY(writer.waitForFinished(30000));
+    }
+    const auto ini = openIniFile(file);
+    QCOMPARE(ini->value("Lg").toString(), QString("en"));
+    // A living writer's lock stays; the one the killed writer left is gone, and the toolkit
+    // writes without waiting for it to age.
+    QCOMPARE(QFile::exists(lock), !writerKilled);
+    if (writerKilled) {
+        ini->setValue("Lg", "ru");
+        ini->sync();
+        QCOMPARE(ini->status(), QSettings::NoError);
+        QCOMPARE(openIniFile(file)->value("Lg").toString(), QString("ru"));
+    } else {
+        writer.closeWriteChannel();
+        QVERIFY(writer.waitForFinished(30000));
+        QVERIFY(QFile::remove(lock));
+    }
 }
 
 VEXA_TEST_MAIN(TestIniFile)

@@ -59,7 +59,7 @@ QString TestYandex::localFile(const QString &name, const QByteArray &bytes)
 
 QList<QVariant> TestYandex::nextAnswer(QSignalSpy &spy)
 {
-    if (spy.isEmpty() && !spy.wait(10000))
+    if (spy.isEmpty() && !spy.wait(30000))
         return {};
     return spy.takeFirst();
 }
@@ -278,18 +278,23 @@ void TestYandex::requestsCarryTheirHeadersInOrder()
         "s = socket.socket(); s.bind(('127.0.0.1', 0)); s.listen(1)\n"
         "print(s.getsockname()[1], flush=True)\n"
         "c, _ = s.accept(); data = b''\n"
-        "while b'\\r\\n\\r\\n' not in data: data += c.recv(65536)\n"
+        "def more(seen):\n"
+        "    chunk = c.recv(65536)\n"
+        "    if not chunk: sys.exit('the client closed the connection after %r' % seen)\n"
+        "    return chunk\n"
+        "while b'\\r\\n\\r\\n' not in data: data += more(data)\n"
         "head, _, rest = data.partition(b'\\r\\n\\r\\n')\n"
         "length = 0\n"
         "for line in head.split(b'\\r\\n'):\n"
         "    if line.lower().startswith(b'content-length:'): length = int(line.split(b':')[1])\n"
-        "while len(rest) < length: rest += c.recv(65536)\n"
+        "while len(rest) < length: rest += more(head + rest)\n"
         "c.sendall(b'HTTP/1.1 201 Created\\r\\nContent-Length: 0\\r\\nConnection: close\\r\\n\\r\\n'); c.close()\n"
         "sys.stdout.buffer.write(head + b'\\r\\n\\r\\n' + rest); sys.stdout.flush()\n");
     QProcess python;
     python.start("/usr/bin/python3", {"-c", listener});
-    while (!python.canReadLine())
-        QVERIFY(python.waitForReadyRead(10000));
+    const auto ended = [&python] { return python.state() == QProcess::NotRunning; };
+    QTRY_VERIFY_WITH_TIMEOUT(python.canReadLine() || ended(), 30000);
+    QVERIFY2(python.canReadLine(), python.readAllStandardError().constData());
     const QByteArray port = python.readLine().trimmed();
     Yandex client(QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port), "Basic eDp5", "/");
     QSignalSpy spy(&client, SIGNAL(Finished(int, QString, QString, QByteArray)));
@@ -298,7 +303,8 @@ void TestYandex::requestsCarryTheirHeadersInOrder()
     else
         client.getFileInfo("f.txt");
     QVERIFY(!nextAnswer(spy).isEmpty());
-    QVERIFY(python.waitForFinished(10000));
+    // The answer's event loop may have seen the listener end already.
+    QTRY_VERIFY_WITH_TIMEOUT(ended(), 30000);
     const QByteArray request = python.readAllStandardOutput();
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     const QList<QByteArray> lines = request.left(request.indexOf("\r\n\r\n")).split('\n');

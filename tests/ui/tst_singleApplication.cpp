@@ -144,7 +144,7 @@ void TestSingleApplication::secondStartWithoutFileRunsOnItsOwn()
     QProcess *third = start({QDir(m_base.path()).filePath(QStringLiteral("x.vpr"))});
     QVERIFY(third->waitForFinished(10000));
     QCOMPARE(third->exitCode(), 0);
-    QVERIFY(waitForOutput(first, &seen, "Message from another instance:", 10000));
+    QVERIFY2(waitForOutput(first, &seen, "Message from another instance:", 10000), seen.constData());
 }
 
 void TestSingleApplication::startAfterACrashedInstanceTakesOver()
@@ -171,7 +171,8 @@ void TestSingleApplication::startAfterACrashedInstanceTakesOver()
     QProcess *later = start({archive});
     QVERIFY(later->waitForFinished(10000));
     QCOMPARE(later->exitCode(), 0);
-    QVERIFY(waitForOutput(next, &seen, ("Message from another instance: \"1." + archive + "\"").toUtf8(), 10000));
+    QVERIFY2(waitForOutput(next, &seen, ("Message from another instance: \"1." + archive + "\"").toUtf8(), 10000),
+             seen.constData());
 }
 
 QProcess *TestSingleApplication::startInTheDailyStep(ProjectFixture *items, QByteArray *seen)

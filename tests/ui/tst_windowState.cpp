@@ -36,6 +36,19 @@ bool windowManagerRuns()
            && xprop.readAllStandardOutput().contains("window id");
 }
 
+// Where the window stands, for a failure's message.
+QByteArray placeOf(const QWidget *window)
+{
+    const QRect geometry = window->geometry();
+    return QStringLiteral("%1 at %2,%3 %4x%5")
+        .arg(window->isMaximized() ? "maximised" : "not maximised")
+        .arg(geometry.x())
+        .arg(geometry.y())
+        .arg(geometry.width())
+        .arg(geometry.height())
+        .toUtf8();
+}
+
 } // namespace
 
 void TestWindowState::initTestCase()
@@ -63,8 +76,15 @@ void TestWindowState::maximisedWindowStaysMaximised()
     window->resize(700, 500);
     window->showMaximized();
     QVERIFY(QTest::qWaitForWindowExposed(window));
+    // The window manager may tell the new size and the new place one after the other: the window
+    // is maximised once it fills the screen's free area, not when it only has the size.
     const QRect available = window->screen()->availableGeometry();
-    QTRY_VERIFY_WITH_TIMEOUT(window->isMaximized() && window->width() > available.width() - 50, 10000);
+    const auto fillsTheScreen = [window, &available] {
+        const QRect geometry = window->geometry();
+        return window->isMaximized() && available.contains(geometry) && geometry.width() > available.width() - 50
+               && geometry.height() > available.height() - 100;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(fillsTheScreen(), placeOf(window).constData(), 30000);
     const QRect maximised = window->geometry();
 
     if (action == "project") {
@@ -82,7 +102,7 @@ void TestWindowState::maximisedWindowStaysMaximised()
         QVERIFY(tool);
         tool->click();
         const auto view = [window] { return window->findChild<QWidget *>("viewForm_31"); };
-        QTRY_VERIFY(view() && view()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(view() && view()->isVisible(), 30000);
     } else {
         auto tool = window->findChild<QToolButton *>("tool_3");
         QVERIFY(tool);
@@ -97,13 +117,15 @@ void TestWindowState::maximisedWindowStaysMaximised()
         FileChooserAnswers files;
         files.answer(folder.filePath("clients.csv"));
         exportAction->trigger();
-        QTRY_VERIFY(QFile::exists(folder.filePath("clients.csv")));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(folder.filePath("clients.csv")), 30000);
     }
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 30000);
     QVERIFY(window->isMaximized());
     QCOMPARE(window->geometry(), maximised);
+    // The state changes at once, the size when the window manager has restored it.
     window->showNormal();
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isMaximized(), 10000);
+    QTRY_VERIFY2_WITH_TIMEOUT(!window->isMaximized() && window->width() < available.width() - 50,
+                              placeOf(window).constData(), 30000);
 }
 
 VEXA_TEST_MAIN(TestWindowState)
