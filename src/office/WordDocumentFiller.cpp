@@ -235,8 +235,8 @@ OfficeDocumentFiller::Filling WordDocumentFiller::pasteRows(int rows, int region
     // Every row is resolved here first; the office then takes all copies in one step.
     QVariantList copies;
     for (int row = 0; row < rows; ++row) {
-        processEvents();
-        if (!m_app)
+        // Cancelled by the user or closed meanwhile: no copy reaches the office.
+        if (!goOn())
             return Failed;
         if (!clipboardKept(regionTextLength)) {
             qWarning() << "CLIPBOARD CORRUPTED" << OfficeClipboard::text().size() << regionTextLength;
@@ -293,10 +293,9 @@ void WordDocumentFiller::replaceEverywhere(const QHash<QString, QString> &texts)
 bool WordDocumentFiller::fillFields(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
                                     const std::function<void(int done, int total)> &progress)
 {
-    OfficeObject *selection = m_app ? m_app->querySubObject("Selection") : nullptr;
+    const OfficeObjectScope selection(m_app ? m_app->querySubObject("Selection") : nullptr);
     OfficeObject *find = selection ? selection->querySubObject("Find") : nullptr;
     if (!find) {
-        delete selection;
         abort();
         return false;
     }
@@ -305,7 +304,8 @@ bool WordDocumentFiller::fillFields(const QHash<QString, QString> &texts, const 
     find->dynamicCall("ClearFormatting()");
     int done = 0;
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
-        processEvents();
+        if (!goOn())
+            return false;
         if (progress)
             progress(++done, int(texts.size()));
         replaceText(find, it.key(), it.value(), 0);
@@ -314,7 +314,6 @@ bool WordDocumentFiller::fillFields(const QHash<QString, QString> &texts, const 
         processEvents();
         OfficeObject *shapes = selection->querySubObject("InlineShapes");
         if (!shapes) {
-            delete selection;
             abort();
             return false;
         }
@@ -335,7 +334,6 @@ bool WordDocumentFiller::fillFields(const QHash<QString, QString> &texts, const 
             }
         }
     }
-    delete selection;
     return true;
 }
 

@@ -51,12 +51,15 @@ public:
     // row's texts and pictures, the next one behind it: every row is resolved first, then all
     // copies go to the office in one call. While the rows are resolved the office clipboard
     // must still hold the region's text (its length within 2 characters of regionTextLength);
-    // when another program took it the document is closed and ClipboardTaken given.
+    // when another program took it the document is closed and ClipboardTaken given. The user's
+    // Cancel is looked at before each row: cancelled, no copy reaches the office (Failed, and
+    // cancelled() says why).
     Filling pasteRows(int rows, int regionTextLength, const RowResolver &resolve, const RowProgress &progress);
     // Replaces every key by its value everywhere in the document (totals, filters).
     void replaceEverywhere(const QHash<QString, QString> &texts);
     // The single placeholders: texts everywhere, then pictures at every occurrence of theirs.
-    // False when Word gives no selection or picture collection (the document is then closed).
+    // False when Word gives no selection or picture collection, or the user cancelled between
+    // two texts (the document is then closed).
     bool fillFields(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
                     const std::function<void(int done, int total)> &progress);
     // Carries out the "[Del(...)]" placeholders: each occurrence goes; [Del(n)] deletes n
