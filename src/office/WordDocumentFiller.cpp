@@ -185,9 +185,11 @@ QString WordDocumentFiller::cutRegion(const QString &startText, const QString &e
         delete content;
         return found;
     };
+    const bool keepsEnd = m_inlineKeepsParagraph && endText.endsWith(QLatin1Char('\r'))
+                          && !startText.endsWith(QLatin1Char('\r'));
     int s1 = 0, e1 = 0, s2 = 0, e2 = 0;
     const bool haveStart = locate(startText, &s1, &e1);
-    if (!locate(endText, &s2, &e2)) {
+    if (!locate(keepsEnd ? endText.chopped(1) : endText, &s2, &e2)) {
         qDebug() << "WordDocumentFiller::cutRegion: endStr not found";
         return QString();
     }
@@ -310,6 +312,8 @@ bool WordDocumentFiller::fillFields(const QHash<QString, QString> &texts, const 
             progress(++done, int(texts.size()));
         replaceText(find, it.key(), it.value(), 0);
     }
+    if (m_picturesOnce)
+        return placePicturesOnce(pictures);
     if (!pictures.isEmpty()) {
         processEvents();
         OfficeObject *shapes = selection->querySubObject("InlineShapes");
@@ -333,6 +337,36 @@ bool WordDocumentFiller::fillFields(const QHash<QString, QString> &texts, const 
                 }
             }
         }
+    }
+    return true;
+}
+
+bool WordDocumentFiller::placePicturesOnce(const QHash<QString, QString> &pictures)
+{
+    if (pictures.isEmpty())
+        return true;
+    processEvents();
+    // A duplicate of the selection's range, which the finds move while the selection stays.
+    const OfficeObjectScope selection(m_app ? m_app->querySubObject("Selection") : nullptr);
+    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
+    OfficeObject *duplicate = range ? range->querySubObject("Duplicate()") : nullptr;
+    for (auto it = pictures.constBegin(); duplicate && it != pictures.constEnd(); ++it) {
+        OfficeObject *find = duplicate->querySubObject("Find");
+        if (!find)
+            break;
+        find->dynamicCall("ClearFormatting()");
+        if (OfficeObject *replacement = find->querySubObject("Replacement"))
+            replacement->dynamicCall("ClearFormatting()");
+        if (!execute(find, wordSearchText(it.key()), true, 1, QString(), 1))
+            continue;
+        OfficeObject *shapes = duplicate->querySubObject("InlineShapes");
+        if (!shapes) {
+            abort();
+            return false;
+        }
+        if (!shapes->dynamicCall("AddPicture(QString,QVariant,QVariant)", QDir::toNativeSeparators(it.value()), false, true)
+                 .toBool())
+            qWarning() << "WordDocumentFiller: picture not inserted" << it.value();
     }
     return true;
 }

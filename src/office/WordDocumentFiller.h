@@ -29,6 +29,15 @@ public:
     // Whether a pasted list copy gets its pictures (it does unless switched off); without, the
     // copy gets its texts only.
     void setListPictures(bool on) { m_listPictures = on; }
+    // Whether a picture of fillFields stands only where its placeholder occurs first (the
+    // later occurrences keep their placeholder), or everywhere (the default).
+    void setPicturesOnce(bool on) { m_picturesOnce = on; }
+    // Whether a region whose start marker does not end its paragraph leaves the paragraph end
+    // behind its end marker in the document (off: the end marker takes it, as findMarker gave it).
+    void setInlineRegionsKeepParagraph(bool on) { m_inlineKeepsParagraph = on; }
+    // The office's objects of the open document, null once it was shown or closed.
+    OfficeObject *application() const { return m_app; }
+    OfficeObject *document() const { return m_app ? m_document : nullptr; }
     // The list regions of a form: the occurrences of "[" + form name + "..." in the document's
     // text; -1 when Word gives no text.
     int regionCount(const QString &formName);
@@ -79,6 +88,9 @@ private:
     void replaceText(OfficeObject *find, const QString &placeholder, const QString &value, int wrap);
     bool replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
     bool select(int start, int end);
+    // Each picture in place of the first occurrence of its placeholder; false when Word gives
+    // no picture collection (the document is then closed).
+    bool placePicturesOnce(const QHash<QString, QString> &pictures);
     void quit();
 
     // The text Word's replacement takes for a value.
@@ -87,5 +99,7 @@ private:
     int m_version;
     ValueForm m_valueForm = PlainText;
     bool m_listPictures = true;
+    bool m_picturesOnce = false;
+    bool m_inlineKeepsParagraph = false;
     OfficeObject *m_document = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "classes/templateVocabulary.h"
 #include "office/ExcelDocumentFiller.h"
 #include "office/OfficeObject.h"
+#include "office/WordDocumentFiller.h"
 #include "view/viewForm.h"
 
 #include <QByteArray>
@@ -232,9 +233,11 @@ public:
     void writer_pasteRegion(const QString &listName, bool child);
 
     // Word and Excel: the office layer's automation objects of the running export, null outside
-    // one. Excel's are the workbook filler's; the band being exported is its region.
-    OfficeObject *wordApp = nullptr;
-    OfficeObject *wordDoc = nullptr;
+    // one. Word's are the document filler's, Excel's the workbook filler's; the band being
+    // exported is its region.
+    QPointer<OfficeObject> wordApp;
+    QPointer<OfficeObject> wordDoc;
+    std::unique_ptr<WordDocumentFiller> wordFiller;
     QPointer<OfficeObject> excelApp;
     QPointer<OfficeObject> excelWorkbook;
     std::unique_ptr<ExcelDocumentFiller> excelBook;
@@ -242,36 +245,17 @@ public:
 
     // Word
     void word_open(const QString &path);
-    QString word_documentText();
-    // One find with Word's eleven values, case kept; true when something was found.
-    bool word_execute(OfficeObject *find, const QString &findText, int wrap, const QString &replaceWith, int replace);
-    // Every occurrence of the placeholder in the find's range becomes the value, in pieces when
-    // it is long.
-    bool word_replaceText(OfficeObject *find, const QString &placeholder, const QString &value, int wrap);
-    void word_replaceAll();
-    bool word_replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
-    QString word_findText(const QString &marker);
-    // The first occurrence of the placeholder in the range becomes the picture; false when the
-    // export broke off.
-    bool word_addPicture(OfficeObject *range, const QString &placeholder, const QString &file);
-    void word_replaceWithPicture();
-    void word_replaceHashFiles();
-    QString word_selectCopyDelete(const QString &startText, const QString &endText);
     void word_processMainObjList();
-    void word_pasteMainList();
-    // The copy of a list part for the record whose values the replace hashes hold, as
-    // PasteCopies of Word's range takes it.
-    QVariant word_recordCopy() const;
+    // The texts and pictures of the values the replace hashes hold, as the filler takes them:
+    // project images and attached pictures by their paths, attached text files by their text.
+    void word_sortValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const;
+    // Pastes the cut part once per record of the list or child list, each copy filled.
     void word_pasteRegion(const QString &listName, bool child);
+    // After a step of the filler: false when the export goes on; else it has ended, cancelled by
+    // the user, broken off by another program's use of the clipboard, or failed (why).
+    bool word_ended(OfficeDocumentFiller::Filling filled, const QString &why);
     void word_processChildList();
-    void word_pasteChildList();
     void word_processFields();
-    void word_processTotals();
-    void word_processFilters();
-    void word_selectStart();
-    void word_processDelFunction();
-    void word_fixQuotes();
-    void word_showDocument();
     void word_quit();
 
     // Excel, and Calc the same way
