@@ -2,8 +2,10 @@
 
 #include "OfficeDocumentFiller.h"
 
-// One Word document of a form's document export, made from a template and filled through Word's
-// automation surface (OfficeObject "Word.Application"): list regions cut out once and pasted once
+// One Word document of a document export, made from a template and filled through Word's
+// automation surface (OfficeObject "Word.Application"); it serves the record window's cards, link
+// forms, result and balance forms alike, and their Writer templates too (the office serves them
+// behind that surface), all but a link form's: list regions cut out once and pasted once
 // for all their rows (every copy filled here first), texts replaced where the selection stands or
 // over the whole document, pictures put in place of placeholders, "Del(" applied, then shown or
 // closed unsaved.

@@ -7,7 +7,6 @@
 #include "viewFormLink.h"
 
 #include "MainWindow.h"
-#include "OM/omLinkTree.h"
 #include "aList/avListLink.h"
 #include "classes/CardDocument.h"
 #include "classes/Translator.h"
