@@ -422,6 +422,9 @@ void TestRegionCopies::aFieldBeforeAPlaceholderTakesOnePlace_data()
                                              << "On {date} for x1; y1.\rNext x1";
     QTest::newRow("a date in a table cell")
         << table("T", {"On " + date + " [X]", "[Y]"}) + "<text:p>[X]</text:p>" << "On {date} x1\r\ay1\r\ax1";
+    QTest::newRow("a page number, one character, before a placeholder")
+        << "<text:p>Page <text:page-number text:select-page=\"current\">1</text:page-number> of [X] [Y]</text:p>"
+        << "Page 1 of x1 y1";
     QTest::newRow("two dates before a placeholder")
         << "<text:p>" + date + " and " + date + ": [X] [Y]</text:p>" << "{date} and {date}: x1 y1";
 }

@@ -569,7 +569,8 @@ private:
     }
     // A text with tables, pictures, fields or notes is counted paragraph by paragraph: a picture
     // anchored as a character takes a place a cursor steps over, but no range's string shows
-    // it; a field or a note's mark reads as its text but takes one place.
+    // it; a field or a note's mark reads as its text but takes one place. Fields of the headers
+    // and footers (a page number) do not count, nor one that reads as one character.
     bool needsWalk() const
     {
         if (hasTables())
@@ -577,9 +578,15 @@ private:
         uno::Reference<text::XTextGraphicObjectsSupplier> pictures(m_model, uno::UNO_QUERY_THROW);
         if (pictures->getGraphicObjects()->hasElements())
             return true;
+        const uno::Reference<text::XText> body = textDocument()->getText();
         uno::Reference<text::XTextFieldsSupplier> fields(m_model, uno::UNO_QUERY_THROW);
-        if (fields->getTextFields()->createEnumeration()->hasMoreElements())
-            return true;
+        const uno::Reference<container::XEnumeration> each = fields->getTextFields()->createEnumeration();
+        while (each->hasMoreElements()) {
+            const uno::Reference<text::XTextContent> field(each->nextElement(), uno::UNO_QUERY);
+            const uno::Reference<text::XTextRange> anchor = field.is() ? field->getAnchor() : nullptr;
+            if (anchor.is() && anchor->getText() == body && anchor->getString().getLength() != 1)
+                return true;
+        }
         uno::Reference<text::XFootnotesSupplier> footnotes(m_model, uno::UNO_QUERY_THROW);
         uno::Reference<text::XEndnotesSupplier> endnotes(m_model, uno::UNO_QUERY_THROW);
         return footnotes->getFootnotes()->getCount() > 0 || endnotes->getEndnotes()->getCount() > 0;
