@@ -201,7 +201,12 @@ bool WriterAutomation::pasteKept(int position)
     return call(false, [&] { return d->pasteKept(position); });
 }
 
-bool WriterAutomation::pasteKeptCopies(int position, const QList<TextCopy> &copies)
+QByteArray WriterAutomation::keptPackage()
 {
-    return call(false, [&] { return d->pasteKeptCopies(position, copies); });
+    return call(QByteArray(), [&] { return d->keptPackage(); });
+}
+
+bool WriterAutomation::insertPackages(const QList<TextInsertion> &insertions)
+{
+    return call(false, [&] { return d->insertPackages(insertions); });
 }
