@@ -37,6 +37,8 @@ struct TextInsertion
 {
     int position;
     QByteArray package;
+    // The characters of text it brings, as WriterBackend counts them.
+    int length = 0;
 };
 
 // What the office classes ask of the office itself. The compiled-in back end drives the private

@@ -333,7 +333,7 @@ private:
             return;
         QList<TextInsertion> insertions;
         for (const Copies &copies : m_copies)
-            insertions.append({copies.officeAt, copies.made->package()});
+            insertions.append({copies.officeAt, copies.made->package(), copies.length});
         m_copies.clear();
         edited()->insertPackages(insertions);
         m_cached = false;
