@@ -185,8 +185,9 @@ QString WordDocumentFiller::cutRegion(const QString &startText, const QString &e
         delete content;
         return found;
     };
-    const bool keepsEnd = m_inlineKeepsParagraph && endText.endsWith(QLatin1Char('\r'))
-                          && !startText.endsWith(QLatin1Char('\r'));
+    const bool keepsEnd = endText.endsWith(QLatin1Char('\r'))
+                          && (m_regionEnd == ParagraphStays
+                              || (m_regionEnd == InlineKeepsParagraph && !startText.endsWith(QLatin1Char('\r'))));
     int s1 = 0, e1 = 0, s2 = 0, e2 = 0;
     const bool haveStart = locate(startText, &s1, &e1);
     if (!locate(keepsEnd ? endText.chopped(1) : endText, &s2, &e2)) {
@@ -394,10 +395,21 @@ bool WordDocumentFiller::replaceInSelection(const QString &findText, const QStri
 
 void WordDocumentFiller::applyDeletions(const QHash<QString, QString> &singleValues)
 {
-    applyDeletions(deletionTest(singleValues));
+    if (!m_unreadDeletionsStay) {
+        applyDeletions(deletionTest(singleValues));
+        return;
+    }
+    applyDeletions(deletionTest(singleValues), [&singleValues](const templateVocabulary::Deletion &deletion) {
+        return !deletion.conditional || singleValues.contains(QLatin1Char('[') + deletion.path + QLatin1Char(']'));
+    });
 }
 
-void WordDocumentFiller::applyDeletions(const DeletionTest &holdsAt)
+void WordDocumentFiller::applyDeletions(const DeletionTest &holds)
+{
+    applyDeletions(holds, [](const templateVocabulary::Deletion &) { return true; });
+}
+
+void WordDocumentFiller::applyDeletions(const DeletionTest &holdsAt, const DeletionTest &applies)
 {
     if (!m_document)
         return;
@@ -408,6 +420,8 @@ void WordDocumentFiller::applyDeletions(const DeletionTest &holdsAt)
             continue;
         templateVocabulary::Deletion deletion;
         const bool parsed = templateVocabulary::parseDeletion(placeholder, &deletion);
+        if (parsed ? !applies(deletion) : m_unreadDeletionsStay)
+            continue;
         const bool holds = parsed && holdsAt(deletion);
         // Every occurrence goes; the characters go only where the deletion holds.
         select(0, 0);

@@ -5,10 +5,9 @@
 // One Word document of a document export, made from a template and filled through Word's
 // automation surface (OfficeObject "Word.Application"); it serves the record window's cards, link
 // forms, result and balance forms alike, and their Writer templates too (the office serves them
-// behind that surface), all but a link form's: list regions cut out once and pasted once
-// for all their rows (every copy filled here first), texts replaced where the selection stands or
-// over the whole document, pictures put in place of placeholders, "Del(" applied, then shown or
-// closed unsaved.
+// behind that surface): list regions cut out once and pasted once for all their rows (every
+// copy filled here first), texts replaced where the selection stands or over the whole document,
+// pictures put in place of placeholders, "Del(" applied, then shown or closed unsaved.
 //
 // Searches match case and take every character literally ("^" is doubled for Word); values are
 // handed in as plain text and written in Word's replacement form (line breaks as paragraphs).
@@ -34,9 +33,17 @@ public:
     // Whether a picture of fillFields stands only where its placeholder occurs first (the
     // later occurrences keep their placeholder), or everywhere (the default).
     void setPicturesOnce(bool on) { m_picturesOnce = on; }
-    // Whether a region whose start marker does not end its paragraph leaves the paragraph end
-    // behind its end marker in the document (off: the end marker takes it, as findMarker gave it).
-    void setInlineRegionsKeepParagraph(bool on) { m_inlineKeepsParagraph = on; }
+    // What becomes of the paragraph end behind a region's end marker when cutRegion takes the
+    // region out: the end marker takes it, as findMarker gave it (the default); it stays when the
+    // start marker does not end its paragraph, so a list inside a paragraph keeps the paragraph's
+    // end; or it always stays, so a region between markers on lines of their own leaves an empty
+    // paragraph behind its copies.
+    enum RegionEnd { EndTakesParagraph, InlineKeepsParagraph, ParagraphStays };
+    void setRegionEnd(RegionEnd end) { m_regionEnd = end; }
+    // Whether a "[Del(...)]" that cannot be carried out stays in the document as typed: one that
+    // does not read (no count, a count of 0, a condition not of the form Path=Value?n) or whose
+    // condition names a path without a single value. Off (the default), it removes itself.
+    void setUnreadDeletionsStay(bool on) { m_unreadDeletionsStay = on; }
     // The office's objects of the open document, null once it was shown or closed.
     OfficeObject *application() const { return m_app; }
     OfficeObject *document() const { return m_app ? m_document : nullptr; }
@@ -93,6 +100,9 @@ private:
     // Each picture in place of the first occurrence of its placeholder; false when Word gives
     // no picture collection (the document is then closed).
     bool placePicturesOnce(const QHash<QString, QString> &pictures);
+    // The deletions that are carried out (applies) go with every occurrence, and take their
+    // characters where they hold.
+    void applyDeletions(const DeletionTest &holds, const DeletionTest &applies);
     void quit();
 
     // The text Word's replacement takes for a value.
@@ -102,6 +112,7 @@ private:
     ValueForm m_valueForm = PlainText;
     bool m_listPictures = true;
     bool m_picturesOnce = false;
-    bool m_inlineKeepsParagraph = false;
+    RegionEnd m_regionEnd = EndTakesParagraph;
+    bool m_unreadDeletionsStay = false;
     OfficeObject *m_document = nullptr;
 };

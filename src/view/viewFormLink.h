@@ -23,7 +23,6 @@ class CardDocument;
 class MainWindow;
 class QTemporaryDir;
 class TextFunc;
-class WriterAutomation;
 class omFormLinkChild;
 class QSplitter;
 class QTabWidget;
@@ -51,9 +50,8 @@ class omObject;
 // and answers (viewFormLinkLoad.cpp); record dialogs, equal links, deletion and summed fields
 // (viewFormLinkRecords.cpp); attached files and templates (viewFormLinkFiles.cpp); documents: the
 // driver and its stages (viewFormLinkExport.cpp), name tables, requests and answers
-// (viewFormLinkExportRequests.cpp), placeholder values (viewFormLinkExportValues.cpp), Writer
-// (viewFormLinkWriter.cpp), Word (viewFormLinkWord.cpp), and Excel and Calc
-// (viewFormLinkExcel.cpp).
+// (viewFormLinkExportRequests.cpp), placeholder values (viewFormLinkExportValues.cpp), Word and
+// Writer (viewFormLinkWord.cpp), and Excel and Calc (viewFormLinkExcel.cpp).
 class viewFormLink : public viewForm
 {
     Q_OBJECT
@@ -121,7 +119,6 @@ public:
     QString documentText;
     QStringList templatePlaceholders;
     int clipboardTextLength = 0;
-    std::unique_ptr<WriterAutomation> writerAutomation;
     QString copiedRegionText;
     int childListSteps = 0;
     // Child lists whose region is in the document and still to be done, in the form's order.
@@ -158,11 +155,6 @@ public:
     // The next child list: the back end copies the child's region (empty when the document has
     // none) and its records are asked for; after the last child the card is.
     void childListStep(const std::function<QString(const QString &child)> &copyRegion);
-    // The copied region pasted once per record of the answer by pasteRecord, its placeholders
-    // resolved for that record; stops when the export ends, officeReady says no or the clipboard
-    // changed.
-    void pasteRecords(const QString &listName, bool child, const std::function<bool()> &officeReady,
-                      const std::function<void()> &pasteRecord);
     // The stages the text and spreadsheet fillers share, each given its way to replace a
     // placeholder everywhere in the document.
     void totalsStage(const std::function<void(const QString &, const QString &)> &replace);
@@ -218,23 +210,9 @@ public:
     void prepareChildReplaceHashes(const QStringList &placeholders);
     QList<int> prepareFiltersReplaceHash(const QHash<int, QString> &texts);
 
-    // Writer
-    void writer_open(const QString &path);
-    void writer_processMainObjList();
-    void writer_pasteMainList();
-    void writer_processChildList();
-    void writer_pasteChildList();
-    void writer_processFields();
-    void writer_processTotals();
-    void writer_processFilters();
-    void writer_processDelFunction();
-    void writer_showDocument();
-    // Inserts the cut region once per record of the list or child list being pasted.
-    void writer_pasteRegion(const QString &listName, bool child);
-
-    // Word and Excel: the office layer's automation objects of the running export, null outside
-    // one. Word's are the document filler's, Excel's the workbook filler's; the band being
-    // exported is its region.
+    // Word (Writer too) and Excel (Calc too): the office layer's automation objects of the running
+    // export, null outside one. Word's are the document filler's, Excel's the workbook filler's;
+    // the band being exported is its region.
     QPointer<OfficeObject> wordApp;
     QPointer<OfficeObject> wordDoc;
     std::unique_ptr<WordDocumentFiller> wordFiller;
@@ -243,7 +221,7 @@ public:
     std::unique_ptr<ExcelDocumentFiller> excelBook;
     ExcelDocumentFiller::Region excelRegion;
 
-    // Word
+    // Word, and Writer the same way
     void word_open(const QString &path);
     void word_processMainObjList();
     // The texts and pictures of the values the replace hashes hold, as the filler takes them:
@@ -289,7 +267,6 @@ public:
     // Every stage of a template of the kind enters here.
     void wordStage(ExportStage stage);
     void excelStage(ExportStage stage);
-    void writerStage(ExportStage stage);
 
 signals:
     void OpenModal(int formId, int objectId, int recordId, QList<int> tabs, int activeTab, bool copy, int mainObjectId,
@@ -392,9 +369,6 @@ private:
     // A remote list document: the list regions still to be cut, and whether one was cut.
     int m_listRegionsLeft = 0;
     void setDocumentsEnabled(bool enabled);
-    // The office clipboard no longer holds what the step put there (more than 2 characters
-    // longer or shorter).
-    bool clipboardChanged() const;
     QString formName() const;
     QString m_iniPath;
 };

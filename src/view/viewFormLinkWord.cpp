@@ -1,9 +1,16 @@
-// The documents of a link form in Word, on the form documents' Word filler: the template becomes
-// a new hidden document; a list part between its markers is cut out once and pasted back once
-// per record at its place (every record's copy filled here first, all of them taken by the
-// office in one call); child parts likewise per child record; then the card's fields, pictures
-// and attached files, totals, filters and Del placeholders, and the document is shown. Every
-// find matches case: placeholders are case-sensitive.
+// The documents of a link form in Word and in Writer, on the form documents' Word filler (the
+// office serves Writer templates behind Word's surface): the template becomes a new hidden
+// document; a list part between its markers is cut out once and pasted back once per record at
+// its place (every record's copy filled here first, all of them taken by the office in one call);
+// child parts likewise per child record; then the card's fields, pictures and attached files,
+// totals, filters and Del placeholders, and the document is shown. Every find matches case:
+// placeholders are case-sensitive.
+//
+// The two kinds keep their own ways: a Writer list part between markers on lines of their own
+// leaves the end marker's empty paragraph, a Writer picture stands at every occurrence of its
+// placeholder, a Del placeholder Writer cannot carry out stays as typed, a start marker without
+// its end marker leaves that Writer part as it is, and double apostrophes become quotes in Word
+// only.
 #include "viewFormLink.h"
 
 #include "MainWindow.h"
@@ -69,9 +76,12 @@ void viewFormLink::word_open(const QString &path)
     const bool opened = startDocument(
         templateType == TT_Writer ? QStringLiteral(" Writer") : QStringLiteral(" Word"),
         [this, &path, &opening] {
+            const bool writer = templateType == TT_Writer;
             wordFiller = std::make_unique<WordDocumentFiller>(m_mainWindow->wordVersion);
-            wordFiller->setPicturesOnce(true);
-            wordFiller->setInlineRegionsKeepParagraph(true);
+            wordFiller->setPicturesOnce(!writer);
+            wordFiller->setRegionEnd(writer ? WordDocumentFiller::ParagraphStays
+                                            : WordDocumentFiller::InlineKeepsParagraph);
+            wordFiller->setUnreadDeletionsStay(writer);
             wordFiller->setCancelCheck([this] { return m_mainWindow->progressOverlay()->serveEvents(); });
             opening = wordFiller->open(path);
             wordApp = wordFiller->application();
@@ -102,6 +112,11 @@ void viewFormLink::word_processMainObjList()
     collectExportNames();
     const QString start = wordFiller->findMarker(templateVocabulary::listStartMarker(formName()));
     const QString end = wordFiller->findMarker(templateVocabulary::listEndMarker(formName()));
+    if ((start.isEmpty() || end.isEmpty()) && templateType == TT_Writer) {
+        // The part stays as typed; the next one, or the stages after the lists.
+        mainListDone();
+        return;
+    }
     if (start.isEmpty() || end.isEmpty()) {
         abortExport(QStringLiteral("the list markers of ") + formName() + QStringLiteral(" are missing"),
                     OfficeSession::documentFailedText());
@@ -189,7 +204,7 @@ void viewFormLink::word_processFields()
 {
     qDebug() << "word_processFields";
     documentText = wordFiller->documentText();
-    if (documentText.isEmpty()) {
+    if (documentText.isNull()) {
         abortExport(QStringLiteral("the document's text cannot be read"), OfficeSession::documentFailedText());
         return;
     }
@@ -209,7 +224,8 @@ void viewFormLink::word_processFields()
                    QStringLiteral("Word gives no selection to search")))
         return;
     wordFiller->applyDeletions(exportTables->values());
-    wordFiller->replaceEverywhere({{QStringLiteral("''"), QStringLiteral("\"")}});
+    if (templateType == TT_Word)
+        wordFiller->replaceEverywhere({{QStringLiteral("''"), QStringLiteral("\"")}});
     wordFiller->show();
     wordFiller.reset();
     finishExport();
