@@ -80,13 +80,14 @@ public:
     // Positions count documentText(): the text of the body and of its tables' cells in document
     // order, one character for each paragraph end and two ("\r\a") for each cell end. The range
     // start..end becomes the text, each "\r" of it a paragraph end; or the picture, embedded at
-    // its own size. A range whose ends lie in different cells, or in a cell and outside the
+    // its own size, or at hundredthsPerPixel hundredths of a millimetre per pixel whatever its
+    // resolution when that is above 0. A range whose ends lie in different cells, or in a cell and outside the
     // table, changes nothing.
     virtual void replaceRange(int start, int end, const QString &text) = 0;
     // The replacements one after the other, each on the text the ones before it left; the
     // text is textLength characters long before the first.
     virtual void replaceRanges(const QList<TextEdit> &edits, int textLength) = 0;
-    virtual bool pictureAt(int start, int end, const QString &file) = 0;
+    virtual bool pictureAt(int start, int end, const QString &file, int hundredthsPerPixel) = 0;
     // Keeps start..end (in the office, formats included) for pasteKept and gives its text, which
     // also goes to OfficeClipboard.
     virtual QString keepRange(int start, int end) = 0;

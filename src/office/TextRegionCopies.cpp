@@ -481,6 +481,8 @@ struct Picture
 class Pictures
 {
 public:
+    int hundredthsPerPixel = 0;
+
     // Null when the file is no picture that can be read.
     const Picture *of(const QString &file)
     {
@@ -499,9 +501,11 @@ public:
         picture.data = in.readAll();
         picture.mediaType = suffix == QLatin1String("jpg") ? QStringLiteral("image/jpeg")
                                                            : QStringLiteral("image/") + suffix;
-        // The picture's own size: its resolution, or 96 dots an inch when it gives none.
-        const double xPerCm = image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() / 100.0 : 96 / 2.54;
-        const double yPerCm = image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() / 100.0 : 96 / 2.54;
+        // The picture's own size: its resolution, or 96 dots an inch when it gives none; or the
+        // size given for each pixel.
+        const double given = hundredthsPerPixel > 0 ? 1000.0 / hundredthsPerPixel : 0;
+        const double xPerCm = given > 0 ? given : image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() / 100.0 : 96 / 2.54;
+        const double yPerCm = given > 0 ? given : image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() / 100.0 : 96 / 2.54;
         picture.width = QString::number(image.width() / xPerCm, 'f', 4) + QStringLiteral("cm");
         picture.height = QString::number(image.height() / yPerCm, 'f', 4) + QStringLiteral("cm");
         m_byFile.insert(file, int(m_pictures.size()));
@@ -1115,6 +1119,7 @@ TextRegionCopies::TextRegionCopies(const QByteArray &regionPackage, const QList<
     d->declarations = std::move(region.declarations);
     d->entries = std::move(region.entries);
     d->manifest = std::move(region.manifest);
+    d->pictures.hundredthsPerPixel = options.pictureHundredthsPerPixel;
     d->addRuns(filledRuns(region.nodes, copies, options, &d->pictures));
     d->null = false;
 }

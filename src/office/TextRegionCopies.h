@@ -34,6 +34,9 @@ public:
         bool laterCopiesWithoutLeadingBreak = false;
         // When not empty, a bookmark of that name marks the end of the last copy.
         QString endBookmark;
+        // Above 0: pictures are that many hundredths of a millimetre per pixel, whatever their
+        // resolution; else at their own size.
+        int pictureHundredthsPerPixel = 0;
     };
     // What an edit did to text(): `removed` characters from `start` on became `inserted`.
     struct Change
@@ -62,7 +65,7 @@ public:
     // start..end of text() becomes the text (each "\r" a paragraph end), in the format of its
     // first character.
     Outcome replace(int start, int end, const QString &with, Change *change);
-    // start..end becomes the picture at its own size; Refused when the file is no picture.
+    // start..end becomes the picture, sized as the options say; Refused when the file is no picture.
     Outcome picture(int start, int end, const QString &file, Change *change);
     // start..end as an ODF package of its own, as the office copies a range; empty when the
     // range crosses the bounds of a table cell.

@@ -6,6 +6,7 @@
 #include "WriterAutomation.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 
@@ -26,6 +27,9 @@ struct Document
 {
     std::unique_ptr<WriterAutomation> writer;
     bool shown = false;
+    // A document of an OpenDocument template has its pictures drawn as Writer's own templates
+    // do, 15 hundredths of a millimetre per pixel; one of a Word template at their own size.
+    int pictureHundredthsPerPixel = 0;
     std::shared_ptr<Bounds> selection = std::make_shared<Bounds>();
 
     // The office's document with every replacement and every copy made so far.
@@ -122,7 +126,7 @@ struct Document
         if (holder != -1)
             placeCopies();
         const int at = officePosition(start);
-        if (!edited()->pictureAt(at, at + (end - start), file))
+        if (!edited()->pictureAt(at, at + (end - start), file, pictureHundredthsPerPixel))
             return false;
         m_cached = false;
         moved(end, 1 - (end - start));
@@ -203,7 +207,9 @@ struct Document
             placeCopies();
             text();
         }
-        auto made = std::make_unique<TextRegionCopies>(m_keptPackage, copies, TextRegionCopies::Options());
+        TextRegionCopies::Options options;
+        options.pictureHundredthsPerPixel = pictureHundredthsPerPixel;
+        auto made = std::make_unique<TextRegionCopies>(m_keptPackage, copies, options);
         if (made->isNull())
             return -1;
         const QString added = made->text();
@@ -875,6 +881,9 @@ struct WordStandIn::State
         document->writer = std::make_unique<WriterAutomation>();
         if (!document->writer->open(QDir::fromNativeSeparators(path), true, asTemplate))
             return nullptr;
+        static const QStringList openDocument{QStringLiteral("ott"), QStringLiteral("odt"), QStringLiteral("fodt")};
+        if (openDocument.contains(QFileInfo(path).suffix().toLower()))
+            document->pictureHundredthsPerPixel = 15;
         documents << document;
         active = document;
         return document;

@@ -189,9 +189,9 @@ void WriterAutomation::replaceRanges(const QList<TextEdit> &edits, int textLengt
     call(0, [&] { d->replaceRanges(edits, textLength); return 0; });
 }
 
-bool WriterAutomation::pictureAt(int start, int end, const QString &file)
+bool WriterAutomation::pictureAt(int start, int end, const QString &file, int hundredthsPerPixel)
 {
-    return call(false, [&] { return d->pictureAt(start, end, file); });
+    return call(false, [&] { return d->pictureAt(start, end, file, hundredthsPerPixel); });
 }
 
 QString WriterAutomation::keepRange(int start, int end)

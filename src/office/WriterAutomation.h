@@ -95,13 +95,13 @@ public:
     void quit();
 
     // Positions count documentText(), one character for each paragraph end, two for a cell end.
-    // The range becomes the text (each "\r" a paragraph end), or the picture at its own size; a
-    // range that crosses the bounds of a table cell changes nothing.
+    // The range becomes the text (each "\r" a paragraph end), or the picture at its own size (at
+    // hundredthsPerPixel hundredths of a millimetre per pixel when above 0); a range that crosses the bounds of a table cell changes nothing.
     void replaceRange(int start, int end, const QString &text);
     // The replacements one after the other in one call, each on the text the ones before left;
     // the text is textLength characters long (as documentText() counts) before the first.
     void replaceRanges(const QList<TextEdit> &edits, int textLength);
-    bool pictureAt(int start, int end, const QString &file);
+    bool pictureAt(int start, int end, const QString &file, int hundredthsPerPixel = 0);
     // Keeps start..end in the office for pasteKept; its text, which also goes to OfficeClipboard.
     QString keepRange(int start, int end);
     bool pasteKept(int position);

@@ -198,6 +198,38 @@ void TestRecordDocuments::cardOfEachKind()
     }
     codes.sort();
     QCOMPARE(codes, (QStringList{"CODE-128:Anna", "EAN-13:" + eanCode + "1"}));
+
+    // Pictures of a Writer card are drawn at 15 hundredths of a millimetre per pixel, those of a
+    // Word card at their own size (the barcodes say 96 dots an inch).
+    const QString perPixel = "import re, sys, zipfile, struct\n"
+                             "z = zipfile.ZipFile(sys.argv[1])\n"
+                             "def px(name):\n"
+                             "    d = z.read(name)\n"
+                             "    return struct.unpack('>II', d[16:24])\n"
+                             "unit = {'cm': 1000, 'mm': 100, 'in': 2540, 'pt': 2540 / 72}\n"
+                             "if 'content.xml' in z.namelist():\n"
+                             "    x = z.read('content.xml').decode()\n"
+                             "    for f in re.finditer(r'<draw:frame[^>]*?svg:width=\"([0-9.]+)([a-z]+)\"[^>]*?svg:height=\"([0-9.]+)([a-z]+)\"[^>]*>\\s*<draw:image[^>]*xlink:href=\"([^\"]+)\"', x):\n"
+                             "        w, h = px(f.group(5))\n"
+                             "        print('%.2f %.2f' % (float(f.group(1)) * unit[f.group(2)] / w, float(f.group(3)) * unit[f.group(4)] / h))\n"
+                             "else:\n"
+                             "    x = z.read('word/document.xml').decode()\n"
+                             "    rels = dict(re.findall(r'Id=\"([^\"]+)\"[^>]*Target=\"([^\"]+)\"', z.read('word/_rels/document.xml.rels').decode()))\n"
+                             "    rels.update((i, t) for t, i in re.findall(r'Target=\"([^\"]+)\"[^>]*Id=\"([^\"]+)\"', z.read('word/_rels/document.xml.rels').decode()))\n"
+                             "    for f in re.finditer(r'<wp:extent cx=\"(\\d+)\" cy=\"(\\d+)\".*?r:embed=\"([^\"]+)\"', x, re.S):\n"
+                             "        w, h = px('word/' + rels[f.group(3)])\n"
+                             "        print('%.2f %.2f' % (int(f.group(1)) / 360 / w, int(f.group(2)) / 360 / h))\n";
+    for (const QString &shown : texts) {
+        const ToolResult sizes = runTool("python3", {"-c", perPixel, shown});
+        QVERIFY2(sizes.exitCode == 0, qPrintable(sizes.err));
+        const QStringList lines = QString::fromUtf8(sizes.out).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        const double expected = QFileInfo(shown).completeBaseName() == "ott" ? 15 : 2540 / 96.0;
+        for (const QString &line : lines) {
+            for (const QString &size : line.split(' '))
+                QVERIFY2(qAbs(size.toDouble() - expected) < 0.05, qPrintable(shown + ": " + line));
+        }
+    }
 }
 
 void TestRecordDocuments::missingOfficeTemplateIsReported()

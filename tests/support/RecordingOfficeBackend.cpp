@@ -123,7 +123,7 @@ public:
         for (const TextEdit &edit : edits)
             replaceRange(edit.start, edit.end, edit.text);
     }
-    bool pictureAt(int start, int end, const QString &file) override
+    bool pictureAt(int start, int end, const QString &file, int) override
     {
         // A picture stands in the text as one object character, as in the office.
         text().replace(start, end - start, QChar(0xFFFC));

@@ -223,6 +223,14 @@ css::uno::Reference<css::graphic::XGraphic> UnoDocument::loadGraphic(const QStri
     return provider->queryGraphic(unoText::toProperties(properties));
 }
 
+css::awt::Size UnoDocument::pixelSized(const css::uno::Reference<css::graphic::XGraphic> &graphic, int hundredths)
+{
+    using namespace css;
+    uno::Reference<beans::XPropertySet> properties(graphic, uno::UNO_QUERY_THROW);
+    const awt::Size pixels = properties->getPropertyValue("SizePixel").get<awt::Size>();
+    return awt::Size(pixels.Width * hundredths, pixels.Height * hundredths);
+}
+
 css::awt::Size UnoDocument::ownSize(const css::uno::Reference<css::graphic::XGraphic> &graphic)
 {
     using namespace css;

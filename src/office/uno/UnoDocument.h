@@ -48,6 +48,8 @@ protected:
     // when the file gives no resolution).
     css::uno::Reference<css::graphic::XGraphic> loadGraphic(const QString &file) const;
     static css::awt::Size ownSize(const css::uno::Reference<css::graphic::XGraphic> &graphic);
+    // hundredths hundredths of a millimetre for each of its pixels, whatever its resolution.
+    static css::awt::Size pixelSized(const css::uno::Reference<css::graphic::XGraphic> &graphic, int hundredths);
 
     Kind m_kind;
     css::uno::Reference<css::uno::XComponentContext> m_context;

@@ -383,14 +383,14 @@ public:
             keepPlace(cursor->getEnd(), start + int(text.size()));
         return true;
     }
-    bool pictureAt(int start, int end, const QString &file) override
+    bool pictureAt(int start, int end, const QString &file, int hundredthsPerPixel) override
     {
         forgetPlace();
         return guarded<bool>("Word::pictureAt", false, [&] {
             const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
             if (!picture.is())
                 return false;
-            const awt::Size size = ownSize(picture);
+            const awt::Size size = hundredthsPerPixel > 0 ? pixelSized(picture, hundredthsPerPixel) : ownSize(picture);
             const uno::Reference<text::XTextCursor> cursor = cursorAt(positions(), start, end);
             if (!cursor.is())
                 return false;
