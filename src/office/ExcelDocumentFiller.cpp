@@ -341,6 +341,13 @@ void ExcelDocumentFiller::replaceIn(OfficeObject *target, const QString &placeho
     target->dynamicCall(replace, marker, QString(), 2, 1, true);
 }
 
+bool ExcelDocumentFiller::isDateInWords(const QString &placeholder)
+{
+    static const QRegularExpression date(QStringLiteral("^\\[Date(_[A-Z]{2})?\\(.*\\)\\]$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    return date.match(placeholder).hasMatch();
+}
+
 QString ExcelDocumentFiller::typedText(const QString &text, const QString &format, const QString &decimal)
 {
     if (format == QLatin1String("@")) {
@@ -480,6 +487,7 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
             QStringList &lineCells = cells[line];
             for (int column = 0; column < lineCells.size(); ++column) {
                 QString &cell = lineCells[column];
+                const bool dateInWords = isDateInWords(cell) && texts.contains(cell);
                 bool hit = false;
                 for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
                     if (!cell.contains(it.key()))
@@ -491,6 +499,10 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
                 // An empty text empties its cell as typing it would.
                 if (!hit || cell.isEmpty())
                     continue;
+                if (dateInWords) {
+                    cell.prepend(QLatin1Char('\''));
+                    continue;
+                }
                 const QString typed = typedText(cell, formats.value(line - row * height).value(column), decimal);
                 cell = typed.isNull() ? marker + cell : typed;
             }
@@ -581,6 +593,28 @@ bool ExcelDocumentFiller::fillSheet(OfficeObject *sheet, const QHash<QString, QS
     OfficeObject *cells = sheet->querySubObject("Cells()");
     if (!cells)
         return false;
+    // A cell that is a date in words alone is written as a text first; the replacing would
+    // enter it as typed, and the office reads such words as a date.
+    QHash<QString, QString> asText;
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        if (isDateInWords(it.key()))
+            asText.insert(it.key(), it.value());
+    }
+    if (!asText.isEmpty()) {
+        const OfficeObjectScope used(sheet->querySubObject("UsedRange"));
+        const QVariantList rows = used ? used->property("Formula").toList() : QVariantList();
+        for (int row = 0; row < rows.size(); ++row) {
+            const QStringList line = rows.at(row).toStringList();
+            for (int column = 0; column < line.size(); ++column) {
+                const auto value = asText.constFind(line.at(column));
+                if (value == asText.constEnd())
+                    continue;
+                if (const OfficeObjectScope cell{sheet->querySubObject("Cells(int,int)", row + 1, column + 1)})
+                    cell->setProperty("Formula", QVariantList{QVariant(QVariantList{
+                        value.value().isEmpty() ? QString() : QLatin1Char('\'') + value.value()})});
+            }
+        }
+    }
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
         if (!goOn())
             return false;

@@ -46,6 +46,10 @@ public:
     // "General" cell; in the form the cells' formulas are written in. Null otherwise: the office
     // enters it.
     static QString typedText(const QString &text, const QString &format, const QString &decimal);
+    // Whether the placeholder gives a date with its month in words ("[Date(...)]", also with a
+    // language): a cell that is such a placeholder alone becomes a text, not the date the
+    // office would read in those words.
+    static bool isDateInWords(const QString &placeholder);
     // The application and the workbook while the export runs, for steps of a caller's own; null
     // once it has ended.
     OfficeObject *application() const { return m_app; }

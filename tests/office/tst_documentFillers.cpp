@@ -285,7 +285,7 @@ void TestDocumentFillers::excelCopiesKeepTheirPlaceAndHiddenColumns()
 void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
 {
     // A region row of a general cell, a text cell, a formula on the first cell, a text that
-    // reads as a number and a date cell.
+    // reads as a number, a date cell and a date in words.
     const QString path = m_dir.filePath("typed.fods");
     QFile flat(path);
     QVERIFY(flat.open(QIODevice::WriteOnly));
@@ -311,7 +311,8 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
                 "<table:table-row>" + text("[Rows...]") + "</table:table-row><table:table-row>" + text("[Sum]")
                 + text("[Sum]", "ce1")
                 + "<table:table-cell table:formula=\"of:=[.A2]*2\" office:value-type=\"float\" office:value=\"0\"/>"
-                + text("007") + text("[When]", "ce2") + "</table:table-row><table:table-row>" + text("[...Rows]")
+                + text("007") + text("[When]", "ce2") + text("[Date(When)]") + "</table:table-row><table:table-row>"
+                + text("[...Rows]")
                 + "</table:table-row></table:table></office:spreadsheet></office:body></office:document>")
                    .toUtf8());
     flat.close();
@@ -320,10 +321,11 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
     QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
     ExcelDocumentFiller::Region region;
     QCOMPARE(excel.prepareRegion("[Rows...]", "[...Rows]", 2, &region), ExcelDocumentFiller::Prepared);
-    const QList<QStringList> values{{"0012", "2015-01-15"}, {"3.5", "2015-02-01"}};
+    const QList<QStringList> values{{"0012", "2015-01-15", "January 15, 2015."}, {"3.5", "2015-02-01", "February 1, 2015."}};
     const auto resolve = [&values](int row, const QStringList &, QHash<QString, QString> *texts, QHash<QString, QString> *) {
         texts->insert("[Sum]", values.at(row).at(0));
         texts->insert("[When]", values.at(row).at(1));
+        texts->insert("[Date(When)]", values.at(row).at(2));
     };
     QCOMPARE(excel.fillRegion(&region, 2, resolve, nullptr), OfficeDocumentFiller::Filled);
     excel.show();
@@ -331,9 +333,10 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
     CalcAutomation shown;
     QVERIFY(shown.open(desktop.opened.first(), true, false));
     // The general cell takes a number, the text cell keeps the text, the date cell a date; the
-    // formula follows its row and the text stays a text.
+    // formula follows its row and the text stays a text; the date in words stays words.
     QCOMPARE(shown.sheetFormulas(0, 0, 0, -1, -1),
-             (QList<QStringList>{{"12", "'0012", "=A1*2", "'007", "42019"}, {"3.5", "'3.5", "=A2*2", "'007", "42036"}}));
+             (QList<QStringList>{{"12", "'0012", "=A1*2", "'007", "42019", "'January 15, 2015."},
+                                 {"3.5", "'3.5", "=A2*2", "'007", "42036", "'February 1, 2015."}}));
     shown.closeDocument();
 }
 
