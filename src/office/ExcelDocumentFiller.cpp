@@ -305,15 +305,18 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::repeatRegion(Region *region,
             abort();
             return CopyInterrupted;
         }
-        // All copies go in before the region at once.
+        // The copies but one go in before the region at once; the region itself is the last,
+        // with the pictures anchored in its rows.
+        if (copies > 1) {
+            selectRows(firstRow, lastRow);
+            selectionDo("Copy()");
+            selectRows(firstRow, firstRow + (copies - 1) * region->height - 1);
+            selectionDo("Insert()");
+        }
+    } else {
         selectRows(firstRow, lastRow);
-        selectionDo("Copy()");
-        selectRows(firstRow, firstRow + copies * region->height - 1);
-        selectionDo("Insert()");
+        selectionDo("Delete()");
     }
-    // The region itself now follows its copies: it goes.
-    selectRows(firstRow + copies * region->height, lastRow + copies * region->height);
-    selectionDo("Delete()");
     region->copies = copies;
     return Prepared;
 }
@@ -469,7 +472,8 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
     }
     const QString decimal = m_app->property("DecimalSeparator").toString();
     const QString marker = longTextMarker();
-    bool changed = false;
+    // The columns where a cell changed; only they are written back.
+    QVector<bool> changed(width, false);
     QElapsedTimer sinceEvents;
     for (int row = 0; row < rows; ++row) {
         if (progress)
@@ -495,7 +499,8 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
                     cell.replace(it.key(), it.value());
                     hit = true;
                 }
-                changed = changed || hit;
+                if (hit)
+                    changed[column] = true;
                 // An empty text empties its cell as typing it would.
                 if (!hit || cell.isEmpty())
                     continue;
@@ -508,21 +513,40 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
             }
         }
     }
-    if (!changed)
+    // Each run of changed columns is written in one go, whatever the rows; the other cells keep
+    // what they hold, their notes and the formats of parts of their texts.
+    for (int left = 0; left < width; ++left) {
+        if (!changed.at(left))
+            continue;
+        int right = left;
+        while (right + 1 < width && changed.at(right + 1))
+            ++right;
+        const OfficeObjectScope topLeft(active->querySubObject("Cells(int,int)", first, left + 1));
+        const OfficeObjectScope bottomRight(
+            active->querySubObject("Cells(int,int)", first + int(cells.size()) - 1, right + 1));
+        const OfficeObjectScope target(topLeft && bottomRight ? active->querySubObject("Range(QVariant,QVariant)",
+                                                                                       topLeft->asVariant(),
+                                                                                       bottomRight->asVariant())
+                                                              : nullptr);
+        if (!target)
+            return false;
+        QVariantList written;
+        written.reserve(cells.size());
+        for (const QStringList &row : qAsConst(cells)) {
+            QStringList part;
+            for (int column = left; column <= right; ++column)
+                part << row.value(column);
+            written << QVariant(part);
+        }
+        target->setProperty("Formula", written);
+        left = right;
+    }
+    if (!changed.contains(true))
         return true;
-    const OfficeObjectScope topLeft(active->querySubObject("Cells(int,int)", first, 1));
-    const OfficeObjectScope bottomRight(active->querySubObject("Cells(int,int)", first + int(cells.size()) - 1, width));
-    const OfficeObjectScope target(topLeft && bottomRight ? active->querySubObject("Range(QVariant,QVariant)", topLeft->asVariant(),
-                                                                                   bottomRight->asVariant())
-                                                          : nullptr);
-    if (!target)
+    const OfficeObjectScope block(active->querySubObject("Rows(QVariant)", rowsAddress(first, first + int(cells.size()) - 1)));
+    if (!block)
         return false;
-    QVariantList written;
-    written.reserve(cells.size());
-    for (const QStringList &row : qAsConst(cells))
-        written << QVariant(row);
-    target->setProperty("Formula", written);
-    target->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", marker, QString(), 2, 1, true);
+    block->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", marker, QString(), 2, 1, true);
     return true;
 }
 

@@ -36,6 +36,30 @@ OfficeDocumentFiller::RowResolver rowTexts()
     };
 }
 
+// A flat spreadsheet of one sheet "S1" of the rows given (as their XML), with the automatic
+// styles given.
+bool writeFlatSheet(const QString &path, const QString &styles, const QString &rows)
+{
+    QFile flat(path);
+    if (!flat.open(QIODevice::WriteOnly))
+        return false;
+    flat.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+                "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+                "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\" "
+                "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:automatic-styles>"
+                + styles + "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"S1\">"
+                + rows + "</table:table></office:spreadsheet></office:body></office:document>")
+                   .toUtf8());
+    return flat.error() == QFile::NoError;
+}
+
 } // namespace
 
 // The Word and Excel fillers of the form documents on the private office: list regions repeated
@@ -52,6 +76,7 @@ private slots:
     void wordValueFormAndListPictures();
     void excelCopiesKeepTheirPlaceAndHiddenColumns();
     void excelCellsBecomeWhatTypingMakesThem();
+    void excelCopiesKeepNotesBoldPartsAndPictures();
     void typedTextsKnownHere_data();
     void typedTextsKnownHere();
     void excelRegionCallsDoNotGrowWithItsRows();
@@ -287,35 +312,22 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
     // A region row of a general cell, a text cell, a formula on the first cell, a text that
     // reads as a number, a date cell and a date in words.
     const QString path = m_dir.filePath("typed.fods");
-    QFile flat(path);
-    QVERIFY(flat.open(QIODevice::WriteOnly));
     const auto text = [](const QString &cell, const QString &style = QString()) -> QString {
         return (style.isEmpty() ? QString("<table:table-cell") : "<table:table-cell table:style-name=\"" + style + "\"")
                + " office:value-type=\"string\"><text:p>" + cell + "</text:p></table:table-cell>";
     };
-    flat.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-                "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-                "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\" "
-                "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:automatic-styles>"
-                "<number:text-style style:name=\"N1\"><number:text-content/></number:text-style>"
-                "<number:date-style style:name=\"N2\"><number:year number:style=\"long\"/><number:text>-</number:text>"
-                "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
-                "</number:date-style>"
-                "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
-                "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
-                "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"S1\">"
-                "<table:table-row>" + text("[Rows...]") + "</table:table-row><table:table-row>" + text("[Sum]")
-                + text("[Sum]", "ce1")
-                + "<table:table-cell table:formula=\"of:=[.A2]*2\" office:value-type=\"float\" office:value=\"0\"/>"
-                + text("007") + text("[When]", "ce2") + text("[Date(When)]") + "</table:table-row><table:table-row>"
-                + text("[...Rows]")
-                + "</table:table-row></table:table></office:spreadsheet></office:body></office:document>")
-                   .toUtf8());
-    flat.close();
+    QVERIFY(writeFlatSheet(path,
+                           "<number:text-style style:name=\"N1\"><number:text-content/></number:text-style>"
+                           "<number:date-style style:name=\"N2\"><number:year number:style=\"long\"/><number:text>-</number:text>"
+                           "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
+                           "</number:date-style>"
+                           "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+                           "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>",
+                           "<table:table-row>" + text("[Rows...]") + "</table:table-row><table:table-row>" + text("[Sum]")
+                               + text("[Sum]", "ce1")
+                               + "<table:table-cell table:formula=\"of:=[.A2]*2\" office:value-type=\"float\" office:value=\"0\"/>"
+                               + text("007") + text("[When]", "ce2") + text("[Date(When)]") + "</table:table-row><table:table-row>"
+                               + text("[...Rows]") + "</table:table-row>"));
     FileOpenerRecorder desktop;
     ExcelDocumentFiller excel;
     QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
@@ -338,6 +350,51 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
              (QList<QStringList>{{"12", "'0012", "=A1*2", "'007", "42019", "'January 15, 2015."},
                                  {"3.5", "'3.5", "=A2*2", "'007", "42036", "'February 1, 2015."}}));
     shown.closeDocument();
+}
+
+void TestDocumentFillers::excelCopiesKeepNotesBoldPartsAndPictures()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    // A region row of a placeholder, a text with a bold part and a note, a picture in its
+    // cell; a note and a picture outside the region.
+    QFile picture(m_picture);
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    const QString frame = "<draw:frame draw:name=\"logo\" svg:width=\"1cm\" svg:height=\"0.5cm\" svg:x=\"0.1cm\" "
+                          "svg:y=\"0.1cm\"><draw:image><office:binary-data>"
+                          + QString::fromLatin1(picture.readAll().toBase64()) + "</office:binary-data></draw:image></draw:frame>";
+    const auto cell = [](const QString &inside) -> QString {
+        return "<table:table-cell office:value-type=\"string\">" + inside + "</table:table-cell>";
+    };
+    const QString note = "<office:annotation><text:p>ask</text:p></office:annotation>";
+    const QString path = m_dir.filePath("notes.fods");
+    QVERIFY(writeFlatSheet(
+        path,
+        "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/></style:style>",
+        "<table:table-row>" + cell(note + "<text:p>Head</text:p>") + cell("<text:p>[Title]</text:p>") + "</table:table-row>"
+            + "<table:table-row>" + cell("<text:p>[Rows...]</text:p>") + "</table:table-row><table:table-row>"
+            + cell("<text:p>[Name]</text:p>") + cell(note + "<text:p>say <text:span text:style-name=\"T1\">hi</text:span></text:p>")
+            + "<table:table-cell>" + frame + "</table:table-cell>" + cell("<text:p>[Sum]</text:p>") + "</table:table-row>"
+            + "<table:table-row>" + cell("<text:p>[...Rows]</text:p>") + "</table:table-row><table:table-row>"
+            + cell("<text:p>after</text:p>") + "<table:table-cell>" + frame + "</table:table-cell></table:table-row>"));
+    FileOpenerRecorder desktop;
+    ExcelDocumentFiller excel;
+    QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
+    ExcelDocumentFiller::Region region;
+    QCOMPARE(excel.prepareRegion("[Rows...]", "[...Rows]", 3, &region), ExcelDocumentFiller::Prepared);
+    QCOMPARE(excel.fillRegion(&region, 3, rowTexts(), nullptr), OfficeDocumentFiller::Filled);
+    QVERIFY(excel.fillEverywhere({{"[Title]", "Q1"}}, {}));
+    excel.show();
+    QCOMPARE(desktop.opened.size(), 1);
+    const ToolResult read =
+        runTool("python3", {qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + "/office/data/sheetCells.py", desktop.opened.first()});
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(read.out),
+             QString("sheet S1\n"
+                     "Head(note: ask)|Q1\n"
+                     "Anna|say *hi*(note: ask)|{picture}|10\n"
+                     "Bob|say *hi*(note: ask)|{picture}|20\n"
+                     "Ivan|say *hi*(note: ask)|{picture}|0.5\n"
+                     "after|{picture}\n"));
 }
 
 void TestDocumentFillers::typedTextsKnownHere_data()

@@ -252,8 +252,20 @@ public:
             lines->getRows()->insertByIndex(before, count);
             const int shift = first >= before ? count : 0;
             const sal_Int32 lastColumn = usedArea(sheet).EndColumn;
+            // The block goes in once, then what stands is pasted behind itself until the copies
+            // are made: each paste is of its own size, so that the pictures anchored in the
+            // rows and the notes of their cells come with every copy, and the pastes are as
+            // many as the copies' doublings.
+            const int height = last - first + 1;
             pasteRepeated(sheet->getCellRangeByPosition(0, first + shift, lastColumn, last + shift),
-                          sheet->getCellRangeByPosition(0, before, lastColumn, before + count - 1));
+                          sheet->getCellRangeByPosition(0, before, lastColumn, before + height - 1));
+            for (int made = 1; made < copies;) {
+                const int more = qMin(made, copies - made);
+                pasteRepeated(sheet->getCellRangeByPosition(0, before, lastColumn, before + more * height - 1),
+                              sheet->getCellRangeByPosition(0, before + made * height, lastColumn,
+                                                            before + (made + more) * height - 1));
+                made += more;
+            }
             return true;
         });
     }
