@@ -293,7 +293,6 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::repeatRegion(Region *region,
     if (!m_app)
         return CopyInterrupted;
     const int firstRow = region->firstRow;
-    const int lastRow = firstRow + region->height - 1;
     qDebug() << "insert" << copies << "records";
     OfficeObject *one = sheet(region->sheet);
     delete one;
@@ -305,20 +304,68 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::repeatRegion(Region *region,
             abort();
             return CopyInterrupted;
         }
+        dropDeletedRows(region);
         // The copies but one go in before the region at once; the region itself is the last,
         // with the pictures anchored in its rows.
         if (copies > 1) {
-            selectRows(firstRow, lastRow);
+            selectRows(firstRow, firstRow + region->height - 1);
             selectionDo("Copy()");
             selectRows(firstRow, firstRow + (copies - 1) * region->height - 1);
             selectionDo("Insert()");
         }
     } else {
-        selectRows(firstRow, lastRow);
+        selectRows(firstRow, firstRow + region->height - 1);
         selectionDo("Delete()");
     }
     region->copies = copies;
     return Prepared;
+}
+
+void ExcelDocumentFiller::dropDeletedRows(Region *region)
+{
+    const int first = region->firstRow;
+    const OfficeObjectScope active(m_app->querySubObject("ActiveSheet"));
+    const OfficeObjectScope block(active ? active->querySubObject("Rows(QVariant)", rowsAddress(first, first + region->height - 1))
+                                         : nullptr);
+    if (!block)
+        return;
+    // (row in the region from 0, number of rows) of each deletion.
+    QList<QPair<int, int>> spans;
+    const QVariantList rows = block->property("Value").toList();
+    for (int offset = 0; offset < rows.size(); ++offset) {
+        for (const QString &cell : rows.at(offset).toStringList()) {
+            for (const QString &placeholder : templateVocabulary::cellPlaceholders(cell)) {
+                templateVocabulary::Deletion deletion;
+                if (!placeholder.startsWith(QLatin1String("[Del(")) || !templateVocabulary::parseDeletion(placeholder, &deletion))
+                    continue;
+                // Whether a condition holds is decided at the end, on the whole worksheet.
+                if (deletion.conditional)
+                    return;
+                if (deletion.count != 0)
+                    spans << qMakePair(offset, qAbs(deletion.count));
+            }
+        }
+    }
+    // Only deletions that stay inside the region and apart from each other give every copy the
+    // same rows, whatever order they are carried out in; a region keeps a row.
+    std::sort(spans.begin(), spans.end());
+    int gone = 0;
+    for (int i = 0; i < spans.size(); ++i) {
+        const int end = spans.at(i).first + spans.at(i).second;
+        if (end > region->height || (i + 1 < spans.size() && end > spans.at(i + 1).first))
+            return;
+        gone += spans.at(i).second;
+    }
+    if (spans.isEmpty() || gone >= region->height)
+        return;
+    for (int i = int(spans.size()) - 1; i >= 0; --i) {
+        selectRows(first + spans.at(i).first, first + spans.at(i).first + spans.at(i).second - 1);
+        selectionDo("Delete()");
+    }
+    region->height -= gone;
+    selectRows(first, first + region->height - 1);
+    selectionDo("Copy()");
+    region->text = OfficeClipboard::text();
 }
 
 void ExcelDocumentFiller::selectionDo(const char *member)

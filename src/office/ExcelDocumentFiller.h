@@ -134,6 +134,10 @@ private:
     bool fillSheet(OfficeObject *sheet, const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
                    const std::function<void()> &step);
     bool selectRows(int first, int last);
+    // The rows that an unconditional "[Del(n)]" in the region takes from every copy go from the
+    // region before it is repeated, so that no copy is made with them (the placeholder with
+    // them); the region's height and text follow.
+    void dropDeletedRows(Region *region);
     // The member called on the application's selection.
     void selectionDo(const char *member);
     // Fills `rows` copies of `height` rows from `first` on, one per row: false when the office
