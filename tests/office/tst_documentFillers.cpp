@@ -76,6 +76,7 @@ private slots:
     void wordValueFormAndListPictures();
     void excelCopiesKeepTheirPlaceAndHiddenColumns();
     void excelCellsBecomeWhatTypingMakesThem();
+    void excelCopiesKeepNotesBoldPartsAndPictures_data();
     void excelCopiesKeepNotesBoldPartsAndPictures();
     void typedTextsKnownHere_data();
     void typedTextsKnownHere();
@@ -352,8 +353,23 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
     shown.closeDocument();
 }
 
+void TestDocumentFillers::excelCopiesKeepNotesBoldPartsAndPictures_data()
+{
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<QString>("copies");
+    const QString anna = "Anna|say *hi*(note: ask)|{picture}|10\n";
+    const QString bob = "Bob|say *hi*(note: ask)|{picture}|20\n";
+    QTest::newRow("three rows") << 3 << 3 << anna + bob + "Ivan|say *hi*(note: ask)|{picture}|0.5\n";
+    QTest::newRow("a copy no row came for goes with its picture") << 3 << 2 << anna + bob;
+    QTest::newRow("without rows the region goes with its picture") << 0 << 0 << QString();
+}
+
 void TestDocumentFillers::excelCopiesKeepNotesBoldPartsAndPictures()
 {
+    QFETCH(int, counted);
+    QFETCH(int, filled);
+    QFETCH(QString, copies);
     VEXA_REQUIRE_TOOL("python3");
     // A region row of a placeholder, a text with a bold part and a note, a picture in its
     // cell; a note and a picture outside the region.
@@ -380,21 +396,15 @@ void TestDocumentFillers::excelCopiesKeepNotesBoldPartsAndPictures()
     ExcelDocumentFiller excel;
     QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
     ExcelDocumentFiller::Region region;
-    QCOMPARE(excel.prepareRegion("[Rows...]", "[...Rows]", 3, &region), ExcelDocumentFiller::Prepared);
-    QCOMPARE(excel.fillRegion(&region, 3, rowTexts(), nullptr), OfficeDocumentFiller::Filled);
+    QCOMPARE(excel.prepareRegion("[Rows...]", "[...Rows]", counted, &region), ExcelDocumentFiller::Prepared);
+    QCOMPARE(excel.fillRegion(&region, filled, rowTexts(), nullptr), OfficeDocumentFiller::Filled);
     QVERIFY(excel.fillEverywhere({{"[Title]", "Q1"}}, {}));
     excel.show();
     QCOMPARE(desktop.opened.size(), 1);
     const ToolResult read =
         runTool("python3", {qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + "/office/data/sheetCells.py", desktop.opened.first()});
     QCOMPARE(read.exitCode, 0);
-    QCOMPARE(QString::fromUtf8(read.out),
-             QString("sheet S1\n"
-                     "Head(note: ask)|Q1\n"
-                     "Anna|say *hi*(note: ask)|{picture}|10\n"
-                     "Bob|say *hi*(note: ask)|{picture}|20\n"
-                     "Ivan|say *hi*(note: ask)|{picture}|0.5\n"
-                     "after|{picture}\n"));
+    QCOMPARE(QString::fromUtf8(read.out), QString("sheet S1\nHead(note: ask)|Q1\n" + copies + "after|{picture}\n"));
 }
 
 void TestDocumentFillers::typedTextsKnownHere_data()

@@ -5,6 +5,7 @@
 
 #include <com/sun/star/awt/Point.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -273,6 +274,7 @@ public:
     {
         guarded<bool>("Excel::removeRows", false, [&] {
             uno::Reference<table::XColumnRowRange> rows(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            removeAnchoredShapes(rows, {qMakePair(first, count)});
             rows->getRows()->removeByIndex(first, count);
             return true;
         });
@@ -286,6 +288,7 @@ public:
             // run (the view's deletion of many selected runs at once makes this office abort).
             QList<QPair<int, int>> ordered = runs;
             std::sort(ordered.begin(), ordered.end());
+            removeAnchoredShapes(lines, ordered);
             withoutUndo([&] {
                 for (int i = int(ordered.size()) - 1; i >= 0; --i)
                     rows->removeByIndex(ordered.at(i).first, ordered.at(i).second);
@@ -475,6 +478,30 @@ private:
     lang::Locale language() const
     {
         return uno::Reference<beans::XPropertySet>(m_model, uno::UNO_QUERY_THROW)->getPropertyValue("CharLocale").get<lang::Locale>();
+    }
+    // The pictures and shapes anchored in cells of the runs of rows (first row, number of rows)
+    // go, as they would with their rows in Excel; the office would move them to the row below.
+    static void removeAnchoredShapes(const uno::Reference<table::XColumnRowRange> &sheet, const QList<QPair<int, int>> &runs)
+    {
+        const uno::Reference<drawing::XDrawPage> page =
+            uno::Reference<drawing::XDrawPageSupplier>(sheet, uno::UNO_QUERY_THROW)->getDrawPage();
+        QList<uno::Reference<drawing::XShape>> gone;
+        for (sal_Int32 i = 0; i < page->getCount(); ++i) {
+            const uno::Reference<beans::XPropertySet> shape(page->getByIndex(i), uno::UNO_QUERY);
+            const uno::Reference<sheet::XCellAddressable> cell(shape.is() ? shape->getPropertyValue("Anchor") : uno::Any(),
+                                                               uno::UNO_QUERY);
+            if (!cell.is())
+                continue;
+            const sal_Int32 row = cell->getCellAddress().Row;
+            for (const QPair<int, int> &run : runs) {
+                if (row >= run.first && row < run.first + run.second) {
+                    gone << uno::Reference<drawing::XShape>(shape, uno::UNO_QUERY);
+                    break;
+                }
+            }
+        }
+        for (const uno::Reference<drawing::XShape> &shape : qAsConst(gone))
+            page->remove(shape);
     }
     // The used area of a sheet from A1: a cursor from A1 stretched to its end is that range.
     static uno::Reference<sheet::XSheetCellCursor> usedRange(const uno::Reference<sheet::XSpreadsheet> &sheet)
