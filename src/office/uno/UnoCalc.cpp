@@ -12,6 +12,8 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
+#include <com/sun/star/sheet/XSheetAnnotations.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
@@ -253,13 +255,19 @@ public:
             lines->getRows()->insertByIndex(before, count);
             const int shift = first >= before ? count : 0;
             const sal_Int32 lastColumn = usedArea(sheet).EndColumn;
-            // The block goes in once, then what stands is pasted behind itself until the copies
-            // are made: each paste is of its own size, so that the pictures anchored in the
-            // rows and the notes of their cells come with every copy, and the pastes are as
+            const uno::Reference<table::XCellRange> source =
+                sheet->getCellRangeByPosition(0, first + shift, lastColumn, last + shift);
+            // Without pictures and notes on the sheet the block is pasted over all copies at
+            // once. Else it goes in once, then what stands is pasted behind itself until the
+            // copies are made: each paste is of its own size, so that the pictures anchored in
+            // the rows and the notes of their cells come with every copy, and the pastes are as
             // many as the copies' doublings.
+            if (!hasShapesOrNotes(sheet)) {
+                pasteRepeated(source, sheet->getCellRangeByPosition(0, before, lastColumn, before + count - 1));
+                return true;
+            }
             const int height = last - first + 1;
-            pasteRepeated(sheet->getCellRangeByPosition(0, first + shift, lastColumn, last + shift),
-                          sheet->getCellRangeByPosition(0, before, lastColumn, before + height - 1));
+            pasteRepeated(source, sheet->getCellRangeByPosition(0, before, lastColumn, before + height - 1));
             for (int made = 1; made < copies;) {
                 const int more = qMin(made, copies - made);
                 pasteRepeated(sheet->getCellRangeByPosition(0, before, lastColumn, before + more * height - 1),
@@ -478,6 +486,11 @@ private:
     lang::Locale language() const
     {
         return uno::Reference<beans::XPropertySet>(m_model, uno::UNO_QUERY_THROW)->getPropertyValue("CharLocale").get<lang::Locale>();
+    }
+    static bool hasShapesOrNotes(const uno::Reference<sheet::XSpreadsheet> &sheet)
+    {
+        return uno::Reference<drawing::XDrawPageSupplier>(sheet, uno::UNO_QUERY_THROW)->getDrawPage()->getCount() > 0
+               || uno::Reference<sheet::XSheetAnnotationsSupplier>(sheet, uno::UNO_QUERY_THROW)->getAnnotations()->getCount() > 0;
     }
     // The pictures and shapes anchored in cells of the runs of rows (first row, number of rows)
     // go, as they would with their rows in Excel; the office would move them to the row below.
