@@ -164,10 +164,14 @@ void ExcelDocumentFiller::replaceEllipsis()
     const QString ellipsis(QChar(0x2026));
     const QString misread = QTextCodec::codecForName("windows-1251")->toUnicode(ellipsis.toUtf8());
     eachSheet([&](int, OfficeObject *one) {
-        if (OfficeObject *cells = one->querySubObject("Cells()")) {
-            for (const QString &what : {ellipsis, misread})
-                cells->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", what,
-                                   QStringLiteral("..."), 2, 1, true);
+        // Only what the worksheet's texts hold is replaced.
+        const QString texts = sheetCellTexts(one).join(QLatin1Char('\n'));
+        OfficeObject *cells = nullptr;
+        for (const QString &what : {ellipsis, misread}) {
+            if (!texts.contains(what) || !(cells || (cells = one->querySubObject("Cells()"))))
+                continue;
+            cells->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", what, QStringLiteral("..."), 2, 1,
+                               true);
         }
         return false;
     });

@@ -254,7 +254,8 @@ void TestDocumentFillers::excelCopiesKeepTheirPlaceAndHiddenColumns()
     {
         CalcAutomation calc;
         QVERIFY(calc.open("private:factory/scalc", true, false));
-        const QList<QStringList> cells{{"Head [Title]"}, {}, {}, {}, {"[Sales...]"}, {"[No]", "[Name]", "", "[Sum]"},
+        // The start marker is written with an ellipsis character.
+        const QList<QStringList> cells{{"Head [Title]"}, {}, {}, {}, {QString("[Sales") + QChar(0x2026) + "]"}, {"[No]", "[Name]", "", "[Sum]"},
                                        {"x", "[Del(C=no?1)]"}, {"y"}, {"[...Sales]"}, {"Total [total.Sum]"},
                                        {"[Del(1)]gone"}, {"after"}};
         for (int r = 0; r < cells.size(); ++r)

@@ -15,6 +15,7 @@
 #include <com/sun/star/sheet/XSheetAnnotations.hpp>
 #include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellFormatRangesSupplier.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
@@ -446,30 +447,38 @@ public:
     QList<QStringList> numberFormats(int sheetIndex, int top, int left, int bottom, int right) override
     {
         return guarded<QList<QStringList>>("Excel::numberFormats", {}, [&] {
+            QList<QStringList> rows;
+            if (top < 0 || left < 0 || bottom < top || right < left)
+                return rows;
             uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
             const uno::Reference<util::XNumberFormats> formats =
                 uno::Reference<util::XNumberFormatsSupplier>(m_model, uno::UNO_QUERY_THROW)->getNumberFormats();
             const sal_Int32 standard =
                 uno::Reference<util::XNumberFormatTypes>(formats, uno::UNO_QUERY_THROW)->getStandardIndex(language());
+            for (int row = top; row <= bottom; ++row)
+                rows << QVector<QString>(right - left + 1).toList();
+            // The block's parts of one format each, read part by part rather than cell by cell.
+            const uno::Reference<container::XIndexAccess> parts =
+                uno::Reference<sheet::XCellFormatRangesSupplier>(sheet->getCellRangeByPosition(left, top, right, bottom),
+                                                                 uno::UNO_QUERY_THROW)
+                    ->getCellFormatRanges();
             QHash<sal_Int32, QString> named;
-            QList<QStringList> rows;
-            for (int row = top; row <= bottom; ++row) {
-                QStringList line;
-                for (int column = left; column <= right; ++column) {
-                    const sal_Int32 key = uno::Reference<beans::XPropertySet>(sheet->getCellByPosition(column, row),
-                                                                              uno::UNO_QUERY_THROW)
-                                              ->getPropertyValue("NumberFormat")
-                                              .get<sal_Int32>();
-                    if (!named.contains(key)) {
-                        const uno::Reference<beans::XPropertySet> format = formats->getByKey(key);
-                        named.insert(key, key == standard ? QStringLiteral("General")
-                                          : format->getPropertyValue("Type").get<sal_Int16>() == util::NumberFormat::TEXT
-                                              ? QStringLiteral("@")
-                                              : toQ(format->getPropertyValue("FormatString").get<OUString>()));
-                    }
-                    line << named.value(key);
+            for (sal_Int32 i = 0; i < parts->getCount(); ++i) {
+                const uno::Reference<beans::XPropertySet> part(parts->getByIndex(i), uno::UNO_QUERY_THROW);
+                const sal_Int32 key = part->getPropertyValue("NumberFormat").get<sal_Int32>();
+                if (!named.contains(key)) {
+                    const uno::Reference<beans::XPropertySet> format = formats->getByKey(key);
+                    named.insert(key, key == standard ? QStringLiteral("General")
+                                      : format->getPropertyValue("Type").get<sal_Int16>() == util::NumberFormat::TEXT
+                                          ? QStringLiteral("@")
+                                          : toQ(format->getPropertyValue("FormatString").get<OUString>()));
                 }
-                rows << line;
+                const table::CellRangeAddress at =
+                    uno::Reference<sheet::XCellRangeAddressable>(part, uno::UNO_QUERY_THROW)->getRangeAddress();
+                for (int row = qMax<int>(at.StartRow, top); row <= qMin<int>(at.EndRow, bottom); ++row) {
+                    for (int column = qMax<int>(at.StartColumn, left); column <= qMin<int>(at.EndColumn, right); ++column)
+                        rows[row - top][column - left] = named.value(key);
+                }
             }
             return rows;
         });
