@@ -359,9 +359,9 @@ void TestDocumentFillers::excelCopiesKeepNotesBoldPartsAndPictures_data()
     QTest::addColumn<int>("counted");
     QTest::addColumn<int>("filled");
     QTest::addColumn<QString>("copies");
-    const QString anna = "Anna|say *hi*(note: ask)|{picture}|10\n";
-    const QString bob = "Bob|say *hi*(note: ask)|{picture}|20\n";
-    QTest::newRow("three rows") << 3 << 3 << anna + bob + "Ivan|say *hi*(note: ask)|{picture}|0.5\n";
+    const QString anna = "Anna(note: ask)|say *hi*(note: ask)|{picture}|10\n";
+    const QString bob = "Bob(note: ask)|say *hi*(note: ask)|{picture}|20\n";
+    QTest::newRow("three rows") << 3 << 3 << anna + bob + "Ivan(note: ask)|say *hi*(note: ask)|{picture}|0.5\n";
     QTest::newRow("a copy no row came for goes with its picture") << 3 << 2 << anna + bob;
     QTest::newRow("without rows the region goes with its picture") << 0 << 0 << QString();
 }
@@ -372,8 +372,8 @@ void TestDocumentFillers::excelCopiesKeepNotesBoldPartsAndPictures()
     QFETCH(int, filled);
     QFETCH(QString, copies);
     VEXA_REQUIRE_TOOL("python3");
-    // A region row of a placeholder, a text with a bold part and a note, a picture in its
-    // cell; a note and a picture outside the region.
+    // A region row of a placeholder with a note, a text with a bold part and a note, a picture
+    // in its cell; a note and a picture outside the region.
     QFile picture(m_picture);
     QVERIFY(picture.open(QIODevice::ReadOnly));
     const QString frame = "<draw:frame draw:name=\"logo\" svg:width=\"1cm\" svg:height=\"0.5cm\" svg:x=\"0.1cm\" "
@@ -389,7 +389,7 @@ void TestDocumentFillers::excelCopiesKeepNotesBoldPartsAndPictures()
         "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/></style:style>",
         "<table:table-row>" + cell(note + "<text:p>Head</text:p>") + cell("<text:p>[Title]</text:p>") + "</table:table-row>"
             + "<table:table-row>" + cell("<text:p>[Rows...]</text:p>") + "</table:table-row><table:table-row>"
-            + cell("<text:p>[Name]</text:p>") + cell(note + "<text:p>say <text:span text:style-name=\"T1\">hi</text:span></text:p>")
+            + cell(note + "<text:p>[Name]</text:p>") + cell(note + "<text:p>say <text:span text:style-name=\"T1\">hi</text:span></text:p>")
             + "<table:table-cell>" + frame + "</table:table-cell>" + cell("<text:p>[Sum]</text:p>") + "</table:table-row>"
             + "<table:table-row>" + cell("<text:p>[...Rows]</text:p>") + "</table:table-row><table:table-row>"
             + cell("<text:p>after</text:p>") + "<table:table-cell>" + frame + "</table:table-cell></table:table-row>"));

@@ -12,6 +12,7 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
+#include <com/sun/star/sheet/XSheetAnnotation.hpp>
 #include <com/sun/star/sheet/XSheetAnnotations.hpp>
 #include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
@@ -30,6 +31,7 @@
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/XSimpleText.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
@@ -431,6 +433,16 @@ public:
             uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
             const uno::Reference<table::XCellRange> range =
                 one->getCellRangeByPosition(left, top, left + width - 1, top + int(rows.size()) - 1);
+            // The office drops the notes of the cells it writes; they are put back after.
+            const uno::Reference<sheet::XSheetAnnotations> notes =
+                uno::Reference<sheet::XSheetAnnotationsSupplier>(one, uno::UNO_QUERY_THROW)->getAnnotations();
+            QList<QPair<table::CellAddress, OUString>> kept;
+            for (sal_Int32 i = 0, count = notes->getCount(); i < count; ++i) {
+                const uno::Reference<sheet::XSheetAnnotation> note(notes->getByIndex(i), uno::UNO_QUERY_THROW);
+                const table::CellAddress at = note->getPosition();
+                if (at.Row >= top && at.Row < top + int(rows.size()) && at.Column >= left && at.Column < left + width)
+                    kept << qMakePair(at, uno::Reference<text::XSimpleText>(note, uno::UNO_QUERY_THROW)->getString());
+            }
             // Without a formula the block goes in as values, which the office takes many times
             // faster than texts it reads as typed.
             if (formulas) {
@@ -440,6 +452,8 @@ public:
                 const uno::Sequence<uno::Sequence<uno::Any>> values = toValueArray(rows, width);
                 withoutUndo([&] { uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->setDataArray(values); });
             }
+            for (const QPair<table::CellAddress, OUString> &note : qAsConst(kept))
+                notes->insertNew(note.first, note.second);
             return true;
         });
     }
