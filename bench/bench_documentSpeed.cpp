@@ -10,6 +10,8 @@
 // - ms_per_row: one export on the office already running, per row. Goal: at most 1.
 // - office_calls: the operations of that export that reached the office document. Goal: the same
 //   at 100 and 10000 rows.
+// BM_DocumentTable/<word|writer>/<rows>: the same, the list region a table of one row of the five
+// placeholders below a table of their titles, as the templates manager's starters lay a list out.
 // The time reported is the whole export. Run by hand: build/bench/bench_documentSpeed (minutes;
 // pick with --benchmark_filter, e.g. 'BM_Document/(excel|calc)/').
 #include "DialogAnswerer.h"
@@ -36,6 +38,7 @@ struct Kind
     bool sheet;
 };
 const Kind kinds[] = {{"word", "dotx", false}, {"excel", "xltx", true}, {"writer", "ott", false}, {"calc", "ots", true}};
+const Kind textKinds[] = {{"word", "dotx", false}, {"writer", "ott", false}};
 const int rowCounts[] = {100, 1000, 10000};
 
 const QList<QStringList> &templateLines()
@@ -50,9 +53,44 @@ const QList<QStringList> &templateLines()
     return lines;
 }
 
-QString templateName(const Kind &kind)
+QString templateName(const Kind &kind, bool table)
 {
-    return QStringLiteral("speed.") + QLatin1String(kind.templateSuffix);
+    return QLatin1String(table ? "speed table." : "speed.") + QLatin1String(kind.templateSuffix);
+}
+
+// The text template's lines as flat ODF, the list region's line (and the titles above the
+// region) a table row.
+QByteArray tableTemplate()
+{
+    const auto row = [](const QStringList &cells) -> QString {
+        QString xml = QStringLiteral("<table:table-row>");
+        for (const QString &cell : cells)
+            xml += QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>")
+                       .arg(cell.toHtmlEscaped());
+        return xml + QStringLiteral("</table:table-row>");
+    };
+    const auto table = [&](const QString &name, const QStringList &cells) -> QString {
+        return QStringLiteral("<table:table table:name=\"") + name
+               + QStringLiteral("\"><table:table-column table:number-columns-repeated=\"") + QString::number(cells.size())
+               + QStringLiteral("\"/>") + row(cells) + QStringLiteral("</table:table>");
+    };
+    const auto paragraph = [](const QStringList &line) -> QString {
+        return QStringLiteral("<text:p>%1</text:p>").arg(line.join(QLatin1Char(' ')).toHtmlEscaped());
+    };
+    const QList<QStringList> &lines = templateLines();
+    QStringList titles;
+    for (QString placeholder : lines.at(2))
+        titles << placeholder.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    const QString body = paragraph(lines.at(0)) + table(QStringLiteral("Titles"), titles) + paragraph(lines.at(1))
+                         + table(QStringLiteral("Rows"), lines.at(2)) + paragraph(lines.at(3)) + paragraph(lines.at(4));
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                          "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
+                          "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>%1"
+                          "</office:text></office:body></office:document>")
+        .arg(body)
+        .toUtf8();
 }
 
 // The template of each kind in the form's folder, made by the office.
@@ -67,8 +105,17 @@ void makeTemplates()
     writer.insertText(paragraphs.join(QLatin1Char('\n')), true);
     for (const Kind &kind : kinds) {
         if (!kind.sheet)
-            writer.saveAs(folder.filePath(templateName(kind)));
+            writer.saveAs(folder.filePath(templateName(kind, false)));
     }
+    writer.closeDocument();
+    QTemporaryDir flat;
+    QFile file(QDir(flat.path()).filePath(QStringLiteral("table.fodt")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(tableTemplate()) < 0)
+        qFatal("the table template cannot be written");
+    file.close();
+    writer.open(file.fileName(), true, false);
+    for (const Kind &kind : textKinds)
+        writer.saveAs(folder.filePath(templateName(kind, true)));
     writer.closeDocument();
     CalcAutomation calc;
     calc.open(QStringLiteral("private:factory/scalc"), true, false);
@@ -78,7 +125,7 @@ void makeTemplates()
     }
     for (const Kind &kind : kinds) {
         if (kind.sheet)
-            calc.saveAs(folder.filePath(templateName(kind)));
+            calc.saveAs(folder.filePath(templateName(kind, false)));
     }
     calc.closeDocument();
 }
@@ -103,13 +150,13 @@ qint64 convert(const QString &file, const QString &filter, const QString &folder
 
 // One export of the template; the document it showed, removed from where it was shown, in the
 // folder; empty when it showed none.
-QString exportOnce(viewFormResult &view, const Kind &kind, const QString &keepIn)
+QString exportOnce(viewFormResult &view, const Kind &kind, bool table, const QString &keepIn)
 {
     FileOpenerRecorder desktop;
     // More than 100 rows are made only when the user says so.
     DialogAnswerer answerer;
     answerer.clickButton(QStringLiteral("Yes"));
-    view.exportToOfficeClicked(templateName(kind));
+    view.exportToOfficeClicked(templateName(kind, table));
     if (desktop.opened.size() != 1)
         return QString();
     const QString shown = desktop.opened.first();
@@ -118,7 +165,7 @@ QString exportOnce(viewFormResult &view, const Kind &kind, const QString &keepIn
     return QFile::rename(shown, kept) ? kept : QString();
 }
 
-void documentSpeed(benchmark::State &state, const Kind &kind, int rows)
+void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int rows)
 {
     officeBench::setClients(window, rows);
     viewFormResult view(window, window->getForm(31));
@@ -133,7 +180,7 @@ void documentSpeed(benchmark::State &state, const Kind &kind, int rows)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        const QString whole = exportOnce(view, kind, out.path());
+        const QString whole = exportOnce(view, kind, table, out.path());
         const double wholeMs = double(timer.elapsed());
         office.setProfileSeeded(true);
         if (whole.isEmpty()) {
@@ -145,7 +192,7 @@ void documentSpeed(benchmark::State &state, const Kind &kind, int rows)
         // The same export on the running office.
         const quint64 callsBefore = office.documentCalls();
         timer.restart();
-        const QString warm = exportOnce(view, kind, out.path());
+        const QString warm = exportOnce(view, kind, table, out.path());
         const double warmMs = double(timer.elapsed());
         const quint64 calls = office.documentCalls() - callsBefore;
         if (warm.isEmpty()) {
@@ -189,7 +236,16 @@ int main(int argc, char **argv)
             for (const int rows : rowCounts) {
                 benchmark::RegisterBenchmark(
                     QStringLiteral("BM_Document/%1/%2").arg(QLatin1String(kind.name)).arg(rows).toUtf8().constData(),
-                    [&kind, rows](benchmark::State &state) { documentSpeed(state, kind, rows); })
+                    [&kind, rows](benchmark::State &state) { documentSpeed(state, kind, false, rows); })
+                    ->UseRealTime()
+                    ->Unit(benchmark::kSecond);
+            }
+        }
+        for (const Kind &kind : textKinds) {
+            for (const int rows : rowCounts) {
+                benchmark::RegisterBenchmark(
+                    QStringLiteral("BM_DocumentTable/%1/%2").arg(QLatin1String(kind.name)).arg(rows).toUtf8().constData(),
+                    [&kind, rows](benchmark::State &state) { documentSpeed(state, kind, true, rows); })
                     ->UseRealTime()
                     ->Unit(benchmark::kSecond);
             }

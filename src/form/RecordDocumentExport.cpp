@@ -9,7 +9,8 @@
 #include "data/requestText.h"
 #include "modal/modalDocuments.h"
 #include "office/ExcelDocumentFiller.h"
-#include "office/OfficeObject.h"
+#include "office/OfficeSession.h"
+#include "office/WordDocumentFiller.h"
 
 #include <QDebug>
 #include <QDir>
@@ -120,14 +121,12 @@ void RecordDocumentExport::cardAnswered(const QByteArray &answer)
     });
     switch (m_templateKind) {
     case TT_Word:
+    case TT_Writer:
         makeWord();
         break;
     case TT_Excel:
     case TT_Calc:
         makeExcel();
-        break;
-    case TT_Writer:
-        makeWriter();
         break;
     default:
         qWarning() << "RecordDocumentExport::cardAnswered: unhandled template extension:" << suffix;
@@ -172,10 +171,45 @@ void RecordDocumentExport::filesDownloaded()
 
 void RecordDocumentExport::continueOfficeExport()
 {
-    if (m_templateKind == TT_Word && m_wordDocument)
+    if (m_word && m_word->isOpen())
         wordCreateDocument();
     else if (m_excel && m_excel->isOpen())
         excelCreateDocument();
+}
+
+bool RecordDocumentExport::documentOpened(OfficeDocumentFiller::Opening opened)
+{
+    switch (opened) {
+    case OfficeDocumentFiller::Opened:
+        return true;
+    case OfficeDocumentFiller::NoOffice:
+        finish(OfficeSession::notInstalledText());
+        break;
+    case OfficeDocumentFiller::CannotOpen:
+        finish(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + m_templatePath);
+        break;
+    case OfficeDocumentFiller::NoDocument:
+        finish();
+        break;
+    }
+    return false;
+}
+
+void RecordDocumentExport::cardValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const
+{
+    *texts = m_hashes.texts;
+    pictures->clear();
+    for (auto it = m_hashes.images.constBegin(); it != m_hashes.images.constEnd(); ++it)
+        pictures->insert(it.key(), QDir(resourceFolder()).absoluteFilePath(it.value()));
+    sortAttachedFiles(m_hashes.files, filesFolder(), texts, pictures);
+    for (auto it = pictures->begin(); it != pictures->end();) {
+        if (QFileInfo(it.value()).isFile()) {
+            ++it;
+            continue;
+        }
+        qWarning() << "RecordDocumentExport: no picture" << it.value();
+        it = pictures->erase(it);
+    }
 }
 
 void RecordDocumentExport::finish(const QString &message)

@@ -4,6 +4,7 @@
 #include "classes/Enums.h"
 #include "classes/TextFunc.h"
 #include "classes/templateVocabulary.h"
+#include "office/OfficeDocumentFiller.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,8 +16,8 @@
 
 class ExcelDocumentFiller;
 class MainWindow;
-class OfficeObject;
 class QTemporaryDir;
+class WordDocumentFiller;
 class omObject;
 
 // The record window's documents: the current record's card filled into one of the object's
@@ -27,15 +28,14 @@ class omObject;
 // pictures (barcodes drawn into a folder of this export's own) and attached files; the filler
 // of the template's kind replaces them and shows the document, which then belongs to the user.
 //
-// Word templates are filled through their automation objects (OfficeObject), Excel and Calc
-// templates through the form documents' Excel filler, Writer templates through
-// WriterAutomation. Without an office, or with a template that does not open, the user is told
-// so.
+// Word and Writer templates are filled through the form documents' Word filler, Excel and Calc
+// templates through their Excel filler. Without an office, or with a template that does not
+// open, the user is told so.
 //
 // The window hands its answers 15 and 20 and the end of a file download to the export; the
 // export's requests and downloads leave through its signals. Its code is split by concern: the
-// road (RecordDocumentExport.cpp), Word (RecordDocumentExportWord.cpp), Excel and Calc
-// (RecordDocumentExportExcel.cpp), Writer (RecordDocumentExportOpenOffice.cpp).
+// road (RecordDocumentExport.cpp), Word and Writer (RecordDocumentExportWord.cpp), Excel and
+// Calc (RecordDocumentExportExcel.cpp).
 class RecordDocumentExport : public QObject
 {
     Q_OBJECT
@@ -89,23 +89,22 @@ private:
     // The absolute path of an attached file named by a record, or empty for a name that is not
     // one plain file name.
     QString attachedFile(const QString &name) const;
+    // True when the filler opened the template; else the export ends, the user told why.
+    bool documentOpened(OfficeDocumentFiller::Opening opened);
+    // The card's texts and pictures as a filler takes them: project images and attached
+    // pictures by their absolute paths (those that are no file left out), attached text files
+    // by their text.
+    void cardValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const;
 
-    // Word
+    // Word and Writer
     void makeWord();
     void wordCreateDocument();
-    bool wordReplaceHash();
-    void wordReplaceText(OfficeObject *find, const QString &placeholder, const QString &value);
-    void wordInsertPictures(OfficeObject *find, OfficeObject *shapes, const QString &placeholder, const QString &file);
-    bool wordReplaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
     void quitWord();
 
     // Excel and Calc
     void makeExcel();
     void excelCreateDocument();
     void quitExcel();
-
-    // Writer
-    void makeWriter();
 
     MainWindow *m_mainWindow;
     omObject *m_object;
@@ -118,7 +117,6 @@ private:
     int m_templateKind = Enums::TT_None;
     int m_recordId = -1;
 
-    OfficeObject *m_wordApp = nullptr;
-    OfficeObject *m_wordDocument = nullptr;
+    std::unique_ptr<WordDocumentFiller> m_word;
     std::unique_ptr<ExcelDocumentFiller> m_excel;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -29,6 +30,15 @@ struct TextEdit
     int end;
     QString text;
     QString replaced;
+};
+
+// An ODF package to go into a text document at the position (as WriterBackend counts it).
+struct TextInsertion
+{
+    int position;
+    QByteArray package;
+    // The characters of text it brings, as WriterBackend counts them.
+    int length = 0;
 };
 
 // What the office classes ask of the office itself. The compiled-in back end drives the private
@@ -82,10 +92,12 @@ public:
     virtual QString keepRange(int start, int end) = 0;
     // Inserts the kept part at the position; false when nothing is kept.
     virtual bool pasteKept(int position) = 0;
-    // Inserts the kept part at the position once per copy, one behind the other, each with its
-    // placeholders filled (see TextRegionCopies), in one step; false when nothing is kept or the
-    // office took nothing.
-    virtual bool pasteKeptCopies(int position, const QList<TextCopy> &copies) = 0;
+    // The kept part as the office copies it for other programs: an ODF package whose body is
+    // the part; empty when nothing is kept.
+    virtual QByteArray keptPackage() = 0;
+    // Each package's body goes in at its position, the positions counted before the first goes
+    // in, in one step; false when one could not go in.
+    virtual bool insertPackages(const QList<TextInsertion> &insertions) = 0;
 };
 
 class CalcBackend

@@ -14,6 +14,7 @@
 #include <QTextCodec>
 #include <QUrl>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/types.h>
 
@@ -269,9 +270,9 @@ void OfficeSession::removeProfile()
     m_profile.reset();
 }
 
-OfficeSession::CallScope::CallScope()
+OfficeSession::CallScope::CallScope(int moreMs)
 {
-    OfficeSession::instance().callBegins();
+    OfficeSession::instance().callBegins(moreMs);
 }
 
 OfficeSession::CallScope::~CallScope()
@@ -279,14 +280,18 @@ OfficeSession::CallScope::~CallScope()
     OfficeSession::instance().callEnds();
 }
 
-void OfficeSession::callBegins()
+void OfficeSession::callBegins(int moreMs)
 {
-    if (m_callDepth++ > 0)
-        return;
-    {
+    if (m_callDepth++ > 0) {
+        if (moreMs <= 0)
+            return;
+        std::lock_guard<std::mutex> lock(m_watchLock);
+        m_callMoreMs += moreMs;
+    } else {
         std::lock_guard<std::mutex> lock(m_watchLock);
         m_callActive = true;
         m_callStarted = std::chrono::steady_clock::now();
+        m_callMoreMs = std::max(moreMs, 0);
     }
     m_watchWake.notify_all();
 }
@@ -307,9 +312,11 @@ void OfficeSession::watch()
             m_watchWake.wait(lock);
             continue;
         }
-        const auto deadline = m_callStarted + std::chrono::milliseconds(m_callTimeoutMs.load());
-        if (m_watchWake.wait_until(lock, deadline) == std::cv_status::timeout && m_callActive
-            && std::chrono::steady_clock::now() >= deadline) {
+        const auto deadline = [this] {
+            return m_callStarted + std::chrono::milliseconds(qint64(m_callTimeoutMs.load()) + m_callMoreMs);
+        };
+        if (m_watchWake.wait_until(lock, deadline()) == std::cv_status::timeout && m_callActive
+            && std::chrono::steady_clock::now() >= deadline()) {
             const qint64 pid = m_watchedPid;
             if (pid > 0)
                 ::kill(pid_t(pid), SIGKILL);

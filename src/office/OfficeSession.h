@@ -63,11 +63,12 @@ public:
     void countDocumentCall() { ++m_documentCalls; }
 
     // Marks one call into the office for the watchdog, which kills the office when it lasts
-    // longer than the call limit.
+    // longer than the call limit. A call whose work grows with what it carries asks for that much
+    // more time (moreMs); inside another call it lengthens the outer one.
     class CallScope
     {
     public:
-        CallScope();
+        explicit CallScope(int moreMs = 0);
         ~CallScope();
         Q_DISABLE_COPY(CallScope)
     };
@@ -84,7 +85,7 @@ private:
     void killProcess();
     void removeProfile();
     void watch();
-    void callBegins();
+    void callBegins(int moreMs);
     void callEnds();
 
     std::unique_ptr<OfficeProcess> m_process;
@@ -104,5 +105,6 @@ private:
     bool m_watchStop = false;
     bool m_callActive = false;
     std::chrono::steady_clock::time_point m_callStarted;
+    int m_callMoreMs = 0;
     std::atomic<qint64> m_watchedPid{0};
 };

@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QXmlStreamReader>
+#include <QRegularExpression>
 #include <QXmlStreamWriter>
 
 #include <algorithm>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -224,8 +227,9 @@ void flatten(XmlNode *node, QString *text, std::vector<Leaf> *leaves)
 }
 
 // start..end of the paragraph's text becomes the text, in the format of the leaf where it starts
-// (a text node: the start of a placeholder).
-void replaceInParagraph(const std::vector<Leaf> &leaves, int start, int end, const QString &with)
+// (a text node: the start of a placeholder). False when no text leaf took the text (the span
+// held only other leaves).
+bool replaceInParagraph(const std::vector<Leaf> &leaves, int start, int end, const QString &with)
 {
     bool placed = false;
     for (const Leaf &leaf : leaves) {
@@ -244,6 +248,7 @@ void replaceInParagraph(const std::vector<Leaf> &leaves, int start, int end, con
         node.value.replace(from, to - from, placed ? QString() : with);
         placed = true;
     }
+    return placed;
 }
 
 struct Match
@@ -545,39 +550,309 @@ void declarePictureNamespaces(XmlNode *root)
     }
 }
 
-} // namespace
-
-QByteArray TextRegionCopies::package(const QByteArray &regionPackage, const QList<TextCopy> &copies,
-                                     const Options &options)
+bool isTable(const XmlNode &node)
 {
-    QByteArray packageData = regionPackage;
+    return !node.isText && node.name == QLatin1String("table:table");
+}
+
+// Each cell of a table, row by row (header rows and row groups included, covered cells not).
+void forEachCell(XmlNode *table, const std::function<void(XmlNode *cell)> &each)
+{
+    for (XmlNode &child : table->children) {
+        if (child.isText || child.name == QLatin1String("table:table-column")
+            || child.name == QLatin1String("table:table-columns") || child.name == QLatin1String("table:table-column-group")
+            || child.name == QLatin1String("table:table-header-columns"))
+            continue;
+        if (child.name == QLatin1String("table:table-cell"))
+            each(&child);
+        else if (child.name.startsWith(QLatin1String("table:table-")))
+            forEachCell(&child, each);
+    }
+}
+
+// A paragraph's text as Word reads it: a line break is a paragraph end.
+QString wordText(XmlNode *paragraph, std::vector<Leaf> *leaves = nullptr)
+{
+    QString text;
+    std::vector<Leaf> own;
+    flatten(paragraph, &text, leaves ? leaves : &own);
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    return text;
+}
+
+// Where a paragraph or a table stands in a run of nodes and in its text.
+struct Slot
+{
+    int start;
+    int length;
+    std::vector<XmlNode> *parent;
+    size_t index;
+    // The cell the node belongs to; null for the run's own level.
+    const XmlNode *cell;
+
+    XmlNode &node() const { return (*parent)[index]; }
+    int end() const { return start + length; }
+};
+
+// A run of copies' nodes that shares no paragraph with the runs beside it, its text (see
+// TextRegionCopies::text(); beginning with the paragraph end of the run before when that one
+// ends in a paragraph) and where its paragraphs and tables stand in the text.
+struct Unit
+{
+    std::vector<XmlNode> nodes;
+    QString text;
+    std::vector<Slot> paragraphs;
+    std::vector<Slot> tables;
+    bool leading = false;
+    bool endsInParagraph = false;
+};
+
+void walk(std::vector<XmlNode> &nodes, const XmlNode *cell, bool *open, Unit *unit)
+{
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        XmlNode &node = nodes[i];
+        if (node.isText)
+            continue;
+        if (node.isParagraph()) {
+            if (*open)
+                unit->text.append(QLatin1Char('\r'));
+            const QString text = wordText(&node);
+            unit->paragraphs.push_back({int(unit->text.size()), int(text.size()), &nodes, i, cell});
+            unit->text.append(text);
+            *open = true;
+        } else if (isTable(node)) {
+            if (*open)
+                unit->text.append(QLatin1Char('\r'));
+            const int start = int(unit->text.size());
+            forEachCell(&node, [unit](XmlNode *each) {
+                bool cellOpen = false;
+                walk(each->children, each, &cellOpen, unit);
+                unit->text.append(QLatin1String("\r\a"));
+            });
+            unit->tables.push_back({start, int(unit->text.size()) - start, &nodes, i, cell});
+            *open = false;
+        } else if (holdsParagraphs(node)) {
+            walk(node.children, cell, open, unit);
+        }
+    }
+}
+
+void index(Unit *unit, bool leading)
+{
+    unit->text.clear();
+    unit->paragraphs.clear();
+    unit->tables.clear();
+    unit->leading = leading;
+    bool open = leading;
+    walk(unit->nodes, nullptr, &open, unit);
+    unit->endsInParagraph = open;
+    // Paragraphs of cells come before their table's slot: the slots are kept in text order.
+    std::sort(unit->paragraphs.begin(), unit->paragraphs.end(),
+              [](const Slot &a, const Slot &b) { return a.start < b.start; });
+}
+
+// The paragraph whose text holds the position (its end included).
+const Slot *paragraphAt(const Unit &unit, int position)
+{
+    auto it = std::upper_bound(unit.paragraphs.begin(), unit.paragraphs.end(), position,
+                               [](int at, const Slot &slot) { return at < slot.start; });
+    if (it == unit.paragraphs.begin())
+        return nullptr;
+    --it;
+    return position <= it->end() ? &*it : nullptr;
+}
+
+// The outermost table that begins (or, with atEnd, ends) at the position.
+const Slot *tableAt(const Unit &unit, int position, bool atEnd)
+{
+    const Slot *found = nullptr;
+    for (const Slot &table : unit.tables) {
+        if ((atEnd ? table.end() : table.start) == position && (!found || table.length > found->length))
+            found = &table;
+    }
+    return found;
+}
+
+// The text goes in at the position of the paragraph's text, in the format of the character
+// before it (of the one after it at the paragraph's start).
+void insertNode(XmlNode *paragraph, int position, const XmlNode &node)
+{
+    QString text;
+    std::vector<Leaf> leaves;
+    flatten(paragraph, &text, &leaves);
+    for (const Leaf &leaf : leaves) {
+        if (leaf.start + leaf.length < position)
+            continue;
+        std::vector<XmlNode> &siblings = leaf.parent->children;
+        XmlNode &at = siblings[size_t(leaf.index)];
+        if (at.isText && leaf.start < position && position < leaf.start + leaf.length) {
+            const QString after = at.value.mid(position - leaf.start);
+            at.value.truncate(position - leaf.start);
+            siblings.insert(siblings.begin() + leaf.index + 1, {node, XmlNode::text(after)});
+        } else if (leaf.start + leaf.length == position) {
+            if (at.isText && node.isText)
+                at.value += node.value;
+            else
+                siblings.insert(siblings.begin() + leaf.index + 1, node);
+        } else if (at.isText && node.isText) {
+            at.value.prepend(node.value);
+        } else {
+            siblings.insert(siblings.begin() + leaf.index, node);
+        }
+        return;
+    }
+    paragraph->children.push_back(node);
+}
+
+// start..end of the paragraph's text becomes the text (not yet cut at its paragraph ends).
+void editParagraph(XmlNode *paragraph, int start, int end, const QString &with)
+{
+    bool placed = false;
+    if (start < end) {
+        QString text;
+        std::vector<Leaf> leaves;
+        flatten(paragraph, &text, &leaves);
+        placed = replaceInParagraph(leaves, start, end, with);
+    }
+    if (!placed && !with.isEmpty())
+        insertNode(paragraph, start, XmlNode::text(with));
+}
+
+// The paragraph at the index cut at the paragraph ends of its texts and encoded as ODF keeps
+// its texts.
+void finishParagraphAt(std::vector<XmlNode> *parent, size_t index)
+{
+    std::vector<XmlNode> pieces = cutAtBreaks((*parent)[index]);
+    for (XmlNode &piece : pieces)
+        encodeTexts(&piece);
+    parent->erase(parent->begin() + long(index));
+    parent->insert(parent->begin() + long(index), pieces.begin(), pieces.end());
+}
+
+XmlNode withoutId(XmlNode node)
+{
+    node.attributes.erase(std::remove_if(node.attributes.begin(), node.attributes.end(),
+                                         [](const QPair<QString, QString> &a) { return a.first == QLatin1String("xml:id"); }),
+                          node.attributes.end());
+    return node;
+}
+
+// Where a range of a run begins or ends: a node among its siblings, and the place in its text
+// (-1: the node whole, a table the range holds).
+struct Anchor
+{
+    std::vector<XmlNode> *parent = nullptr;
+    size_t index = 0;
+    int offset = -1;
+    const XmlNode *cell = nullptr;
+};
+
+// The anchors of start..end of the run; false when a bound lies on a cell end.
+bool anchors(const Unit &unit, int start, int end, Anchor *from, Anchor *to)
+{
+    const Slot *table = tableAt(unit, start, false);
+    if (table && table->end() <= end) {
+        *from = {table->parent, table->index, -1, table->cell};
+    } else if (const Slot *paragraph = paragraphAt(unit, start)) {
+        *from = {paragraph->parent, paragraph->index, start - paragraph->start, paragraph->cell};
+    } else {
+        return false;
+    }
+    table = tableAt(unit, end, true);
+    if (table && table->start >= start) {
+        *to = {table->parent, table->index, -1, table->cell};
+    } else if (const Slot *paragraph = paragraphAt(unit, end)) {
+        *to = {paragraph->parent, paragraph->index, end - paragraph->start, paragraph->cell};
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// The automatic styles of a package's content.
+XmlNode *automaticStyles(XmlNode *root)
+{
+    return root->child(QStringLiteral("office:automatic-styles"));
+}
+
+// Every attribute naming a style of the map names its new name instead.
+void renameStyles(XmlNode *node, const QHash<QString, QString> &names)
+{
+    if (node->isText)
+        return;
+    for (auto &attribute : node->attributes) {
+        if (attribute.first != QLatin1String("style:name") && !attribute.first.contains(QLatin1String("style-name")))
+            continue;
+        const auto renamed = names.constFind(attribute.second);
+        if (renamed != names.constEnd())
+            attribute.second = renamed.value();
+    }
+    for (XmlNode &child : node->children)
+        renameStyles(&child, names);
+}
+
+// The text change that turns `before` into `after`, at `base`.
+TextRegionCopies::Change difference(const QString &before, const QString &after, int base)
+{
+    int prefix = 0;
+    const int shorter = int(qMin(before.size(), after.size()));
+    while (prefix < shorter && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    int suffix = 0;
+    while (suffix < shorter - prefix && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    return {base + prefix, int(before.size()) - prefix - suffix, after.mid(prefix, after.size() - prefix - suffix)};
+}
+
+// A package's region: the nodes of its body and what goes with them.
+struct Region
+{
+    XmlNode root;
+    std::vector<XmlNode> declarations;
+    std::vector<XmlNode> nodes;
+    // The package's files beside its content and manifest.
+    QList<QPair<QString, QByteArray>> entries;
+    QByteArray manifest;
+};
+
+bool readRegion(const QByteArray &package, Region *region)
+{
+    QByteArray packageData = package;
     QBuffer in(&packageData);
     in.open(QIODevice::ReadOnly);
     MyZip::ZipReader reader(&in);
-    XmlNode root;
-    if (!reader.isIndexComplete() || !parse(reader.fileData(QStringLiteral("content.xml")), &root))
-        return QByteArray();
-    XmlNode *text = bodyText(&root);
+    if (!reader.isIndexComplete() || !parse(reader.fileData(QStringLiteral("content.xml")), &region->root))
+        return false;
+    XmlNode *text = bodyText(&region->root);
     if (!text)
-        return QByteArray();
-    std::vector<XmlNode> declarations;
-    std::vector<XmlNode> region;
+        return false;
     for (XmlNode &node : text->children) {
-        if (isDeclaration(node) && region.empty())
-            declarations.push_back(node);
+        if (isDeclaration(node) && region->nodes.empty())
+            region->declarations.push_back(std::move(node));
         else if (!node.isText)
-            region.push_back(node);
+            region->nodes.push_back(std::move(node));
     }
-    {
-        std::vector<XmlNode *> paragraphs;
-        for (XmlNode &node : region)
-            collectParagraphs(&node, &paragraphs);
-        for (XmlNode *paragraph : paragraphs)
-            collapseWhitespace(paragraph);
+    text->children.clear();
+    std::vector<XmlNode *> paragraphs;
+    for (XmlNode &node : region->nodes)
+        collectParagraphs(&node, &paragraphs);
+    for (XmlNode *paragraph : paragraphs)
+        collapseWhitespace(paragraph);
+    region->manifest = reader.fileData(QStringLiteral("META-INF/manifest.xml"));
+    for (const MyZip::ZipReader::FileInfo &entry : reader.fileInfoList()) {
+        const QString name = entry.filePath;
+        if (entry.isFile && name != QLatin1String("mimetype") && name != QLatin1String("content.xml")
+            && name != QLatin1String("META-INF/manifest.xml"))
+            region->entries.append({name, reader.fileData(name)});
     }
+    return true;
+}
 
-    Pictures pictures;
-    std::vector<XmlNode> body = declarations;
+// The filled copies of the region, in runs that share no paragraph.
+std::vector<std::vector<XmlNode>> filledRuns(const std::vector<XmlNode> &region, const QList<TextCopy> &copies,
+                                             const TextRegionCopies::Options &options, Pictures *pictures)
+{
+    std::vector<std::vector<XmlNode>> runs;
     bool joinNext = false;
     for (int i = 0; i < copies.size(); ++i) {
         std::vector<XmlNode> copy = region;
@@ -590,8 +865,8 @@ QByteArray TextRegionCopies::package(const QByteArray &regionPackage, const QLis
         replaceTexts(paragraphs, copies.at(i).texts);
         for (auto it = copies.at(i).pictures.constBegin(); it != copies.at(i).pictures.constEnd(); ++it) {
             // A file that is no picture takes the placeholder's place with nothing.
-            const Picture *picture = pictures.of(it.value());
-            placeElement(paragraphs, it.key(), picture ? pictures.frame(*picture) : XmlNode::text(QString()));
+            const Picture *picture = pictures->of(it.value());
+            placeElement(paragraphs, it.key(), picture ? pictures->frame(*picture) : XmlNode::text(QString()));
         }
         finishParagraphs(&copy);
         if (options.laterCopiesWithoutLeadingBreak && i > 0 && copy.size() > 1 && isEmptyParagraph(&copy.front()))
@@ -604,69 +879,495 @@ QByteArray TextRegionCopies::package(const QByteArray &regionPackage, const QLis
         if (joinNext && copy.front().isParagraph()) {
             // The region ended inside a paragraph: this copy goes on in it.
             for (XmlNode &node : copy.front().children)
-                body.back().children.push_back(std::move(node));
+                runs.back().back().children.push_back(std::move(node));
             first = 1;
         }
         const bool appended = first < copy.size();
+        if (first == 0)
+            runs.emplace_back();
         for (size_t n = first; n < copy.size(); ++n)
-            body.push_back(std::move(copy[n]));
+            runs.back().push_back(std::move(copy[n]));
         if (i + 1 == copies.size() || !endsInParagraph) {
             joinNext = false;
         } else if (endsEmpty && appended) {
             // An empty last paragraph is the place behind the region: the next copy takes it.
-            body.pop_back();
+            runs.back().pop_back();
+            if (runs.back().empty())
+                runs.pop_back();
             joinNext = false;
         } else {
             joinNext = joinNext || !endsEmpty;
         }
     }
-    if (!options.endBookmark.isEmpty() && !body.empty() && body.back().isParagraph())
-        body.back().children.push_back(
+    if (!options.endBookmark.isEmpty() && !runs.empty() && !runs.back().empty() && runs.back().back().isParagraph())
+        runs.back().back().children.push_back(
             XmlNode::element(QStringLiteral("text:bookmark"), {{QStringLiteral("text:name"), options.endBookmark}}));
-    text->children = std::move(body);
-    if (!pictures.all().empty())
-        declarePictureNamespaces(&root);
+    return runs;
+}
 
+// The media type of a package's file, as its manifest names it.
+// A text document's ODF package: the content, the other files and the manifest.
+QByteArray odfPackage(const QByteArray &content, const QList<QPair<QString, QByteArray>> &files,
+                      const QByteArray &manifest)
+{
     QByteArray result;
     QBuffer out(&result);
     out.open(QIODevice::WriteOnly);
-    {
-        MyZip::ZipWriter writer(&out);
-        writer.setCompressionPolicy(MyZip::ZipWriter::NeverCompress);
-        writer.addFile(QStringLiteral("mimetype"), QByteArray("application/vnd.oasis.opendocument.text"));
-        writer.setCompressionPolicy(MyZip::ZipWriter::AutoCompress);
-        QByteArray manifest = reader.fileData(QStringLiteral("META-INF/manifest.xml"));
-        for (const MyZip::ZipReader::FileInfo &entry : reader.fileInfoList()) {
-            const QString name = entry.filePath;
-            if (!entry.isFile || name == QLatin1String("mimetype") || name == QLatin1String("content.xml")
-                || name == QLatin1String("META-INF/manifest.xml"))
-                continue;
-            writer.addFile(name, reader.fileData(name));
-        }
-        writer.addFile(QStringLiteral("content.xml"), serialized(root));
-        QByteArray entries;
-        for (const Picture &picture : pictures.all()) {
-            writer.addFile(picture.entry, picture.data);
-            entries += QStringLiteral("<manifest:file-entry manifest:full-path=\"%1\" manifest:media-type=\"%2\"/>")
-                           .arg(picture.entry, picture.mediaType)
-                           .toUtf8();
-        }
-        const int close = manifest.lastIndexOf("</manifest:manifest>");
-        if (close >= 0)
-            manifest.insert(close, entries);
-        writer.addFile(QStringLiteral("META-INF/manifest.xml"), manifest);
-        writer.close();
-    }
+    MyZip::ZipWriter writer(&out);
+    writer.setCompressionPolicy(MyZip::ZipWriter::NeverCompress);
+    writer.addFile(QStringLiteral("mimetype"), QByteArray("application/vnd.oasis.opendocument.text"));
+    writer.setCompressionPolicy(MyZip::ZipWriter::AutoCompress);
+    for (const auto &file : files)
+        writer.addFile(file.first, file.second);
+    writer.addFile(QStringLiteral("content.xml"), content);
+    writer.addFile(QStringLiteral("META-INF/manifest.xml"), manifest);
+    writer.close();
     return result;
 }
 
-QString TextRegionCopies::filledText(const QString &regionText, const QHash<QString, QString> &texts)
+QString mediaType(const QByteArray &manifest, const QString &path)
 {
-    QString filled = regionText;
-    const std::vector<Match> matches = matchesIn(regionText, longestFirst(texts), texts);
-    for (auto it = matches.rbegin(); it != matches.rend(); ++it)
-        filled.replace(it->start, it->length, *it->value);
-    return filled;
+    const QRegularExpression entry(QStringLiteral("manifest:full-path=\"%1\"[^>]*manifest:media-type=\"([^\"]*)\"")
+                                       .arg(QRegularExpression::escape(path)));
+    const QRegularExpressionMatch match = entry.match(QString::fromUtf8(manifest));
+    return match.hasMatch() ? match.captured(1) : QStringLiteral("application/octet-stream");
+}
+
+} // namespace
+
+struct TextRegionCopies::Data
+{
+    bool null = true;
+    // The content's root, its body emptied; the body's declarations.
+    XmlNode root;
+    std::vector<XmlNode> declarations;
+    // Each run where it was made, so that the places its slots name stay.
+    std::vector<std::unique_ptr<Unit>> units;
+    // Where each run begins in the text.
+    std::vector<int> starts;
+    QList<QPair<QString, QByteArray>> entries;
+    QByteArray manifest;
+    // Files of inserted packages that this one lacked, with their media types.
+    QList<QPair<QString, QString>> addedTypes;
+    Pictures pictures;
+    int insertions = 0;
+
+    int length() const { return units.empty() ? 0 : starts.back() + int(units.back()->text.size()); }
+
+    void reindex(size_t unit)
+    {
+        index(units[unit].get(), unit > 0 && units[unit - 1]->endsInParagraph);
+    }
+    void restart(size_t from)
+    {
+        starts.resize(units.size());
+        for (size_t unit = from; unit < units.size(); ++unit)
+            starts[unit] = unit == 0 ? 0 : starts[unit - 1] + int(units[unit - 1]->text.size());
+    }
+    void addRuns(std::vector<std::vector<XmlNode>> runs)
+    {
+        for (std::vector<XmlNode> &run : runs) {
+            units.push_back(std::make_unique<Unit>());
+            units.back()->nodes = std::move(run);
+            reindex(units.size() - 1);
+        }
+        restart(0);
+    }
+
+    // The run of a position: the last that begins at or before it; where a run begins with the
+    // paragraph end of the one before, that place is the end of the one before.
+    size_t unitOf(int position) const
+    {
+        size_t unit = size_t(std::upper_bound(starts.begin(), starts.end(), position) - starts.begin());
+        unit = unit == 0 ? 0 : unit - 1;
+        if (unit > 0 && starts[unit] == position && units[unit]->leading)
+            --unit;
+        return unit;
+    }
+    // The runs first..last become one, so that a range over them lies in one.
+    void join(size_t first, size_t last)
+    {
+        for (size_t unit = first + 1; unit <= last; ++unit) {
+            for (XmlNode &node : units[unit]->nodes)
+                units[first]->nodes.push_back(std::move(node));
+        }
+        units.erase(units.begin() + long(first) + 1, units.begin() + long(last) + 1);
+        reindex(first);
+        restart(first);
+    }
+    // The run that holds start..end; its local bounds.
+    size_t holding(int *start, int *end)
+    {
+        const size_t first = unitOf(*start);
+        const size_t last = unitOf(*end);
+        if (last > first)
+            join(first, last);
+        *start -= starts[first];
+        *end -= starts[first];
+        return first;
+    }
+
+    // Runs an edit of the run; on a change, the run (and the one behind, whose first paragraph
+    // end may come or go) is read again and the change to the whole text told: the expected one
+    // when the text became what it says.
+    TextRegionCopies::Outcome edit(size_t unit, const std::function<TextRegionCopies::Outcome(Unit &)> &change,
+                                   const Change &expected, Change *told)
+    {
+        const bool next = unit + 1 < units.size();
+        const QString before = units[unit]->text + (next ? units[unit + 1]->text : QString());
+        const TextRegionCopies::Outcome outcome = change(*units[unit]);
+        if (outcome != TextRegionCopies::Changed)
+            return outcome;
+        reindex(unit);
+        if (next)
+            reindex(unit + 1);
+        restart(unit + 1);
+        const QString after = units[unit]->text + (next ? units[unit + 1]->text : QString());
+        const int base = starts[unit];
+        QString made = before;
+        made.replace(expected.start - base, expected.removed, expected.inserted);
+        if (told)
+            *told = made == after ? expected : difference(before, after, base);
+        return TextRegionCopies::Changed;
+    }
+
+    // The region of a package to go in among these copies: its automatic styles renamed apart
+    // from these copies' own (unless they are the same) and added to them, its files that these
+    // copies lack taken along.
+    bool adopt(const QByteArray &package, Region *region)
+    {
+        if (!readRegion(package, region))
+            return false;
+        XmlNode *ours = automaticStyles(&root);
+        XmlNode *theirs = automaticStyles(&region->root);
+        if (theirs && !theirs->children.empty()
+            && (!ours || serialized(*ours) != serialized(*theirs))) {
+            const QString prefix = QStringLiteral("V%1").arg(++insertions);
+            QHash<QString, QString> names;
+            for (const XmlNode &style : theirs->children) {
+                const QString name = style.isText ? QString() : style.attribute(QStringLiteral("style:name"));
+                if (!name.isEmpty())
+                    names.insert(name, prefix + name);
+            }
+            renameStyles(theirs, names);
+            for (XmlNode &node : region->nodes)
+                renameStyles(&node, names);
+            if (!ours) {
+                root.children.insert(root.children.begin(), XmlNode::element(QStringLiteral("office:automatic-styles")));
+                ours = &root.children.front();
+            }
+            for (XmlNode &style : theirs->children) {
+                if (!style.isText)
+                    ours->children.push_back(style);
+            }
+        }
+        for (const auto &attribute : region->root.attributes) {
+            if (attribute.first.startsWith(QLatin1String("xmlns")) && root.attribute(attribute.first).isEmpty())
+                root.setAttribute(attribute.first, attribute.second);
+        }
+        for (const auto &entry : region->entries) {
+            const bool known = std::any_of(entries.begin(), entries.end(),
+                                           [&entry](const QPair<QString, QByteArray> &own) { return own.first == entry.first; });
+            if (known || !entry.first.startsWith(QLatin1String("Pictures/")))
+                continue;
+            entries.append(entry);
+            addedTypes.append({entry.first, mediaType(region->manifest, entry.first)});
+        }
+        return true;
+    }
+
+    // The package of the root with the body nodes.
+    QByteArray packageOf(const std::vector<XmlNode> &body) const
+    {
+        XmlNode content = root;
+        XmlNode *text = bodyText(&content);
+        text->children = declarations;
+        text->children.insert(text->children.end(), body.begin(), body.end());
+        if (!pictures.all().empty())
+            declarePictureNamespaces(&content);
+        QList<QPair<QString, QByteArray>> files = entries;
+        QByteArray added;
+        for (const Picture &picture : pictures.all()) {
+            files.append({picture.entry, picture.data});
+            added += QStringLiteral("<manifest:file-entry manifest:full-path=\"%1\" manifest:media-type=\"%2\"/>")
+                         .arg(picture.entry, picture.mediaType)
+                         .toUtf8();
+        }
+        for (const auto &type : addedTypes)
+            added += QStringLiteral("<manifest:file-entry manifest:full-path=\"%1\" manifest:media-type=\"%2\"/>")
+                         .arg(type.first, type.second)
+                         .toUtf8();
+        QByteArray list = manifest;
+        const int close = list.lastIndexOf("</manifest:manifest>");
+        if (close >= 0)
+            list.insert(close, added);
+        return odfPackage(serialized(content), files, list);
+    }
+};
+
+TextRegionCopies::TextRegionCopies(const QByteArray &regionPackage, const QList<TextCopy> &copies, const Options &options)
+    : d(std::make_unique<Data>())
+{
+    Region region;
+    if (!readRegion(regionPackage, &region))
+        return;
+    d->root = std::move(region.root);
+    d->declarations = std::move(region.declarations);
+    d->entries = std::move(region.entries);
+    d->manifest = std::move(region.manifest);
+    d->addRuns(filledRuns(region.nodes, copies, options, &d->pictures));
+    d->null = false;
+}
+
+TextRegionCopies::~TextRegionCopies() = default;
+
+bool TextRegionCopies::isNull() const
+{
+    return d->null;
+}
+
+QString TextRegionCopies::text() const
+{
+    QString all;
+    all.reserve(d->length());
+    for (const auto &unit : d->units)
+        all += unit->text;
+    return all;
+}
+
+TextRegionCopies::Outcome TextRegionCopies::replace(int start, int end, const QString &with, Change *change)
+{
+    if (d->null || start < 0 || end < start || end > d->length())
+        return Refused;
+    const Change expected{start, end - start, with};
+    int from = start;
+    int to = end;
+    const size_t unit = d->holding(&from, &to);
+    return d->edit(
+        unit,
+        [&](Unit &run) {
+            Anchor first;
+            Anchor last;
+            if (!anchors(run, from, to, &first, &last))
+                return Refused;
+            if (first.parent != last.parent)
+                return first.cell != last.cell ? Refused : Unsupported;
+            std::vector<XmlNode> &siblings = *first.parent;
+            if (first.index == last.index) {
+                if (first.offset < 0 || last.offset < 0) {
+                    if (!with.isEmpty())
+                        return Unsupported;
+                    siblings.erase(siblings.begin() + long(first.index));
+                } else {
+                    editParagraph(&siblings[first.index], first.offset, last.offset, with);
+                    finishParagraphAt(&siblings, first.index);
+                }
+            } else if (first.offset >= 0) {
+                // The first paragraph keeps its start, the text and what the last one keeps.
+                XmlNode &kept = siblings[first.index];
+                editParagraph(&kept, first.offset, int(wordText(&kept).size()), with);
+                if (last.offset >= 0) {
+                    XmlNode &rest = siblings[last.index];
+                    editParagraph(&rest, 0, last.offset, QString());
+                    for (XmlNode &node : rest.children)
+                        kept.children.push_back(std::move(node));
+                }
+                siblings.erase(siblings.begin() + long(first.index) + 1, siblings.begin() + long(last.index) + 1);
+                finishParagraphAt(&siblings, first.index);
+            } else if (last.offset >= 0) {
+                // Whole tables and what stands between go; the last paragraph keeps its end.
+                editParagraph(&siblings[last.index], 0, last.offset, with);
+                siblings.erase(siblings.begin() + long(first.index), siblings.begin() + long(last.index));
+                finishParagraphAt(&siblings, first.index);
+            } else {
+                if (!with.isEmpty())
+                    return Unsupported;
+                siblings.erase(siblings.begin() + long(first.index), siblings.begin() + long(last.index) + 1);
+            }
+            // A cell keeps a paragraph.
+            if (siblings.empty() && first.cell)
+                siblings.push_back(XmlNode::element(paragraphName));
+            return Changed;
+        },
+        expected, change);
+}
+
+TextRegionCopies::Outcome TextRegionCopies::picture(int start, int end, const QString &file, Change *change)
+{
+    if (d->null || start < 0 || end < start || end > d->length())
+        return Refused;
+    const Picture *picture = d->pictures.of(file);
+    if (!picture)
+        return Refused;
+    const XmlNode frame = d->pictures.frame(*picture);
+    const Change expected{start, end - start, QString(QChar(0xFFFC))};
+    int from = start;
+    int to = end;
+    const size_t unit = d->holding(&from, &to);
+    return d->edit(
+        unit,
+        [&](Unit &run) {
+            const Slot *first = paragraphAt(run, from);
+            const Slot *last = paragraphAt(run, to);
+            if (!first || !last || first->parent != last->parent || first->index != last->index)
+                return Unsupported;
+            XmlNode *paragraph = &first->node();
+            editParagraph(paragraph, from - first->start, to - first->start, QString());
+            insertNode(paragraph, from - first->start, frame);
+            return Changed;
+        },
+        expected, change);
+}
+
+QByteArray TextRegionCopies::part(int start, int end) const
+{
+    if (d->null || start < 0 || end < start || end > d->length())
+        return QByteArray();
+    const size_t first = d->unitOf(start);
+    const size_t last = d->unitOf(end);
+    Unit run;
+    for (size_t unit = first; unit <= last; ++unit)
+        run.nodes.insert(run.nodes.end(), d->units[unit]->nodes.begin(), d->units[unit]->nodes.end());
+    index(&run, d->units[first]->leading);
+    Anchor from;
+    Anchor to;
+    if (!anchors(run, start - d->starts[first], end - d->starts[first], &from, &to) || from.parent != to.parent)
+        return QByteArray();
+    const std::vector<XmlNode> &siblings = *from.parent;
+    std::vector<XmlNode> body;
+    for (size_t i = from.index; i <= to.index; ++i) {
+        XmlNode node = i == from.index ? siblings[i] : withoutId(siblings[i]);
+        if (node.isParagraph()) {
+            // The parts of the first and the last paragraph the range holds.
+            if (i == to.index && to.offset >= 0)
+                editParagraph(&node, to.offset, int(wordText(&node).size()), QString());
+            if (i == from.index && from.offset > 0)
+                editParagraph(&node, 0, from.offset, QString());
+        }
+        body.push_back(std::move(node));
+    }
+    return d->packageOf(body);
+}
+
+TextRegionCopies::Outcome TextRegionCopies::insert(int at, const QByteArray &regionPackage, const QList<TextCopy> &copies,
+                                                   Change *change)
+{
+    if (d->null || at < 0 || at > d->length())
+        return Refused;
+    Region region;
+    if (!d->adopt(regionPackage, &region))
+        return Unsupported;
+    std::vector<XmlNode> added;
+    for (std::vector<XmlNode> &run : filledRuns(region.nodes, copies, Options(), &d->pictures))
+        added.insert(added.end(), std::make_move_iterator(run.begin()), std::make_move_iterator(run.end()));
+    int from = at;
+    int to = at;
+    const size_t unit = d->holding(&from, &to);
+    Change expected{at, 0, QString()};
+    {
+        // What the copies add to the text, as it reads once they stand here.
+        Unit inserted;
+        inserted.nodes = added;
+        index(&inserted, false);
+        expected.inserted = inserted.text;
+    }
+    return d->edit(
+        unit,
+        [&](Unit &run) {
+            const Slot *slot = paragraphAt(run, from);
+            if (!slot)
+                return Refused;
+            if (added.empty())
+                return Changed;
+            std::vector<XmlNode> &siblings = *slot->parent;
+            const size_t place = slot->index;
+            const int offset = from - slot->start;
+            // The paragraph is split where the copies go: its start takes the first copied
+            // paragraph's content, its rest follows the last one's.
+            XmlNode head = siblings[place];
+            XmlNode tail = withoutId(siblings[place]);
+            editParagraph(&head, offset, int(wordText(&head).size()), QString());
+            editParagraph(&tail, 0, offset, QString());
+            std::vector<XmlNode> nodes;
+            if (added.size() == 1 && added.front().isParagraph()) {
+                // One paragraph in all: it goes on in the split one, whose rest follows.
+                for (XmlNode *part : {&added.front(), &tail}) {
+                    for (XmlNode &node : part->children)
+                        head.children.push_back(std::move(node));
+                }
+                nodes.push_back(std::move(head));
+            } else {
+                size_t first = 0;
+                size_t last = added.size();
+                if (added.front().isParagraph()) {
+                    for (XmlNode &node : added.front().children)
+                        head.children.push_back(std::move(node));
+                    first = 1;
+                    nodes.push_back(std::move(head));
+                } else if (offset > 0 || !wordText(&head).isEmpty()) {
+                    // An empty start of a paragraph before a table goes.
+                    nodes.push_back(std::move(head));
+                }
+                if (added.back().isParagraph()) {
+                    std::vector<XmlNode> children = std::move(added.back().children);
+                    for (XmlNode &node : tail.children)
+                        children.push_back(std::move(node));
+                    tail.children = std::move(children);
+                    last -= 1;
+                }
+                for (size_t i = first; i < last; ++i)
+                    nodes.push_back(std::move(added[i]));
+                nodes.push_back(std::move(tail));
+            }
+            siblings.erase(siblings.begin() + long(place));
+            siblings.insert(siblings.begin() + long(place), std::make_move_iterator(nodes.begin()),
+                            std::make_move_iterator(nodes.end()));
+            return Changed;
+        },
+        expected, change);
+}
+
+QByteArray TextRegionCopies::package() const
+{
+    if (d->null)
+        return QByteArray();
+    std::vector<XmlNode> body;
+    for (const auto &unit : d->units)
+        body.insert(body.end(), unit->nodes.begin(), unit->nodes.end());
+    return d->packageOf(body);
+}
+
+QByteArray TextRegionCopies::package(const QByteArray &regionPackage, const QList<TextCopy> &copies,
+                                     const Options &options)
+{
+    return TextRegionCopies(regionPackage, copies, options).package();
+}
+
+QByteArray TextRegionCopies::textPackage(const QString &text)
+{
+    XmlNode root = XmlNode::element(
+        QStringLiteral("office:document-content"),
+        {{QStringLiteral("xmlns:office"), QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:office:1.0")},
+         {QStringLiteral("xmlns:text"), QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:text:1.0")},
+         {QStringLiteral("xmlns:table"), QStringLiteral("urn:oasis:names:tc:opendocument:xmlns:table:1.0")},
+         {QStringLiteral("office:version"), QStringLiteral("1.3")}});
+    XmlNode body = XmlNode::element(QStringLiteral("office:body"));
+    XmlNode content = XmlNode::element(QStringLiteral("office:text"));
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        XmlNode paragraph = XmlNode::element(paragraphName);
+        paragraph.children.push_back(XmlNode::text(line));
+        encodeTexts(&paragraph);
+        content.children.push_back(std::move(paragraph));
+    }
+    body.children.push_back(std::move(content));
+    root.children.push_back(XmlNode::element(QStringLiteral("office:automatic-styles")));
+    root.children.push_back(std::move(body));
+    return odfPackage(serialized(root), {},
+                      "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+                      "<manifest:file-entry manifest:full-path=\"/\" "
+                      "manifest:media-type=\"application/vnd.oasis.opendocument.text\"/>"
+                      "<manifest:file-entry manifest:full-path=\"content.xml\" manifest:media-type=\"text/xml\"/>"
+                      "</manifest:manifest>");
 }
 
 QString TextRegionCopies::bodyXml(const QByteArray &package)

@@ -185,9 +185,12 @@ QString WordDocumentFiller::cutRegion(const QString &startText, const QString &e
         delete content;
         return found;
     };
+    const bool keepsEnd = endText.endsWith(QLatin1Char('\r'))
+                          && (m_regionEnd == ParagraphStays
+                              || (m_regionEnd == InlineKeepsParagraph && !startText.endsWith(QLatin1Char('\r'))));
     int s1 = 0, e1 = 0, s2 = 0, e2 = 0;
     const bool haveStart = locate(startText, &s1, &e1);
-    if (!locate(endText, &s2, &e2)) {
+    if (!locate(keepsEnd ? endText.chopped(1) : endText, &s2, &e2)) {
         qDebug() << "WordDocumentFiller::cutRegion: endStr not found";
         return QString();
     }
@@ -235,8 +238,8 @@ OfficeDocumentFiller::Filling WordDocumentFiller::pasteRows(int rows, int region
     // Every row is resolved here first; the office then takes all copies in one step.
     QVariantList copies;
     for (int row = 0; row < rows; ++row) {
-        processEvents();
-        if (!m_app)
+        // Cancelled by the user or closed meanwhile: no copy reaches the office.
+        if (!goOn())
             return Failed;
         if (!clipboardKept(regionTextLength)) {
             qWarning() << "CLIPBOARD CORRUPTED" << OfficeClipboard::text().size() << regionTextLength;
@@ -293,10 +296,9 @@ void WordDocumentFiller::replaceEverywhere(const QHash<QString, QString> &texts)
 bool WordDocumentFiller::fillFields(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
                                     const std::function<void(int done, int total)> &progress)
 {
-    OfficeObject *selection = m_app ? m_app->querySubObject("Selection") : nullptr;
+    const OfficeObjectScope selection(m_app ? m_app->querySubObject("Selection") : nullptr);
     OfficeObject *find = selection ? selection->querySubObject("Find") : nullptr;
     if (!find) {
-        delete selection;
         abort();
         return false;
     }
@@ -305,16 +307,18 @@ bool WordDocumentFiller::fillFields(const QHash<QString, QString> &texts, const 
     find->dynamicCall("ClearFormatting()");
     int done = 0;
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
-        processEvents();
+        if (!goOn())
+            return false;
         if (progress)
             progress(++done, int(texts.size()));
         replaceText(find, it.key(), it.value(), 0);
     }
+    if (m_picturesOnce)
+        return placePicturesOnce(pictures);
     if (!pictures.isEmpty()) {
         processEvents();
         OfficeObject *shapes = selection->querySubObject("InlineShapes");
         if (!shapes) {
-            delete selection;
             abort();
             return false;
         }
@@ -335,7 +339,36 @@ bool WordDocumentFiller::fillFields(const QHash<QString, QString> &texts, const 
             }
         }
     }
-    delete selection;
+    return true;
+}
+
+bool WordDocumentFiller::placePicturesOnce(const QHash<QString, QString> &pictures)
+{
+    if (pictures.isEmpty())
+        return true;
+    processEvents();
+    // A duplicate of the selection's range, which the finds move while the selection stays.
+    const OfficeObjectScope selection(m_app ? m_app->querySubObject("Selection") : nullptr);
+    OfficeObject *range = selection ? selection->querySubObject("Range") : nullptr;
+    OfficeObject *duplicate = range ? range->querySubObject("Duplicate()") : nullptr;
+    for (auto it = pictures.constBegin(); duplicate && it != pictures.constEnd(); ++it) {
+        OfficeObject *find = duplicate->querySubObject("Find");
+        if (!find)
+            break;
+        find->dynamicCall("ClearFormatting()");
+        if (OfficeObject *replacement = find->querySubObject("Replacement"))
+            replacement->dynamicCall("ClearFormatting()");
+        if (!execute(find, wordSearchText(it.key()), true, 1, QString(), 1))
+            continue;
+        OfficeObject *shapes = duplicate->querySubObject("InlineShapes");
+        if (!shapes) {
+            abort();
+            return false;
+        }
+        if (!shapes->dynamicCall("AddPicture(QString,QVariant,QVariant)", QDir::toNativeSeparators(it.value()), false, true)
+                 .toBool())
+            qWarning() << "WordDocumentFiller: picture not inserted" << it.value();
+    }
     return true;
 }
 
@@ -362,10 +395,21 @@ bool WordDocumentFiller::replaceInSelection(const QString &findText, const QStri
 
 void WordDocumentFiller::applyDeletions(const QHash<QString, QString> &singleValues)
 {
-    applyDeletions(deletionTest(singleValues));
+    if (!m_unreadDeletionsStay) {
+        applyDeletions(deletionTest(singleValues));
+        return;
+    }
+    applyDeletions(deletionTest(singleValues), [&singleValues](const templateVocabulary::Deletion &deletion) {
+        return !deletion.conditional || singleValues.contains(QLatin1Char('[') + deletion.path + QLatin1Char(']'));
+    });
 }
 
-void WordDocumentFiller::applyDeletions(const DeletionTest &holdsAt)
+void WordDocumentFiller::applyDeletions(const DeletionTest &holds)
+{
+    applyDeletions(holds, [](const templateVocabulary::Deletion &) { return true; });
+}
+
+void WordDocumentFiller::applyDeletions(const DeletionTest &holdsAt, const DeletionTest &applies)
 {
     if (!m_document)
         return;
@@ -376,6 +420,8 @@ void WordDocumentFiller::applyDeletions(const DeletionTest &holdsAt)
             continue;
         templateVocabulary::Deletion deletion;
         const bool parsed = templateVocabulary::parseDeletion(placeholder, &deletion);
+        if (parsed ? !applies(deletion) : m_unreadDeletionsStay)
+            continue;
         const bool holds = parsed && holdsAt(deletion);
         // Every occurrence goes; the characters go only where the deletion holds.
         select(0, 0);

@@ -2,6 +2,7 @@
 
 #include "OfficeObject.h"
 #include "TextRegionCopies.h"
+#include "OfficeClipboard.h"
 #include "WriterAutomation.h"
 
 #include <QDir>
@@ -27,8 +28,15 @@ struct Document
     bool shown = false;
     std::shared_ptr<Bounds> selection = std::make_shared<Bounds>();
 
-    // The office's document, every replacement made so far in it.
+    // The office's document with every replacement and every copy made so far.
     WriterAutomation *office() const
+    {
+        placeCopies();
+        return edited();
+    }
+    // The office's document with every replacement made so far in it; copies kept here are
+    // not in it yet.
+    WriterAutomation *edited() const
     {
         if (!m_pending.isEmpty()) {
             writer->replaceRanges(m_pending, m_lengthBeforePending);
@@ -37,15 +45,13 @@ struct Document
         return writer.get();
     }
 
-    // The body text as Word reads it: a paragraph end is "\r". Read from the office once and
-    // kept while the document changes only through replacements this object can follow.
+    // The body text as Word reads it: a paragraph end is "\r". Read from the office once, with
+    // the copies kept here at their places, and kept while the document changes only through
+    // edits this object can follow.
     QString text() const
     {
-        if (!m_cached) {
-            m_text = office()->documentText();
-            m_text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-            m_cached = true;
-        }
+        if (!m_cached)
+            take(edited()->documentText());
         return m_text;
     }
 
@@ -59,51 +65,110 @@ struct Document
         return bounds;
     }
 
-    // start..end becomes the text (each "\r" a paragraph end). Text within one paragraph
-    // changes as the office changes it: the replacement waits, with the others made after it,
-    // until the office's document is needed, and all of them go in one call. Across paragraph or
-    // cell ends the office may refuse, so that replacement goes at once and the text is read
-    // again.
+    // start..end becomes the text (each "\r" a paragraph end). Inside copies kept here the edit
+    // is theirs. Text within one paragraph of the office's document changes as the office
+    // changes it: the replacement waits, with the others made after it, until the office's
+    // document is needed, and all of them go in one call. Across paragraph or cell ends the
+    // office may refuse, so that replacement goes at once and the text is read again.
     void replace(int start, int end, const QString &with)
     {
-        const QString gone = text().mid(start, end - start);
-        if (gone.contains(QLatin1Char('\r')) || gone.contains(QLatin1Char('\a'))) {
-            office()->replaceRange(start, end, with);
-            m_cached = false;
-        } else {
-            if (m_pending.isEmpty())
-                m_lengthBeforePending = int(m_text.size());
-            m_pending.append({start, end, with, gone});
-            m_text.replace(start, end - start, with);
+        m_unmodified = false;
+        const int holder = holding(start, end);
+        if (holder >= 0) {
+            TextRegionCopies::Change change;
+            const TextRegionCopies::Outcome outcome =
+                m_copies[size_t(holder)].made->replace(start - m_copies[size_t(holder)].start,
+                                                        end - m_copies[size_t(holder)].start, with, &change);
+            if (outcome == TextRegionCopies::Changed)
+                changed(size_t(holder), change);
+            if (outcome != TextRegionCopies::Unsupported)
+                return;
         }
+        if (holder != -1)
+            placeCopies();
+        const QString gone = text().mid(start, end - start);
+        const int at = officePosition(start);
+        if (gone.contains(QLatin1Char('\r')) || gone.contains(QLatin1Char('\a'))) {
+            const int before = officeLength();
+            edited()->replaceRange(at, at + (end - start), with);
+            // What the office made of it (nothing, when it refused) moves the copies behind.
+            const QString now = edited()->documentText();
+            moved(end, int(now.size()) - before);
+            take(now);
+            follow(start, end, with.size());
+            return;
+        }
+        if (m_pending.isEmpty())
+            m_lengthBeforePending = officeLength();
+        m_pending.append({at, at + (end - start), with, gone});
+        m_text.replace(start, end - start, with);
+        moved(end, int(with.size()) - (end - start));
         follow(start, end, with.size());
     }
     bool picture(int start, int end, const QString &file)
     {
-        if (!office()->pictureAt(start, end, file))
+        m_unmodified = false;
+        const int holder = holding(start, end);
+        if (holder >= 0) {
+            Copies &copies = m_copies[size_t(holder)];
+            TextRegionCopies::Change change;
+            const TextRegionCopies::Outcome outcome =
+                copies.made->picture(start - copies.start, end - copies.start, file, &change);
+            if (outcome == TextRegionCopies::Changed)
+                changed(size_t(holder), change);
+            if (outcome != TextRegionCopies::Unsupported)
+                return outcome == TextRegionCopies::Changed;
+        }
+        if (holder != -1)
+            placeCopies();
+        const int at = officePosition(start);
+        if (!edited()->pictureAt(at, at + (end - start), file))
             return false;
         m_cached = false;
+        moved(end, 1 - (end - start));
         follow(start, end, 1);
         return true;
     }
-    // start..end stays in the office for paste(); its text, null when the office kept nothing.
+    // start..end is kept for paste(): in the office, or here when it lies in copies kept here;
+    // its text, null when nothing could be kept.
     QString keep(int start, int end)
     {
-        const QString kept = office()->keepRange(start, end);
+        const int holder = holding(start, end);
+        m_kept.clear();
+        m_keptPackage.clear();
+        m_keptInOffice = false;
+        if (holder >= 0) {
+            const Copies &copies = m_copies[size_t(holder)];
+            m_keptPackage = copies.made->part(start - copies.start, end - copies.start);
+            if (m_keptPackage.isEmpty())
+                return QString();
+            m_kept = text().mid(start, end - start);
+            OfficeClipboard::setText(m_kept);
+            return m_kept;
+        }
+        if (holder != -1)
+            placeCopies();
+        const int at = officePosition(start);
+        const QString kept = edited()->keepRange(at, at + (end - start));
+        m_keptInOffice = !kept.isNull();
         m_kept = kept.isNull() ? QString() : text().mid(start, end - start);
         return kept;
     }
     // What keep() kept, inserted at the position; the number of characters it added, -1 when
-    // nothing was pasted. The kept text goes into the text read before, so that filling many
-    // copies does not read the whole document again for each; only a part with table cells,
-    // which a paste may lay out anew, makes the text be read again.
+    // nothing was pasted. A part kept in the office goes in there (with every copy made so far);
+    // its text goes into the text read before, unless it holds table cells, which a paste may
+    // lay out anew.
     int paste(int at)
     {
+        if (!m_keptInOffice)
+            return m_keptPackage.isEmpty() ? -1 : pasteCopies(at, {TextCopy()});
+        placeCopies();
+        m_unmodified = false;
         const int before = text().size();
-        if (!office()->pasteKept(at))
+        if (!edited()->pasteKept(at))
             return -1;
         int added = 0;
-        if (m_kept.isNull() || m_kept.contains(QLatin1Char('\a'))) {
+        if (m_kept.contains(QLatin1Char('\a'))) {
             m_cached = false;
             added = text().size() - before;
         } else {
@@ -113,39 +178,50 @@ struct Document
         follow(at, at, added);
         return added;
     }
-    // The kept part once per copy at the position, each copy filled, in one call to the office;
-    // the number of characters added, -1 when nothing was pasted. As after paste() the copies'
-    // texts go into the text read before; only copies with pictures, or of a part with table
-    // cells, make the text be read again.
+    // The kept part once per copy at the position, each copy filled; the copies stay here
+    // until the office's document is needed, and then go in one call. The number of characters
+    // added, -1 when nothing was pasted.
     int pasteCopies(int at, const QList<TextCopy> &copies)
     {
-        const int before = text().size();
-        if (!office()->pasteKeptCopies(at, copies))
+        if (m_keptPackage.isEmpty() && m_keptInOffice)
+            m_keptPackage = edited()->keptPackage();
+        if (m_keptPackage.isEmpty())
             return -1;
-        const bool known = !m_kept.isNull() && !m_kept.contains(QLatin1Char('\a'))
-                           && std::all_of(copies.begin(), copies.end(),
-                                          [](const TextCopy &copy) { return copy.pictures.isEmpty(); });
-        int added = 0;
-        if (known) {
-            QString all;
-            for (const TextCopy &copy : copies)
-                all += TextRegionCopies::filledText(m_kept, copy.texts);
-            // Line breaks read as paragraph ends, as the text of the document has them.
-            all.replace(QLatin1String("\r\n"), QLatin1String("\r")).replace(QLatin1Char('\n'), QLatin1Char('\r'));
-            m_text.insert(at, all);
-            added = int(all.size());
-        } else {
-            m_cached = false;
-            added = text().size() - before;
+        m_unmodified = false;
+        text();
+        const int holder = holding(at, at);
+        if (holder >= 0) {
+            Copies &kept = m_copies[size_t(holder)];
+            TextRegionCopies::Change change;
+            const TextRegionCopies::Outcome outcome = kept.made->insert(at - kept.start, m_keptPackage, copies, &change);
+            if (outcome == TextRegionCopies::Changed) {
+                changed(size_t(holder), change);
+                return int(change.inserted.size()) - change.removed;
+            }
+            if (outcome == TextRegionCopies::Refused)
+                return -1;
+            placeCopies();
+            text();
         }
-        follow(at, at, added);
-        return added;
+        auto made = std::make_unique<TextRegionCopies>(m_keptPackage, copies, TextRegionCopies::Options());
+        if (made->isNull())
+            return -1;
+        const QString added = made->text();
+        const int officeAt = officePosition(at);
+        auto behind = std::find_if(m_copies.begin(), m_copies.end(), [at](const Copies &each) { return each.start >= at; });
+        for (auto it = behind; it != m_copies.end(); ++it)
+            it->start += int(added.size());
+        m_copies.insert(behind, Copies{at, officeAt, int(added.size()), std::move(made)});
+        m_text.insert(at, added);
+        follow(at, at, added.size());
+        return int(added.size());
     }
     // A table of one row at the end of the document, named "WordTable<n>"; an empty name when the
     // office made none.
     QString addTable(int columns)
     {
         const QString name = QStringLiteral("WordTable%1").arg(++m_tablesAdded);
+        m_unmodified = false;
         m_cached = false;
         if (!office()->insertTable(name, columns) || !writer->selectTable(name))
             return QString();
@@ -154,11 +230,118 @@ struct Document
     // The text goes to the end of the cell (row and column count from 1).
     bool appendToCell(const QString &table, int row, int column, const QString &text)
     {
+        m_unmodified = false;
         m_cached = false;
         return office()->selectTable(table) && writer->selectCell(column - 1, row - 1) && writer->insertText(text, false);
     }
+    // Marked unmodified as it stands: copies kept here are so once they are in the office.
+    void setSaved()
+    {
+        edited()->setUnmodified();
+        m_unmodified = !m_copies.empty();
+    }
+    // Closed without saving: copies kept here never reach the office.
+    void close()
+    {
+        m_copies.clear();
+        m_pending.clear();
+        writer->closeDocument();
+    }
 
 private:
+    // Copies made here and kept until the office's document is needed: where they stand in the
+    // text, where they go in the office's text, their length.
+    struct Copies
+    {
+        int start;
+        int officeAt;
+        int length;
+        std::unique_ptr<TextRegionCopies> made;
+    };
+
+    // The copies that hold start..end, both ends included; -1 for none; -2 for a range that
+    // holds a part of some copies and more.
+    int holding(int start, int end) const
+    {
+        text();
+        for (size_t i = 0; i < m_copies.size(); ++i) {
+            const Copies &copies = m_copies[i];
+            if (start >= copies.start && end <= copies.start + copies.length)
+                return int(i);
+            if (start < copies.start + copies.length && end > copies.start)
+                return -2;
+        }
+        return -1;
+    }
+    // The text from the office's text, the copies kept here at their places.
+    void take(QString officeText) const
+    {
+        m_text = std::move(officeText);
+        m_text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        int before = 0;
+        for (Copies &copies : m_copies) {
+            copies.start = copies.officeAt + before;
+            m_text.insert(copies.start, copies.made->text());
+            before += copies.length;
+        }
+        m_cached = true;
+    }
+    // The office's position of a position that lies in no copies kept here.
+    int officePosition(int position) const
+    {
+        int at = position;
+        for (const Copies &copies : m_copies) {
+            if (copies.start + copies.length <= position)
+                at -= copies.length;
+        }
+        return at;
+    }
+    int officeLength() const
+    {
+        int length = text().size();
+        for (const Copies &copies : m_copies)
+            length -= copies.length;
+        return length;
+    }
+    // The office's text changed by delta characters before the position: copies from there on
+    // move.
+    void moved(int position, int delta)
+    {
+        for (Copies &copies : m_copies) {
+            if (copies.start >= position) {
+                copies.start += delta;
+                copies.officeAt += delta;
+            }
+        }
+    }
+    // The copies changed as told: the text, and the copies behind them, follow.
+    void changed(size_t holder, const TextRegionCopies::Change &change)
+    {
+        Copies &copies = m_copies[holder];
+        const int delta = int(change.inserted.size()) - change.removed;
+        const int start = copies.start + change.start;
+        m_text.replace(start, change.removed, change.inserted);
+        copies.length += delta;
+        for (size_t i = holder + 1; i < m_copies.size(); ++i)
+            m_copies[i].start += delta;
+        follow(start, start + change.removed, change.inserted.size());
+    }
+    // The copies kept here go into the office's document, all in one call.
+    void placeCopies() const
+    {
+        if (m_copies.empty())
+            return;
+        QList<TextInsertion> insertions;
+        for (const Copies &copies : m_copies)
+            insertions.append({copies.officeAt, copies.made->package(), copies.length});
+        m_copies.clear();
+        edited()->insertPackages(insertions);
+        m_cached = false;
+        if (m_unmodified)
+            writer->setUnmodified();
+        m_unmodified = false;
+    }
+
     // start..end was replaced by length characters: positions behind it move; a range that
     // held the span holds what replaced it.
     void follow(int start, int end, int length)
@@ -182,10 +365,18 @@ private:
     }
 
     std::vector<std::weak_ptr<Bounds>> m_ranges;
-    // The replacements the office has not had yet, in the order they were made.
+    // The replacements the office has not had yet, in the order they were made; positions of
+    // the office's text.
     mutable QList<TextEdit> m_pending;
     int m_lengthBeforePending = 0;
+    mutable std::vector<Copies> m_copies;
+    // Marked unmodified while copies were kept here.
+    mutable bool m_unmodified = false;
     QString m_kept;
+    // The kept part as a package (made here, or the office's once asked for), and whether the
+    // office keeps it.
+    QByteArray m_keptPackage;
+    bool m_keptInOffice = false;
     mutable QString m_text;
     mutable bool m_cached = false;
     int m_tablesAdded = 0;
@@ -723,7 +914,7 @@ public:
             return value(m_document->office()->saveAs(path));
         }
         if (name == QLatin1String("Close")) {
-            m_document->office()->closeDocument();
+            m_document->close();
             m_state->documents.removeAll(m_document);
             if (m_state->active == m_document)
                 m_state->active.reset();
@@ -731,7 +922,7 @@ public:
         }
         if (name == QLatin1String("SetSaved")) {
             if (arguments.value(0).toBool())
-                m_document->office()->setUnmodified();
+                m_document->setSaved();
             return value(QVariant());
         }
         if (name == QLatin1String("Activate")) {
@@ -745,7 +936,7 @@ public:
         if (name != QLatin1String("Saved"))
             return false;
         if (value.toBool())
-            m_document->office()->setUnmodified();
+            m_document->setSaved();
         return true;
     }
 
@@ -807,7 +998,7 @@ OfficeStandIn::Answer WordStandIn::call(const QString &name, const QVariantList 
     if (name == QLatin1String("Quit")) {
         for (const std::shared_ptr<Document> &document : qAsConst(m_state->documents)) {
             if (!document->shown)
-                document->office()->closeDocument();
+                document->close();
         }
         m_state->documents.clear();
         m_state->active.reset();

@@ -4,6 +4,9 @@
 
 #include <QDebug>
 
+#include <algorithm>
+#include <limits>
+
 WriterAutomation::WriterAutomation()
 {
     if (OfficeSession::instance().start())
@@ -201,7 +204,21 @@ bool WriterAutomation::pasteKept(int position)
     return call(false, [&] { return d->pasteKept(position); });
 }
 
-bool WriterAutomation::pasteKeptCopies(int position, const QList<TextCopy> &copies)
+QByteArray WriterAutomation::keptPackage()
 {
-    return call(false, [&] { return d->pasteKeptCopies(position, copies); });
+    return call(QByteArray(), [&] { return d->keptPackage(); });
+}
+
+bool WriterAutomation::insertPackages(const QList<TextInsertion> &insertions)
+{
+    if (!d)
+        return false;
+    // The office takes thousands of copies in one call, in a time that grows faster than their
+    // text (each table is named against all the others): such a call gets a millisecond more per
+    // character it brings, so a long list is not taken for a hung office.
+    qint64 length = 0;
+    for (const TextInsertion &insertion : insertions)
+        length += insertion.length;
+    OfficeSession::CallScope scope(int(std::min<qint64>(length, std::numeric_limits<int>::max() / 2)));
+    return d->insertPackages(insertions);
 }

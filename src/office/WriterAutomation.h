@@ -105,8 +105,10 @@ public:
     // Keeps start..end in the office for pasteKept; its text, which also goes to OfficeClipboard.
     QString keepRange(int start, int end);
     bool pasteKept(int position);
-    // The kept part once per copy at the position, each copy filled, in one call to the office.
-    bool pasteKeptCopies(int position, const QList<TextCopy> &copies);
+    // The kept part as an ODF package; empty when nothing is kept.
+    QByteArray keptPackage();
+    // The packages at their positions (counted before the first goes in), in one call.
+    bool insertPackages(const QList<TextInsertion> &insertions);
 
 private:
     template <typename R, typename F>

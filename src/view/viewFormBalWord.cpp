@@ -13,6 +13,7 @@
 #include "aDetail/avCardBal.h"
 #include "classes/BalanceDocument.h"
 #include "classes/Translator.h"
+#include "control/panelProgress.h"
 #include "office/OfficeSession.h"
 #include "office/WordDocumentFiller.h"
 
@@ -31,12 +32,14 @@ QString clipboardNotice()
 void viewFormBal::word_open()
 {
     QDir(projectFolder()).mkpath(QStringLiteral("_resource"));
-    m_mainWindow->showProgress(false, false);
+    // A long document can be cancelled from the overlay.
+    m_mainWindow->showProgress(false, true);
     m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + QStringLiteral(" Word"));
     word_quit();
     m_wordDoc = std::make_unique<WordDocumentFiller>(m_mainWindow->wordVersion);
     m_wordDoc->setValueForm(WordDocumentFiller::WordReplacement);
     m_wordDoc->setListPictures(false);
+    m_wordDoc->setCancelCheck([this] { return m_mainWindow->progressOverlay()->serveEvents(); });
     if (!documentOpened(m_wordDoc->open(templatePath)))
         return;
     if (!prepareDocument()) {
@@ -88,7 +91,12 @@ bool viewFormBal::word_pasteMainList()
     startDocumentProgress(trc(QStringLiteral("Creating document (%1: record %2 of %3)")) + clipboardNotice(),
                           m_form->name, QString(), QString::number(rows));
     return regionFilled(m_wordDoc->pasteRows(rows, m_copiedTextLength, cardRowValues(false),
-                                             [this](int row) { m_progressArg2 = QString::number(row); }));
+                                             [this](int row) {
+                                                 // Rows done of rows: shown at the first row, then every second.
+                                                 m_progressArg2 = QString::number(row);
+                                                 if (row == 1)
+                                                     documentProgressTimeout();
+                                             }));
 }
 
 void viewFormBal::word_processFields()
@@ -107,6 +115,8 @@ void viewFormBal::word_processFields()
         m_progressArg2 = QString::number(total);
     });
     stopDocumentProgress();
+    if (cancelledByUser())
+        return;
     if (!filled) {
         abortExport(OfficeSession::documentFailedText());
         return;

@@ -11,7 +11,6 @@
 #include "classes/CardDocument.h"
 #include "classes/TextFunc.h"
 #include "classes/iniFile.h"
-#include "office/WriterAutomation.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -4,6 +4,7 @@
 #include "classes/templateVocabulary.h"
 #include "office/ExcelDocumentFiller.h"
 #include "office/OfficeObject.h"
+#include "office/WordDocumentFiller.h"
 #include "view/viewForm.h"
 
 #include <QByteArray>
@@ -22,7 +23,6 @@ class CardDocument;
 class MainWindow;
 class QTemporaryDir;
 class TextFunc;
-class WriterAutomation;
 class omFormLinkChild;
 class QSplitter;
 class QTabWidget;
@@ -50,9 +50,8 @@ class omObject;
 // and answers (viewFormLinkLoad.cpp); record dialogs, equal links, deletion and summed fields
 // (viewFormLinkRecords.cpp); attached files and templates (viewFormLinkFiles.cpp); documents: the
 // driver and its stages (viewFormLinkExport.cpp), name tables, requests and answers
-// (viewFormLinkExportRequests.cpp), placeholder values (viewFormLinkExportValues.cpp), Writer
-// (viewFormLinkWriter.cpp), Word (viewFormLinkWord.cpp), and Excel and Calc
-// (viewFormLinkExcel.cpp).
+// (viewFormLinkExportRequests.cpp), placeholder values (viewFormLinkExportValues.cpp), Word and
+// Writer (viewFormLinkWord.cpp), and Excel and Calc (viewFormLinkExcel.cpp).
 class viewFormLink : public viewForm
 {
     Q_OBJECT
@@ -120,7 +119,6 @@ public:
     QString documentText;
     QStringList templatePlaceholders;
     int clipboardTextLength = 0;
-    std::unique_ptr<WriterAutomation> writerAutomation;
     QString copiedRegionText;
     int childListSteps = 0;
     // Child lists whose region is in the document and still to be done, in the form's order.
@@ -157,11 +155,6 @@ public:
     // The next child list: the back end copies the child's region (empty when the document has
     // none) and its records are asked for; after the last child the card is.
     void childListStep(const std::function<QString(const QString &child)> &copyRegion);
-    // The copied region pasted once per record of the answer by pasteRecord, its placeholders
-    // resolved for that record; stops when the export ends, officeReady says no or the clipboard
-    // changed.
-    void pasteRecords(const QString &listName, bool child, const std::function<bool()> &officeReady,
-                      const std::function<void()> &pasteRecord);
     // The stages the text and spreadsheet fillers share, each given its way to replace a
     // placeholder everywhere in the document.
     void totalsStage(const std::function<void(const QString &, const QString &)> &replace);
@@ -217,61 +210,30 @@ public:
     void prepareChildReplaceHashes(const QStringList &placeholders);
     QList<int> prepareFiltersReplaceHash(const QHash<int, QString> &texts);
 
-    // Writer
-    void writer_open(const QString &path);
-    void writer_processMainObjList();
-    void writer_pasteMainList();
-    void writer_processChildList();
-    void writer_pasteChildList();
-    void writer_processFields();
-    void writer_processTotals();
-    void writer_processFilters();
-    void writer_processDelFunction();
-    void writer_showDocument();
-    // Inserts the cut region once per record of the list or child list being pasted.
-    void writer_pasteRegion(const QString &listName, bool child);
-
-    // Word and Excel: the office layer's automation objects of the running export, null outside
-    // one. Excel's are the workbook filler's; the band being exported is its region.
-    OfficeObject *wordApp = nullptr;
-    OfficeObject *wordDoc = nullptr;
+    // Word (Writer too) and Excel (Calc too): the office layer's automation objects of the running
+    // export, null outside one. Word's are the document filler's, Excel's the workbook filler's;
+    // the band being exported is its region.
+    QPointer<OfficeObject> wordApp;
+    QPointer<OfficeObject> wordDoc;
+    std::unique_ptr<WordDocumentFiller> wordFiller;
     QPointer<OfficeObject> excelApp;
     QPointer<OfficeObject> excelWorkbook;
     std::unique_ptr<ExcelDocumentFiller> excelBook;
     ExcelDocumentFiller::Region excelRegion;
 
-    // Word
+    // Word, and Writer the same way
     void word_open(const QString &path);
-    QString word_documentText();
-    // One find with Word's eleven values, case kept; true when something was found.
-    bool word_execute(OfficeObject *find, const QString &findText, int wrap, const QString &replaceWith, int replace);
-    // Every occurrence of the placeholder in the find's range becomes the value, in pieces when
-    // it is long.
-    bool word_replaceText(OfficeObject *find, const QString &placeholder, const QString &value, int wrap);
-    void word_replaceAll();
-    bool word_replaceInSelection(const QString &findText, const QString &replaceWith, int wrap, int replace);
-    QString word_findText(const QString &marker);
-    // The first occurrence of the placeholder in the range becomes the picture; false when the
-    // export broke off.
-    bool word_addPicture(OfficeObject *range, const QString &placeholder, const QString &file);
-    void word_replaceWithPicture();
-    void word_replaceHashFiles();
-    QString word_selectCopyDelete(const QString &startText, const QString &endText);
     void word_processMainObjList();
-    void word_pasteMainList();
-    // The copy of a list part for the record whose values the replace hashes hold, as
-    // PasteCopies of Word's range takes it.
-    QVariant word_recordCopy() const;
+    // The texts and pictures of the values the replace hashes hold, as the filler takes them:
+    // project images and attached pictures by their paths, attached text files by their text.
+    void word_sortValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const;
+    // Pastes the cut part once per record of the list or child list, each copy filled.
     void word_pasteRegion(const QString &listName, bool child);
+    // After a step of the filler: false when the export goes on; else it has ended, cancelled by
+    // the user, broken off by another program's use of the clipboard, or failed (why).
+    bool word_ended(OfficeDocumentFiller::Filling filled, const QString &why);
     void word_processChildList();
-    void word_pasteChildList();
     void word_processFields();
-    void word_processTotals();
-    void word_processFilters();
-    void word_selectStart();
-    void word_processDelFunction();
-    void word_fixQuotes();
-    void word_showDocument();
     void word_quit();
 
     // Excel, and Calc the same way
@@ -305,7 +267,6 @@ public:
     // Every stage of a template of the kind enters here.
     void wordStage(ExportStage stage);
     void excelStage(ExportStage stage);
-    void writerStage(ExportStage stage);
 
 signals:
     void OpenModal(int formId, int objectId, int recordId, QList<int> tabs, int activeTab, bool copy, int mainObjectId,
@@ -408,9 +369,6 @@ private:
     // A remote list document: the list regions still to be cut, and whether one was cut.
     int m_listRegionsLeft = 0;
     void setDocumentsEnabled(bool enabled);
-    // The office clipboard no longer holds what the step put there (more than 2 characters
-    // longer or shorter).
-    bool clipboardChanged() const;
     QString formName() const;
     QString m_iniPath;
 };

@@ -21,7 +21,6 @@
 #include "office/OfficeClipboard.h"
 #include "office/OfficeSession.h"
 #include "OM/omLinkTree.h"
-#include "office/WriterAutomation.h"
 
 #include <QAbstractButton>
 #include <QDebug>
@@ -41,11 +40,6 @@ void viewFormLink::setDocumentsEnabled(bool enabled)
 {
     for (QAbstractButton *button : findChildren<QAbstractButton *>(QStringLiteral("btn_Documents")))
         button->setEnabled(enabled);
-}
-
-bool viewFormLink::clipboardChanged() const
-{
-    return qAbs(OfficeClipboard::text().size() - clipboardTextLength) > 2;
 }
 
 QString viewFormLink::formFolder() const
@@ -159,52 +153,15 @@ void viewFormLink::runStage(ExportStage stage)
         return;
     switch (templateType) {
     case TT_Word:
+    case TT_Writer:
         wordStage(stage);
         return;
     case TT_Excel:
     case TT_Calc:
         excelStage(stage);
         return;
-    case TT_Writer:
-        writerStage(stage);
-        return;
     default:
         return;
-    }
-}
-
-void viewFormLink::writerStage(ExportStage stage)
-{
-    switch (stage) {
-    case ExportStage::Open:
-        writer_open(templatePath);
-        break;
-    case ExportStage::MainList:
-        writer_processMainObjList();
-        break;
-    case ExportStage::PasteMainList:
-        writer_pasteMainList();
-        break;
-    case ExportStage::ChildList:
-        writer_processChildList();
-        break;
-    case ExportStage::PasteChildList:
-        writer_pasteChildList();
-        break;
-    case ExportStage::Fields:
-        writer_processFields();
-        break;
-    case ExportStage::Totals:
-        writer_processTotals();
-        break;
-    case ExportStage::Filters:
-        writer_processFilters();
-        break;
-    case ExportStage::Close:
-        if (writerAutomation)
-            writerAutomation->closeDocument();
-        writerAutomation.reset();
-        break;
     }
 }
 
@@ -259,36 +216,6 @@ void viewFormLink::mainListDone()
     }
     runStage(ExportStage::Totals);
     runStage(ExportStage::Filters);
-}
-
-void viewFormLink::pasteRecords(const QString &listName, bool child, const std::function<bool()> &officeReady,
-                                const std::function<void()> &pasteRecord)
-{
-    if (m_pasteCount < 1)
-        return;
-    startProgress(trc(QStringLiteral("Creating document (%1: record %2 of %3)")) + clipboardWarning(), listName,
-                  m_pasteCount);
-    const QStringList placeholders = templateVocabulary::documentPlaceholders(copiedRegionText);
-    for (int i = 1; i <= m_pasteCount; ++i) {
-        MainWindow::processUiEvents();
-        if (!m_exportRunning || !officeReady() || cancelledByUser())
-            return;
-        if (clipboardChanged()) {
-            qDebug() << "CLIPBOARD CORRUPTED";
-            abortExport(QStringLiteral("the clipboard changed"), clipboardBrokenText());
-            return;
-        }
-        progressRecord = QString::number(i);
-        // Rows done of rows: shown at the first row, then every second.
-        if (i == 1)
-            documentProgressTimeout();
-        if (child)
-            prepareChildReplaceHashes(placeholders);
-        else
-            prepareReplaceHashes(placeholders, true, false);
-        pasteRecord();
-    }
-    documentTimer->stop();
 }
 
 void viewFormLink::childListStep(const std::function<QString(const QString &child)> &copyRegion)

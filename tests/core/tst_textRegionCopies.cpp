@@ -60,6 +60,11 @@ private slots:
     void copiesAreFilledAndJoined();
     void picturesTakeTheFirstPlaceholderOfTheirCopy();
     void aDamagedRegionGivesNothing();
+    void copiesReadAndChangeAsWordReadsAndEdits_data();
+    void copiesReadAndChangeAsWordReadsAndEdits();
+    void aPartOfTheCopiesGoesInAmongThemAgain_data();
+    void aPartOfTheCopiesGoesInAmongThemAgain();
+    void copiesOfAnotherRegionKeepTheirOwnFormats();
 };
 
 void TestTextRegionCopies::copiesAreFilledAndJoined_data()
@@ -169,6 +174,183 @@ void TestTextRegionCopies::aDamagedRegionGivesNothing()
     const TextRegionCopies::Options options;
     QVERIFY(TextRegionCopies::package("no zip", copiesOf("[A]", {"1"}), options).isEmpty());
     QVERIFY(TextRegionCopies::package(regionPackage("<text:p>[A]"), copiesOf("[A]", {"1"}), options).isEmpty());
+}
+
+namespace {
+
+const QString cell = "<table:table table:name=\"T\"><table:table-row><table:table-cell><text:p>[A]</text:p>"
+                     "</table:table-cell><table:table-cell><text:p>x</text:p></table:table-cell></table:table-row>"
+                     "</table:table><text:p/>";
+
+} // namespace
+
+// The copies are read as Word reads a document and edited in place: a replacement inside a
+// paragraph, over paragraph ends (also of two copies), a picture, and a range over a cell's
+// bounds that the office refuses too.
+void TestTextRegionCopies::copiesReadAndChangeAsWordReadsAndEdits_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("edit"); // "text" or "picture"
+    QTest::addColumn<QString>("found"); // what the edit's range reads
+    QTest::addColumn<int>("occurrence"); // of `found` in the text, from 0
+    QTest::addColumn<QString>("with");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("body"); // of the second copy on, after the edit; empty: not compared
+    QTest::newRow("paragraphs: a placeholder of the second copy")
+        << "<text:p>[A] <text:span text:style-name=\"T1\">[B]</text:span></text:p><text:p/>" << "text" << "[B]" << 1
+        << "two\rlines" << int(TextRegionCopies::Changed) << "1 [B]\r2 [B]\r" << "1 [B]\r2 two\rlines\r"
+        << "<text:p>2 <text:span text:style-name=\"T1\">two</text:span></text:p><text:p><text:span "
+           "text:style-name=\"T1\">lines</text:span></text:p><text:p/>";
+    QTest::newRow("paragraphs: over the paragraph end between two copies")
+        << "<text:p>[A] end</text:p><text:p/>" << "text" << " end\r2" << 0 << "+" << int(TextRegionCopies::Changed)
+        << "1 end\r2 end\r" << "1+ end\r" << QString();
+    QTest::newRow("inside one paragraph: blanks of a value stay")
+        << "<text:p>[A]; </text:p>" << "text" << "2" << 0 << "  b" << int(TextRegionCopies::Changed) << "1; 2; "
+        << "1;   b; " << QString();
+    QTest::newRow("a table: text in a cell") << cell << "text" << "x" << 1 << "y" << int(TextRegionCopies::Changed)
+                                             << "1\r\ax\r\a2\r\ax\r\a" << "1\r\ax\r\a2\r\ay\r\a" << QString();
+    QTest::newRow("a table: a range over a cell end is refused")
+        << cell << "text" << "2\r\ax" << 0 << "" << int(TextRegionCopies::Refused) << "1\r\ax\r\a2\r\ax\r\a"
+        << "1\r\ax\r\a2\r\ax\r\a" << QString();
+    QTest::newRow("a table: the whole table of the second copy goes")
+        << cell << "text" << "2\r\ax\r\a" << 0 << "" << int(TextRegionCopies::Changed) << "1\r\ax\r\a2\r\ax\r\a"
+        << "1\r\ax\r\a" << "<text:p/>";
+    QTest::newRow("a picture takes a placeholder's place")
+        << "<text:p>[A] [P]</text:p><text:p/>" << "picture" << "[P]" << 1 << "" << int(TextRegionCopies::Changed)
+        << "1 [P]\r2 [P]\r" << "1 [P]\r2 \uFFFC\r" << QString();
+    QTest::newRow("a file that is no picture is refused")
+        << "<text:p>[A] [P]</text:p><text:p/>" << "picture" << "[P]" << 1 << "none.png" << int(TextRegionCopies::Refused)
+        << "1 [P]\r2 [P]\r" << "1 [P]\r2 [P]\r" << QString();
+}
+
+void TestTextRegionCopies::copiesReadAndChangeAsWordReadsAndEdits()
+{
+    QFETCH(QString, region);
+    QFETCH(QString, edit);
+    QFETCH(QString, found);
+    QFETCH(int, occurrence);
+    QFETCH(QString, with);
+    QFETCH(int, outcome);
+    QFETCH(QString, before);
+    QFETCH(QString, after);
+    QFETCH(QString, body);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(with.isEmpty() ? "p.png" : with);
+    if (with.isEmpty()) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QVERIFY(image.save(picture));
+    }
+    TextRegionCopies copies(regionPackage(region), copiesOf("[A]", {"1", "2"}), TextRegionCopies::Options());
+    QVERIFY(!copies.isNull());
+    QCOMPARE(copies.text(), before);
+    int start = -1;
+    for (int i = 0; i <= occurrence; ++i)
+        start = before.indexOf(found, start + 1);
+    QVERIFY(start >= 0);
+    const int end = start + int(found.size());
+    TextRegionCopies::Change change;
+    const TextRegionCopies::Outcome made = edit == "picture" ? copies.picture(start, end, picture, &change)
+                                                             : copies.replace(start, end, with, &change);
+    QCOMPARE(int(made), outcome);
+    QCOMPARE(copies.text(), after);
+    if (made == TextRegionCopies::Changed)
+        QCOMPARE(QString(before).replace(change.start, change.removed, change.inserted), after);
+    if (!body.isEmpty()) {
+        const QString xml = TextRegionCopies::bodyXml(copies.package());
+        QVERIFY2(xml.endsWith(body), qPrintable(xml));
+    }
+}
+
+// A part kept from the copies (a child list's region inside each record's copy) is cut out and
+// its own copies go in where it stood, in each record's copy.
+void TestTextRegionCopies::aPartOfTheCopiesGoesInAmongThemAgain_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("paragraphs") << "<text:p>[A]:</text:p><text:p>[C...]</text:p><text:p>- [B]</text:p>"
+                                   "<text:p>[...C]</text:p><text:p>end</text:p><text:p/>"
+                                << "1:\r- b1\r- b2\rend\r2:\r- b1\r- b2\rend\r";
+    QTest::newRow("inside a paragraph") << "<text:p>[A]: [C...][B], [...C]end</text:p><text:p/>"
+                                        << "1: b1, b2, end\r2: b1, b2, end\r";
+    QTest::newRow("a table row's cell") << "<table:table table:name=\"T\"><table:table-row><table:table-cell>"
+                                           "<text:p>[A]</text:p></table:table-cell><table:table-cell><text:p>[C...]"
+                                           "</text:p><text:p>[B]</text:p><text:p>[...C]</text:p></table:table-cell>"
+                                           "</table:table-row></table:table><text:p/>"
+                                        << "1\r\ab1\rb2\r\r\a2\r\ab1\rb2\r\r\a";
+}
+
+void TestTextRegionCopies::aPartOfTheCopiesGoesInAmongThemAgain()
+{
+    QFETCH(QString, region);
+    QFETCH(QString, expected);
+    TextRegionCopies copies(regionPackage(region), copiesOf("[A]", {"1", "2"}), TextRegionCopies::Options());
+    // As the Word filler cuts a region: from behind the start marker (and its paragraph end)
+    // to the end marker, which goes with its paragraph end (not with a cell's end).
+    for (int record = 0; record < 2; ++record) {
+        const QString text = copies.text();
+        const int first = text.indexOf("[C...]");
+        const int second = text.indexOf("[...C]");
+        QVERIFY(first >= 0 && second > first);
+        const int from = first + 6 + (text.mid(first + 6, 1) == "\r" ? 1 : 0);
+        const QString behind = text.mid(second + 6, 2);
+        const int to = second + 6 + (behind.startsWith("\r") && behind != "\r\a" ? 1 : 0);
+        const QByteArray part = copies.part(from, second);
+        QVERIFY(!part.isEmpty());
+        TextRegionCopies::Change change;
+        QCOMPARE(int(copies.replace(first, to, QString(), &change)), int(TextRegionCopies::Changed));
+        QCOMPARE(int(copies.insert(first, part, copiesOf("[B]", {"b1", "b2"}), &change)), int(TextRegionCopies::Changed));
+        QCOMPARE(change.start, first);
+    }
+    QCOMPARE(copies.text(), expected);
+    // What the copies read is what their package holds.
+    const TextRegionCopies again(copies.package(), {TextCopy()}, TextRegionCopies::Options());
+    QCOMPARE(again.text(), expected);
+}
+
+// The copies of a region from another package keep their own automatic styles, renamed apart
+// from those of the copies they go into.
+void TestTextRegionCopies::copiesOfAnotherRegionKeepTheirOwnFormats()
+{
+    const auto styled = [](const QString &style, const QString &body) {
+        QByteArray package = regionPackage(body);
+        QByteArray zip = package;
+        QBuffer in(&zip);
+        in.open(QIODevice::ReadOnly);
+        MyZip::ZipReader reader(&in);
+        QString content = QString::fromUtf8(reader.fileData("content.xml"));
+        content.replace("<office:automatic-styles/>",
+                        "<office:automatic-styles><style:style xmlns:style=\"urn:oasis:names:tc:opendocument:"
+                        "xmlns:style:1.0\" style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\""
+                        + style + "\"/></office:automatic-styles>");
+        QByteArray rebuilt;
+        QBuffer out(&rebuilt);
+        out.open(QIODevice::WriteOnly);
+        MyZip::ZipWriter writer(&out);
+        for (const MyZip::ZipReader::FileInfo &entry : reader.fileInfoList())
+            writer.addFile(entry.filePath, entry.filePath == "content.xml" ? content.toUtf8() : reader.fileData(entry.filePath));
+        writer.close();
+        return rebuilt;
+    };
+    TextRegionCopies copies(styled("Heading", "<text:p text:style-name=\"P1\">[A]</text:p><text:p/>"),
+                            copiesOf("[A]", {"1"}), TextRegionCopies::Options());
+    TextRegionCopies::Change change;
+    QCOMPARE(int(copies.insert(0, styled("Quote", "<text:p text:style-name=\"P1\">[B]</text:p><text:p/>"),
+                               copiesOf("[B]", {"b"}), &change)),
+             int(TextRegionCopies::Changed));
+    QCOMPARE(copies.text(), QString("b\r1\r"));
+    QByteArray zip = copies.package();
+    QBuffer in(&zip);
+    in.open(QIODevice::ReadOnly);
+    MyZip::ZipReader reader(&in);
+    const QString content = QString::fromUtf8(reader.fileData("content.xml"));
+    QVERIFY2(content.contains("style:name=\"V1P1\" style:family=\"paragraph\" style:parent-style-name=\"Quote\"")
+                 && content.contains("style:name=\"P1\" style:family=\"paragraph\" style:parent-style-name=\"Heading\""),
+             qPrintable(content));
+    QCOMPARE(TextRegionCopies::bodyXml(copies.package()),
+             decls + "<text:p text:style-name=\"P1\">b</text:p><text:p text:style-name=\"P1\">1</text:p><text:p/>");
 }
 
 VEXA_TEST_MAIN(TestTextRegionCopies)

@@ -4,6 +4,7 @@
 #include "ExampleProject.h"
 #include "FileOpenerRecorder.h"
 #include "GermTestHost.h"
+#include "OverlayCanceller.h"
 #include "ProjectFixture.h"
 #include "TestProjectServer.h"
 #include "externalTool.h"
@@ -113,6 +114,8 @@ private slots:
     void readBack();
     void templateGoneFromTheServer_data();
     void templateGoneFromTheServer();
+    void cancelledLongDocument_data();
+    void cancelledLongDocument();
 
 private:
     static QString templateName(const SourceInfo &source, const QString &kind);
@@ -429,6 +432,49 @@ void TestDocumentsButtons::templateGoneFromTheServer()
     QVERIFY(desktop.opened.isEmpty());
     QVERIFY(!QFileInfo::exists(QDir(templateFolder(window->projectFolder(window->projectName), info)).filePath(name)));
     QVERIFY(button->isEnabled());
+}
+
+void TestDocumentsButtons::cancelledLongDocument_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("kind");
+    for (const int source : {int(ResultList), int(BalanceCard)}) {
+        for (const QString kind : {"Word", "Writer"})
+            QTest::newRow(qPrintable(QString("%1, %2").arg(sources[source].label, kind))) << source << kind;
+    }
+}
+
+// Cancel pressed on the overlay while the rows are made: no document is shown, nothing is said,
+// and Documents makes the next one whole.
+void TestDocumentsButtons::cancelledLongDocument()
+{
+    QFETCH(int, source);
+    QFETCH(QString, kind);
+    DialogAnswerer answers;
+    FileOpenerRecorder desktop;
+    const SourceInfo &info = sources[source];
+    MainWindow *window = windowFor(false);
+    QVERIFY2(window, "the project does not open");
+    QAbstractButton *button = nullptr;
+    QVERIFY2(ExampleProject::openForDocuments(window, info.id, &button) && button, "no Documents button is offered");
+    const QString name = QFileInfo(templateName(info, kind)).completeBaseName();
+    DocumentsButton::chooseTemplate(&answers, name);
+    {
+        OverlayCanceller user(window->progressOverlay(), "Creating document");
+        button->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!user.told().isEmpty(), 30000);
+        QVERIFY(user.cancelShown());
+        QVERIFY2(user.told().contains(": record 1 of "), qPrintable(user.told()));
+    }
+    QTRY_VERIFY(!window->isProgressShown());
+    QVERIFY(desktop.opened.isEmpty());
+    QCOMPARE(answers.seenTitles(), QStringList{dialogTitle(window, info)});
+    QVERIFY(button->isEnabled());
+    DocumentsButton::chooseTemplate(&answers, name);
+    button->click();
+    QTRY_COMPARE_WITH_TIMEOUT(desktop.opened.size(), 1, 30000);
+    QTRY_VERIFY(!window->isProgressShown());
+    QVERIFY(QFile::remove(desktop.opened.first()));
 }
 
 VEXA_OFFICE_TEST_MAIN(TestDocumentsButtons)

@@ -132,7 +132,7 @@ void TestLinkFormOffice::clipboardTakenBreaksOff()
     QCOMPARE(LinkFormProject::exportWithClipboardTaken(view, "list.ott", &shown),
              QStringList{"Creation of the document interrupted: clipboard operation was performed."});
     QVERIFY(shown.isEmpty());
-    QVERIFY(!view->writerAutomation);
+    QVERIFY(!view->wordDoc);
     QVERIFY(!view->exportRunning());
     QTRY_VERIFY(!m_project.window->isProgressShown());
     // The office goes on: the next export is made.

@@ -2,6 +2,7 @@
 
 #include "office/CalcAutomation.h"
 #include "office/OfficeStarter.h"
+#include "office/TextRegionCopies.h"
 #include "office/WriterAutomation.h"
 
 #include <QDir>
@@ -40,6 +41,8 @@ private slots:
     void officesThatDoNotAnswerLeaveNothing();
     void aLostOfficeFailsOneJob();
     void aCallThatHangsIsEnded();
+    void aLongInsertionIsNotTakenForAHang_data();
+    void aLongInsertionIsNotTakenForAHang();
     void desktopThatCanShowADocument_data();
     void desktopThatCanShowADocument();
 
@@ -156,6 +159,42 @@ void TestOfficeSession::aCallThatHangsIsEnded()
     QVERIFY(next.open("private:factory/scalc", true, false));
     QVERIFY(next.setCellText("works", 1, 1));
     next.closeDocument();
+}
+
+void TestOfficeSession::aLongInsertionIsNotTakenForAHang_data()
+{
+    QTest::addColumn<int>("told");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("the insertion tells its length") << 1 << true;
+    QTest::newRow("an insertion that tells nothing is ended") << 0 << false;
+}
+
+// Thousands of copies go in with one call; it gets time for what it carries, where a call of
+// that size would outlast the limit.
+void TestOfficeSession::aLongInsertionIsNotTakenForAHang()
+{
+    QFETCH(int, told);
+    QFETCH(bool, kept);
+    WriterAutomation writer;
+    QVERIFY(writer.open("private:factory/swriter", true, false));
+    const qint64 office = OfficeSession::instance().processId();
+    QStringList lines;
+    for (int line = 0; line < 3000; ++line)
+        lines << QStringLiteral("Copy %1 of a long list").arg(line);
+    const QString text = lines.join('\n') + '\n';
+    const QByteArray package = TextRegionCopies::textPackage(text);
+
+    OfficeSession::instance().setCallTimeout(1);
+    const bool inserted = writer.insertPackages({{0, package, told * int(text.size())}});
+    OfficeSession::instance().setCallTimeout(60000);
+    QCOMPARE(inserted, kept);
+    if (!kept) {
+        QTRY_VERIFY(!alive(office));
+        return;
+    }
+    QVERIFY(alive(office));
+    QVERIFY(writer.documentText().contains(QStringLiteral("Copy 2999 of a long list")));
+    writer.closeDocument();
 }
 
 void TestOfficeSession::desktopThatCanShowADocument_data()

@@ -9,6 +9,9 @@
 #include "office/WriterAutomation.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -51,8 +54,19 @@ private slots:
     void wordCopiesReadAsTheOfficeReadsThem();
     void wordDocumentsTakeTheSameCallsForAnyRows();
     void replacementsNearTheEndBesideAField();
+    void tableAndPictureListsOfAThousandRows_data();
+    void tableAndPictureListsOfAThousandRows();
+    void copiesKeptInTheProgramReadAsTheOfficeReadsThem_data();
+    void copiesKeptInTheProgramReadAsTheOfficeReadsThem();
+    void aFieldBeforeAPlaceholderTakesOnePlace_data();
+    void aFieldBeforeAPlaceholderTakesOnePlace();
 
 private:
+    QString flatTemplate(const QString &name, const QString &body);
+    QString officeTemplate(const QString &name, const QString &body, const QString &suffix);
+    QString picture();
+    QString savedAndReadAgain(OfficeObject &word, OfficeObject *document, const QString &name);
+
     QTemporaryDir m_dir;
 };
 
@@ -164,13 +178,7 @@ void TestRegionCopies::wordCopiesReadAsTheOfficeReadsThem()
     const QString known = document->querySubObject("Content")->property("Text").toString();
     QVERIFY2(known.contains("two\rparagraphs"), qPrintable(known));
     // Read again by the office from the document saved.
-    const QString saved = m_dir.filePath(QString("word %1.docx").arg(QTest::currentDataTag()));
-    QList<QVariant> arguments{saved, 16};
-    QVERIFY(document->dynamicCall("SaveAs(QVariant,QVariant)", arguments).toBool());
-    OfficeObject *again =
-        word.querySubObject("Documents()")->querySubObject("Open(QVariant,QVariant,QVariant)", saved, false, true);
-    QVERIFY(again);
-    QCOMPARE(again->querySubObject("Content")->property("Text").toString(), known);
+    QCOMPARE(savedAndReadAgain(word, document, QString("word %1.docx").arg(QTest::currentDataTag())), known);
     word.dynamicCall("Quit()");
 }
 
@@ -250,6 +258,200 @@ void TestRegionCopies::replacementsNearTheEndBesideAField()
     const QString text = again->querySubObject("Content")->property("Text").toString();
     const QString last = text.section('\r', -1);
     QVERIFY2(last.startsWith("value and value on ") && last.endsWith(" end"), qPrintable(last));
+    word.dynamicCall("Quit()");
+}
+
+QString TestRegionCopies::flatTemplate(const QString &name, const QString &body)
+{
+    const QString path = m_dir.filePath(name + ".fodt");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QString();
+    file.write((head + body + tail).toUtf8());
+    return path;
+}
+
+// The template of the body stored by the office in the format of the suffix.
+QString TestRegionCopies::officeTemplate(const QString &name, const QString &body, const QString &suffix)
+{
+    const QString flat = flatTemplate(name, body);
+    const QString path = m_dir.filePath(name + "." + suffix);
+    WriterAutomation writer;
+    if (flat.isEmpty() || !writer.open(flat, true, false) || !writer.saveAs(path))
+        return QString();
+    writer.closeDocument();
+    return path;
+}
+
+// The document saved as .docx under the name and opened again: its text as the office reads
+// it then; null when it could not be saved or opened.
+QString TestRegionCopies::savedAndReadAgain(OfficeObject &word, OfficeObject *document, const QString &name)
+{
+    const QString saved = m_dir.filePath(name);
+    QList<QVariant> arguments{saved, 16};
+    if (!document->dynamicCall("SaveAs(QVariant,QVariant)", arguments).toBool())
+        return QString();
+    OfficeObject *again =
+        word.querySubObject("Documents()")->querySubObject("Open(QVariant,QVariant,QVariant)", saved, false, true);
+    return again ? again->querySubObject("Content")->property("Text").toString() : QString();
+}
+
+QString TestRegionCopies::picture()
+{
+    const QString path = m_dir.filePath("logo.png");
+    QImage image(8, 4, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    return QFileInfo::exists(path) || image.save(path) ? path : QString();
+}
+
+void TestRegionCopies::tableAndPictureListsOfAThousandRows_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<bool>("pictures");
+    // As the templates manager's starters lay a list out: a table of titles, the markers around
+    // a table of one row of placeholders, the filters and totals below.
+    const QString rowTable = table("Data", {"[N] [Del(1)]xy", "[Name]", "[Title]"});
+    QTest::newRow("Word: a table row per record") << "dotx" << rowTable << false;
+    QTest::newRow("Writer: a table row per record") << "ott" << rowTable << false;
+    QTest::newRow("Word: a picture per record") << "dotx" << "<text:p>[N] [Pic] [Name]</text:p>" << true;
+}
+
+// A list of a thousand rows whose region is a table, or holds a picture, is made in a few
+// seconds with as many office calls as one of ten rows, and holds every row's values.
+void TestRegionCopies::tableAndPictureListsOfAThousandRows()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QString, region);
+    QFETCH(bool, pictures);
+    const QString path = officeTemplate("list" + suffix + QString::number(pictures), table("Titles", {"N", "Name", "Title"})
+                                            + "<text:p>[L...]</text:p>" + region + "<text:p>[...L]</text:p>"
+                                            + "<text:p>Filters: [Title]</text:p><text:p>Total [total]</text:p>",
+                                        suffix);
+    QVERIFY(!path.isEmpty());
+    const QString logo = picture();
+    FileOpenerRecorder desktop;
+    QList<quint64> calls;
+    for (const int rows : {10, 1000}) {
+        const quint64 before = OfficeSession::instance().documentCalls();
+        WordDocumentFiller word(16);
+        QCOMPARE(word.open(path), OfficeDocumentFiller::Opened);
+        const QString cut = word.cutRegion(word.findMarker("[L...]"), word.findMarker("[...L]"));
+        QVERIFY(!cut.isNull());
+        const auto resolve = [&](int row, const QStringList &, QHash<QString, QString> *texts, QHash<QString, QString> *images) {
+            texts->insert("[N]", QString::number(row + 1));
+            texts->insert("[Name]", QString("Name %1").arg(row + 1));
+            if (pictures)
+                images->insert("[Pic]", logo);
+        };
+        QCOMPARE(word.pasteRows(rows, cut.size(), resolve, nullptr), OfficeDocumentFiller::Filled);
+        word.replaceEverywhere({{"[total]", QString::number(rows)}});
+        QVERIFY(word.fillFields({{"[Title]", "T"}}, {}, nullptr));
+        word.applyDeletions(QHash<QString, QString>());
+        word.show();
+        calls << OfficeSession::instance().documentCalls() - before;
+    }
+    QCOMPARE(calls.last(), calls.first());
+    QCOMPARE(desktop.opened.size(), 2);
+    const QString shown = desktop.opened.last();
+    MyZip::ZipReader reader(shown);
+    const QString body = QString::fromUtf8(reader.fileData(suffix == "ott" ? "content.xml" : "word/document.xml"));
+    QVERIFY2(!body.contains("[N]") && !body.contains("[Name]") && !body.contains("[Title]") && !body.contains("[Del("),
+             qPrintable(body.left(3000)));
+    for (const QString &value : {QString("Name 1<"), QString("Name 1000<"), QString("Total 1000<")})
+        QVERIFY2(body.contains(value), qPrintable(value));
+    QCOMPARE(body.count(QRegularExpression("Name \\d+<")), 1000);
+    if (pictures)
+        QCOMPARE(body.count(suffix == "ott" ? "<draw:frame" : "<w:drawing>"), 1000);
+    else
+        QCOMPARE(body.count(QRegularExpression(">\\d+ y<")), 1000);
+}
+
+void TestRegionCopies::copiesKeptInTheProgramReadAsTheOfficeReadsThem_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::newRow("a table region below a table")
+        << table("Titles", {"A", "B"}) + "<text:p>[L...]</text:p>" + table("Rows", {"[A]", "x [B]"})
+               + "<text:p>[...L]</text:p><text:p>End [B]</text:p>";
+    QTest::newRow("a region of a paragraph and a table")
+        << "<text:p>[L...]</text:p><text:p>Row [A]:</text:p>" + table("Rows", {"[B]"}) + "<text:p>[...L]</text:p><text:p>End</text:p>";
+    QTest::newRow("a picture in each copy") << "<text:p>Head</text:p><text:p>[L...]</text:p><text:p>[A] [Pic] [B]</text:p>"
+                                               "<text:p>[...L]</text:p><text:p>End</text:p>";
+}
+
+// The Word application keeps the copies of a list in the program until the office's document
+// is needed, and edits them there: the text it knows of them then is what the office reads.
+void TestRegionCopies::copiesKeptInTheProgramReadAsTheOfficeReadsThem()
+{
+    QFETCH(QString, body);
+    const QString path = flatTemplate(QString("kept %1").arg(QTest::currentDataTag()), body);
+    const QString logo = picture();
+    OfficeObject word("Word.Application");
+    OfficeObject *document = word.querySubObject("Documents()")->querySubObject("Add(QVariant)", path);
+    QVERIFY(document);
+    const QString text = document->querySubObject("Content")->property("Text").toString();
+    const int s1 = text.indexOf("[L...]\r");
+    const int s2 = text.indexOf("[...L]\r");
+    QVERIFY(s1 >= 0 && s2 > s1);
+    document->querySubObject("Range(QVariant,QVariant)", s1 + 7, s2)->dynamicCall("Copy()");
+    document->querySubObject("Range(QVariant,QVariant)", s1, s2 + 7)->dynamicCall("Delete()");
+    QVariantList copies;
+    for (const char *value : {"one", "two", "three"})
+        copies << QVariant(QVariantMap{{"Texts", QVariantMap{{"[A]", value}}}, {"Pictures", QVariantMap{{"[Pic]", logo}}}});
+    QVERIFY(document->querySubObject("Range(QVariant,QVariant)", s1, s1)->dynamicCall("PasteCopies(QVariant)", QVariant(copies)).toBool());
+    // Replacements in the copies and behind them, as the single values come.
+    OfficeObject *find = document->querySubObject("Content")->querySubObject("Find");
+    QVariantList all{"[B]", true, false, false, false, false, true, 1, false, "b^pc", 2};
+    QVERIFY(find->dynamicCall("Execute(QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,QVariant,"
+                              "QVariant,QVariant,QVariant)",
+                              all)
+                .toBool());
+    const QString known = document->querySubObject("Content")->property("Text").toString();
+    QCOMPARE(known.count("two"), 1);
+    QCOMPARE(savedAndReadAgain(word, document, QString("kept %1.docx").arg(QTest::currentDataTag())), known);
+    word.dynamicCall("Quit()");
+}
+
+void TestRegionCopies::aFieldBeforeAPlaceholderTakesOnePlace_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("expected");
+    const QString date = "<text:date text:date-value=\"2026-12-19\">19.12.2026</text:date>";
+    // The office writes the dates as it shows them: "{date}" stands for any date.
+    QTest::newRow("a date in the paragraph") << "<text:p>On " + date + " for [X]; [Y].</text:p><text:p>Next [X]</text:p>"
+                                             << "On {date} for x1; y1.\rNext x1";
+    QTest::newRow("a date in a table cell")
+        << table("T", {"On " + date + " [X]", "[Y]"}) + "<text:p>[X]</text:p>" << "On {date} x1\r\ay1\r\ax1";
+    QTest::newRow("a page number, one character, before a placeholder")
+        << "<text:p>Page <text:page-number text:select-page=\"current\">1</text:page-number> of [X] [Y]</text:p>"
+        << "Page 1 of x1 y1";
+    QTest::newRow("two dates before a placeholder")
+        << "<text:p>" + date + " and " + date + ": [X] [Y]</text:p>" << "{date} and {date}: x1 y1";
+}
+
+// A field reads as its text but takes one place in the office: a placeholder behind it is
+// replaced where it stands, the field stays.
+void TestRegionCopies::aFieldBeforeAPlaceholderTakesOnePlace()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, expected);
+    const QString path = flatTemplate(QString("field %1").arg(QTest::currentDataTag()), body);
+    FileOpenerRecorder desktop;
+    WordDocumentFiller filler(16);
+    QCOMPARE(filler.open(path), OfficeDocumentFiller::Opened);
+    QVERIFY(filler.fillFields({{"[X]", "x1"}, {"[Y]", "y1"}}, {}, nullptr));
+    filler.show();
+    QCOMPARE(desktop.opened.size(), 1);
+    OfficeObject word("Word.Application");
+    OfficeObject *again = word.querySubObject("Documents()")->querySubObject("Open(QVariant,QVariant,QVariant)",
+                                                                           desktop.opened.first(), false, true);
+    QVERIFY(again);
+    const QString read = again->querySubObject("Content")->property("Text").toString();
+    const QRegularExpression pattern(
+        "^" + QRegularExpression::escape(expected).replace(QRegularExpression::escape("{date}"), "[0-9./-]+") + "$");
+    QVERIFY2(pattern.match(read).hasMatch(), qPrintable(read));
+    const QByteArray content = MyZip::ZipReader(desktop.opened.first()).fileData("content.xml");
+    QCOMPARE(content.count("<text:date "), body.count("<text:date "));
     word.dynamicCall("Quit()");
 }
 

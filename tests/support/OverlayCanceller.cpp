@@ -16,7 +16,8 @@ OverlayCanceller::OverlayCanceller(panelProgress *overlay, const QString &textBe
 
 void OverlayCanceller::look()
 {
-    if (!m_overlay->labelText().startsWith(m_textBegins))
+    // The text a finished export left on the hidden overlay is not read.
+    if (m_overlay->isHidden() || !m_overlay->labelText().startsWith(m_textBegins))
         return;
     m_timer.stop();
     m_told = m_overlay->labelText();

@@ -6,8 +6,8 @@
 
 class panelProgress;
 
-// Presses the progress overlay's Cancel button, as a user would, as soon as the overlay's text
-// begins with the given words while long work serves events; told() is the text it read then,
+// Presses the progress overlay's Cancel button, as a user would, as soon as the shown overlay's
+// text begins with the given words while long work serves events; told() is the text it read then,
 // and cancelShown() whether the button was shown.
 class OverlayCanceller : public QObject
 {

@@ -142,25 +142,25 @@ public:
         text().insert(position, m_kept);
         return true;
     }
-    // Each copy's keys replaced in the kept text as the office's copies have them; a picture
-    // takes the first occurrence of its placeholder in its copy as one object character.
-    bool pasteKeptCopies(int position, const QList<TextCopy> &copies) override
+    // The kept text as a package of one paragraph a line.
+    QByteArray keptPackage() override
     {
-        if (m_kept.isNull())
-            return false;
-        QString all;
-        for (const TextCopy &copy : copies) {
-            QString filled = TextRegionCopies::filledText(m_kept, copy.texts).replace('\r', '\n');
-            for (auto it = copy.pictures.constBegin(); it != copy.pictures.constEnd(); ++it) {
-                const int at = filled.indexOf(it.key());
-                if (at < 0)
-                    continue;
-                filled.replace(at, it.key().size(), QChar(0xFFFC));
-                record(QStringLiteral("picture %1 at %2").arg(it.value()).arg(position + all.size() + at));
-            }
-            all += filled;
+        return m_kept.isNull() ? QByteArray() : TextRegionCopies::textPackage(m_kept);
+    }
+    // Each package's text goes in, as the office reads it (a picture one object character);
+    // the last position first, so that the others stand where they were counted.
+    bool insertPackages(const QList<TextInsertion> &insertions) override
+    {
+        QList<TextInsertion> sorted = insertions;
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [](const TextInsertion &a, const TextInsertion &b) { return a.position > b.position; });
+        for (const TextInsertion &insertion : qAsConst(sorted)) {
+            const TextRegionCopies whole(insertion.package, {TextCopy()}, TextRegionCopies::Options());
+            if (whole.isNull())
+                return false;
+            text().insert(insertion.position, whole.text().replace('\r', '\n'));
+            record(QStringLiteral("insert at %1").arg(insertion.position));
         }
-        text().insert(position, all);
         return true;
     }
 

@@ -2,6 +2,7 @@
 #include "ExampleProject.h"
 #include "FakeHub.h"
 #include "FileOpenerRecorder.h"
+#include "OverlayCanceller.h"
 #include "RecordingOfficeBackend.h"
 #include "structureText.h"
 #include "testMain.h"
@@ -16,6 +17,7 @@
 #include "view/viewFormResult.h"
 
 #include <QAbstractButton>
+#include <QDebug>
 #include <QDirIterator>
 #include <QListWidget>
 #include <QPushButton>
@@ -80,6 +82,7 @@ void chooseFirst(DialogAnswerer *answers, QStringList *listed, const std::functi
 // with a Documents button: a template removed from its folder while the Documents dialog is
 // open, and a server whose template list names paths instead of file names. The user is told or
 // is not offered the name; no document is made; nothing is written outside the template folder.
+// And a long document the user cancels from the progress overlay.
 class TestDocumentsBadInput : public QObject
 {
     Q_OBJECT
@@ -90,6 +93,8 @@ private slots:
     void templateRemovedWhileTheDialogIsOpen();
     void serverListNamingPaths_data();
     void serverListNamingPaths();
+    void cancelledLongDocument_data();
+    void cancelledLongDocument();
 
 private:
     // The window of the source, its requests answered by the engine through the hub (a
@@ -100,6 +105,8 @@ private:
     static QAbstractButton *documentsButton(QWidget *window);
     // The template folder of the source, for Anna.
     QString templateFolder(Source source) const;
+    // A template file of that name in the source's folder, the office knowing it by that text.
+    QString placeTemplate(Source source, const QString &name, const QString &text);
     int sourceId(Source source) const;
 
     ExampleProject m_project;
@@ -163,6 +170,18 @@ QString TestDocumentsBadInput::templateFolder(Source source) const
     default:
         return project.filePath(m_window->getForm(sourceId(source))->fullName());
     }
+}
+
+QString TestDocumentsBadInput::placeTemplate(Source source, const QString &name, const QString &text)
+{
+    const QString folder = templateFolder(source);
+    QDir().mkpath(folder);
+    const QString path = QDir(folder).filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qWarning() << "cannot write" << path;
+    m_office.texts.insert(path, text);
+    return path;
 }
 
 QWidget *TestDocumentsBadInput::openSource(Source source, FakeHub *hub)
@@ -229,16 +248,9 @@ void TestDocumentsBadInput::templateRemovedWhileTheDialogIsOpen()
 {
     QFETCH(int, source);
     m_window->officeSuiteFound = true;
-    const QString folder = templateFolder(Source(source));
-    QVERIFY(QDir().mkpath(folder));
-    const QString path = QDir(folder).filePath("gone.ott");
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.close();
-    m_office.texts.insert(path, "Document\n");
+    const QString path = placeTemplate(Source(source), "gone.ott", "Document\n");
     FakeHub hub;
-    QWidget *window = openSource(Source(source), &hub);
-    QAbstractButton *button = documentsButton(window);
+    QAbstractButton *button = documentsButton(openSource(Source(source), &hub));
     QVERIFY(button);
 
     DialogAnswerer answers;
@@ -286,8 +298,7 @@ void TestDocumentsBadInput::serverListNamingPaths()
     hub.answer(RC_GetTemplate, "good.ott:x|||" + stamp + "|||bytes");
     const QString cached = QDir(templateFolder(Source(source))).filePath("good.ott");
     m_office.texts.insert(cached, "Document\n");
-    QWidget *window = openSource(Source(source), &hub);
-    QAbstractButton *button = documentsButton(window);
+    QAbstractButton *button = documentsButton(openSource(Source(source), &hub));
     QVERIFY(button);
 
     DialogAnswerer answers;
@@ -308,6 +319,58 @@ void TestDocumentsBadInput::serverListNamingPaths()
          path = QFileInfo(path).path())
         expected.prepend(QDir(project).relativeFilePath(path));
     QCOMPARE(made, expected);
+}
+
+void TestDocumentsBadInput::cancelledLongDocument_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("suffix");
+    for (const QString suffix : {"dotx", "ott"}) {
+        QTest::newRow(qPrintable("result list " + suffix)) << int(ResultList) << suffix;
+        QTest::newRow(qPrintable("balance card " + suffix)) << int(BalanceCard) << suffix;
+    }
+}
+
+// Cancel pressed while the rows of a list region are made: no copy reaches the office, the
+// document is closed unsaved, none is shown, nothing is said; the next document is made whole.
+void TestDocumentsBadInput::cancelledLongDocument()
+{
+    QFETCH(int, source);
+    QFETCH(QString, suffix);
+    DialogAnswerer answers;
+    QStringList listed;
+    FileOpenerRecorder desktop;
+    m_window->officeSuiteFound = true;
+    m_window->wordVersion = 16;
+    const QString list = source == BalanceCard ? m_balance->name : m_window->getForm(sourceId(Source(source)))->name;
+    const QString path = placeTemplate(Source(source), "long." + suffix, "Head\n[" + list + "...]\nrow [Name]\n[..." + list + "]\n");
+    FakeHub hub;
+    QAbstractButton *button = documentsButton(openSource(Source(source), &hub));
+    QVERIFY(button);
+    chooseFirst(&answers, &listed);
+    {
+        // The overlay's Cancel is pressed as soon as the overlay tells how many rows are done.
+        OverlayCanceller user(m_window->progressOverlay(), "Creating document");
+        button->click();
+        while (hub.flush() > 0) {
+        }
+        QVERIFY(user.cancelShown());
+        QVERIFY2(user.told().startsWith("Creating document (" + list + ": record 1 of "), qPrintable(user.told()));
+    }
+    QCOMPARE(answers.answered(), 1);
+    QVERIFY(m_office.calls.contains("close"));
+    QVERIFY(m_office.calls.filter("show").isEmpty());
+    QVERIFY(desktop.opened.isEmpty());
+    QCOMPARE(m_office.textOf(path), QString("Head\n"));
+    QTRY_VERIFY(!m_window->isProgressShown());
+    QVERIFY(button->isEnabled());
+    // The next document is made whole.
+    chooseFirst(&answers, &listed);
+    button->click();
+    while (hub.flush() > 0) {
+    }
+    QCOMPARE(m_office.calls.filter("show").size(), 1);
+    QVERIFY2(m_office.textOf(path).count("row ") > 1, qPrintable(m_office.textOf(path)));
 }
 
 VEXA_TEST_MAIN(TestDocumentsBadInput)

@@ -77,6 +77,8 @@ private slots:
     void requestTexts();
     void deletions_data();
     void deletions();
+    void kindsKeepTheirWays_data();
+    void kindsKeepTheirWays();
     void displayTexts_data();
     void displayTexts();
     void listRowsUseTheirRecords();
@@ -99,6 +101,8 @@ private:
     // A template in the form's folder with the text the office in memory gives it.
     QString addTemplate(int formId, const QString &name, const QString &text);
     QString formFolder(int formId) const;
+    // The text of the document a template of the list form gives, "(not shown)" when none is shown.
+    QString shownText(const QString &name, const QString &text);
     // The Documents button of the view: the card's when it has one, else the list's.
     static QAbstractButton *documentsButton(viewFormLink *view);
 
@@ -254,7 +258,7 @@ void TestLinkFormDocuments::stagesInBothModes()
     }
     QVERIFY(m_office.calls.contains("show"));
     QVERIFY(!view->exportRunning());
-    QVERIFY(!view->writerAutomation && !view->wordApp && !view->excelApp);
+    QVERIFY(!view->wordApp && !view->excelApp);
     QVERIFY(!m_window->isProgressShown());
 }
 
@@ -311,11 +315,45 @@ void TestLinkFormDocuments::deletions()
 {
     QFETCH(QString, text);
     QFETCH(QString, filled);
+    QCOMPARE(shownText("del.ott", text), filled);
+}
+
+void TestLinkFormDocuments::kindsKeepTheirWays_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("filled");
+    const QString picture(QChar(0xFFFC));
+    QTest::newRow("Writer: a list part on lines of its own leaves the end marker's paragraph")
+        << "l.ott" << "[Clients...]\n[Name]\n[...Clients]\nend" << "Anna\nBob\nIvan\n\nend";
+    QTest::newRow("Word: a list part on lines of its own takes its markers' paragraphs")
+        << "l.dotx" << "[Clients...]\n[Name]\n[...Clients]\nend" << "Anna\nBob\nIvan\nend";
+    QTest::newRow("Writer: a start marker without its end marker stays as typed")
+        << "l.ott" << "[Clients...] end" << "[Clients...] end";
+    QTest::newRow("Writer: a barcode at every occurrence of its placeholder")
+        << "c.ott" << "[Code128(Name,40)] [Code128(Name,40)]" << picture + " " + picture;
+    QTest::newRow("Word: a barcode where its placeholder occurs first")
+        << "c.dotx" << "[Code128(Name,40)] [Code128(Name,40)]" << picture + " [Code128(Name,40)]";
+    QTest::newRow("Writer: double apostrophes stay") << "c.ott" << "say ''hi''" << "say ''hi''";
+    QTest::newRow("Word: double apostrophes become quotes") << "c.dotx" << "say ''hi''" << "say \"hi\"";
+    QTest::newRow("Word: a Del that does not read removes itself") << "c.dotx" << "[Del(x)]ab [Del(0)]cd" << "ab cd";
+}
+
+void TestLinkFormDocuments::kindsKeepTheirWays()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, filled);
+    QCOMPARE(shownText(name, text), filled);
+}
+
+QString TestLinkFormDocuments::shownText(const QString &name, const QString &text)
+{
     FakeHub hub(FakeHub::Sync);
     viewFormLink *view = openView(&hub, 41);
-    const QString path = addTemplate(41, "del.ott", text);
-    exportDocument(view, "del.ott", QString());
-    QCOMPARE(m_office.textOf(path), filled);
+    const QString path = addTemplate(41, name, text);
+    exportDocument(view, name, QString());
+    return m_office.calls.contains("show") ? m_office.textOf(path) : QStringLiteral("(not shown)");
 }
 
 void TestLinkFormDocuments::displayTexts_data()
@@ -458,7 +496,7 @@ void TestLinkFormDocuments::breakingOff()
         view->HandleAnswer(RC_ExportOfficeCard, "only a path");
     }
     QVERIFY(!view->exportRunning());
-    QVERIFY(!view->writerAutomation && !view->wordApp && !view->excelApp);
+    QVERIFY(!view->wordApp && !view->excelApp);
     QVERIFY(!view->exportPictures);
     QVERIFY(!m_window->isProgressShown());
     QVERIFY(!m_office.calls.contains("show"));
@@ -496,7 +534,7 @@ void TestLinkFormDocuments::cancelledDocumentLeavesNothing()
     }
     // No half-made document stays open, none is shown, no box is shown; Documents is offered again.
     QVERIFY(!view->exportRunning());
-    QVERIFY(!view->writerAutomation && !view->wordApp && !view->excelApp);
+    QVERIFY(!view->wordApp && !view->excelApp);
     QVERIFY(m_office.calls.contains("close"));
     QVERIFY(!m_office.calls.contains("show"));
     QCOMPARE(m_dialogs->seenTexts(), QStringList());

@@ -21,9 +21,12 @@
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/XBookmarksSupplier.hpp>
+#include <com/sun/star/text/XEndnotesSupplier.hpp>
+#include <com/sun/star/text/XFootnotesSupplier.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextFieldsSupplier.hpp>
 #include <com/sun/star/text/XTextGraphicObjectsSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
@@ -105,16 +108,13 @@ public:
     QString documentText() const override
     {
         return guarded<QString>("WriterAutomation::documentText", QString(), [&] {
-            if (!needsWalk()) {
-                uno::Reference<text::XTextCursor> cursor = textDocument()->getText()->createTextCursor();
-                cursor->gotoStart(false);
-                cursor->gotoEnd(true);
-                return toQ(cursor->getString());
-            }
-            QString text;
-            QVector<Piece> pieces;
-            walkText(textDocument()->getText(), &text, &pieces, nullptr);
-            return text;
+            const Positions table = positions();
+            if (table.walked)
+                return table.text;
+            uno::Reference<text::XTextCursor> cursor = textDocument()->getText()->createTextCursor();
+            cursor->gotoStart(false);
+            cursor->gotoEnd(true);
+            return toQ(cursor->getString());
         });
     }
     void replaceAll(const QString &search, const QString &replacement) override
@@ -349,26 +349,21 @@ public:
     void replaceRanges(const QList<TextEdit> &edits, int textLength) override
     {
         guarded<bool>("Word::replaceRanges", false, [&] {
+            // One position table for all the edits, kept up with those inside one paragraph.
+            Positions table = positions();
             int length = textLength;
             for (const TextEdit &edit : edits) {
-                replaceOne(edit, length);
-                length += int(edit.text.size()) - (edit.end - edit.start);
+                replaceOne(cursorAt(table, edit.start, edit.end, length), edit.start, edit.text);
+                const int delta = int(edit.text.size()) - (edit.end - edit.start);
+                if (table.walked && !followEdit(&table, edit))
+                    table = positions();
+                length += delta;
             }
             return true;
         });
     }
-    void replaceOne(const TextEdit &edit, int textLength)
-    {
-        // A place found from the end that does not read what the edit replaces (a field reads
-        // longer than the one place it takes) is found from the start.
-        uno::Reference<text::XTextCursor> cursor = cursorAt(edit.start, edit.end, textLength);
-        const bool nearEnd = textLength >= edit.start && textLength - edit.start < edit.start;
-        if (nearEnd && cursor.is() && toQ(cursor->getString()) != edit.replaced)
-            cursor = cursorAt(edit.start, edit.end);
-        replaceOne(cursor, edit.start, edit.text);
-    }
     // start..end becomes the text; false, nothing changed, for a range across a cell's bounds.
-    bool replaceOne(int start, int end, const QString &text) { return replaceOne(cursorAt(start, end), start, text); }
+    bool replaceOne(int start, int end, const QString &text) { return replaceOne(cursorAt(positions(), start, end), start, text); }
     bool replaceOne(const uno::Reference<text::XTextCursor> &cursor, int start, const QString &text)
     {
         if (!cursor.is())
@@ -396,7 +391,7 @@ public:
             if (!picture.is())
                 return false;
             const awt::Size size = ownSize(picture);
-            const uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
+            const uno::Reference<text::XTextCursor> cursor = cursorAt(positions(), start, end);
             if (!cursor.is())
                 return false;
             const uno::Reference<text::XTextRange> at(cursor.get());
@@ -408,7 +403,7 @@ public:
     QString keepRange(int start, int end) override
     {
         return guarded<QString>("Word::keepRange", QString(), [&] {
-            const uno::Reference<text::XTextCursor> cursor = cursorAt(start, end);
+            const uno::Reference<text::XTextCursor> cursor = cursorAt(positions(), start, end);
             if (!cursor.is())
                 return QString();
             uno::Reference<view::XSelectionSupplier>(controller(), uno::UNO_QUERY_THROW)->select(uno::Any(cursor));
@@ -420,21 +415,39 @@ public:
             return text;
         });
     }
-    bool pasteKeptCopies(int position, const QList<TextCopy> &copies) override
+    QByteArray keptPackage() override
     {
-        return guarded<bool>("Word::pasteKeptCopies", false, [&] {
-            const uno::Reference<text::XTextCursor> cursor = cursorAt(position, position);
-            if (!m_copied.is() || !cursor.is())
-                return false;
-            if (m_placeAt >= position)
-                forgetPlace();
-            return insertCopies(cursor, copies, TextRegionCopies::Options());
+        return guarded<QByteArray>("Word::keptPackage", QByteArray(), [&] { return keptRegion(); });
+    }
+    bool insertPackages(const QList<TextInsertion> &insertions) override
+    {
+        forgetPlace();
+        return guarded<bool>("Word::insertPackages", false, [&] {
+            // Every place is found before anything goes in; the last one first takes its
+            // package, so that the others keep their places.
+            const Positions table = positions();
+            QVector<QPair<int, uno::Reference<text::XTextCursor>>> places;
+            for (int i = 0; i < insertions.size(); ++i) {
+                const uno::Reference<text::XTextCursor> cursor =
+                    cursorAt(table, insertions.at(i).position, insertions.at(i).position);
+                if (!cursor.is())
+                    return false;
+                places.append({i, cursor});
+            }
+            std::stable_sort(places.begin(), places.end(), [&](const auto &a, const auto &b) {
+                return insertions.at(a.first).position > insertions.at(b.first).position;
+            });
+            for (const auto &place : qAsConst(places)) {
+                if (!insertPackage(place.second, insertions.at(place.first).package))
+                    return false;
+            }
+            return true;
         });
     }
     bool pasteKept(int position) override
     {
         return guarded<bool>("Word::pasteKept", false, [&] {
-            const uno::Reference<text::XTextCursor> cursor = cursorAt(position, position);
+            const uno::Reference<text::XTextCursor> cursor = cursorAt(positions(), position, position);
             if (!m_copied.is() || !cursor.is())
                 return false;
             // A place before the paste keeps its position; one at or behind it moves.
@@ -452,7 +465,11 @@ private:
     bool insertCopies(const uno::Reference<text::XTextCursor> &at, const QList<TextCopy> &copies,
                       const TextRegionCopies::Options &options)
     {
-        const QByteArray package = TextRegionCopies::package(keptPackage(), copies, options);
+        return insertPackage(at, TextRegionCopies::package(keptRegion(), copies, options));
+    }
+    // The package's body inserted at the cursor.
+    static bool insertPackage(const uno::Reference<text::XTextCursor> &at, const QByteArray &package)
+    {
         QTemporaryDir folder;
         QFile file(folder.filePath(QStringLiteral("copies.odt")));
         if (package.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package) != package.size())
@@ -475,9 +492,9 @@ private:
         UnoDocument::dispatch(".uno:MergeTable", {});
     }
     // The kept part as the office copies it for other programs: an ODF package of it.
-    QByteArray keptPackage()
+    QByteArray keptRegion()
     {
-        if (!m_keptPackage.isEmpty())
+        if (!m_keptPackage.isEmpty() || !m_copied.is())
             return m_keptPackage;
         const uno::Sequence<datatransfer::DataFlavor> flavors = m_copied->getTransferDataFlavors();
         for (const datatransfer::DataFlavor &flavor : flavors) {
@@ -526,14 +543,23 @@ private:
         properties->setPropertyValue("SearchCaseSensitive", uno::Any(true));
         properties->setPropertyValue("SearchRegularExpression", uno::Any(false));
     }
-    // One paragraph of the position table: where it starts, its length and the text (the body or
-    // a table cell) it belongs to.
+    // A piece of a paragraph whose text is longer than the places it takes: a field reads as its
+    // text, but the office steps over it as one character.
+    struct Atom
+    {
+        int offset;
+        int length;
+        int steps;
+    };
+    // One paragraph of the position table: where it starts, its length, the text (the body or
+    // a table cell) it belongs to and its atoms.
     struct Piece
     {
         int start;
         int length;
         uno::Reference<text::XText> text;
         uno::Reference<text::XTextRange> paragraph;
+        QVector<Atom> atoms;
     };
 
     bool hasTables() const
@@ -541,17 +567,33 @@ private:
         uno::Reference<text::XTextTablesSupplier> supplier(m_model, uno::UNO_QUERY_THROW);
         return supplier->getTextTables()->hasElements();
     }
-    // A text with tables or pictures is counted paragraph by paragraph: a picture anchored as a
-    // character takes a place a cursor steps over, but no range's string shows it.
+    // A text with tables, pictures, fields or notes is counted paragraph by paragraph: a picture
+    // anchored as a character takes a place a cursor steps over, but no range's string shows
+    // it; a field or a note's mark reads as its text but takes one place. Fields of the headers
+    // and footers (a page number) do not count, nor one that reads as one character.
     bool needsWalk() const
     {
         if (hasTables())
             return true;
-        uno::Reference<text::XTextGraphicObjectsSupplier> supplier(m_model, uno::UNO_QUERY_THROW);
-        return supplier->getGraphicObjects()->hasElements();
+        uno::Reference<text::XTextGraphicObjectsSupplier> pictures(m_model, uno::UNO_QUERY_THROW);
+        if (pictures->getGraphicObjects()->hasElements())
+            return true;
+        const uno::Reference<text::XText> body = textDocument()->getText();
+        uno::Reference<text::XTextFieldsSupplier> fields(m_model, uno::UNO_QUERY_THROW);
+        const uno::Reference<container::XEnumeration> each = fields->getTextFields()->createEnumeration();
+        while (each->hasMoreElements()) {
+            const uno::Reference<text::XTextContent> field(each->nextElement(), uno::UNO_QUERY);
+            const uno::Reference<text::XTextRange> anchor = field.is() ? field->getAnchor() : nullptr;
+            if (anchor.is() && anchor->getText() == body && anchor->getString().getLength() != 1)
+                return true;
+        }
+        uno::Reference<text::XFootnotesSupplier> footnotes(m_model, uno::UNO_QUERY_THROW);
+        uno::Reference<text::XEndnotesSupplier> endnotes(m_model, uno::UNO_QUERY_THROW);
+        return footnotes->getFootnotes()->getCount() > 0 || endnotes->getEndnotes()->getCount() > 0;
     }
-    // A paragraph's text, each picture in it as U+FFFC.
-    static QString paragraphText(const uno::Reference<text::XTextRange> &paragraph)
+    // A paragraph's text, each picture in it as U+FFFC; the pieces that read longer than they
+    // step go to atoms.
+    static QString paragraphText(const uno::Reference<text::XTextRange> &paragraph, QVector<Atom> *atoms)
     {
         uno::Reference<container::XEnumerationAccess> access(paragraph, uno::UNO_QUERY);
         if (!access.is())
@@ -566,12 +608,31 @@ private:
             OUString type;
             if (properties.is())
                 properties->getPropertyValue("TextPortionType") >>= type;
-            if (type == "Frame")
+            if (type == "Frame") {
                 text += QChar(0xFFFC);
-            else
-                text += toQ(portion->getString());
+                continue;
+            }
+            const QString content = toQ(portion->getString());
+            if ((type == "TextField" || type == "Footnote") && content.size() != 1)
+                atoms->append({int(text.size()), int(content.size()), 1});
+            text += content;
         }
         return text;
+    }
+    // The places the office steps over from the paragraph's start to the offset of its text;
+    // an offset inside an atom counts from the atom's start, or with atEnd from behind it.
+    static int steps(const Piece &piece, int offset, bool atEnd)
+    {
+        int places = qMin(offset, piece.length);
+        for (const Atom &atom : piece.atoms) {
+            if (atom.offset >= offset)
+                break;
+            if (atom.offset + atom.length <= offset)
+                places -= atom.length - atom.steps;
+            else
+                places -= (offset - atom.offset) - (atEnd ? atom.steps : 0);
+        }
+        return places;
     }
 
     // Where a table of the body stands in the position table: from its first cell's start to
@@ -582,6 +643,57 @@ private:
         int end;
         uno::Reference<text::XTextTable> table;
     };
+
+    // The position table of the document: its text as documentText() reads it, its paragraphs
+    // and its body's tables; not walked (and empty) for a text the cursor counts itself.
+    struct Positions
+    {
+        bool walked = false;
+        QString text;
+        QVector<Piece> pieces;
+        QVector<TableSpan> tables;
+    };
+    Positions positions() const
+    {
+        Positions table;
+        if (!needsWalk())
+            return table;
+        table.walked = true;
+        walkText(textDocument()->getText(), &table.text, &table.pieces, &table.tables);
+        return table;
+    }
+    // The table after an edit inside one paragraph that put no paragraph end in: the
+    // paragraph's length and everything behind it move. False when the table must be made
+    // anew.
+    static bool followEdit(Positions *table, const TextEdit &edit)
+    {
+        if (edit.text.contains(QLatin1Char('\r')))
+            return false;
+        const Piece *piece = pieceAt(table->pieces, edit.start);
+        if (!piece || edit.end > piece->start + piece->length)
+            return false;
+        for (const Atom &atom : piece->atoms) {
+            if (atom.offset + piece->start < edit.end && atom.offset + atom.length + piece->start > edit.start)
+                return false;
+        }
+        const int delta = int(edit.text.size()) - (edit.end - edit.start);
+        const int index = int(piece - table->pieces.constData());
+        Piece &edited = table->pieces[index];
+        edited.length += delta;
+        for (Atom &atom : edited.atoms) {
+            if (atom.offset + edited.start >= edit.end)
+                atom.offset += delta;
+        }
+        for (int i = index + 1; i < table->pieces.size(); ++i)
+            table->pieces[i].start += delta;
+        for (TableSpan &span : table->tables) {
+            if (span.start >= edit.end)
+                span.start += delta;
+            if (span.end >= edit.end)
+                span.end += delta;
+        }
+        return true;
+    }
 
     // The position table of a text: its paragraphs and tables in document order, as Word counts
     // them. A paragraph followed by anything ends in one character ("\n" as the office reads a
@@ -613,8 +725,9 @@ private:
                 continue;
             }
             const uno::Reference<text::XTextRange> paragraph(element, uno::UNO_QUERY_THROW);
-            const QString content = paragraphText(paragraph);
-            pieces->append({int(out->size()), int(content.size()), text, paragraph});
+            QVector<Atom> atoms;
+            const QString content = paragraphText(paragraph, &atoms);
+            pieces->append({int(out->size()), int(content.size()), text, paragraph, atoms});
             out->append(content);
             paragraphOpen = true;
         }
@@ -672,27 +785,23 @@ private:
     // body may hold whole tables, also when it begins with one (a list region whose first part
     // is a table). Null for a range whose ends lie in different texts otherwise (the body and a
     // cell, or two cells).
-    uno::Reference<text::XTextCursor> cursorAt(int start, int end, int textLength = -1) const
+    uno::Reference<text::XTextCursor> cursorAt(const Positions &table, int start, int end, int textLength = -1) const
     {
         const uno::Reference<text::XText> body = textDocument()->getText();
-        if (!needsWalk()) {
+        if (!table.walked) {
             uno::Reference<text::XTextCursor> cursor = bodyCursorAt(body, start, textLength);
             goRight(cursor, end - start, true);
             return cursor;
         }
-        QString text;
-        QVector<Piece> pieces;
-        QVector<TableSpan> tables;
-        walkText(body, &text, &pieces, &tables);
-        const Piece *from = pieceAt(pieces, start);
-        const Piece *to = pieceAt(pieces, end);
+        const Piece *from = pieceAt(table.pieces, start);
+        const Piece *to = pieceAt(table.pieces, end);
         // The start of a body table that the range covers whole: the range begins behind the
         // paragraph before the table, whose end the office's body text reaches.
         const Piece *before = nullptr;
-        for (const TableSpan &span : qAsConst(tables)) {
+        for (const TableSpan &span : table.tables) {
             if (span.start != start || span.end > end || !to || to->text != body)
                 continue;
-            for (const Piece &piece : pieces) {
+            for (const Piece &piece : table.pieces) {
                 if (piece.text == body && piece.start + piece.length < start)
                     before = &piece;
             }
@@ -703,13 +812,13 @@ private:
             return uno::Reference<text::XTextCursor>();
         }
         uno::Reference<text::XTextCursor> until = to->text->createTextCursorByRange(to->paragraph->getStart());
-        goRight(until, qMin(end - to->start, to->length), false);
+        goRight(until, steps(*to, end - to->start, true), false);
         uno::Reference<text::XTextCursor> cursor;
         if (before) {
             cursor = body->createTextCursorByRange(before->paragraph->getEnd());
         } else {
             cursor = from->text->createTextCursorByRange(from->paragraph->getStart());
-            goRight(cursor, qMin(start - from->start, from->length), false);
+            goRight(cursor, steps(*from, start - from->start, false), false);
         }
         cursor->gotoRange(until->getStart(), true);
         return cursor;
