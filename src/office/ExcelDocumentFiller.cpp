@@ -164,10 +164,14 @@ void ExcelDocumentFiller::replaceEllipsis()
     const QString ellipsis(QChar(0x2026));
     const QString misread = QTextCodec::codecForName("windows-1251")->toUnicode(ellipsis.toUtf8());
     eachSheet([&](int, OfficeObject *one) {
-        if (OfficeObject *cells = one->querySubObject("Cells()")) {
-            for (const QString &what : {ellipsis, misread})
-                cells->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", what,
-                                   QStringLiteral("..."), 2, 1, true);
+        // Only what the worksheet's texts hold is replaced.
+        const QString texts = sheetCellTexts(one).join(QLatin1Char('\n'));
+        OfficeObject *cells = nullptr;
+        for (const QString &what : {ellipsis, misread}) {
+            if (!texts.contains(what) || !(cells || (cells = one->querySubObject("Cells()"))))
+                continue;
+            cells->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", what, QStringLiteral("..."), 2, 1,
+                               true);
         }
         return false;
     });
@@ -293,7 +297,6 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::repeatRegion(Region *region,
     if (!m_app)
         return CopyInterrupted;
     const int firstRow = region->firstRow;
-    const int lastRow = firstRow + region->height - 1;
     qDebug() << "insert" << copies << "records";
     OfficeObject *one = sheet(region->sheet);
     delete one;
@@ -305,17 +308,68 @@ ExcelDocumentFiller::Preparing ExcelDocumentFiller::repeatRegion(Region *region,
             abort();
             return CopyInterrupted;
         }
-        // All copies go in before the region at once.
-        selectRows(firstRow, lastRow);
-        selectionDo("Copy()");
-        selectRows(firstRow, firstRow + copies * region->height - 1);
-        selectionDo("Insert()");
+        dropDeletedRows(region);
+        // The copies but one go in before the region at once; the region itself is the last,
+        // with the pictures anchored in its rows.
+        if (copies > 1) {
+            selectRows(firstRow, firstRow + region->height - 1);
+            selectionDo("Copy()");
+            selectRows(firstRow, firstRow + (copies - 1) * region->height - 1);
+            selectionDo("Insert()");
+        }
+    } else {
+        selectRows(firstRow, firstRow + region->height - 1);
+        selectionDo("Delete()");
     }
-    // The region itself now follows its copies: it goes.
-    selectRows(firstRow + copies * region->height, lastRow + copies * region->height);
-    selectionDo("Delete()");
     region->copies = copies;
     return Prepared;
+}
+
+void ExcelDocumentFiller::dropDeletedRows(Region *region)
+{
+    const int first = region->firstRow;
+    const OfficeObjectScope active(m_app->querySubObject("ActiveSheet"));
+    const OfficeObjectScope block(active ? active->querySubObject("Rows(QVariant)", rowsAddress(first, first + region->height - 1))
+                                         : nullptr);
+    if (!block)
+        return;
+    // (row in the region from 0, number of rows) of each deletion.
+    QList<QPair<int, int>> spans;
+    const QVariantList rows = block->property("Value").toList();
+    for (int offset = 0; offset < rows.size(); ++offset) {
+        for (const QString &cell : rows.at(offset).toStringList()) {
+            for (const QString &placeholder : templateVocabulary::cellPlaceholders(cell)) {
+                templateVocabulary::Deletion deletion;
+                if (!placeholder.startsWith(QLatin1String("[Del(")) || !templateVocabulary::parseDeletion(placeholder, &deletion))
+                    continue;
+                // Whether a condition holds is decided at the end, on the whole worksheet.
+                if (deletion.conditional)
+                    return;
+                if (deletion.count != 0)
+                    spans << qMakePair(offset, qAbs(deletion.count));
+            }
+        }
+    }
+    // Only deletions that stay inside the region and apart from each other give every copy the
+    // same rows, whatever order they are carried out in; a region keeps a row.
+    std::sort(spans.begin(), spans.end());
+    int gone = 0;
+    for (int i = 0; i < spans.size(); ++i) {
+        const int end = spans.at(i).first + spans.at(i).second;
+        if (end > region->height || (i + 1 < spans.size() && end > spans.at(i + 1).first))
+            return;
+        gone += spans.at(i).second;
+    }
+    if (spans.isEmpty() || gone >= region->height)
+        return;
+    for (int i = int(spans.size()) - 1; i >= 0; --i) {
+        selectRows(first + spans.at(i).first, first + spans.at(i).first + spans.at(i).second - 1);
+        selectionDo("Delete()");
+    }
+    region->height -= gone;
+    selectRows(first, first + region->height - 1);
+    selectionDo("Copy()");
+    region->text = OfficeClipboard::text();
 }
 
 void ExcelDocumentFiller::selectionDo(const char *member)
@@ -339,6 +393,13 @@ void ExcelDocumentFiller::replaceIn(OfficeObject *target, const QString &placeho
     for (int i = 0; i < pieces.size(); ++i)
         target->dynamicCall(replace, i == 0 ? what : marker, QString(pieces.at(i) + marker), 2, 1, true);
     target->dynamicCall(replace, marker, QString(), 2, 1, true);
+}
+
+bool ExcelDocumentFiller::isDateInWords(const QString &placeholder)
+{
+    static const QRegularExpression date(QStringLiteral("^\\[Date(_[A-Z]{2})?\\(.*\\)\\]$"),
+                                          QRegularExpression::DotMatchesEverythingOption);
+    return date.match(placeholder).hasMatch();
 }
 
 QString ExcelDocumentFiller::typedText(const QString &text, const QString &format, const QString &decimal)
@@ -462,7 +523,8 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
     }
     const QString decimal = m_app->property("DecimalSeparator").toString();
     const QString marker = longTextMarker();
-    bool changed = false;
+    // The columns where a cell changed; only they are written back.
+    QVector<bool> changed(width, false);
     QElapsedTimer sinceEvents;
     for (int row = 0; row < rows; ++row) {
         if (progress)
@@ -480,6 +542,7 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
             QStringList &lineCells = cells[line];
             for (int column = 0; column < lineCells.size(); ++column) {
                 QString &cell = lineCells[column];
+                const bool dateInWords = isDateInWords(cell) && texts.contains(cell);
                 bool hit = false;
                 for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
                     if (!cell.contains(it.key()))
@@ -487,30 +550,54 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
                     cell.replace(it.key(), it.value());
                     hit = true;
                 }
-                changed = changed || hit;
+                if (hit)
+                    changed[column] = true;
                 // An empty text empties its cell as typing it would.
                 if (!hit || cell.isEmpty())
                     continue;
+                if (dateInWords) {
+                    cell.prepend(QLatin1Char('\''));
+                    continue;
+                }
                 const QString typed = typedText(cell, formats.value(line - row * height).value(column), decimal);
                 cell = typed.isNull() ? marker + cell : typed;
             }
         }
     }
-    if (!changed)
+    // Each run of changed columns is written in one go, whatever the rows; the other cells keep
+    // what they hold, their notes and the formats of parts of their texts.
+    for (int left = 0; left < width; ++left) {
+        if (!changed.at(left))
+            continue;
+        int right = left;
+        while (right + 1 < width && changed.at(right + 1))
+            ++right;
+        const OfficeObjectScope topLeft(active->querySubObject("Cells(int,int)", first, left + 1));
+        const OfficeObjectScope bottomRight(
+            active->querySubObject("Cells(int,int)", first + int(cells.size()) - 1, right + 1));
+        const OfficeObjectScope target(topLeft && bottomRight ? active->querySubObject("Range(QVariant,QVariant)",
+                                                                                       topLeft->asVariant(),
+                                                                                       bottomRight->asVariant())
+                                                              : nullptr);
+        if (!target)
+            return false;
+        QVariantList written;
+        written.reserve(cells.size());
+        for (const QStringList &row : qAsConst(cells)) {
+            QStringList part;
+            for (int column = left; column <= right; ++column)
+                part << row.value(column);
+            written << QVariant(part);
+        }
+        target->setProperty("Formula", written);
+        left = right;
+    }
+    if (!changed.contains(true))
         return true;
-    const OfficeObjectScope topLeft(active->querySubObject("Cells(int,int)", first, 1));
-    const OfficeObjectScope bottomRight(active->querySubObject("Cells(int,int)", first + int(cells.size()) - 1, width));
-    const OfficeObjectScope target(topLeft && bottomRight ? active->querySubObject("Range(QVariant,QVariant)", topLeft->asVariant(),
-                                                                                   bottomRight->asVariant())
-                                                          : nullptr);
-    if (!target)
+    const OfficeObjectScope block(active->querySubObject("Rows(QVariant)", rowsAddress(first, first + int(cells.size()) - 1)));
+    if (!block)
         return false;
-    QVariantList written;
-    written.reserve(cells.size());
-    for (const QStringList &row : qAsConst(cells))
-        written << QVariant(row);
-    target->setProperty("Formula", written);
-    target->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", marker, QString(), 2, 1, true);
+    block->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", marker, QString(), 2, 1, true);
     return true;
 }
 
@@ -581,6 +668,28 @@ bool ExcelDocumentFiller::fillSheet(OfficeObject *sheet, const QHash<QString, QS
     OfficeObject *cells = sheet->querySubObject("Cells()");
     if (!cells)
         return false;
+    // A cell that is a date in words alone is written as a text first; the replacing would
+    // enter it as typed, and the office reads such words as a date.
+    QHash<QString, QString> asText;
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        if (isDateInWords(it.key()))
+            asText.insert(it.key(), it.value());
+    }
+    if (!asText.isEmpty()) {
+        const OfficeObjectScope used(sheet->querySubObject("UsedRange"));
+        const QVariantList rows = used ? used->property("Formula").toList() : QVariantList();
+        for (int row = 0; row < rows.size(); ++row) {
+            const QStringList line = rows.at(row).toStringList();
+            for (int column = 0; column < line.size(); ++column) {
+                const auto value = asText.constFind(line.at(column));
+                if (value == asText.constEnd())
+                    continue;
+                if (const OfficeObjectScope cell{sheet->querySubObject("Cells(int,int)", row + 1, column + 1)})
+                    cell->setProperty("Formula", QVariantList{QVariant(QVariantList{
+                        value.value().isEmpty() ? QString() : QLatin1Char('\'') + value.value()})});
+            }
+        }
+    }
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
         if (!goOn())
             return false;

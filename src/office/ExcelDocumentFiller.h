@@ -46,6 +46,10 @@ public:
     // "General" cell; in the form the cells' formulas are written in. Null otherwise: the office
     // enters it.
     static QString typedText(const QString &text, const QString &format, const QString &decimal);
+    // Whether the placeholder gives a date with its month in words ("[Date(...)]", also with a
+    // language): a cell that is such a placeholder alone becomes a text, not the date the
+    // office would read in those words.
+    static bool isDateInWords(const QString &placeholder);
     // The application and the workbook while the export runs, for steps of a caller's own; null
     // once it has ended.
     OfficeObject *application() const { return m_app; }
@@ -130,6 +134,10 @@ private:
     bool fillSheet(OfficeObject *sheet, const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
                    const std::function<void()> &step);
     bool selectRows(int first, int last);
+    // The rows that an unconditional "[Del(n)]" in the region takes from every copy go from the
+    // region before it is repeated, so that no copy is made with them (the placeholder with
+    // them); the region's height and text follow.
+    void dropDeletedRows(Region *region);
     // The member called on the application's selection.
     void selectionDo(const char *member);
     // Fills `rows` copies of `height` rows from `first` on, one per row: false when the office

@@ -44,6 +44,32 @@ struct Workbook
     Block copied;
     // The hidden columns of the sheets asked so far, read once each and kept up to date.
     QHash<int, QSet<int>> hidden;
+    // The texts of the sheets' used areas read since cells last changed; the number of sheets
+    // and the decimal separator, which no work here changes, read once.
+    QHash<int, QList<QStringList>> texts;
+    int sheets = -1;
+    QString decimal;
+
+    QList<QStringList> usedTexts(int sheet)
+    {
+        auto found = texts.find(sheet);
+        if (found == texts.end())
+            found = texts.insert(sheet, calc->sheetTexts(sheet));
+        return found.value();
+    }
+    void cellsChanged() { texts.clear(); }
+    int sheetCount()
+    {
+        if (sheets < 0)
+            sheets = calc->sheetCount();
+        return sheets;
+    }
+    QString decimalSeparator()
+    {
+        if (decimal.isNull())
+            decimal = calc->decimalSeparator();
+        return decimal;
+    }
 
     QSet<int> &hiddenColumns(int sheet)
     {
@@ -230,7 +256,7 @@ public:
 
 private:
     // The used area of the sheet, row by row, every row as wide as the widest.
-    QList<QStringList> usedTexts() const { return m_book->calc->sheetTexts(m_block.sheet); }
+    QList<QStringList> usedTexts() const { return m_book->usedTexts(m_block.sheet); }
 
     static int width(const QList<QStringList> &rows)
     {
@@ -261,7 +287,10 @@ private:
         if (value.userType() != QMetaType::QVariantList)
             return setText(value.toString());
         QList<QStringList> texts;
-        return blockTexts(value, &texts) && m_book->calc->setSheetBlock(m_block.sheet, m_block.top, m_block.left, texts);
+        if (!blockTexts(value, &texts))
+            return false;
+        m_book->cellsChanged();
+        return m_book->calc->setSheetBlock(m_block.sheet, m_block.top, m_block.left, texts);
     }
     // A cell's formula; a block's rows of formulas within the used area, whole rows as wide as
     // it: formulas, numbers in English notation and texts ("'" before a text that reads as a
@@ -298,7 +327,10 @@ private:
     bool setFormulas(const QVariant &value)
     {
         QList<QStringList> texts;
-        return blockTexts(value, &texts) && m_book->calc->setSheetFormulas(m_block.sheet, m_block.top, m_block.left, texts);
+        if (!blockTexts(value, &texts))
+            return false;
+        m_book->cellsChanged();
+        return m_book->calc->setSheetFormulas(m_block.sheet, m_block.top, m_block.left, texts);
     }
     // A list of rows of values as the rows of texts that fit the block from its first cell.
     bool blockTexts(const QVariant &value, QList<QStringList> *texts) const
@@ -319,6 +351,7 @@ private:
     {
         if (m_block.top < 0 || m_block.left < 0)
             return false;
+        m_book->cellsChanged();
         for (int r = m_block.top; r <= m_block.bottom; ++r) {
             for (int c = m_block.left; c <= m_block.right; ++c)
                 m_book->calc->setSheetCellText(m_block.sheet, r, c, text);
@@ -375,9 +408,12 @@ private:
             return value(true);
         const bool whole = arguments.value(2).toInt() == 1;
         const bool matchCase = arguments.value(4).toBool();
-        return value(m_book->calc->replaceInBlock(m_block.sheet, m_block.top, m_block.left, m_block.bottom,
-                                                  m_block.right, what, arguments.at(1).toString(), whole, matchCase)
-                     > 0);
+        const bool replaced = m_book->calc->replaceInBlock(m_block.sheet, m_block.top, m_block.left, m_block.bottom,
+                                                           m_block.right, what, arguments.at(1).toString(), whole, matchCase)
+                              > 0;
+        if (replaced)
+            m_book->cellsChanged();
+        return value(replaced);
     }
     // The cell at the bottom right of the used area of the sheet.
     Answer lastUsedCell() const
@@ -415,6 +451,7 @@ private:
         const int height = copied.bottom - copied.top + 1;
         const int rows = m_block.bottom - m_block.top + 1;
         const int copies = rows % height == 0 ? rows / height : 1;
+        m_book->cellsChanged();
         m_book->calc->insertRowsCopies(m_block.sheet, m_block.top, copied.top, copied.bottom, copies);
         const int count = height * copies;
         if (copied.top >= m_block.top) {
@@ -428,6 +465,7 @@ private:
     {
         if (!m_block.isRows())
             return unknown();
+        m_book->cellsChanged();
         m_book->calc->removeRows(m_block.sheet, m_block.top, m_block.bottom - m_block.top + 1);
         Block &copied = m_book->copied;
         const int count = m_block.bottom - m_block.top + 1;
@@ -488,6 +526,7 @@ public:
         QList<QPair<int, int>> counted;
         for (const QPair<int, int> &run : qAsConst(m_runs))
             counted << qMakePair(run.first, run.second - run.first + 1);
+        m_book->cellsChanged();
         m_book->calc->removeRowRuns(m_sheet, counted);
         Block &copied = m_book->copied;
         if (copied.sheet != m_sheet)
@@ -600,10 +639,10 @@ public:
     Answer call(const QString &name, const QVariantList &arguments) override
     {
         if (name == QLatin1String("Count"))
-            return value(m_book->calc->sheetCount());
+            return value(m_book->sheetCount());
         if (name == QLatin1String("Item") && arguments.size() == 1) {
             const int index = arguments.at(0).toInt();
-            if (index < 1 || index > m_book->calc->sheetCount())
+            if (index < 1 || index > m_book->sheetCount())
                 return value(QVariant());
             return object(std::make_shared<Worksheet>(m_book, index - 1));
         }
@@ -724,7 +763,7 @@ OfficeStandIn::Answer ExcelStandIn::call(const QString &name, const QVariantList
     }
     const std::shared_ptr<Workbook> &book = m_state->active;
     if (name == QLatin1String("DecimalSeparator"))
-        return value(book ? book->calc->decimalSeparator() : QStringLiteral("."));
+        return value(book ? book->decimalSeparator() : QStringLiteral("."));
     if (name == QLatin1String("Selection"))
         return object(book ? std::make_shared<Cells>(book, book->selection) : nullptr);
     if (name == QLatin1String("ActiveCell")) {

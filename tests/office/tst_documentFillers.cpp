@@ -36,6 +36,30 @@ OfficeDocumentFiller::RowResolver rowTexts()
     };
 }
 
+// A flat spreadsheet of one sheet "S1" of the rows given (as their XML), with the automatic
+// styles given.
+bool writeFlatSheet(const QString &path, const QString &styles, const QString &rows)
+{
+    QFile flat(path);
+    if (!flat.open(QIODevice::WriteOnly))
+        return false;
+    flat.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+                "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+                "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+                "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+                "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\" "
+                "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:automatic-styles>"
+                + styles + "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"S1\">"
+                + rows + "</table:table></office:spreadsheet></office:body></office:document>")
+                   .toUtf8());
+    return flat.error() == QFile::NoError;
+}
+
 } // namespace
 
 // The Word and Excel fillers of the form documents on the private office: list regions repeated
@@ -52,6 +76,8 @@ private slots:
     void wordValueFormAndListPictures();
     void excelCopiesKeepTheirPlaceAndHiddenColumns();
     void excelCellsBecomeWhatTypingMakesThem();
+    void excelCopiesKeepNotesBoldPartsAndPictures_data();
+    void excelCopiesKeepNotesBoldPartsAndPictures();
     void typedTextsKnownHere_data();
     void typedTextsKnownHere();
     void excelRegionCallsDoNotGrowWithItsRows();
@@ -228,7 +254,8 @@ void TestDocumentFillers::excelCopiesKeepTheirPlaceAndHiddenColumns()
     {
         CalcAutomation calc;
         QVERIFY(calc.open("private:factory/scalc", true, false));
-        const QList<QStringList> cells{{"Head [Title]"}, {}, {}, {}, {"[Sales...]"}, {"[No]", "[Name]", "", "[Sum]"},
+        // The start marker is written with an ellipsis character.
+        const QList<QStringList> cells{{"Head [Title]"}, {}, {}, {}, {QString("[Sales") + QChar(0x2026) + "]"}, {"[No]", "[Name]", "", "[Sum]"},
                                        {"x", "[Del(C=no?1)]"}, {"y"}, {"[...Sales]"}, {"Total [total.Sum]"},
                                        {"[Del(1)]gone"}, {"after"}};
         for (int r = 0; r < cells.size(); ++r)
@@ -285,45 +312,34 @@ void TestDocumentFillers::excelCopiesKeepTheirPlaceAndHiddenColumns()
 void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
 {
     // A region row of a general cell, a text cell, a formula on the first cell, a text that
-    // reads as a number and a date cell.
+    // reads as a number, a date cell and a date in words.
     const QString path = m_dir.filePath("typed.fods");
-    QFile flat(path);
-    QVERIFY(flat.open(QIODevice::WriteOnly));
     const auto text = [](const QString &cell, const QString &style = QString()) -> QString {
         return (style.isEmpty() ? QString("<table:table-cell") : "<table:table-cell table:style-name=\"" + style + "\"")
                + " office:value-type=\"string\"><text:p>" + cell + "</text:p></table:table-cell>";
     };
-    flat.write(("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
-                "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-                "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
-                "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
-                "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\" "
-                "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:automatic-styles>"
-                "<number:text-style style:name=\"N1\"><number:text-content/></number:text-style>"
-                "<number:date-style style:name=\"N2\"><number:year number:style=\"long\"/><number:text>-</number:text>"
-                "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
-                "</number:date-style>"
-                "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
-                "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
-                "</office:automatic-styles><office:body><office:spreadsheet><table:table table:name=\"S1\">"
-                "<table:table-row>" + text("[Rows...]") + "</table:table-row><table:table-row>" + text("[Sum]")
-                + text("[Sum]", "ce1")
-                + "<table:table-cell table:formula=\"of:=[.A2]*2\" office:value-type=\"float\" office:value=\"0\"/>"
-                + text("007") + text("[When]", "ce2") + "</table:table-row><table:table-row>" + text("[...Rows]")
-                + "</table:table-row></table:table></office:spreadsheet></office:body></office:document>")
-                   .toUtf8());
-    flat.close();
+    QVERIFY(writeFlatSheet(path,
+                           "<number:text-style style:name=\"N1\"><number:text-content/></number:text-style>"
+                           "<number:date-style style:name=\"N2\"><number:year number:style=\"long\"/><number:text>-</number:text>"
+                           "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
+                           "</number:date-style>"
+                           "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+                           "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>",
+                           "<table:table-row>" + text("[Rows...]") + "</table:table-row><table:table-row>" + text("[Sum]")
+                               + text("[Sum]", "ce1")
+                               + "<table:table-cell table:formula=\"of:=[.A2]*2\" office:value-type=\"float\" office:value=\"0\"/>"
+                               + text("007") + text("[When]", "ce2") + text("[Date(When)]") + "</table:table-row><table:table-row>"
+                               + text("[...Rows]") + "</table:table-row>"));
     FileOpenerRecorder desktop;
     ExcelDocumentFiller excel;
     QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
     ExcelDocumentFiller::Region region;
     QCOMPARE(excel.prepareRegion("[Rows...]", "[...Rows]", 2, &region), ExcelDocumentFiller::Prepared);
-    const QList<QStringList> values{{"0012", "2015-01-15"}, {"3.5", "2015-02-01"}};
+    const QList<QStringList> values{{"0012", "2015-01-15", "January 15, 2015."}, {"3.5", "2015-02-01", "February 1, 2015."}};
     const auto resolve = [&values](int row, const QStringList &, QHash<QString, QString> *texts, QHash<QString, QString> *) {
         texts->insert("[Sum]", values.at(row).at(0));
         texts->insert("[When]", values.at(row).at(1));
+        texts->insert("[Date(When)]", values.at(row).at(2));
     };
     QCOMPARE(excel.fillRegion(&region, 2, resolve, nullptr), OfficeDocumentFiller::Filled);
     excel.show();
@@ -331,10 +347,65 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
     CalcAutomation shown;
     QVERIFY(shown.open(desktop.opened.first(), true, false));
     // The general cell takes a number, the text cell keeps the text, the date cell a date; the
-    // formula follows its row and the text stays a text.
+    // formula follows its row and the text stays a text; the date in words stays words.
     QCOMPARE(shown.sheetFormulas(0, 0, 0, -1, -1),
-             (QList<QStringList>{{"12", "'0012", "=A1*2", "'007", "42019"}, {"3.5", "'3.5", "=A2*2", "'007", "42036"}}));
+             (QList<QStringList>{{"12", "'0012", "=A1*2", "'007", "42019", "'January 15, 2015."},
+                                 {"3.5", "'3.5", "=A2*2", "'007", "42036", "'February 1, 2015."}}));
     shown.closeDocument();
+}
+
+void TestDocumentFillers::excelCopiesKeepNotesBoldPartsAndPictures_data()
+{
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<int>("filled");
+    QTest::addColumn<QString>("copies");
+    const QString anna = "Anna(note: ask)|say *hi*(note: ask)|{picture}|10\n";
+    const QString bob = "Bob(note: ask)|say *hi*(note: ask)|{picture}|20\n";
+    QTest::newRow("three rows") << 3 << 3 << anna + bob + "Ivan(note: ask)|say *hi*(note: ask)|{picture}|0.5\n";
+    QTest::newRow("a copy no row came for goes with its picture") << 3 << 2 << anna + bob;
+    QTest::newRow("without rows the region goes with its picture") << 0 << 0 << QString();
+}
+
+void TestDocumentFillers::excelCopiesKeepNotesBoldPartsAndPictures()
+{
+    QFETCH(int, counted);
+    QFETCH(int, filled);
+    QFETCH(QString, copies);
+    VEXA_REQUIRE_TOOL("python3");
+    // A region row of a placeholder with a note, a text with a bold part and a note, a picture
+    // in its cell; a note and a picture outside the region.
+    QFile picture(m_picture);
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+    const QString frame = "<draw:frame draw:name=\"logo\" svg:width=\"1cm\" svg:height=\"0.5cm\" svg:x=\"0.1cm\" "
+                          "svg:y=\"0.1cm\"><draw:image><office:binary-data>"
+                          + QString::fromLatin1(picture.readAll().toBase64()) + "</office:binary-data></draw:image></draw:frame>";
+    const auto cell = [](const QString &inside) -> QString {
+        return "<table:table-cell office:value-type=\"string\">" + inside + "</table:table-cell>";
+    };
+    const QString note = "<office:annotation><text:p>ask</text:p></office:annotation>";
+    const QString path = m_dir.filePath("notes.fods");
+    QVERIFY(writeFlatSheet(
+        path,
+        "<style:style style:name=\"T1\" style:family=\"text\"><style:text-properties fo:font-weight=\"bold\"/></style:style>",
+        "<table:table-row>" + cell(note + "<text:p>Head</text:p>") + cell("<text:p>[Title]</text:p>") + "</table:table-row>"
+            + "<table:table-row>" + cell("<text:p>[Rows...]</text:p>") + "</table:table-row><table:table-row>"
+            + cell(note + "<text:p>[Name]</text:p>") + cell(note + "<text:p>say <text:span text:style-name=\"T1\">hi</text:span></text:p>")
+            + "<table:table-cell>" + frame + "</table:table-cell>" + cell("<text:p>[Sum]</text:p>") + "</table:table-row>"
+            + "<table:table-row>" + cell("<text:p>[...Rows]</text:p>") + "</table:table-row><table:table-row>"
+            + cell("<text:p>after</text:p>") + "<table:table-cell>" + frame + "</table:table-cell></table:table-row>"));
+    FileOpenerRecorder desktop;
+    ExcelDocumentFiller excel;
+    QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
+    ExcelDocumentFiller::Region region;
+    QCOMPARE(excel.prepareRegion("[Rows...]", "[...Rows]", counted, &region), ExcelDocumentFiller::Prepared);
+    QCOMPARE(excel.fillRegion(&region, filled, rowTexts(), nullptr), OfficeDocumentFiller::Filled);
+    QVERIFY(excel.fillEverywhere({{"[Title]", "Q1"}}, {}));
+    excel.show();
+    QCOMPARE(desktop.opened.size(), 1);
+    const ToolResult read =
+        runTool("python3", {qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + "/office/data/sheetCells.py", desktop.opened.first()});
+    QCOMPARE(read.exitCode, 0);
+    QCOMPARE(QString::fromUtf8(read.out), QString("sheet S1\nHead(note: ask)|Q1\n" + copies + "after|{picture}\n"));
 }
 
 void TestDocumentFillers::typedTextsKnownHere_data()

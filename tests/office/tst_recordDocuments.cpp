@@ -26,8 +26,8 @@ namespace {
 const QString longTags = "A^&B\n" + QString(591, 'y') + "END!";
 const QString eanCode = "400638133393";
 
-const QStringList placeholders{"[Name]", "[Born]", "[City.Title]", "[Groups]", "[Tags]", "[Barcode(Status)]",
-                               "[Code128(Name,40)]", "[Unknown]"};
+const QStringList placeholders{"[Name]", "[Born]", "[City.Title]", "[Groups]", "[Tags]", "[Date(Born)]",
+                               "[Barcode(Status)]", "[Code128(Name,40)]", "[Unknown]"};
 
 } // namespace
 
@@ -171,9 +171,11 @@ void TestRecordDocuments::cardOfEachKind()
         QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
         QString text = QString::fromUtf8(file.readAll());
         text.remove(QChar(0xFEFF));
-        for (const QString &value : QStringList{"Anna", born, "Minsk", "red, blue", QString(591, 'y') + "END!", "A^&B"})
+        // The date in words stays words, also in a cell of a spreadsheet.
+        for (const QString &value :
+             QStringList{"Anna", born, "Minsk", "red, blue", QString(591, 'y') + "END!", "A^&B", "January 1, 2000."})
             QVERIFY2(text.contains(value), qPrintable(shown + " lacks " + value.left(20) + "\n" + text.left(300)));
-        for (const QString &used : placeholders.mid(0, 5))
+        for (const QString &used : placeholders.mid(0, 6))
             QVERIFY2(!text.contains(used), qPrintable(shown + " keeps " + used));
         QVERIFY2(text.contains("[Unknown]"), qPrintable(shown));
     }

@@ -5,13 +5,18 @@
 
 #include <com/sun/star/awt/Point.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
+#include <com/sun/star/sheet/XSheetAnnotation.hpp>
+#include <com/sun/star/sheet/XSheetAnnotations.hpp>
+#include <com/sun/star/sheet/XSheetAnnotationsSupplier.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XCellFormatRangesSupplier.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
@@ -26,6 +31,7 @@
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/XSimpleText.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/util/XReplaceable.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
@@ -252,8 +258,26 @@ public:
             lines->getRows()->insertByIndex(before, count);
             const int shift = first >= before ? count : 0;
             const sal_Int32 lastColumn = usedArea(sheet).EndColumn;
-            pasteRepeated(sheet->getCellRangeByPosition(0, first + shift, lastColumn, last + shift),
-                          sheet->getCellRangeByPosition(0, before, lastColumn, before + count - 1));
+            const uno::Reference<table::XCellRange> source =
+                sheet->getCellRangeByPosition(0, first + shift, lastColumn, last + shift);
+            // Without pictures and notes on the sheet the block is pasted over all copies at
+            // once. Else it goes in once, then what stands is pasted behind itself until the
+            // copies are made: each paste is of its own size, so that the pictures anchored in
+            // the rows and the notes of their cells come with every copy, and the pastes are as
+            // many as the copies' doublings.
+            if (!hasShapesOrNotes(sheet)) {
+                pasteRepeated(source, sheet->getCellRangeByPosition(0, before, lastColumn, before + count - 1));
+                return true;
+            }
+            const int height = last - first + 1;
+            pasteRepeated(source, sheet->getCellRangeByPosition(0, before, lastColumn, before + height - 1));
+            for (int made = 1; made < copies;) {
+                const int more = qMin(made, copies - made);
+                pasteRepeated(sheet->getCellRangeByPosition(0, before, lastColumn, before + more * height - 1),
+                              sheet->getCellRangeByPosition(0, before + made * height, lastColumn,
+                                                            before + (made + more) * height - 1));
+                made += more;
+            }
             return true;
         });
     }
@@ -261,6 +285,7 @@ public:
     {
         guarded<bool>("Excel::removeRows", false, [&] {
             uno::Reference<table::XColumnRowRange> rows(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            removeAnchoredShapes(rows, {qMakePair(first, count)});
             rows->getRows()->removeByIndex(first, count);
             return true;
         });
@@ -274,6 +299,7 @@ public:
             // run (the view's deletion of many selected runs at once makes this office abort).
             QList<QPair<int, int>> ordered = runs;
             std::sort(ordered.begin(), ordered.end());
+            removeAnchoredShapes(lines, ordered);
             withoutUndo([&] {
                 for (int i = int(ordered.size()) - 1; i >= 0; --i)
                     rows->removeByIndex(ordered.at(i).first, ordered.at(i).second);
@@ -407,6 +433,16 @@ public:
             uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
             const uno::Reference<table::XCellRange> range =
                 one->getCellRangeByPosition(left, top, left + width - 1, top + int(rows.size()) - 1);
+            // The office drops the notes of the cells it writes; they are put back after.
+            const uno::Reference<sheet::XSheetAnnotations> notes =
+                uno::Reference<sheet::XSheetAnnotationsSupplier>(one, uno::UNO_QUERY_THROW)->getAnnotations();
+            QList<QPair<table::CellAddress, OUString>> kept;
+            for (sal_Int32 i = 0, count = notes->getCount(); i < count; ++i) {
+                const uno::Reference<sheet::XSheetAnnotation> note(notes->getByIndex(i), uno::UNO_QUERY_THROW);
+                const table::CellAddress at = note->getPosition();
+                if (at.Row >= top && at.Row < top + int(rows.size()) && at.Column >= left && at.Column < left + width)
+                    kept << qMakePair(at, uno::Reference<text::XSimpleText>(note, uno::UNO_QUERY_THROW)->getString());
+            }
             // Without a formula the block goes in as values, which the office takes many times
             // faster than texts it reads as typed.
             if (formulas) {
@@ -416,6 +452,8 @@ public:
                 const uno::Sequence<uno::Sequence<uno::Any>> values = toValueArray(rows, width);
                 withoutUndo([&] { uno::Reference<sheet::XCellRangeData>(range, uno::UNO_QUERY_THROW)->setDataArray(values); });
             }
+            for (const QPair<table::CellAddress, OUString> &note : qAsConst(kept))
+                notes->insertNew(note.first, note.second);
             return true;
         });
     }
@@ -423,30 +461,38 @@ public:
     QList<QStringList> numberFormats(int sheetIndex, int top, int left, int bottom, int right) override
     {
         return guarded<QList<QStringList>>("Excel::numberFormats", {}, [&] {
+            QList<QStringList> rows;
+            if (top < 0 || left < 0 || bottom < top || right < left)
+                return rows;
             uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
             const uno::Reference<util::XNumberFormats> formats =
                 uno::Reference<util::XNumberFormatsSupplier>(m_model, uno::UNO_QUERY_THROW)->getNumberFormats();
             const sal_Int32 standard =
                 uno::Reference<util::XNumberFormatTypes>(formats, uno::UNO_QUERY_THROW)->getStandardIndex(language());
+            for (int row = top; row <= bottom; ++row)
+                rows << QVector<QString>(right - left + 1).toList();
+            // The block's parts of one format each, read part by part rather than cell by cell.
+            const uno::Reference<container::XIndexAccess> parts =
+                uno::Reference<sheet::XCellFormatRangesSupplier>(sheet->getCellRangeByPosition(left, top, right, bottom),
+                                                                 uno::UNO_QUERY_THROW)
+                    ->getCellFormatRanges();
             QHash<sal_Int32, QString> named;
-            QList<QStringList> rows;
-            for (int row = top; row <= bottom; ++row) {
-                QStringList line;
-                for (int column = left; column <= right; ++column) {
-                    const sal_Int32 key = uno::Reference<beans::XPropertySet>(sheet->getCellByPosition(column, row),
-                                                                              uno::UNO_QUERY_THROW)
-                                              ->getPropertyValue("NumberFormat")
-                                              .get<sal_Int32>();
-                    if (!named.contains(key)) {
-                        const uno::Reference<beans::XPropertySet> format = formats->getByKey(key);
-                        named.insert(key, key == standard ? QStringLiteral("General")
-                                          : format->getPropertyValue("Type").get<sal_Int16>() == util::NumberFormat::TEXT
-                                              ? QStringLiteral("@")
-                                              : toQ(format->getPropertyValue("FormatString").get<OUString>()));
-                    }
-                    line << named.value(key);
+            for (sal_Int32 i = 0; i < parts->getCount(); ++i) {
+                const uno::Reference<beans::XPropertySet> part(parts->getByIndex(i), uno::UNO_QUERY_THROW);
+                const sal_Int32 key = part->getPropertyValue("NumberFormat").get<sal_Int32>();
+                if (!named.contains(key)) {
+                    const uno::Reference<beans::XPropertySet> format = formats->getByKey(key);
+                    named.insert(key, key == standard ? QStringLiteral("General")
+                                      : format->getPropertyValue("Type").get<sal_Int16>() == util::NumberFormat::TEXT
+                                          ? QStringLiteral("@")
+                                          : toQ(format->getPropertyValue("FormatString").get<OUString>()));
                 }
-                rows << line;
+                const table::CellRangeAddress at =
+                    uno::Reference<sheet::XCellRangeAddressable>(part, uno::UNO_QUERY_THROW)->getRangeAddress();
+                for (int row = qMax<int>(at.StartRow, top); row <= qMin<int>(at.EndRow, bottom); ++row) {
+                    for (int column = qMax<int>(at.StartColumn, left); column <= qMin<int>(at.EndColumn, right); ++column)
+                        rows[row - top][column - left] = named.value(key);
+                }
             }
             return rows;
         });
@@ -463,6 +509,35 @@ private:
     lang::Locale language() const
     {
         return uno::Reference<beans::XPropertySet>(m_model, uno::UNO_QUERY_THROW)->getPropertyValue("CharLocale").get<lang::Locale>();
+    }
+    static bool hasShapesOrNotes(const uno::Reference<sheet::XSpreadsheet> &sheet)
+    {
+        return uno::Reference<drawing::XDrawPageSupplier>(sheet, uno::UNO_QUERY_THROW)->getDrawPage()->getCount() > 0
+               || uno::Reference<sheet::XSheetAnnotationsSupplier>(sheet, uno::UNO_QUERY_THROW)->getAnnotations()->getCount() > 0;
+    }
+    // The pictures and shapes anchored in cells of the runs of rows (first row, number of rows)
+    // go, as they would with their rows in Excel; the office would move them to the row below.
+    static void removeAnchoredShapes(const uno::Reference<table::XColumnRowRange> &sheet, const QList<QPair<int, int>> &runs)
+    {
+        const uno::Reference<drawing::XDrawPage> page =
+            uno::Reference<drawing::XDrawPageSupplier>(sheet, uno::UNO_QUERY_THROW)->getDrawPage();
+        QList<uno::Reference<drawing::XShape>> gone;
+        for (sal_Int32 i = 0; i < page->getCount(); ++i) {
+            const uno::Reference<beans::XPropertySet> shape(page->getByIndex(i), uno::UNO_QUERY);
+            const uno::Reference<sheet::XCellAddressable> cell(shape.is() ? shape->getPropertyValue("Anchor") : uno::Any(),
+                                                               uno::UNO_QUERY);
+            if (!cell.is())
+                continue;
+            const sal_Int32 row = cell->getCellAddress().Row;
+            for (const QPair<int, int> &run : runs) {
+                if (row >= run.first && row < run.first + run.second) {
+                    gone << uno::Reference<drawing::XShape>(shape, uno::UNO_QUERY);
+                    break;
+                }
+            }
+        }
+        for (const uno::Reference<drawing::XShape> &shape : qAsConst(gone))
+            page->remove(shape);
     }
     // The used area of a sheet from A1: a cursor from A1 stretched to its end is that range.
     static uno::Reference<sheet::XSheetCellCursor> usedRange(const uno::Reference<sheet::XSpreadsheet> &sheet)

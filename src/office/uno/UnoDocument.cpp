@@ -170,8 +170,11 @@ bool UnoDocument::show()
         const QString suffix = m_kind == Text ? (m_msFormat ? QStringLiteral("docx") : QStringLiteral("odt"))
                                               : (m_msFormat ? QStringLiteral("xlsx") : QStringLiteral("ods"));
         const QString path = OfficeStarter::shownFilePath(name, suffix);
+        // No page picture of the document goes into the file: drawing it lays out the first page,
+        // which costs an OpenDocument file more than storing its contents.
         const OfficeProperties properties = {{QStringLiteral("FilterName"), filterOf(suffix)},
-                                             {QStringLiteral("Overwrite"), true}};
+                                             {QStringLiteral("Overwrite"), true},
+                                             {QStringLiteral("NoThumbnail"), true}};
         storable->storeToURL(fileUrl(path), unoText::toProperties(properties));
         close();
         m_shown = true;
