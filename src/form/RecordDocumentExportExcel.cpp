@@ -77,7 +77,7 @@ void RecordDocumentExport::excelCreateDocument()
     m_excel->reapplyWrapText();
     MainWindow::processUiEvents();
     // The workbook now belongs to the user; Excel stays open with it.
-    m_excel->show();
+    const bool shown = m_excel->show();
     m_excel.reset();
-    finish();
+    finish(shown ? QString() : OfficeSession::documentFailedText());
 }

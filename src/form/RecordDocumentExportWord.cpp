@@ -55,7 +55,7 @@ void RecordDocumentExport::wordCreateDocument()
     }
     m_word->replaceEverywhere({{QStringLiteral("''"), QStringLiteral("\"")}});
     // The document now belongs to the user; the office stays open with it.
-    m_word->show();
+    const bool shown = m_word->show();
     m_word.reset();
-    finish();
+    finish(shown ? QString() : OfficeSession::documentFailedText());
 }

@@ -105,10 +105,10 @@ void ExcelDocumentFiller::removeEndMarkRows()
     });
 }
 
-void ExcelDocumentFiller::show()
+bool ExcelDocumentFiller::show()
 {
     if (!m_app)
-        return;
+        return false;
     if (m_calcTemplate)
         removeEndMarkRows();
     for (const QPair<int, int> &hidden : qAsConst(m_hiddenColumns)) {
@@ -119,12 +119,13 @@ void ExcelDocumentFiller::show()
     }
     OfficeClipboard::clear();
     processEvents();
-    m_app->setProperty("Visible", true);
+    const bool shown = m_app->setProperty("Visible", true);
     if (m_workbook)
         m_workbook->dynamicCall("Activate()");
     delete m_app;
     m_app = nullptr;
     m_workbook = nullptr;
+    return shown;
 }
 
 OfficeObject *ExcelDocumentFiller::sheet(int number)

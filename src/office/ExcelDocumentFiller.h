@@ -117,7 +117,7 @@ public:
 
     // Shows the workbook; one made from a Calc template first loses the rows of its starter's end
     // mark (templateVocabulary::calcEndMark, alone in column A).
-    void show() override;
+    bool show() override;
     void abort() override;
 
 private:

@@ -787,13 +787,16 @@ bool ExcelStandIn::write(const QString &name, const QVariant &value)
         return true;
     }
     if (name == QLatin1String("Visible")) {
+        // As Excel's automation fails when the application cannot show its workbooks: one the
+        // office could not write or hand over makes the property fail.
+        bool shown = true;
         if (value.toBool()) {
             for (const std::shared_ptr<Workbook> &book : qAsConst(m_state->books)) {
                 if (!book->shown)
-                    book->shown = book->calc->setVisible(true);
+                    shown = (book->shown = book->calc->setVisible(true)) && shown;
             }
         }
-        return true;
+        return shown;
     }
     return name == QLatin1String("DisplayAlerts") || name == QLatin1String("ScreenUpdating")
            || name == QLatin1String("WindowState");

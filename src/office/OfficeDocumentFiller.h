@@ -16,7 +16,7 @@ class OfficeObject;
 // replacement takes, and the guard of the office clipboard.
 //
 // A filler lives for one export. It ends in one of two ways: show() hands the document to the
-// user; abort() closes it unsaved. Either way its automation objects are released; a filler
+// user (false when the office could not write or hand it over); abort() closes it unsaved. Either way its automation objects are released; a filler
 // destroyed while its document is open aborts. A long export can be cancelled by the user
 // between its steps (setCancelCheck): it then aborts, so no half-made document stays open and
 // nothing is written.
@@ -41,7 +41,7 @@ public:
     ~OfficeDocumentFiller() override;
 
     bool isOpen() const;
-    virtual void show() = 0;
+    virtual bool show() = 0;
     virtual void abort() = 0;
 
     // Serves pending events between the steps of long work, the progress overlay's Cancel

@@ -81,21 +81,22 @@ void WordDocumentFiller::abort()
     quit();
 }
 
-void WordDocumentFiller::show()
+bool WordDocumentFiller::show()
 {
     if (!m_app)
-        return;
+        return false;
     OfficeClipboard::clear();
     if (m_document)
         m_document->dynamicCall("SetSaved(QVariant)", true);
     processEvents();
-    m_app->setProperty("Visible", true);
+    const bool shown = m_app->setProperty("Visible", true);
     if (m_document)
         m_document->dynamicCall("Activate()");
     m_app->dynamicCall("Activate()");
     delete m_app;
     m_app = nullptr;
     m_document = nullptr;
+    return shown;
 }
 
 bool WordDocumentFiller::execute(OfficeObject *find, const QString &findText, bool matchCase, int wrap,

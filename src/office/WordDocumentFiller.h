@@ -87,7 +87,7 @@ public:
     // The same, whether a deletion holds decided by the caller.
     void applyDeletions(const DeletionTest &holds);
 
-    void show() override;
+    bool show() override;
     void abort() override;
 
 private:

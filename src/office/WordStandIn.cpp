@@ -1023,13 +1023,16 @@ bool WordStandIn::write(const QString &name, const QVariant &value)
         return true;
     }
     if (name == QLatin1String("Visible")) {
+        // As Word's automation fails when the application cannot show its documents: one the
+        // office could not write or hand over makes the property fail.
+        bool shown = true;
         if (value.toBool()) {
             for (const std::shared_ptr<Document> &document : qAsConst(m_state->documents)) {
                 if (!document->shown)
-                    document->shown = document->office()->setVisible(true);
+                    shown = (document->shown = document->office()->setVisible(true)) && shown;
             }
         }
-        return true;
+        return shown;
     }
     return name == QLatin1String("ScreenUpdating") || name == QLatin1String("WindowState")
            || name == QLatin1String("DisplayAlerts");

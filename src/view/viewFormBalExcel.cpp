@@ -122,7 +122,10 @@ void viewFormBal::excel_showDocument()
 {
     if (!m_excelBook || cancelledByUser())
         return;
-    m_excelBook->show();
+    if (!m_excelBook->show()) {
+        abortExport(OfficeSession::documentFailedText());
+        return;
+    }
     m_excelBook.reset();
     finishExport();
 }

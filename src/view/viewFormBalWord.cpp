@@ -131,7 +131,10 @@ void viewFormBal::word_showDocument()
 {
     if (!m_wordDoc)
         return;
-    m_wordDoc->show();
+    if (!m_wordDoc->show()) {
+        abortExport(OfficeSession::documentFailedText());
+        return;
+    }
     m_wordDoc.reset();
     finishExport();
 }

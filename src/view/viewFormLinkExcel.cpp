@@ -161,7 +161,10 @@ void viewFormLink::excel_showDocument()
     if (cancelledByUser())
         return;
     // The workbook stays open in the office; the automation objects go.
-    excelBook->show();
+    if (!excelBook->show()) {
+        abortExport(QStringLiteral("the workbook could not be shown"), OfficeSession::documentFailedText());
+        return;
+    }
     excelBook.reset();
     finishExport();
 }

@@ -228,7 +228,10 @@ void viewFormLink::word_processFields()
     wordFiller->applyDeletions(exportTables->values());
     if (templateType == TT_Word)
         wordFiller->replaceEverywhere({{QStringLiteral("''"), QStringLiteral("\"")}});
-    wordFiller->show();
+    if (!wordFiller->show()) {
+        abortExport(QStringLiteral("the document could not be shown"), OfficeSession::documentFailedText());
+        return;
+    }
     wordFiller.reset();
     finishExport();
 }

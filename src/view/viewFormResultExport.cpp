@@ -643,7 +643,10 @@ bool viewFormResult::cancelledByUser()
 
 void viewFormResult::finishExport()
 {
-    m_document->filler()->show();
+    if (!m_document->filler()->show()) {
+        abortExport(OfficeSession::documentFailedText());
+        return;
+    }
     m_documentProgressTimer->stop();
     m_mainWindow->hideProgress();
     m_document.reset();

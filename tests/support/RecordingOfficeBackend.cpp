@@ -55,7 +55,7 @@ public:
     {
         if (visible)
             record("show");
-        return m_open;
+        return m_open && m_office->showable;
     }
     QString title() const override { return m_path; }
     void setTitle(const QString &) override {}
@@ -185,7 +185,7 @@ public:
     {
         if (visible)
             record("show");
-        return m_open;
+        return m_open && m_office->showable;
     }
     void closeDocument() override
     {

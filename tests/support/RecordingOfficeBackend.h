@@ -31,6 +31,9 @@ public:
 
     // False: as in a program built without an office back end.
     bool startable = true;
+    // False: documents are not written or handed to the desktop when shown, as when the disk is
+    // full or the office went away.
+    bool showable = true;
 
     bool canStart() const override { return startable; }
     bool usesProcess() const override { return false; }

@@ -95,6 +95,8 @@ private slots:
     void serverListNamingPaths();
     void cancelledLongDocument_data();
     void cancelledLongDocument();
+    void documentNotShownIsTold_data();
+    void documentNotShownIsTold();
 
 private:
     // The window of the source, its requests answered by the engine through the hub (a
@@ -371,6 +373,53 @@ void TestDocumentsBadInput::cancelledLongDocument()
     }
     QCOMPARE(m_office.calls.filter("show").size(), 1);
     QVERIFY2(m_office.textOf(path).count("row ") > 1, qPrintable(m_office.textOf(path)));
+}
+
+void TestDocumentsBadInput::documentNotShownIsTold_data()
+{
+    QTest::addColumn<int>("source");
+    QTest::addColumn<QString>("suffix");
+    const QStringList names{"record window card", "link form card", "link form without card", "result list", "balance card"};
+    for (const QString suffix : {"dotx", "xltx"}) {
+        for (int source = RecordWindow; source <= BalanceCard; ++source)
+            QTest::newRow(qPrintable(names.at(source) + " " + suffix)) << source << suffix;
+    }
+}
+
+// The office cannot write the finished document or hand it over: the user is told, as for any
+// document that could not be made, and the next one can be asked for.
+void TestDocumentsBadInput::documentNotShownIsTold()
+{
+    QFETCH(int, source);
+    QFETCH(QString, suffix);
+    m_window->officeSuiteFound = true;
+    m_window->wordVersion = 16;
+    m_window->excelVersion = 16;
+    const QString path = placeTemplate(Source(source), "card." + suffix, "Card of [Name]\n");
+    if (suffix == "xltx") {
+        m_office.texts.remove(path);
+        m_office.sheets.insert(path, {{{"Card of [Name]"}}});
+    }
+    FakeHub hub;
+    QAbstractButton *button = documentsButton(openSource(Source(source), &hub));
+    QVERIFY(button);
+    DialogAnswerer answers;
+    QStringList listed;
+    chooseFirst(&answers, &listed);
+    answers.clickButton("OK");
+    FileOpenerRecorder desktop;
+    m_office.showable = false;
+    button->click();
+    while (hub.flush() > 0) {
+    }
+    m_office.showable = true;
+    QCOMPARE(listed, QStringList{"card"});
+    QVERIFY(m_office.calls.contains("show"));
+    QCOMPARE(answers.answered(), 2);
+    QCOMPARE(answers.seenTexts().last(), QString("The document could not be made from the template."));
+    QVERIFY(desktop.opened.isEmpty());
+    QTRY_VERIFY(!m_window->isProgressShown());
+    QVERIFY(button->isEnabled());
 }
 
 VEXA_TEST_MAIN(TestDocumentsBadInput)
