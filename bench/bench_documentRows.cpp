@@ -5,7 +5,7 @@
 #include "classes/Translator.h"
 #include "classes/templateVocabulary.h"
 #include "classes/vexaResources.h"
-#include "office/DocumentValues.h"
+#include "documents/DocumentValues.h"
 
 #include <benchmark/benchmark.h>
 

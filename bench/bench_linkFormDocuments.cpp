@@ -16,7 +16,7 @@
 
 #include "OM/omLinkTree.h"
 #include "aList/avListLink.h"
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 #include "classes/templateVocabulary.h"
 #include "data/requestText.h"
 #include "office/CalcAutomation.h"

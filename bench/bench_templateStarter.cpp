@@ -7,7 +7,7 @@
 #include "structureText.h"
 
 #include "OM/omObject.h"
-#include "classes/TemplateStarter.h"
+#include "documents/TemplateStarter.h"
 #include "classes/usefulFunctions.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeSession.h"

@@ -9,7 +9,7 @@
 #include "aList/areaList.h"
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
-#include "form/RecordDocumentExport.h"
+#include "documents/RecordDocumentExport.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

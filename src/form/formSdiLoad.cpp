@@ -7,7 +7,7 @@
 #include "aFilter/areaFilter.h"
 #include "aList/areaList.h"
 #include "data/requestText.h"
-#include "form/RecordDocumentExport.h"
+#include "documents/RecordDocumentExport.h"
 
 #include <QDebug>
 

@@ -10,7 +10,7 @@
 #include "classes/Translator.h"
 #include "classes/fileTransfer.h"
 #include "data/requestText.h"
-#include "form/RecordDocumentExport.h"
+#include "documents/RecordDocumentExport.h"
 
 #include <QDebug>
 #include <QFileInfo>

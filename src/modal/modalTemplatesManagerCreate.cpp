@@ -1,7 +1,7 @@
 #include "modalTemplatesManager.h"
 
 #include "MainWindow.h"
-#include "classes/TemplateStarter.h"
+#include "documents/TemplateStarter.h"
 #include "classes/Translator.h"
 #include "classes/templateVocabulary.h"
 #include "data/OfficeTemplateConverter.h"

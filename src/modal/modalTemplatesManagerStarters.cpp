@@ -2,7 +2,7 @@
 
 #include "MainWindow.h"
 #include "OM/omObject.h"
-#include "classes/TemplateStarter.h"
+#include "documents/TemplateStarter.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeObject.h"
 #include "office/WriterAutomation.h"

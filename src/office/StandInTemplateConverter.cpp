@@ -1,7 +1,7 @@
 #include "StandInTemplateConverter.h"
 
 #include "OfficeObject.h"
-#include "classes/TemplateStarter.h"
+#include "documents/TemplateStarter.h"
 
 #include <QDebug>
 #include <QDir>

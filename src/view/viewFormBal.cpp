@@ -7,12 +7,12 @@
 #include "aDetail/avCardBal.h"
 #include "aFilter/avFilterBal.h"
 #include "aList/avListBal.h"
-#include "classes/BalanceDocument.h"
+#include "documents/BalanceDocument.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
 #include "data/requestText.h"
-#include "office/WordDocumentFiller.h"
+#include "documents/WordDocumentFiller.h"
 #include "view/formTemplates.h"
 
 #include <QDebug>

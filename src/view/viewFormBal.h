@@ -3,7 +3,7 @@
 #include "classes/Enums.h"
 #include "classes/TextFunc.h"
 #include "classes/templateVocabulary.h"
-#include "office/ExcelDocumentFiller.h"
+#include "documents/ExcelDocumentFiller.h"
 #include "view/viewForm.h"
 
 #include <QHash>

@@ -8,7 +8,7 @@
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "aList/avSublist.h"
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 #include "classes/TextFunc.h"
 #include "classes/iniFile.h"
 

@@ -2,9 +2,9 @@
 
 #include "classes/Enums.h"
 #include "classes/templateVocabulary.h"
-#include "office/ExcelDocumentFiller.h"
+#include "documents/ExcelDocumentFiller.h"
 #include "office/OfficeObject.h"
-#include "office/WordDocumentFiller.h"
+#include "documents/WordDocumentFiller.h"
 #include "view/viewForm.h"
 
 #include <QByteArray>

@@ -13,7 +13,7 @@
 #include "data/dbHelper.h"
 #include "data/requestText.h"
 #include "view/formTemplates.h"
-#include "view/resultDocument.h"
+#include "documents/resultDocument.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "OM/field/omNumberField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
-#include "classes/BalanceDocument.h"
+#include "documents/BalanceDocument.h"
 #include "classes/TextFunc.h"
 #include "classes/usefulFunctions.h"
 #include "data/Germ.h"

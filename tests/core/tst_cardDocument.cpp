@@ -4,7 +4,7 @@
 
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 #include "classes/TextFunc.h"
 #include "classes/usefulFunctions.h"
 #include "data/Germ.h"

@@ -7,7 +7,7 @@
 #include "OM/form/omFormLink.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
-#include "classes/TemplateStarter.h"
+#include "documents/TemplateStarter.h"
 #include "classes/usefulFunctions.h"
 #include "sdi/StructureOwner.h"
 

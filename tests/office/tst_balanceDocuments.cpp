@@ -11,7 +11,7 @@
 #include "OM/formBalField/omFormBalField.h"
 #include "OM/omObject.h"
 #include "aDetail/avCardBal.h"
-#include "classes/BalanceDocument.h"
+#include "documents/BalanceDocument.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
 #include "view/viewFormBal.h"

@@ -3,12 +3,12 @@
 #include "officeTestMain.h"
 
 #include "office/CalcAutomation.h"
-#include "office/ExcelDocumentFiller.h"
+#include "documents/ExcelDocumentFiller.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
 #include "office/OfficeStarter.h"
-#include "office/WordDocumentFiller.h"
+#include "documents/WordDocumentFiller.h"
 #include "office/WriterAutomation.h"
 
 #include <QImage>

@@ -8,7 +8,7 @@
 #include "MainWindow.h"
 #include "OM/omObject.h"
 #include "aList/areaList.h"
-#include "form/RecordDocumentExport.h"
+#include "documents/RecordDocumentExport.h"
 #include "form/formSdi.h"
 #include "office/CalcAutomation.h"
 #include "classes/usefulFunctions.h"

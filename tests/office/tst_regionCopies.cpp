@@ -4,7 +4,7 @@
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
-#include "office/WordDocumentFiller.h"
+#include "documents/WordDocumentFiller.h"
 #include "FileOpenerRecorder.h"
 #include "office/WriterAutomation.h"
 

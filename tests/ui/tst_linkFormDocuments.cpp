@@ -12,7 +12,7 @@
 #include "aDetail/avDetail.h"
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 #include "office/OfficeClipboard.h"
 #include "sdi/StructureOwner.h"
 #include "view/viewFormLink.h"

@@ -9,7 +9,7 @@
 #include "MainWindow.h"
 #include "aList/areaList.h"
 #include "classes/templateCache.h"
-#include "form/RecordDocumentExport.h"
+#include "documents/RecordDocumentExport.h"
 #include "form/formSdi.h"
 #include "office/OfficeObject.h"
 

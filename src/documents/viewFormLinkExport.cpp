@@ -2,7 +2,7 @@
 // project's copy into the form's template folder), opens it through the filler of its kind and
 // moves the export through its stages; it ends an export by showing its document or by breaking
 // it off. Each stage goes to the filler of the template's kind (runStage).
-#include "viewFormLink.h"
+#include "view/viewFormLink.h"
 
 #include "MainWindow.h"
 #include "OM/form/omFormLink.h"
@@ -10,7 +10,7 @@
 #include "OM/omObject.h"
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 #include "classes/Translator.h"
 #include "classes/fileTransfer.h"
 #include "classes/templateCache.h"

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 #include "classes/Enums.h"
 #include "classes/TextFunc.h"
 #include "classes/templateVocabulary.h"
-#include "office/OfficeDocumentFiller.h"
+#include "documents/OfficeDocumentFiller.h"
 
 #include <QByteArray>
 #include <QObject>

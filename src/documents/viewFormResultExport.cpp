@@ -12,7 +12,7 @@
 // elsewhere later: either way one region waits for its answer before the next is cut. Whatever
 // stops the export (an error answer, a refused question, a hidden view, a failed office step)
 // closes the document unsaved.
-#include "viewFormResult.h"
+#include "view/viewFormResult.h"
 
 #include "MainWindow.h"
 #include "OM/field/omCalcField.h"
@@ -31,7 +31,7 @@
 #include "control/panelProgress.h"
 #include "data/requestText.h"
 #include "office/OfficeSession.h"
-#include "view/resultDocument.h"
+#include "documents/resultDocument.h"
 
 #include <QDateEdit>
 #include <QDebug>

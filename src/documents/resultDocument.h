@@ -1,9 +1,9 @@
 #pragma once
 
 #include "classes/TextFunc.h"
-#include "office/DocumentValues.h"
-#include "office/ExcelDocumentFiller.h"
-#include "office/WordDocumentFiller.h"
+#include "documents/DocumentValues.h"
+#include "documents/ExcelDocumentFiller.h"
+#include "documents/WordDocumentFiller.h"
 
 #include <QDir>
 #include <QTemporaryDir>

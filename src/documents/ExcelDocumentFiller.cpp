@@ -1,7 +1,7 @@
 #include "ExcelDocumentFiller.h"
 
-#include "OfficeClipboard.h"
-#include "OfficeObject.h"
+#include "office/OfficeClipboard.h"
+#include "office/OfficeObject.h"
 #include "classes/templateVocabulary.h"
 
 #include <QDebug>

@@ -11,17 +11,17 @@
 // placeholder, a Del placeholder Writer cannot carry out stays as typed, a start marker without
 // its end marker leaves that Writer part as it is, and double apostrophes become quotes in Word
 // only.
-#include "viewFormLink.h"
+#include "view/viewFormLink.h"
 
 #include "MainWindow.h"
 #include "aList/avListLink.h"
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 #include "classes/Translator.h"
 #include "classes/templateVocabulary.h"
 #include "control/panelProgress.h"
-#include "form/RecordDocumentExport.h"
+#include "documents/RecordDocumentExport.h"
 #include "office/OfficeSession.h"
-#include "office/WordDocumentFiller.h"
+#include "documents/WordDocumentFiller.h"
 
 #include <QDebug>
 #include <QDir>

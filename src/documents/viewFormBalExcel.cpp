@@ -2,12 +2,12 @@
 // hidden as a new workbook, the rows of each list region copied once per card row and each copy
 // filled with its row, then the filters, the fields and pictures of every worksheet, the "Del("
 // rows, and the workbook shown. The workbook is released before Excel is told to quit.
-#include "viewFormBal.h"
+#include "view/viewFormBal.h"
 
 #include "MainWindow.h"
 #include "OM/form/omFormBal.h"
 #include "aDetail/avCardBal.h"
-#include "classes/BalanceDocument.h"
+#include "documents/BalanceDocument.h"
 #include "classes/Translator.h"
 #include "control/panelProgress.h"
 #include "office/OfficeSession.h"

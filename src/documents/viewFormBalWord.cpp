@@ -6,16 +6,16 @@
 // Values reach Word in its replacement form (the record answers' line breaks are "^p" already),
 // and a list copy gets no pictures: those of the fields step go wherever their placeholders
 // still stand.
-#include "viewFormBal.h"
+#include "view/viewFormBal.h"
 
 #include "MainWindow.h"
 #include "OM/form/omFormBal.h"
 #include "aDetail/avCardBal.h"
-#include "classes/BalanceDocument.h"
+#include "documents/BalanceDocument.h"
 #include "classes/Translator.h"
 #include "control/panelProgress.h"
 #include "office/OfficeSession.h"
-#include "office/WordDocumentFiller.h"
+#include "documents/WordDocumentFiller.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "WordDocumentFiller.h"
 
-#include "OfficeClipboard.h"
-#include "OfficeFind.h"
-#include "OfficeObject.h"
+#include "office/OfficeClipboard.h"
+#include "office/OfficeFind.h"
+#include "office/OfficeObject.h"
 #include "classes/templateVocabulary.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 // The documents of a link form: the name tables of the form's object and of a child list, the
 // four export requests built from them and the answers read back into display texts, each
 // answer continuing the export with its next stage.
-#include "viewFormLink.h"
+#include "view/viewFormLink.h"
 
 #include "MainWindow.h"
 #include "OM/field/omCalcField.h"
@@ -12,7 +12,7 @@
 #include "OM/omObject.h"
 #include "aList/avListLink.h"
 #include "aList/avSublist.h"
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 #include "classes/templateVocabulary.h"
 #include "data/requestText.h"
 #include "office/OfficeSession.h"

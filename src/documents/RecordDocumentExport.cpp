@@ -8,9 +8,9 @@
 #include "classes/templateCache.h"
 #include "data/requestText.h"
 #include "modal/modalDocuments.h"
-#include "office/ExcelDocumentFiller.h"
+#include "documents/ExcelDocumentFiller.h"
 #include "office/OfficeSession.h"
-#include "office/WordDocumentFiller.h"
+#include "documents/WordDocumentFiller.h"
 
 #include <QDebug>
 #include <QDir>

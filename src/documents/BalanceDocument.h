@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 
 #include <QHash>
 #include <QList>

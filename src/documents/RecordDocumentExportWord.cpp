@@ -6,7 +6,7 @@
 #include "MainWindow.h"
 #include "classes/Translator.h"
 #include "office/OfficeSession.h"
-#include "office/WordDocumentFiller.h"
+#include "documents/WordDocumentFiller.h"
 
 #include <QDir>
 

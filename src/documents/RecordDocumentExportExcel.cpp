@@ -6,7 +6,7 @@
 
 #include "MainWindow.h"
 #include "classes/Translator.h"
-#include "office/ExcelDocumentFiller.h"
+#include "documents/ExcelDocumentFiller.h"
 #include "office/OfficeSession.h"
 
 #include <QDebug>

@@ -2,18 +2,18 @@
 // template cache), opened in Word or Excel, its regions repeated per card row, the filter
 // placeholders, the values of the records chosen in object filters, the fields, the document
 // shown.
-#include "viewFormBal.h"
+#include "view/viewFormBal.h"
 
 #include "MainWindow.h"
 #include "OM/form/omFormBal.h"
 #include "aFilter/avFilterBal.h"
 #include "aList/avListBal.h"
-#include "classes/BalanceDocument.h"
+#include "documents/BalanceDocument.h"
 #include "classes/Translator.h"
 #include "control/panelProgress.h"
 #include "data/requestText.h"
 #include "office/OfficeSession.h"
-#include "office/WordDocumentFiller.h"
+#include "documents/WordDocumentFiller.h"
 #include "view/formTemplates.h"
 
 #include <QDebug>

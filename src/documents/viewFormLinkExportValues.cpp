@@ -2,13 +2,13 @@
 // are the template vocabulary's; here the values are chosen: the card's, or record by record the
 // listed and child records' (each row uses the first value of every list it reads, and those
 // lists lose it when the row is done), and the filter pane's.
-#include "viewFormLink.h"
+#include "view/viewFormLink.h"
 
 #include "MainWindow.h"
 #include "OM/field/omObjField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 #include "classes/Enums.h"
 #include "classes/TextFunc.h"
 #include "classes/templateVocabulary.h"

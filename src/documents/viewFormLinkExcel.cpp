@@ -5,17 +5,17 @@
 // copies made and filled at once. Then the card's fields, pictures and attached files on every
 // worksheet, totals, filters and Del rows, and the workbook is shown. Every find and replace
 // matches case and takes "~", "?" and "*" literally.
-#include "viewFormLink.h"
+#include "view/viewFormLink.h"
 
 #include "MainWindow.h"
 #include "aList/avListLink.h"
-#include "classes/CardDocument.h"
+#include "documents/CardDocument.h"
 #include "classes/Translator.h"
 #include "office/OfficeSession.h"
 #include "classes/templateVocabulary.h"
 #include "control/panelProgress.h"
-#include "form/RecordDocumentExport.h"
-#include "office/OfficeDocumentFiller.h"
+#include "documents/RecordDocumentExport.h"
+#include "documents/OfficeDocumentFiller.h"
 #include "office/OfficeObject.h"
 
 #include <QDebug>
