@@ -195,13 +195,15 @@ bool RecordDocumentExport::documentOpened(OfficeDocumentFiller::Opening opened)
     return false;
 }
 
-void RecordDocumentExport::cardValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const
+void RecordDocumentExport::cardValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures,
+                                      bool attachedFiles) const
 {
     *texts = m_hashes.texts;
     pictures->clear();
     for (auto it = m_hashes.images.constBegin(); it != m_hashes.images.constEnd(); ++it)
         pictures->insert(it.key(), QDir(resourceFolder()).absoluteFilePath(it.value()));
-    sortAttachedFiles(m_hashes.files, filesFolder(), texts, pictures);
+    if (attachedFiles)
+        sortAttachedFiles(m_hashes.files, filesFolder(), texts, pictures);
     for (auto it = pictures->begin(); it != pictures->end();) {
         if (QFileInfo(it.value()).isFile()) {
             ++it;

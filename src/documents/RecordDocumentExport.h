@@ -94,7 +94,7 @@ private:
     // The card's texts and pictures as a filler takes them: project images and attached
     // pictures by their absolute paths (those that are no file left out), attached text files
     // by their text.
-    void cardValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const;
+    void cardValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures, bool attachedFiles = true) const;
 
     // Word and Writer
     void makeWord();

@@ -1,6 +1,7 @@
-// A record's card in a Word document, and in a Writer document the same way, on the form
-// documents' Word filler: the template opened hidden as a new document, its placeholders
-// replaced by texts, pictures and the contents of attached text files, the document shown.
+// A record's card in a Word or Writer document, on the form documents' Word filler: the template
+// opened hidden as a new document, its placeholders replaced by texts and pictures, the document
+// shown. A Word card also takes attached files (pictures, and the contents of text files) and
+// turns two apostrophes into a double quote; a Writer card takes neither.
 #include "RecordDocumentExport.h"
 
 #include "MainWindow.h"
@@ -29,7 +30,7 @@ void RecordDocumentExport::makeWord()
         return;
     }
     prepareReplaceHashes(templateVocabulary::documentPlaceholders(text));
-    if (m_hashes.files.isEmpty() || m_mainWindow->isLocal())
+    if (m_templateKind == Enums::TT_Writer || m_hashes.files.isEmpty() || m_mainWindow->isLocal())
         wordCreateDocument();
     else
         downloadFilesUsedInTemplate();
@@ -47,13 +48,15 @@ void RecordDocumentExport::wordCreateDocument()
     m_mainWindow->setProgressText(trc(QStringLiteral("Creating document")));
     QHash<QString, QString> texts;
     QHash<QString, QString> pictures;
-    cardValues(&texts, &pictures);
+    const bool word = m_templateKind != Enums::TT_Writer;
+    cardValues(&texts, &pictures, word);
     if (!m_word->fillFields(texts, pictures, {})) {
         quitWord();
         finish(OfficeSession::documentFailedText());
         return;
     }
-    m_word->replaceEverywhere({{QStringLiteral("''"), QStringLiteral("\"")}});
+    if (word)
+        m_word->replaceEverywhere({{QStringLiteral("''"), QStringLiteral("\"")}});
     // The document now belongs to the user; the office stays open with it.
     const bool shown = m_word->show();
     m_word.reset();
