@@ -42,6 +42,8 @@ private slots:
     void wordSearchByVersion();
     void longTextsGoInPieces_data();
     void longTextsGoInPieces();
+    void twoApostrophesByKind_data();
+    void twoApostrophesByKind();
     void worksheetsFromTheLast();
     void cachedTemplateIsNotFetched();
     void fetchedTemplateKeepsTheServersTime();
@@ -151,6 +153,26 @@ void TestRecordDocumentCalls::wordSearchByVersion()
     for (const Call &call : calls)
         QCOMPARE(call.arguments.size(), 11);
     QCOMPARE(m_office.textOf(path), QString("Dear Anna of Minsk\n"));
+}
+
+void TestRecordDocumentCalls::twoApostrophesByKind_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a Word card makes them a double quote") << "quotes.dotx" << "Say \"Anna\"\n";
+    QTest::newRow("a Writer card keeps them") << "quotes.ott" << "Say ''Anna''\n";
+}
+
+void TestRecordDocumentCalls::twoApostrophesByKind()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    m_window->wordVersion = 16;
+    m_window->officeSuiteFound = true;
+    const QString path = QDir(m_templates).filePath(name);
+    m_office.texts.insert(path, "Say ''[Name]''\n");
+    run(name, "Execute2007");
+    QCOMPARE(m_office.textOf(path), shown);
 }
 
 void TestRecordDocumentCalls::longTextsGoInPieces_data()
