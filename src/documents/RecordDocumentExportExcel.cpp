@@ -9,9 +9,7 @@
 #include "documents/ExcelDocumentFiller.h"
 #include "office/OfficeSession.h"
 
-#include <QDebug>
 #include <QDir>
-#include <QFileInfo>
 
 void RecordDocumentExport::makeExcel()
 {
@@ -21,15 +19,8 @@ void RecordDocumentExport::makeExcel()
     quitExcel();
     m_excel = std::make_unique<ExcelDocumentFiller>();
     m_excel->setQuitOrder(ExcelDocumentFiller::WorkbookFirst);
-    const OfficeDocumentFiller::Opening opened = m_excel->open(m_templatePath);
-    if (opened != OfficeDocumentFiller::Opened) {
+    if (!documentOpened(m_excel->open(m_templatePath))) {
         quitExcel();
-        if (opened == OfficeDocumentFiller::NoOffice)
-            finish(OfficeSession::notInstalledText());
-        else if (opened == OfficeDocumentFiller::CannotOpen)
-            finish(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + m_templatePath);
-        else
-            finish();
         return;
     }
     MainWindow::processUiEvents();
@@ -55,19 +46,9 @@ void RecordDocumentExport::quitExcel()
 void RecordDocumentExport::excelCreateDocument()
 {
     // Attached pictures stand where their placeholders are, attached text files give their text.
-    QHash<QString, QString> texts = m_hashes.texts;
+    QHash<QString, QString> texts;
     QHash<QString, QString> pictures;
-    for (auto it = m_hashes.images.constBegin(); it != m_hashes.images.constEnd(); ++it)
-        pictures.insert(it.key(), QDir(resourceFolder()).absoluteFilePath(it.value()));
-    sortAttachedFiles(m_hashes.files, filesFolder(), &texts, &pictures);
-    for (auto it = pictures.begin(); it != pictures.end();) {
-        if (QFileInfo(it.value()).isFile()) {
-            ++it;
-            continue;
-        }
-        qWarning() << "RecordDocumentExport::excelCreateDocument: no picture" << it.value();
-        it = pictures.erase(it);
-    }
+    cardValues(&texts, &pictures);
     if (!m_excel->fillEverywhere(texts, pictures)) {
         quitExcel();
         finish();
