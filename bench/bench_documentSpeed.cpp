@@ -7,9 +7,13 @@
 //   floor: the same finished document, stored as a flat ODF file beforehand, converted by
 //   "soffice --convert-to" into the shown document's format in a fresh profile of its own,
 //   office start included. Goal: at most 1.5 at 1000 and 10000 rows.
-// - ms_per_row: one export on the office already running, per row. Goal: at most 1.
+// - ms_per_row: an export on the office already running as the program runs it (its seeded
+//   profile), the median of five, per row. Goal: at most 1.
 // - office_calls: the operations of that export that reached the office document. Goal: the same
 //   at 100 and 10000 rows.
+// - open_show_ms: what the same office needs to open the template and show it unchanged, stored
+//   as an export stores its document (the median of five): the part of every export that is the
+//   office's own, whatever the rows.
 // BM_DocumentTable/<word|writer>/<rows>: the same, the list region a table of one row of the five
 // placeholders below a table of their titles, as the templates manager's starters lay a list out.
 // The time reported is the whole export. Run by hand: build/bench/bench_documentSpeed (minutes;
@@ -26,6 +30,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 MainWindow *window = nullptr;
@@ -40,6 +47,7 @@ struct Kind
 const Kind kinds[] = {{"word", "dotx", false}, {"excel", "xltx", true}, {"writer", "ott", false}, {"calc", "ots", true}};
 const Kind textKinds[] = {{"word", "dotx", false}, {"writer", "ott", false}};
 const int rowCounts[] = {100, 1000, 10000};
+const int warmRuns = 5;
 
 const QList<QStringList> &templateLines()
 {
@@ -165,6 +173,34 @@ QString exportOnce(viewFormResult &view, const Kind &kind, bool table, const QSt
     return QFile::rename(shown, kept) ? kept : QString();
 }
 
+// The median time the running office takes to open the template as a new document and show it
+// unchanged, stored as the export stores its document: what any document of the template costs
+// before a row goes in.
+double openAndShowMs(const Kind &kind, bool table)
+{
+    const QString path = QDir(officeBench::templateFolder(window, formName)).filePath(templateName(kind, table));
+    std::vector<double> times;
+    for (int run = 0; run < warmRuns; ++run) {
+        FileOpenerRecorder desktop;
+        QElapsedTimer timer;
+        timer.start();
+        bool done = false;
+        if (kind.sheet) {
+            CalcAutomation calc;
+            done = calc.open(path, true, true) && calc.setVisible(true);
+        } else {
+            WriterAutomation writer;
+            done = writer.open(path, true, true) && writer.setVisible(true);
+        }
+        times.push_back(double(timer.elapsed()));
+        if (!done || desktop.opened.size() != 1)
+            return -1;
+        QFile::remove(desktop.opened.first());
+    }
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
 void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int rows)
 {
     officeBench::setClients(window, rows);
@@ -182,21 +218,40 @@ void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int ro
         timer.start();
         const QString whole = exportOnce(view, kind, table, out.path());
         const double wholeMs = double(timer.elapsed());
-        office.setProfileSeeded(true);
         if (whole.isEmpty()) {
             state.SkipWithError("no document shown");
             return;
         }
         state.PauseTiming();
+        // The office as the program runs it, in the profile it seeds.
+        office.shutdown();
+        office.setProfileSeeded(true);
+        if (!office.start()) {
+            state.SkipWithError("the office does not start");
+            return;
+        }
 
-        // The same export on the running office.
-        const quint64 callsBefore = office.documentCalls();
-        timer.restart();
-        const QString warm = exportOnce(view, kind, table, out.path());
-        const double warmMs = double(timer.elapsed());
-        const quint64 calls = office.documentCalls() - callsBefore;
-        if (warm.isEmpty()) {
-            state.SkipWithError("no document shown on the running office");
+        // The same export on the running office, the median of a few: the first after a start
+        // also pays for the office loading the code of the document's format.
+        std::vector<double> warmTimes;
+        QString warm;
+        quint64 calls = 0;
+        for (int run = 0; run < warmRuns; ++run) {
+            const quint64 callsBefore = office.documentCalls();
+            timer.restart();
+            warm = exportOnce(view, kind, table, out.path());
+            warmTimes.push_back(double(timer.elapsed()));
+            calls = office.documentCalls() - callsBefore;
+            if (warm.isEmpty()) {
+                state.SkipWithError("no document shown on the running office");
+                return;
+            }
+        }
+        std::sort(warmTimes.begin(), warmTimes.end());
+        const double warmMs = warmTimes.at(warmTimes.size() / 2);
+        const double openShowMs = openAndShowMs(kind, table);
+        if (openShowMs < 0) {
+            state.SkipWithError("the office cannot open and show the template");
             return;
         }
 
@@ -219,6 +274,7 @@ void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int ro
         state.counters["vs_floor"] = wholeMs / double(floorMs);
         state.counters["ms_per_row"] = warmMs / rows;
         state.counters["office_calls"] = double(calls);
+        state.counters["open_show_ms"] = openShowMs;
         state.counters["floor_s"] = double(floorMs) / 1000;
         state.counters["running_s"] = warmMs / 1000;
         state.ResumeTiming();

@@ -30,6 +30,8 @@ const char kProfileSeed[] =
     "oor:op=\"fuse\"><value>false</value></prop></item>\n"
     "<item oor:path=\"/org.openoffice.Office.Recovery/AutoSave\"><prop oor:name=\"Enabled\" "
     "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+    "<item oor:path=\"/org.openoffice.Office.Linguistic/SpellChecking\"><prop oor:name=\"IsSpellAuto\" "
+    "oor:op=\"fuse\"><value>false</value></prop></item>\n"
     "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"MacroSecurityLevel\" "
     "oor:op=\"fuse\"><value>3</value></prop></item>\n"
     "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
@@ -132,6 +134,7 @@ bool OfficeSession::start()
             if (backend->connect(folder, m_pipeName, &error)) {
                 qDebug() << "OfficeSession::start: office" << processId() << "answers on" << m_pipeName << "after"
                          << waited.elapsed() << "ms";
+                dropTableFormats(m_profile->path());
                 emit officeStarted(processId());
                 return true;
             }
@@ -167,6 +170,7 @@ bool OfficeSession::startProcess(const QString &folder)
             m_profile.reset();
             return false;
         }
+        m_profileSeeded = m_seedProfile;
     }
     m_pipeName = QStringLiteral("vexa-%1-%2").arg(QCoreApplication::applicationPid()).arg(++m_pipeCounter);
     m_process = std::make_unique<OfficeProcess>();
@@ -212,6 +216,18 @@ bool OfficeSession::seedProfile(const QString &folder)
     if (!file.open(QIODevice::WriteOnly))
         return false;
     return file.write(kProfileSeed) == qint64(sizeof(kProfileSeed) - 1);
+}
+
+void OfficeSession::dropTableFormats(const QString &folder)
+{
+    // Every text document the office opens reads the table formats of the profile, and every
+    // copy or store walks through each of their cells' styles: most of the time of storing a
+    // small document. No document we make picks a table format from this list (a template keeps
+    // those of its own tables), so an empty list is read instead of the office's sample formats.
+    // The office copies them into a new profile when it first starts, so they go after that.
+    QFile formats(folder + QStringLiteral("/user/config/autotbl.fmt"));
+    if (formats.exists() && !formats.resize(0))
+        qWarning() << "OfficeSession::dropTableFormats: cannot empty" << formats.fileName();
 }
 
 void OfficeSession::shutdown()

@@ -56,6 +56,9 @@ public:
     void setCallTimeout(int ms) { m_callTimeoutMs = ms; }
     // Whether a new profile is seeded (the default); the speed measurement starts without.
     void setProfileSeeded(bool seeded) { m_seedProfile = seeded; }
+    // Whether the running office's profile was seeded: then no document checks its spelling as
+    // it is typed.
+    bool profileSeeded() const { return m_profile && m_profileSeeded; }
 
     // How many operations reached an office document since the program started (each a round trip
     // to the office at least); the speed measurements read it.
@@ -82,6 +85,7 @@ private:
 
     bool startProcess(const QString &programFolder);
     bool seedProfile(const QString &folder);
+    static void dropTableFormats(const QString &folder);
     void killProcess();
     void removeProfile();
     void watch();
@@ -98,6 +102,7 @@ private:
     int m_callDepth = 0;
     quint64 m_documentCalls = 0;
     bool m_seedProfile = true;
+    bool m_profileSeeded = false;
 
     std::mutex m_watchLock;
     std::condition_variable m_watchWake;

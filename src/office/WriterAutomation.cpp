@@ -38,7 +38,9 @@ bool WriterAutomation::open(const QString &url, bool hidden, bool asTemplate)
 {
     if (!call(false, [&] { return d->open(url, hidden, asTemplate); }))
         return false;
-    spellCheckOff();
+    // The profile the session seeds checks no spelling as it is typed already.
+    if (!OfficeSession::instance().profileSeeded())
+        spellCheckOff();
     if (!hidden)
         setVisible(true);
     return true;

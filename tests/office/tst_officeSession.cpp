@@ -40,6 +40,7 @@ private slots:
     void officesThatDoNotAnswerLeaveNothing_data();
     void officesThatDoNotAnswerLeaveNothing();
     void aLostOfficeFailsOneJob();
+    void everyOfficeRunsInAPreparedProfile();
     void aCallThatHangsIsEnded();
     void aLongInsertionIsNotTakenForAHang_data();
     void aLongInsertionIsNotTakenForAHang();
@@ -141,6 +142,33 @@ void TestOfficeSession::aLostOfficeFailsOneJob()
     QVERIFY(next.insertText("works", true));
     QCOMPARE(next.documentText(), QString("works"));
     next.closeDocument();
+}
+
+// The office copies its sample table formats into each new profile; every document it opens
+// would read them and every store walk through them. Each office started, a new one after a
+// lost one too, finds the list empty, and its profile checks no spelling as it is typed.
+void TestOfficeSession::everyOfficeRunsInAPreparedProfile()
+{
+    for (int office = 0; office < 2; ++office) {
+        WriterAutomation writer;
+        QVERIFY(writer.open("private:factory/swriter", true, false));
+        QVERIFY(OfficeSession::instance().profileSeeded());
+        const QFileInfo formats(OfficeSession::instance().profileFolder() + "/user/config/autotbl.fmt");
+        QVERIFY2(formats.exists(), qPrintable(formats.filePath()));
+        QCOMPARE(formats.size(), qint64(0));
+        const QByteArray settings = [] {
+            QFile file(OfficeSession::instance().profileFolder() + "/user/registrymodifications.xcu");
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        QVERIFY(settings.contains("oor:name=\"IsSpellAuto\""));
+        writer.closeDocument();
+        if (office == 0) {
+            const qint64 first = OfficeSession::instance().processId();
+            ::kill(pid_t(first), SIGKILL);
+            QTRY_VERIFY(!alive(first));
+            OfficeSession::instance().connectionLost();
+        }
+    }
 }
 
 void TestOfficeSession::aCallThatHangsIsEnded()

@@ -134,7 +134,7 @@ void TestWriterAutomation::rangesFollowEveryEdit_data()
     // Steps on "alpha [A] beta [B]\ngamma [C] end", each on the text as it then stands:
     // "range:X=Y" replaces the first X by Y through its position, "all:X=Y" replaces every X,
     // "keep:X" keeps X for pasting, "paste:X" pastes it where X begins (the office puts a space
-    // between pasted words).
+    // between pasted words), "picture:X" puts a picture (read as U+FFFC) in place of X.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("text");
     QTest::newRow("ranges one behind the other")
@@ -151,12 +151,24 @@ void TestWriterAutomation::rangesFollowEveryEdit_data()
     QTest::newRow("a paste behind the last range")
         << QStringList{"keep:beta", "range:[A]=one", "paste:end", "range:[C]=three"}
         << "alpha one beta [B]\ngamma three beta end";
+    // Positions count a picture once one is in, though the text before had none.
+    QTest::newRow("a range behind a picture")
+        << QStringList{"range:[A]=one", "picture:[B]", "range:[C]=three"}
+        << QString("alpha one beta %1\ngamma three end").arg(QChar(0xFFFC));
+    QTest::newRow("a range behind a pasted picture")
+        << QStringList{"picture:[A]", "keep:beta", "paste:[C]", "range:[C]=three"}
+        << QString("alpha %1 beta [B]\ngamma betathree end").arg(QChar(0xFFFC));
 }
 
 void TestWriterAutomation::rangesFollowEveryEdit()
 {
     QFETCH(QStringList, steps);
     QFETCH(QString, text);
+    QTemporaryDir job;
+    QImage picture(20, 10, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    const QString pictureFile = job.filePath("pic.png");
+    QVERIFY(picture.save(pictureFile));
     WriterAutomation writer;
     QVERIFY(writer.open("private:factory/swriter", true, false));
     QVERIFY(writer.insertText("alpha [A] beta [B]\ngamma [C] end", true));
@@ -172,6 +184,8 @@ void TestWriterAutomation::rangesFollowEveryEdit()
             writer.replaceAll(what, with);
         else if (kind == "keep")
             QCOMPARE(writer.keepRange(at, at + int(what.size())), what);
+        else if (kind == "picture")
+            QVERIFY(writer.pictureAt(at, at + int(what.size()), pictureFile, 15));
         else
             QVERIFY(writer.pasteKept(at));
     }

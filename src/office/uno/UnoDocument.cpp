@@ -7,6 +7,7 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
@@ -128,6 +129,8 @@ bool UnoDocument::load(const QString &url, bool asTemplate)
         }
         m_model.set(component, uno::UNO_QUERY_THROW);
         m_model->lockControllers();
+        // Nobody undoes what is made here: the office keeps no record of the edits.
+        uno::Reference<document::XUndoManagerSupplier>(m_model, uno::UNO_QUERY_THROW)->getUndoManager()->lock();
         return true;
     });
 }

@@ -59,6 +59,7 @@ public:
     void drop() override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         m_table.clear();
         m_insertion.clear();
         m_copied.clear();
@@ -69,6 +70,7 @@ public:
     bool open(const QString &url, bool, bool asTemplate) override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         if (!load(url, asTemplate))
             return false;
         moveToEnd();
@@ -152,6 +154,7 @@ public:
     bool insertTable(const QString &name, int columns) override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         moveToEnd();
         guarded<bool>("WriterAutomation::insertTable", false, [&] {
             uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
@@ -188,6 +191,7 @@ public:
     void dispatch(const QString &command, const OfficeProperties &arguments) override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         UnoDocument::dispatch(command, arguments);
     }
     void unoFindShort(const QString &text) override
@@ -202,6 +206,7 @@ public:
                         bool inSelection) override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         if (!inSelection) {
             UnoDocument::dispatch(".uno:ExecuteSearch", replaceArguments(search, replacement, regularExpression, false));
             return;
@@ -250,6 +255,7 @@ public:
     void pasteCopied(const QHash<QString, QString> &hash) override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         guarded<bool>("WriterAutomation::pasteCopied", false, [&] {
             if (!m_copied.is())
                 return false;
@@ -276,6 +282,7 @@ public:
     bool pasteCopies(const QList<TextCopy> &copies) override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         return guarded<bool>("WriterAutomation::pasteCopies", false, [&] {
             if (!m_copied.is())
                 return false;
@@ -308,6 +315,7 @@ public:
     void insertImage(const QString &marker, const QString &file, int width, int height) override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         guarded<bool>("WriterAutomation::insertImage", false, [&] {
             uno::Reference<util::XSearchable> searchable(m_model, uno::UNO_QUERY_THROW);
             uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
@@ -327,6 +335,7 @@ public:
     void unoInsertImage(const QString &, const QString &file) override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         guarded<bool>("WriterAutomation::unoInsertImage", false, [&] {
             const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
             if (!picture.is())
@@ -386,6 +395,7 @@ public:
     bool pictureAt(int start, int end, const QString &file, int hundredthsPerPixel) override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         return guarded<bool>("Word::pictureAt", false, [&] {
             const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
             if (!picture.is())
@@ -422,6 +432,7 @@ public:
     bool insertPackages(const QList<TextInsertion> &insertions) override
     {
         forgetPlace();
+        const ContentMayGrow grows(this);
         return guarded<bool>("Word::insertPackages", false, [&] {
             // Every place is found before anything goes in; the last one first takes its
             // package, so that the others keep their places.
@@ -448,6 +459,7 @@ public:
     {
         return guarded<bool>("Word::pasteKept", false, [&] {
             const uno::Reference<text::XTextCursor> cursor = cursorAt(positions(), position, position);
+            const ContentMayGrow grows(this);
             if (!m_copied.is() || !cursor.is())
                 return false;
             // A place before the paste keeps its position; one at or behind it moves.
@@ -572,6 +584,28 @@ private:
     // it; a field or a note's mark reads as its text but takes one place. Fields of the headers
     // and footers (a page number) do not count, nor one that reads as one character.
     bool needsWalk() const
+    {
+        // Asking takes a dozen round trips to the office: the answer is kept until something
+        // that may bring a table, picture, field or note goes in. Text edits bring none, and a
+        // walk stays right for a text that lost what made it needed.
+        if (m_walkNeeded < 0)
+            m_walkNeeded = walkNeededNow() ? 1 : 0;
+        return m_walkNeeded == 1;
+    }
+    // Held while an edit that may bring such content runs: what was known before it, or found
+    // out in it before the content went in, is asked again after it.
+    struct ContentMayGrow
+    {
+        explicit ContentMayGrow(const UnoWriter *writer)
+            : m_writer(writer)
+        {
+            m_writer->m_walkNeeded = -1;
+        }
+        ~ContentMayGrow() { m_writer->m_walkNeeded = -1; }
+        Q_DISABLE_COPY(ContentMayGrow)
+        const UnoWriter *m_writer;
+    };
+    bool walkNeededNow() const
     {
         if (hasTables())
             return true;
@@ -856,6 +890,8 @@ private:
     QByteArray m_keptPackage;
     uno::Reference<text::XTextRange> m_place;
     int m_placeAt = -1;
+    // Whether positions are counted paragraph by paragraph (1) or not (0); -1 when not known.
+    mutable int m_walkNeeded = -1;
     bool m_startsWithBreak = false;
 };
 
