@@ -43,6 +43,7 @@
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QVector>
@@ -68,6 +69,7 @@ public:
         m_activeSheet.clear();
         m_maxColumn = -1;
         m_sheets.clear();
+        m_sheetAt.clear();
         UnoDocument::drop();
     }
 
@@ -76,6 +78,7 @@ public:
         m_activeSheet.clear();
         m_maxColumn = -1;
         m_sheets.clear();
+        m_sheetAt.clear();
         if (!load(url, asTemplate))
             return false;
         guarded<bool>("CalcAutomation::open", false, [&] {
@@ -105,7 +108,7 @@ public:
     bool setCellText(const QString &text, int row, int column) override
     {
         return guarded<bool>("CalcAutomation::setCellText", false, [&] {
-            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(0), uno::UNO_QUERY_THROW);
+            const uno::Reference<sheet::XSpreadsheet> sheet = sheetAt(0);
             uno::Reference<text::XText> cell(sheet->getCellByPosition(column - 1, row - 1), uno::UNO_QUERY_THROW);
             cell->setString(toOU(text));
             return true;
@@ -169,7 +172,7 @@ public:
     void deleteRow(int sheetIndex, int row) override
     {
         guarded<bool>("CalcAutomation::deleteLine", false, [&] {
-            uno::Reference<table::XColumnRowRange> rows(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Reference<table::XColumnRowRange> rows(sheetAt(sheetIndex), uno::UNO_QUERY_THROW);
             rows->getRows()->removeByIndex(row, 1);
             return true;
         });
@@ -223,7 +226,7 @@ public:
     bool setSheetCellText(int sheet, int row, int column, const QString &text) override
     {
         return guarded<bool>("Excel::setSheetCellText", false, [&] {
-            uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheet), uno::UNO_QUERY_THROW);
+            const uno::Reference<sheet::XSpreadsheet> one = sheetAt(sheet);
             uno::Reference<text::XText>(one->getCellByPosition(column, row), uno::UNO_QUERY_THROW)
                 ->setString(toOU(text));
             return true;
@@ -235,7 +238,7 @@ public:
             const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
             if (!picture.is())
                 return false;
-            uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheet), uno::UNO_QUERY_THROW);
+            const uno::Reference<sheet::XSpreadsheet> one = sheetAt(sheet);
             uno::Reference<beans::XPropertySet> cell(one->getCellByPosition(column, row), uno::UNO_QUERY_THROW);
             uno::Reference<lang::XMultiServiceFactory> factory(m_model, uno::UNO_QUERY_THROW);
             uno::Reference<drawing::XShape> shape(factory->createInstance("com.sun.star.drawing.GraphicObjectShape"),
@@ -252,7 +255,7 @@ public:
     void insertRowsCopies(int sheetIndex, int before, int first, int last, int copies) override
     {
         guarded<bool>("Excel::insertRowsCopies", false, [&] {
-            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const uno::Reference<sheet::XSpreadsheet> sheet = sheetAt(sheetIndex);
             const int count = (last - first + 1) * copies;
             uno::Reference<table::XColumnRowRange> lines(sheet, uno::UNO_QUERY_THROW);
             lines->getRows()->insertByIndex(before, count);
@@ -284,7 +287,7 @@ public:
     void removeRows(int sheetIndex, int first, int count) override
     {
         guarded<bool>("Excel::removeRows", false, [&] {
-            uno::Reference<table::XColumnRowRange> rows(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Reference<table::XColumnRowRange> rows(sheetAt(sheetIndex), uno::UNO_QUERY_THROW);
             removeAnchoredShapes(rows, {qMakePair(first, count)});
             rows->getRows()->removeByIndex(first, count);
             return true;
@@ -293,7 +296,7 @@ public:
     void removeRowRuns(int sheetIndex, const QList<QPair<int, int>> &runs) override
     {
         guarded<bool>("Excel::removeRowRuns", false, [&] {
-            uno::Reference<table::XColumnRowRange> lines(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            uno::Reference<table::XColumnRowRange> lines(sheetAt(sheetIndex), uno::UNO_QUERY_THROW);
             const uno::Reference<table::XTableRows> rows = lines->getRows();
             // From the last run up, so that each run's rows are where it says; one removal per
             // run (the view's deletion of many selected runs at once makes this office abort).
@@ -310,7 +313,7 @@ public:
     QList<int> hiddenColumns(int sheetIndex) override
     {
         return guarded<QList<int>>("Excel::hiddenColumns", {}, [&] {
-            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const uno::Reference<sheet::XSpreadsheet> sheet = sheetAt(sheetIndex);
             uno::Reference<table::XColumnRowRange> lines(sheet, uno::UNO_QUERY_THROW);
             const sal_Int32 columns = lines->getColumns()->getCount();
             const uno::Reference<table::XCellRange> all =
@@ -357,7 +360,7 @@ public:
         if (rows.isEmpty() || width == 0 || top < 0 || left < 0)
             return true;
         return guarded<bool>("Excel::setSheetBlock", false, [&] {
-            uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const uno::Reference<sheet::XSpreadsheet> one = sheetAt(sheetIndex);
             uno::Reference<sheet::XCellRangeData> range(
                 one->getCellRangeByPosition(left, top, left + width - 1, top + int(rows.size()) - 1), uno::UNO_QUERY_THROW);
             range->setDataArray(data);
@@ -368,7 +371,7 @@ public:
                        const QString &replacement, bool wholeCell, bool matchCase) override
     {
         return guarded<int>("Excel::replaceInBlock", 0, [&] {
-            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const uno::Reference<sheet::XSpreadsheet> sheet = sheetAt(sheetIndex);
             uno::Any target(sheet);
             if (top >= 0 || left >= 0 || bottom >= 0 || right >= 0) {
                 int last = bottom;
@@ -394,7 +397,7 @@ public:
     QList<QStringList> sheetFormulas(int sheetIndex, int top, int left, int bottom, int right) override
     {
         return guarded<QList<QStringList>>("Excel::sheetFormulas", {}, [&] {
-            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const uno::Reference<sheet::XSpreadsheet> sheet = sheetAt(sheetIndex);
             if (bottom < 0 || right < 0) {
                 const table::CellRangeAddress used = usedArea(sheet);
                 bottom = bottom < 0 ? used.EndRow : bottom;
@@ -430,7 +433,7 @@ public:
         if (rows.isEmpty() || width == 0 || top < 0 || left < 0)
             return true;
         return guarded<bool>("Excel::setSheetFormulas", false, [&] {
-            uno::Reference<sheet::XSpreadsheet> one(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const uno::Reference<sheet::XSpreadsheet> one = sheetAt(sheetIndex);
             const uno::Reference<table::XCellRange> range =
                 one->getCellRangeByPosition(left, top, left + width - 1, top + int(rows.size()) - 1);
             // The office drops the notes of the cells it writes; they are put back after.
@@ -464,7 +467,7 @@ public:
             QList<QStringList> rows;
             if (top < 0 || left < 0 || bottom < top || right < left)
                 return rows;
-            uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+            const uno::Reference<sheet::XSpreadsheet> sheet = sheetAt(sheetIndex);
             const uno::Reference<util::XNumberFormats> formats =
                 uno::Reference<util::XNumberFormatsSupplier>(m_model, uno::UNO_QUERY_THROW)->getNumberFormats();
             const sal_Int32 standard =
@@ -500,7 +503,15 @@ public:
     QString decimalSeparator() override
     {
         return guarded<QString>("Excel::decimalSeparator", QString(), [&] {
-            return toQ(i18n::LocaleData2::create(m_context)->getLocaleItem(language()).decimalSeparator);
+            // A locale's separator does not change while the program runs.
+            static QHash<QString, QString> known;
+            const lang::Locale locale = language();
+            const QString key = toQ(locale.Language) + QLatin1Char('-') + toQ(locale.Country) + QLatin1Char('-')
+                                + toQ(locale.Variant);
+            auto found = known.find(key);
+            if (found == known.end())
+                found = known.insert(key, toQ(i18n::LocaleData2::create(m_context)->getLocaleItem(locale).decimalSeparator));
+            return found.value();
         });
     }
 
@@ -582,7 +593,7 @@ private:
     // number (a formula's too) in English notation.
     QList<QStringList> usedTexts(int index) const
     {
-        uno::Reference<sheet::XSpreadsheet> sheet(sheets()->getByIndex(index), uno::UNO_QUERY_THROW);
+        const uno::Reference<sheet::XSpreadsheet> sheet = sheetAt(index);
         const uno::Sequence<uno::Sequence<uno::Any>> data =
             uno::Reference<sheet::XCellRangeData>(usedRange(sheet), uno::UNO_QUERY_THROW)->getDataArray();
         QList<QStringList> rows;
@@ -617,9 +628,19 @@ private:
         }
         return m_sheets;
     }
+    // A sheet of the document, fetched once: nothing here adds, removes or moves a sheet.
+    uno::Reference<sheet::XSpreadsheet> sheetAt(int index) const
+    {
+        if (!m_model.is())
+            m_sheetAt.clear();
+        auto found = m_sheetAt.find(index);
+        if (found == m_sheetAt.end())
+            found = m_sheetAt.insert(index, uno::Reference<sheet::XSpreadsheet>(sheets()->getByIndex(index), uno::UNO_QUERY_THROW));
+        return found.value();
+    }
     uno::Reference<beans::XPropertySet> columnOf(int sheetIndex, int column) const
     {
-        uno::Reference<table::XColumnRowRange> sheet(sheets()->getByIndex(sheetIndex), uno::UNO_QUERY_THROW);
+        uno::Reference<table::XColumnRowRange> sheet(sheetAt(sheetIndex), uno::UNO_QUERY_THROW);
         return uno::Reference<beans::XPropertySet>(sheet->getColumns()->getByIndex(column), uno::UNO_QUERY_THROW);
     }
     // The sheet shown; only the user changes it, and only once the document is shown.
@@ -718,6 +739,7 @@ private:
     mutable uno::Reference<sheet::XSpreadsheet> m_activeSheet;
     mutable sal_Int32 m_maxColumn = -1;
     mutable uno::Reference<container::XIndexAccess> m_sheets;
+    mutable QHash<int, uno::Reference<sheet::XSpreadsheet>> m_sheetAt;
 };
 
 } // namespace

@@ -59,6 +59,7 @@ public:
     void drop() override
     {
         forgetPlace();
+        m_body.clear();
         const ContentMayGrow grows(this);
         m_table.clear();
         m_insertion.clear();
@@ -71,6 +72,7 @@ public:
     {
         forgetPlace();
         const ContentMayGrow grows(this);
+        m_body.clear();
         if (!load(url, asTemplate))
             return false;
         moveToEnd();
@@ -113,7 +115,7 @@ public:
             const Positions table = positions();
             if (table.walked)
                 return table.text;
-            uno::Reference<text::XTextCursor> cursor = textDocument()->getText()->createTextCursor();
+            uno::Reference<text::XTextCursor> cursor = bodyText()->createTextCursor();
             cursor->gotoStart(false);
             cursor->gotoEnd(true);
             return toQ(cursor->getString());
@@ -135,7 +137,7 @@ public:
     void moveToEnd() override
     {
         guarded<bool>("WriterAutomation::moveToEnd", false, [&] {
-            m_insertion = textDocument()->getText()->getEnd();
+            m_insertion = bodyText()->getEnd();
             return true;
         });
     }
@@ -388,7 +390,7 @@ public:
             owner->insertString(at, toOU(paragraphs.at(i)), false);
             cursor->collapseToEnd();
         }
-        if (owner == textDocument()->getText())
+        if (owner == bodyText())
             keepPlace(cursor->getEnd(), start + int(text.size()));
         return true;
     }
@@ -519,6 +521,15 @@ private:
         }
         return m_keptPackage;
     }
+    // The document's body text, fetched once per document.
+    uno::Reference<text::XText> bodyText() const
+    {
+        if (!m_model.is())
+            m_body.clear();
+        if (!m_body.is())
+            m_body = textDocument()->getText();
+        return m_body;
+    }
     uno::Reference<text::XTextDocument> textDocument() const
     {
         return uno::Reference<text::XTextDocument>(m_model, uno::UNO_QUERY_THROW);
@@ -612,7 +623,7 @@ private:
         uno::Reference<text::XTextGraphicObjectsSupplier> pictures(m_model, uno::UNO_QUERY_THROW);
         if (pictures->getGraphicObjects()->hasElements())
             return true;
-        const uno::Reference<text::XText> body = textDocument()->getText();
+        const uno::Reference<text::XText> body = bodyText();
         uno::Reference<text::XTextFieldsSupplier> fields(m_model, uno::UNO_QUERY_THROW);
         const uno::Reference<container::XEnumeration> each = fields->getTextFields()->createEnumeration();
         while (each->hasMoreElements()) {
@@ -693,7 +704,7 @@ private:
         if (!needsWalk())
             return table;
         table.walked = true;
-        walkText(textDocument()->getText(), &table.text, &table.pieces, &table.tables);
+        walkText(bodyText(), &table.text, &table.pieces, &table.tables);
         return table;
     }
     // The table after an edit inside one paragraph that put no paragraph end in: the
@@ -821,7 +832,7 @@ private:
     // cell, or two cells).
     uno::Reference<text::XTextCursor> cursorAt(const Positions &table, int start, int end, int textLength = -1) const
     {
-        const uno::Reference<text::XText> body = textDocument()->getText();
+        const uno::Reference<text::XText> body = bodyText();
         if (!table.walked) {
             uno::Reference<text::XTextCursor> cursor = bodyCursorAt(body, start, textLength);
             goRight(cursor, end - start, true);
@@ -892,6 +903,7 @@ private:
     int m_placeAt = -1;
     // Whether positions are counted paragraph by paragraph (1) or not (0); -1 when not known.
     mutable int m_walkNeeded = -1;
+    mutable uno::Reference<text::XText> m_body;
     bool m_startsWithBreak = false;
 };
 
