@@ -173,6 +173,13 @@ QString exportOnce(viewFormResult &view, const Kind &kind, bool table, const QSt
     return QFile::rename(shown, kept) ? kept : QString();
 }
 
+// The middle of the times.
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
 // The median time the running office takes to open the template as a new document and show it
 // unchanged, stored as the export stores its document: what any document of the template costs
 // before a row goes in.
@@ -197,8 +204,7 @@ double openAndShowMs(const Kind &kind, bool table)
             return -1;
         QFile::remove(desktop.opened.first());
     }
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
+    return median(times);
 }
 
 void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int rows)
@@ -247,8 +253,7 @@ void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int ro
                 return;
             }
         }
-        std::sort(warmTimes.begin(), warmTimes.end());
-        const double warmMs = warmTimes.at(warmTimes.size() / 2);
+        const double warmMs = median(warmTimes);
         const double openShowMs = openAndShowMs(kind, table);
         if (openShowMs < 0) {
             state.SkipWithError("the office cannot open and show the template");

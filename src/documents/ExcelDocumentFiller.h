@@ -105,7 +105,7 @@ public:
     // Value.
     void applyDeletions(const QHash<QString, QString> &singleValues);
     // The same, whether a deletion holds decided by the caller.
-    void applyDeletions(const DeletionTest &holds);
+    void applyDeletions(const DeletionTest &holds) override;
     // Carries out the deletion placeholders given, in their order, on every worksheet from the
     // last: each occurrence, found by rows from A1 on (in its case, or in any case unless
     // matchCase), loses the placeholder, and rowsFor(placeholder) rows go from its row down (with

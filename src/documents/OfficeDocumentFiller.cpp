@@ -2,6 +2,8 @@
 
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
+#include "office/OfficeSession.h"
+#include "classes/Translator.h"
 #include "classes/templateVocabulary.h"
 
 #include <QCoreApplication>
@@ -124,4 +126,13 @@ void OfficeDocumentFiller::processEvents()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+QString OfficeDocumentFiller::openingFailure(Opening opening, const QString &templatePath)
+{
+    if (opening == NoOffice)
+        return OfficeSession::notInstalledText();
+    if (opening == CannotOpen)
+        return trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + templatePath;
+    return QString();
 }

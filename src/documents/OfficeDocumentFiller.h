@@ -43,6 +43,12 @@ public:
     bool isOpen() const;
     virtual bool show() = 0;
     virtual void abort() = 0;
+    // Carries out the "[Del(...)]" placeholders of the document; whether one holds where it
+    // stands the caller decides.
+    virtual void applyDeletions(const DeletionTest &holds) = 0;
+    // What the user is told when the template did not open: the office missing, or the file not
+    // one it opens; empty for the other outcomes.
+    static QString openingFailure(Opening opening, const QString &templatePath);
 
     // Serves pending events between the steps of long work, the progress overlay's Cancel
     // among them, and says whether the user cancelled. Without one, events are served without

@@ -9,7 +9,6 @@
 #include "data/requestText.h"
 #include "modal/modalDocuments.h"
 #include "documents/ExcelDocumentFiller.h"
-#include "office/OfficeSession.h"
 #include "documents/WordDocumentFiller.h"
 
 #include <QDebug>
@@ -179,19 +178,9 @@ void RecordDocumentExport::continueOfficeExport()
 
 bool RecordDocumentExport::documentOpened(OfficeDocumentFiller::Opening opened)
 {
-    switch (opened) {
-    case OfficeDocumentFiller::Opened:
+    if (opened == OfficeDocumentFiller::Opened)
         return true;
-    case OfficeDocumentFiller::NoOffice:
-        finish(OfficeSession::notInstalledText());
-        break;
-    case OfficeDocumentFiller::CannotOpen:
-        finish(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + m_templatePath);
-        break;
-    case OfficeDocumentFiller::NoDocument:
-        finish();
-        break;
-    }
+    finish(OfficeDocumentFiller::openingFailure(opened, m_templatePath));
     return false;
 }
 

@@ -85,7 +85,7 @@ public:
     // single value of [Path] is exactly Value.
     void applyDeletions(const QHash<QString, QString> &singleValues);
     // The same, whether a deletion holds decided by the caller.
-    void applyDeletions(const DeletionTest &holds);
+    void applyDeletions(const DeletionTest &holds) override;
 
     bool show() override;
     void abort() override;

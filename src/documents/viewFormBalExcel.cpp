@@ -101,21 +101,9 @@ void viewFormBal::excel_processFields()
             *texts = m_hashes.texts;
             *pictures = existingPictures();
         },
-        [this](int done, int total) {
-            m_progressArg1 = QString::number(done);
-            m_progressArg2 = QString::number(total);
-        });
-    stopDocumentProgress();
-    if (cancelledByUser())
-        return;
-    if (!filled) {
-        abortExport(OfficeSession::documentFailedText());
-        return;
-    }
-    m_excelBook->applyDeletions([this](const templateVocabulary::Deletion &deletion) {
-        return m_document->deletionApplies(deletion);
-    });
-    excel_showDocument();
+        fieldProgress());
+    if (fieldsFilled(m_excelBook.get(), filled))
+        excel_showDocument();
 }
 
 void viewFormBal::excel_showDocument()

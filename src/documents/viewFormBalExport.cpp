@@ -175,19 +175,10 @@ OfficeDocumentFiller::RowResolver viewFormBal::cardRowValues(bool cellMode)
 
 bool viewFormBal::documentOpened(OfficeDocumentFiller::Opening opened)
 {
-    switch (opened) {
-    case OfficeDocumentFiller::Opened:
+    if (opened == OfficeDocumentFiller::Opened)
         return true;
-    case OfficeDocumentFiller::NoOffice:
-        abortExport(OfficeSession::notInstalledText());
-        break;
-    case OfficeDocumentFiller::CannotOpen:
-        abortExport(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + templatePath);
-        break;
-    case OfficeDocumentFiller::NoDocument:
-        abortExport(OfficeSession::documentFailedText());
-        break;
-    }
+    const QString failure = OfficeDocumentFiller::openingFailure(opened, templatePath);
+    abortExport(failure.isEmpty() ? OfficeSession::documentFailedText() : failure);
     return false;
 }
 
@@ -243,6 +234,29 @@ void viewFormBal::startDocumentProgress(const QString &textTemplate, const QStri
     m_progressArg3 = arg3;
     if (!m_documentProgressTimer->isActive())
         m_documentProgressTimer->start(1000);
+}
+
+std::function<void(int, int)> viewFormBal::fieldProgress()
+{
+    return [this](int done, int total) {
+        m_progressArg1 = QString::number(done);
+        m_progressArg2 = QString::number(total);
+    };
+}
+
+bool viewFormBal::fieldsFilled(OfficeDocumentFiller *filler, bool filled)
+{
+    stopDocumentProgress();
+    if (cancelledByUser())
+        return false;
+    if (!filled) {
+        abortExport(OfficeSession::documentFailedText());
+        return false;
+    }
+    filler->applyDeletions([this](const templateVocabulary::Deletion &deletion) {
+        return m_document->deletionApplies(deletion);
+    });
+    return true;
 }
 
 void viewFormBal::stopDocumentProgress()

@@ -110,21 +110,9 @@ void viewFormBal::word_processFields()
     }
     prepareReplaceHashes(templateVocabulary::documentPlaceholders(text), -1, false);
     startDocumentProgress(trc(QStringLiteral("Creating document (field %1 of %2)")), QString(), QString(), QString());
-    const bool filled = m_wordDoc->fillFields(m_hashes.texts, existingPictures(), [this](int done, int total) {
-        m_progressArg1 = QString::number(done);
-        m_progressArg2 = QString::number(total);
-    });
-    stopDocumentProgress();
-    if (cancelledByUser())
-        return;
-    if (!filled) {
-        abortExport(OfficeSession::documentFailedText());
-        return;
-    }
-    m_wordDoc->applyDeletions([this](const templateVocabulary::Deletion &deletion) {
-        return m_document->deletionApplies(deletion);
-    });
-    word_showDocument();
+    const bool filled = m_wordDoc->fillFields(m_hashes.texts, existingPictures(), fieldProgress());
+    if (fieldsFilled(m_wordDoc.get(), filled))
+        word_showDocument();
 }
 
 void viewFormBal::word_showDocument()

@@ -318,10 +318,9 @@ void viewFormResult::openTemplate(const QString &path)
     if (opened != OfficeDocumentFiller::Opened) {
         m_document.reset();
         m_mainWindow->hideProgress();
-        if (opened == OfficeDocumentFiller::NoOffice)
-            m_mainWindow->showMessage(OfficeSession::notInstalledText(), 0);
-        else if (opened == OfficeDocumentFiller::CannotOpen)
-            m_mainWindow->showMessage(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + path, 0);
+        const QString failure = OfficeDocumentFiller::openingFailure(opened, path);
+        if (!failure.isEmpty())
+            m_mainWindow->showMessage(failure, 0);
         return;
     }
     document.imageFolder = QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).filePath(QStringLiteral("_resource"));

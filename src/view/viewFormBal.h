@@ -141,6 +141,11 @@ private:
     // After the copies of a region were filled: true when all went in, otherwise the export has
     // ended (with a message when another program took the clipboard).
     bool regionFilled(OfficeDocumentFiller::Filling filled);
+    // "Field n of N" for the fields' progress text.
+    std::function<void(int done, int total)> fieldProgress();
+    // After the fields outside the regions were filled: true when the document is to be shown,
+    // its deletions carried out; otherwise the export has ended.
+    bool fieldsFilled(OfficeDocumentFiller *filler, bool filled);
     // The filter placeholders of the document (replaced by the caller's step), then the filter
     // values request or, without one, the fields.
     void processFilters(const std::function<void(const QHash<QString, QString> &)> &replace);
