@@ -8,10 +8,6 @@ QAtomicPointer<OfficeBackend> installed;
 
 } // namespace
 
-WriterBackend::~WriterBackend() = default;
-
-CalcBackend::~CalcBackend() = default;
-
 OfficeBackend::~OfficeBackend() = default;
 
 OfficeBackend *OfficeBackend::current()

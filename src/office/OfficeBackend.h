@@ -51,7 +51,7 @@ struct TextInsertion
 class WriterBackend
 {
 public:
-    virtual ~WriterBackend();
+    virtual ~WriterBackend() = default;
     virtual bool open(const QString &url, bool hidden, bool asTemplate) = 0;
     virtual bool hasDocument() const = 0;
     virtual void setUnmodified() = 0;
@@ -104,7 +104,7 @@ public:
 class CalcBackend
 {
 public:
-    virtual ~CalcBackend();
+    virtual ~CalcBackend() = default;
     virtual bool open(const QString &url, bool hidden, bool asTemplate) = 0;
     virtual bool hasDocument() const = 0;
     virtual bool saveAs(const QString &path) = 0;
@@ -183,6 +183,9 @@ public:
     // Whether this back end can reach an office at all, and whether it needs the office process.
     virtual bool canStart() const = 0;
     virtual bool usesProcess() const { return true; }
+    // Whether the documents are made inside the office's process, each operation one call to it,
+    // rather than step by step from this one.
+    virtual bool makesDocumentsInOffice() const { return false; }
     // One attempt to reach the office listening on the pipe; false while it does not answer.
     virtual bool connect(const QString &programFolder, const QString &pipeName, QString *error) = 0;
     virtual bool isConnected() const = 0;

@@ -1,6 +1,9 @@
 #include "officeTestMain.h"
 
+#include "FileOpenerRecorder.h"
 #include "office/CalcAutomation.h"
+#include "office/OfficeBackend.h"
+#include "office/OfficeClipboard.h"
 #include "office/OfficeStarter.h"
 #include "office/TextRegionCopies.h"
 #include "office/WriterAutomation.h"
@@ -41,6 +44,7 @@ private slots:
     void officesThatDoNotAnswerLeaveNothing();
     void aLostOfficeFailsOneJob();
     void everyOfficeRunsInAPreparedProfile();
+    void everyOfficeMakesTheDocumentsItself();
     void aCallThatHangsIsEnded();
     void aLongInsertionIsNotTakenForAHang_data();
     void aLongInsertionIsNotTakenForAHang();
@@ -162,6 +166,42 @@ void TestOfficeSession::everyOfficeRunsInAPreparedProfile()
         }();
         QVERIFY(settings.contains("oor:name=\"IsSpellAuto\""));
         writer.closeDocument();
+        if (office == 0) {
+            const qint64 first = OfficeSession::instance().processId();
+            ::kill(pid_t(first), SIGKILL);
+            QTRY_VERIFY(!alive(first));
+            OfficeSession::instance().connectionLost();
+        }
+    }
+}
+
+// Each office, the one after a lost office too, takes the program's worker, which makes the
+// documents inside it; what the worker did that the program must see reaches the program: the
+// text of a kept part on the office clipboard, and the finished document, shown under its own
+// name from the folder of shown documents, nothing else left there.
+void TestOfficeSession::everyOfficeMakesTheDocumentsItself()
+{
+    for (int office = 0; office < 2; ++office) {
+        FileOpenerRecorder desktop;
+        OfficeClipboard::clear();
+        const QDir shown(OfficeStarter::shownFolder());
+        const QStringList before = shown.entryList(QDir::Files | QDir::Hidden);
+        WriterAutomation writer;
+        QVERIFY(writer.open("private:factory/swriter", true, false));
+        QVERIFY(OfficeBackend::current()->makesDocumentsInOffice());
+        QVERIFY(writer.insertText("made inside\nthe office", true));
+        QCOMPARE(writer.keepRange(0, 11), QString("made inside"));
+        QCOMPARE(OfficeClipboard::text(), QString("made inside"));
+        QVERIFY(writer.setVisible(true));
+        QCOMPARE(desktop.opened.size(), 1);
+        const QFileInfo file(desktop.opened.first());
+        QCOMPARE(file.absolutePath(), shown.absolutePath());
+        QVERIFY2(!file.fileName().startsWith('.') && file.suffix() == "odt", qPrintable(file.fileName()));
+        QStringList added = shown.entryList(QDir::Files | QDir::Hidden);
+        for (const QString &name : before)
+            added.removeOne(name);
+        QCOMPARE(added, QStringList{file.fileName()});
+        QFile::remove(file.filePath());
         if (office == 0) {
             const qint64 first = OfficeSession::instance().processId();
             ::kill(pid_t(first), SIGKILL);

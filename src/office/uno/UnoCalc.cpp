@@ -59,8 +59,8 @@ namespace {
 class UnoCalc : public CalcBackend, public UnoDocument
 {
 public:
-    UnoCalc()
-        : UnoDocument(Spreadsheet, UnoConnection::instance().context(), UnoConnection::instance().desktop())
+    explicit UnoCalc(UnoDocumentHost *host)
+        : UnoDocument(Spreadsheet, host)
     {
     }
 
@@ -744,7 +744,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<CalcBackend> makeUnoCalc()
+std::unique_ptr<CalcBackend> makeUnoCalc(UnoDocumentHost *host)
 {
-    return std::make_unique<UnoCalc>();
+    return std::make_unique<UnoCalc>(host);
 }

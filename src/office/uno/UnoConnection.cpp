@@ -1,16 +1,20 @@
 #include "UnoConnection.h"
 
 #include "UnoDocument.h"
+#include "UnoWorkerClient.h"
 #include "unoText.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
+#include <com/sun/star/loader/XImplementationLoader.hpp>
+#include <com/sun/star/registry/XRegistryKey.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <cppuhelper/bootstrap.hxx>
 
 #include <QDebug>
+#include <QUrl>
 
 using namespace css;
 
@@ -54,6 +58,9 @@ void UnoConnection::disconnect()
 {
     for (UnoDocument *document : m_documents)
         document->drop();
+    for (UnoWorkerClient *client : m_clients)
+        client->drop();
+    m_worker.clear();
     m_desktop.clear();
     m_context.clear();
 }
@@ -75,6 +82,31 @@ void UnoConnection::terminate()
     }
 }
 
+void UnoConnection::adopt(const uno::Reference<uno::XComponentContext> &context)
+{
+    m_context = context;
+    m_desktop = frame::Desktop::create(context);
+}
+
+bool UnoConnection::loadWorker(const QString &library, QString *error)
+{
+    m_worker.clear();
+    try {
+        // The office's own loader of component libraries, which puts the worker into its process.
+        uno::Reference<loader::XImplementationLoader> loader(
+            m_context->getServiceManager()->createInstanceWithContext("com.sun.star.loader.SharedLibrary", m_context),
+            uno::UNO_QUERY_THROW);
+        m_worker.set(loader->activate("vexa.OfficeWorker", OUString(),
+                                      unoText::toOU(QString::fromLatin1(QUrl::fromLocalFile(library).toEncoded())),
+                                      uno::Reference<registry::XRegistryKey>()),
+                     uno::UNO_QUERY_THROW);
+        return true;
+    } catch (const uno::Exception &e) {
+        *error = unoText::toQ(e.Message);
+    }
+    return false;
+}
+
 void UnoConnection::add(UnoDocument *document)
 {
     m_documents.insert(document);
@@ -85,30 +117,12 @@ void UnoConnection::remove(UnoDocument *document)
     m_documents.erase(document);
 }
 
-namespace {
-
-class UnoOfficeBackend : public OfficeBackend
+void UnoConnection::add(UnoWorkerClient *client)
 {
-public:
-    bool canStart() const override { return true; }
-    bool connect(const QString &programFolder, const QString &pipeName, QString *error) override
-    {
-        return UnoConnection::instance().connect(programFolder, pipeName, error);
-    }
-    bool isConnected() const override { return UnoConnection::instance().isConnected(); }
-    void disconnect() override { UnoConnection::instance().disconnect(); }
-    void terminate() override { UnoConnection::instance().terminate(); }
-    std::unique_ptr<WriterBackend> createWriter() override
-    {
-        return isConnected() ? makeUnoWriter() : nullptr;
-    }
-    std::unique_ptr<CalcBackend> createCalc() override { return isConnected() ? makeUnoCalc() : nullptr; }
-};
+    m_clients.insert(client);
+}
 
-} // namespace
-
-OfficeBackend *OfficeBackend::compiledIn()
+void UnoConnection::remove(UnoWorkerClient *client)
 {
-    static UnoOfficeBackend backend;
-    return &backend;
+    m_clients.erase(client);
 }

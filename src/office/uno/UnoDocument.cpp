@@ -1,8 +1,6 @@
 #include "UnoDocument.h"
 
 #include "UnoConnection.h"
-#include "office/OfficeSession.h"
-#include "office/OfficeStarter.h"
 #include "unoText.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -60,11 +58,11 @@ OUString fileUrl(const QString &path)
 
 } // namespace
 
-UnoDocument::UnoDocument(Kind kind, const uno::Reference<uno::XComponentContext> &context,
-                         const uno::Reference<frame::XDesktop2> &desktop)
+UnoDocument::UnoDocument(Kind kind, UnoDocumentHost *host)
     : m_kind(kind)
-    , m_context(context)
-    , m_desktop(desktop)
+    , m_host(host)
+    , m_context(UnoConnection::instance().context())
+    , m_desktop(UnoConnection::instance().desktop())
 {
     UnoConnection::instance().add(this);
 }
@@ -93,7 +91,7 @@ bool UnoDocument::handleFailure(const char *operation) const
         throw;
     } catch (const lang::DisposedException &e) {
         qWarning() << operation << ": the office is lost:" << toQ(e.Message);
-        OfficeSession::instance().connectionLost();
+        m_host->officeLost();
     } catch (const uno::Exception &e) {
         qWarning() << operation << ":" << toQ(e.Message);
     }
@@ -163,7 +161,7 @@ bool UnoDocument::show()
             const QString path = QUrl::fromEncoded(toQ(storable->getLocation()).toUtf8()).toLocalFile();
             close();
             m_shown = true;
-            return OfficeStarter::showForEditing(path);
+            return m_host->showFile(path, true);
         }
         QString name = m_templateName;
         if (name.isEmpty()) {
@@ -172,7 +170,7 @@ bool UnoDocument::show()
         }
         const QString suffix = m_kind == Text ? (m_msFormat ? QStringLiteral("docx") : QStringLiteral("odt"))
                                               : (m_msFormat ? QStringLiteral("xlsx") : QStringLiteral("ods"));
-        const QString path = OfficeStarter::shownFilePath(name, suffix);
+        const QString path = m_host->shownFilePath(name, suffix);
         // No page picture of the document goes into the file: drawing it lays out the first page,
         // which costs an OpenDocument file more than storing its contents.
         const OfficeProperties properties = {{QStringLiteral("FilterName"), filterOf(suffix)},
@@ -181,7 +179,7 @@ bool UnoDocument::show()
         storable->storeToURL(fileUrl(path), unoText::toProperties(properties));
         close();
         m_shown = true;
-        return OfficeStarter::showNew(path);
+        return m_host->showFile(path, false);
     });
 }
 

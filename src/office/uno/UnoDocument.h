@@ -1,6 +1,7 @@
 #pragma once
 
 #include "office/OfficeBackend.h"
+#include "UnoDocumentHost.h"
 
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDesktop2.hpp>
@@ -18,21 +19,21 @@
 
 // What the Writer and Calc documents of the UNO back end share: loading hidden with macros off,
 // storing by suffix, showing to the user, closing, office commands. Every document registers with
-// the connection, which drops its objects when the office is lost.
+// the connection, which drops its objects when the office is lost; its host hears of a lost office
+// and shows what is finished.
 class UnoDocument
 {
 public:
     enum Kind { Text, Spreadsheet };
 
-    UnoDocument(Kind kind, const css::uno::Reference<css::uno::XComponentContext> &context,
-                const css::uno::Reference<css::frame::XDesktop2> &desktop);
+    UnoDocument(Kind kind, UnoDocumentHost *host);
     virtual ~UnoDocument();
 
     // Forgets every object of the office.
     virtual void drop();
 
 protected:
-    // Runs f; a lost office fails the job (OfficeSession::connectionLost), any other failure of
+    // Runs f; a lost office fails the job (the host's officeLost), any other failure of
     // the office is a diagnostic line. Either way `otherwise` comes back.
     template <typename R>
     R guarded(const char *operation, R otherwise, const std::function<R()> &f) const;
@@ -52,6 +53,7 @@ protected:
     static css::awt::Size pixelSized(const css::uno::Reference<css::graphic::XGraphic> &graphic, int hundredths);
 
     Kind m_kind;
+    UnoDocumentHost *m_host;
     css::uno::Reference<css::uno::XComponentContext> m_context;
     css::uno::Reference<css::frame::XDesktop2> m_desktop;
     css::uno::Reference<css::frame::XModel> m_model;

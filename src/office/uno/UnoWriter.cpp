@@ -51,8 +51,8 @@ namespace {
 class UnoWriter : public WriterBackend, public UnoDocument
 {
 public:
-    UnoWriter()
-        : UnoDocument(Text, UnoConnection::instance().context(), UnoConnection::instance().desktop())
+    explicit UnoWriter(UnoDocumentHost *host)
+        : UnoDocument(Text, host)
     {
     }
 
@@ -909,7 +909,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<WriterBackend> makeUnoWriter()
+std::unique_ptr<WriterBackend> makeUnoWriter(UnoDocumentHost *host)
 {
-    return std::make_unique<UnoWriter>();
+    return std::make_unique<UnoWriter>(host);
 }

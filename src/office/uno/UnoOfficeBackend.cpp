@@ -1,0 +1,95 @@
+#include "UnoOfficeBackend.h"
+
+#include "UnoConnection.h"
+#include "UnoWorkerCalc.h"
+#include "UnoWorkerWriter.h"
+#include "office/OfficeSession.h"
+#include "office/OfficeStarter.h"
+
+#include <QDebug>
+
+bool UnoOfficeBackend::connect(const QString &programFolder, const QString &pipeName, QString *error)
+{
+    UnoConnection &connection = UnoConnection::instance();
+    if (!connection.connect(programFolder, pipeName, error))
+        return false;
+    QString workerError;
+    if (!connection.loadWorker(QStringLiteral(VEXA_OFFICE_WORKER), &workerError))
+        qWarning() << "UnoOfficeBackend: documents go call by call, the office loads no worker:" << workerError;
+    return true;
+}
+
+bool UnoOfficeBackend::isConnected() const
+{
+    return UnoConnection::instance().isConnected();
+}
+
+void UnoOfficeBackend::disconnect()
+{
+    UnoConnection::instance().disconnect();
+}
+
+void UnoOfficeBackend::terminate()
+{
+    UnoConnection::instance().terminate();
+}
+
+namespace {
+
+// A document of the worker in the office when the office has it, else one through the bridge.
+template <typename Worker, typename Backend>
+std::unique_ptr<Backend> documentOf(UnoOfficeBackend *backend,
+                                    std::unique_ptr<Backend> (*throughBridge)(UnoDocumentHost *host))
+{
+    if (!backend->isConnected())
+        return nullptr;
+    if (backend->makesDocumentsInOffice()) {
+        auto worker = std::make_unique<Worker>(backend);
+        if (worker->isReady())
+            return worker;
+    }
+    return throughBridge(backend);
+}
+
+} // namespace
+
+std::unique_ptr<WriterBackend> UnoOfficeBackend::createWriter()
+{
+    return documentOf<UnoWorkerWriter, WriterBackend>(this, makeUnoWriter);
+}
+
+std::unique_ptr<CalcBackend> UnoOfficeBackend::createCalc()
+{
+    return documentOf<UnoWorkerCalc, CalcBackend>(this, makeUnoCalc);
+}
+
+bool UnoOfficeBackend::makesDocumentsInOffice() const
+{
+    return UnoConnection::instance().worker().is();
+}
+
+void UnoOfficeBackend::officeLost()
+{
+    OfficeSession::instance().connectionLost();
+}
+
+QString UnoOfficeBackend::shownFolder()
+{
+    return OfficeStarter::shownFolder();
+}
+
+QString UnoOfficeBackend::shownFilePath(const QString &templateName, const QString &suffix)
+{
+    return OfficeStarter::shownFilePath(templateName, suffix);
+}
+
+bool UnoOfficeBackend::showFile(const QString &path, bool forEditing)
+{
+    return forEditing ? OfficeStarter::showForEditing(path) : OfficeStarter::showNew(path);
+}
+
+OfficeBackend *OfficeBackend::compiledIn()
+{
+    static UnoOfficeBackend backend;
+    return &backend;
+}

@@ -1,0 +1,267 @@
+#include "UnoWorker.h"
+
+#include "UnoConnection.h"
+#include "office/OfficeClipboard.h"
+#include "unoText.h"
+
+#include <com/sun/star/beans/NamedValue.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/lang/XSingleComponentFactory.hpp>
+#include <cppuhelper/factory.hxx>
+
+#include <QDataStream>
+#include <QDir>
+#include <QUuid>
+
+#include <tuple>
+#include <type_traits>
+
+using namespace css;
+
+namespace {
+
+const char implementationName[] = "vexa.OfficeWorker";
+
+// The answer of the call running now on this thread: the office clipboard's changes go to it.
+thread_local workerCalls::Effects *runningEffects = nullptr;
+
+// Every worker of this office hears the office clipboard of this process change.
+void followClipboard()
+{
+    static const bool following = [] {
+        QObject::connect(OfficeClipboard::instance(), &OfficeClipboard::changed, [] {
+            if (!runningEffects)
+                return;
+            runningEffects->clipboardSet = true;
+            runningEffects->clipboardText = OfficeClipboard::text();
+        });
+        return true;
+    }();
+    (void)following;
+}
+
+template <typename R, typename... P, typename Call>
+void runCall(QDataStream &in, QDataStream &out, const Call &call)
+{
+    std::tuple<std::decay_t<P>...> arguments;
+    std::apply([&in](auto &...argument) { (void)(in >> ... >> argument); }, arguments);
+    if constexpr (std::is_void_v<R>)
+        std::apply(call, arguments);
+    else
+        out << std::apply(call, arguments);
+}
+
+} // namespace
+
+UnoWorker::UnoWorker(const uno::Reference<uno::XComponentContext> &context)
+{
+    if (!UnoConnection::instance().isConnected())
+        UnoConnection::instance().adopt(context);
+    followClipboard();
+}
+
+UnoWorker::~UnoWorker() = default;
+
+template <typename B, typename R, typename... P>
+void UnoWorker::add(const char *name, B *backend, R (B::*method)(P...))
+{
+    m_operations.insert(name, [backend, method](QDataStream &in, QDataStream &out) {
+        runCall<R, P...>(in, out, [backend, method](auto &...arguments) { return (backend->*method)(arguments...); });
+    });
+}
+
+template <typename B, typename R, typename... P>
+void UnoWorker::add(const char *name, B *backend, R (B::*method)(P...) const)
+{
+    m_operations.insert(name, [backend, method](QDataStream &in, QDataStream &out) {
+        runCall<R, P...>(in, out, [backend, method](auto &...arguments) { return (backend->*method)(arguments...); });
+    });
+}
+
+void UnoWorker::initialize(const uno::Sequence<uno::Any> &arguments)
+{
+    OUString kind;
+    OUString shownFolder;
+    if (arguments.getLength() != 2 || !(arguments[0] >>= kind) || !(arguments[1] >>= shownFolder))
+        throw lang::IllegalArgumentException("a worker is made with its kind and the folder of shown documents",
+                                             static_cast<cppu::OWeakObject *>(this), 0);
+    m_shownFolder = unoText::toQ(shownFolder);
+    m_operations.clear();
+    if (kind == "writer") {
+        m_writer = makeUnoWriter(this);
+        addWriterOperations();
+    } else if (kind == "calc") {
+        m_calc = makeUnoCalc(this);
+        addCalcOperations();
+    } else {
+        throw lang::IllegalArgumentException("no worker of the kind " + kind, static_cast<cppu::OWeakObject *>(this), 0);
+    }
+}
+
+uno::Any UnoWorker::execute(const uno::Sequence<beans::NamedValue> &arguments)
+{
+    const QByteArray call = arguments.getLength() == 1 ? workerCalls::fromAny(arguments[0].Value) : QByteArray();
+    QDataStream in(call);
+    in.setVersion(workerCalls::streamVersion);
+    QByteArray name;
+    in >> name;
+    const auto operation = m_operations.constFind(name);
+    if (operation == m_operations.constEnd())
+        throw lang::IllegalArgumentException("no operation " + unoText::toOU(QString::fromLatin1(name)),
+                                             static_cast<cppu::OWeakObject *>(this), 0);
+    QByteArray result;
+    QDataStream out(&result, QIODevice::WriteOnly);
+    out.setVersion(workerCalls::streamVersion);
+    m_effects = workerCalls::Effects();
+    workerCalls::Effects *const outerEffects = runningEffects;
+    runningEffects = &m_effects;
+    operation.value()(in, out);
+    runningEffects = outerEffects;
+    if (in.status() != QDataStream::Ok)
+        throw lang::IllegalArgumentException("the arguments of " + unoText::toOU(QString::fromLatin1(name))
+                                                 + " do not read",
+                                             static_cast<cppu::OWeakObject *>(this), 0);
+    QByteArray answer;
+    QDataStream effects(&answer, QIODevice::WriteOnly);
+    effects.setVersion(workerCalls::streamVersion);
+    effects << m_effects;
+    answer += result;
+    return workerCalls::toAny(answer);
+}
+
+void UnoWorker::officeLost()
+{
+    // Inside the office a disposed object is only that document's end; the program hears of a
+    // lost office from its own bridge.
+}
+
+QString UnoWorker::shownFolder()
+{
+    return m_shownFolder;
+}
+
+QString UnoWorker::shownFilePath(const QString &templateName, const QString &suffix)
+{
+    QDir().mkpath(m_shownFolder);
+    m_effects.templateName = templateName;
+    m_effects.suffix = suffix;
+    // A name of its own until the program gives it the template's (see UnoWorkerClient).
+    return QDir(m_shownFolder).filePath(QLatin1Char('.') + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                                        + QLatin1Char('.') + suffix);
+}
+
+bool UnoWorker::showFile(const QString &path, bool forEditing)
+{
+    m_effects.show = true;
+    m_effects.forEditing = forEditing;
+    m_effects.path = path;
+    return true;
+}
+
+void UnoWorker::addWriterOperations()
+{
+    WriterBackend *w = m_writer.get();
+    add("open", w, &WriterBackend::open);
+    add("hasDocument", w, &WriterBackend::hasDocument);
+    add("setUnmodified", w, &WriterBackend::setUnmodified);
+    add("closeDocument", w, &WriterBackend::closeDocument);
+    add("setVisible", w, &WriterBackend::setVisible);
+    add("title", w, &WriterBackend::title);
+    add("setTitle", w, &WriterBackend::setTitle);
+    add("documentText", w, &WriterBackend::documentText);
+    add("replaceAll", w, &WriterBackend::replaceAll);
+    add("moveToEnd", w, &WriterBackend::moveToEnd);
+    add("insertText", w, &WriterBackend::insertText);
+    add("insertTable", w, &WriterBackend::insertTable);
+    add("selectTable", w, &WriterBackend::selectTable);
+    add("selectCell", w, &WriterBackend::selectCell);
+    add("saveAs", w, &WriterBackend::saveAs);
+    add("dispatch", w, &WriterBackend::dispatch);
+    add("unoFindShort", w, &WriterBackend::unoFindShort);
+    add("unoFindReplace", w, &WriterBackend::unoFindReplace);
+    add("copyBetween", w, &WriterBackend::copyBetween);
+    add("pasteCopied", w, &WriterBackend::pasteCopied);
+    add("pasteCopies", w, &WriterBackend::pasteCopies);
+    add("insertImage", w, &WriterBackend::insertImage);
+    add("unoInsertImage", w, &WriterBackend::unoInsertImage);
+    add("quit", w, &WriterBackend::quit);
+    add("replaceRange", w, &WriterBackend::replaceRange);
+    add("replaceRanges", w, &WriterBackend::replaceRanges);
+    add("pictureAt", w, &WriterBackend::pictureAt);
+    add("keepRange", w, &WriterBackend::keepRange);
+    add("pasteKept", w, &WriterBackend::pasteKept);
+    add("keptPackage", w, &WriterBackend::keptPackage);
+    add("insertPackages", w, &WriterBackend::insertPackages);
+}
+
+void UnoWorker::addCalcOperations()
+{
+    CalcBackend *c = m_calc.get();
+    add("open", c, &CalcBackend::open);
+    add("hasDocument", c, &CalcBackend::hasDocument);
+    add("saveAs", c, &CalcBackend::saveAs);
+    add("setVisible", c, &CalcBackend::setVisible);
+    add("closeDocument", c, &CalcBackend::closeDocument);
+    add("allCellTexts", c, &CalcBackend::allCellTexts);
+    add("setCellText", c, &CalcBackend::setCellText);
+    add("findReplace", c, &CalcBackend::findReplace);
+    add("gotoFirstCell", c, &CalcBackend::gotoFirstCell);
+    add("selectRows", c, &CalcBackend::selectRows);
+    add("replaceInRows", c, &CalcBackend::replaceInRows);
+    m_operations.insert("findMarkerCell", [c](QDataStream &in, QDataStream &out) {
+        QString marker;
+        in >> marker;
+        int sheet = 0;
+        int row = 0;
+        int column = 0;
+        const bool found = c->findMarkerCell(marker, &sheet, &row, &column);
+        out << found << sheet << row << column;
+    });
+    add("deleteRow", c, &CalcBackend::deleteRow);
+    add("insertBlockCopies", c, &CalcBackend::insertBlockCopies);
+    add("dispatch", c, &CalcBackend::dispatch);
+    add("unoFindShort", c, &CalcBackend::unoFindShort);
+    add("unoFindReplace", c, &CalcBackend::unoFindReplace);
+    add("deleteRows", c, &CalcBackend::deleteRows);
+    add("deleteContents", c, &CalcBackend::deleteContents);
+    add("setBold", c, &CalcBackend::setBold);
+    add("sheetCount", c, &CalcBackend::sheetCount);
+    add("sheetTexts", c, &CalcBackend::sheetTexts);
+    add("setSheetCellText", c, &CalcBackend::setSheetCellText);
+    add("pictureAtCell", c, &CalcBackend::pictureAtCell);
+    add("insertRowsCopies", c, &CalcBackend::insertRowsCopies);
+    add("removeRows", c, &CalcBackend::removeRows);
+    add("removeRowRuns", c, &CalcBackend::removeRowRuns);
+    add("hiddenColumns", c, &CalcBackend::hiddenColumns);
+    add("setColumnHidden", c, &CalcBackend::setColumnHidden);
+    add("setOptimalColumnWidth", c, &CalcBackend::setOptimalColumnWidth);
+    add("columnWidth", c, &CalcBackend::columnWidth);
+    add("setSheetBlock", c, &CalcBackend::setSheetBlock);
+    add("replaceInBlock", c, &CalcBackend::replaceInBlock);
+    add("sheetFormulas", c, &CalcBackend::sheetFormulas);
+    add("setSheetFormulas", c, &CalcBackend::setSheetFormulas);
+    add("numberFormats", c, &CalcBackend::numberFormats);
+    add("decimalSeparator", c, &CalcBackend::decimalSeparator);
+}
+
+namespace {
+
+uno::Reference<uno::XInterface> createWorker(const uno::Reference<uno::XComponentContext> &context)
+{
+    return static_cast<cppu::OWeakObject *>(new UnoWorker(context));
+}
+
+} // namespace
+
+// The office's loader asks the library for the worker's factory by the implementation's name.
+extern "C" SAL_DLLPUBLIC_EXPORT void *component_getFactory(const char *name, void *, void *)
+{
+    if (rtl_str_compare(name, implementationName) != 0)
+        return nullptr;
+    uno::Sequence<OUString> services(1);
+    services[0] = OUString::createFromAscii(implementationName);
+    const uno::Reference<lang::XSingleComponentFactory> factory =
+        cppu::createSingleComponentFactory(createWorker, OUString::createFromAscii(implementationName), services);
+    factory->acquire();
+    return factory.get();
+}

@@ -1,0 +1,198 @@
+#include "UnoWorkerCalc.h"
+
+UnoWorkerCalc::UnoWorkerCalc(UnoDocumentHost *host)
+    : UnoWorkerClient("calc", host)
+{
+}
+
+bool UnoWorkerCalc::open(const QString &url, bool hidden, bool asTemplate)
+{
+    return call<bool>("open", url, hidden, asTemplate);
+}
+
+bool UnoWorkerCalc::hasDocument() const
+{
+    return call<bool>("hasDocument");
+}
+
+bool UnoWorkerCalc::saveAs(const QString &path)
+{
+    return call<bool>("saveAs", path);
+}
+
+bool UnoWorkerCalc::setVisible(bool visible)
+{
+    return call<bool>("setVisible", visible) && (!visible || lastShowSucceeded());
+}
+
+void UnoWorkerCalc::closeDocument()
+{
+    call<void>("closeDocument");
+}
+
+QStringList UnoWorkerCalc::allCellTexts()
+{
+    return call<QStringList>("allCellTexts");
+}
+
+bool UnoWorkerCalc::setCellText(const QString &text, int row, int column)
+{
+    return call<bool>("setCellText", text, row, column);
+}
+
+void UnoWorkerCalc::findReplace(const QString &search, const QString &replacement)
+{
+    call<void>("findReplace", search, replacement);
+}
+
+void UnoWorkerCalc::gotoFirstCell()
+{
+    call<void>("gotoFirstCell");
+}
+
+void UnoWorkerCalc::selectRows(int first, int last, bool copy)
+{
+    call<void>("selectRows", first, last, copy);
+}
+
+void UnoWorkerCalc::replaceInRows(int first, int last, const QString &search, const QString &replacement)
+{
+    call<void>("replaceInRows", first, last, search, replacement);
+}
+
+bool UnoWorkerCalc::findMarkerCell(const QString &marker, int *sheet, int *row, int *column)
+{
+    QByteArray result;
+    if (!exchange(&result, "findMarkerCell", marker))
+        return false;
+    QDataStream in(result);
+    in.setVersion(workerCalls::streamVersion);
+    bool found = false;
+    in >> found >> *sheet >> *row >> *column;
+    return found;
+}
+
+void UnoWorkerCalc::deleteRow(int sheet, int row)
+{
+    call<void>("deleteRow", sheet, row);
+}
+
+void UnoWorkerCalc::insertBlockCopies(int first, int last, int copies)
+{
+    call<void>("insertBlockCopies", first, last, copies);
+}
+
+void UnoWorkerCalc::dispatch(const QString &command, const OfficeProperties &arguments)
+{
+    call<void>("dispatch", command, arguments);
+}
+
+void UnoWorkerCalc::unoFindShort(const QString &text)
+{
+    call<void>("unoFindShort", text);
+}
+
+void UnoWorkerCalc::unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection)
+{
+    call<void>("unoFindReplace", search, replacement, regularExpression, inSelection);
+}
+
+void UnoWorkerCalc::deleteRows()
+{
+    call<void>("deleteRows");
+}
+
+void UnoWorkerCalc::deleteContents(bool all)
+{
+    call<void>("deleteContents", all);
+}
+
+void UnoWorkerCalc::setBold()
+{
+    call<void>("setBold");
+}
+
+int UnoWorkerCalc::sheetCount()
+{
+    return call<int>("sheetCount");
+}
+
+QList<QStringList> UnoWorkerCalc::sheetTexts(int sheet)
+{
+    return call<QList<QStringList>>("sheetTexts", sheet);
+}
+
+bool UnoWorkerCalc::setSheetCellText(int sheet, int row, int column, const QString &text)
+{
+    return call<bool>("setSheetCellText", sheet, row, column, text);
+}
+
+bool UnoWorkerCalc::pictureAtCell(int sheet, int row, int column, const QString &file)
+{
+    return call<bool>("pictureAtCell", sheet, row, column, file);
+}
+
+void UnoWorkerCalc::insertRowsCopies(int sheet, int before, int first, int last, int copies)
+{
+    call<void>("insertRowsCopies", sheet, before, first, last, copies);
+}
+
+void UnoWorkerCalc::removeRows(int sheet, int first, int count)
+{
+    call<void>("removeRows", sheet, first, count);
+}
+
+void UnoWorkerCalc::removeRowRuns(int sheet, const QList<QPair<int, int>> &runs)
+{
+    call<void>("removeRowRuns", sheet, runs);
+}
+
+QList<int> UnoWorkerCalc::hiddenColumns(int sheet)
+{
+    return call<QList<int>>("hiddenColumns", sheet);
+}
+
+void UnoWorkerCalc::setColumnHidden(int sheet, int column, bool hidden)
+{
+    call<void>("setColumnHidden", sheet, column, hidden);
+}
+
+void UnoWorkerCalc::setOptimalColumnWidth(int sheet, int column)
+{
+    call<void>("setOptimalColumnWidth", sheet, column);
+}
+
+int UnoWorkerCalc::columnWidth(int sheet, int column)
+{
+    return call<int>("columnWidth", sheet, column);
+}
+
+bool UnoWorkerCalc::setSheetBlock(int sheet, int top, int left, const QList<QStringList> &rows)
+{
+    return call<bool>("setSheetBlock", sheet, top, left, rows);
+}
+
+int UnoWorkerCalc::replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search, const QString &replacement, bool wholeCell, bool matchCase)
+{
+    return call<int>("replaceInBlock", sheet, top, left, bottom, right, search, replacement, wholeCell, matchCase);
+}
+
+QList<QStringList> UnoWorkerCalc::sheetFormulas(int sheet, int top, int left, int bottom, int right)
+{
+    return call<QList<QStringList>>("sheetFormulas", sheet, top, left, bottom, right);
+}
+
+bool UnoWorkerCalc::setSheetFormulas(int sheet, int top, int left, const QList<QStringList> &rows)
+{
+    return call<bool>("setSheetFormulas", sheet, top, left, rows);
+}
+
+QList<QStringList> UnoWorkerCalc::numberFormats(int sheet, int top, int left, int bottom, int right)
+{
+    return call<QList<QStringList>>("numberFormats", sheet, top, left, bottom, right);
+}
+
+QString UnoWorkerCalc::decimalSeparator()
+{
+    return call<QString>("decimalSeparator");
+}
