@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -45,6 +47,7 @@ private slots:
     void aLostOfficeFailsOneJob();
     void everyOfficeRunsInAPreparedProfile();
     void everyOfficeMakesTheDocumentsItself();
+    void documentsInQuickSuccessionKeepTheOffice();
     void aCallThatHangsIsEnded();
     void aLongInsertionIsNotTakenForAHang_data();
     void aLongInsertionIsNotTakenForAHang();
@@ -209,6 +212,28 @@ void TestOfficeSession::everyOfficeMakesTheDocumentsItself()
             OfficeSession::instance().connectionLost();
         }
     }
+}
+
+// Documents' workers in the office go while the next ones are made there, on other threads of
+// the office; many of them coming and going leave the office running.
+void TestOfficeSession::documentsInQuickSuccessionKeepTheOffice()
+{
+    QVERIFY(OfficeSession::instance().start());
+    const qint64 office = OfficeSession::instance().processId();
+    std::vector<std::unique_ptr<WriterAutomation>> documents;
+    for (int round = 0; round < 6; ++round) {
+        std::vector<std::unique_ptr<WriterAutomation>> next;
+        for (int document = 0; document < 10; ++document) {
+            next.push_back(std::make_unique<WriterAutomation>());
+            QVERIFY(next.back()->open("private:factory/swriter", true, false));
+            if (document == 0)
+                documents.clear();
+        }
+        documents = std::move(next);
+    }
+    documents.clear();
+    QCOMPARE(OfficeSession::instance().processId(), office);
+    QVERIFY(alive(office));
 }
 
 void TestOfficeSession::aCallThatHangsIsEnded()

@@ -5,6 +5,7 @@
 #include "classes/templateVocabulary.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeStarter.h"
+#include "office/TextRegionCopies.h"
 #include "office/WriterAutomation.h"
 
 #include <QDir>
@@ -47,6 +48,8 @@ private slots:
     void regionIsRepeatedInPlace_data();
     void regionIsRepeatedInPlace();
     void missingMarkerChangesNothing();
+    void keptPartsFollowTheTemplate_data();
+    void keptPartsFollowTheTemplate();
     void rangesFollowEveryEdit_data();
     void rangesFollowEveryEdit();
     void picturesAreEmbeddedAtTheirSize();
@@ -127,6 +130,52 @@ void TestWriterAutomation::missingMarkerChangesNothing()
     QVERIFY(writer.copyBetween("[nothing...]", "[...list]").isNull());
     QCOMPARE(writer.documentText(), before);
     writer.closeDocument();
+}
+
+void TestWriterAutomation::keptPartsFollowTheTemplate_data()
+{
+    // What happens after a document of the template kept "first part" as it was loaded.
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("kept"); // the text the part's package holds then
+    QTest::newRow("the same template again") << "none" << "first part";
+    QTest::newRow("the template saved again with other text") << "template" << "other part";
+    QTest::newRow("an edit before the part is kept") << "edit" << "fresh part";
+}
+
+// The office packages a part kept from a template as it was loaded once; the next document of
+// the same template takes that package, never one of another content or of an edited document.
+void TestWriterAutomation::keptPartsFollowTheTemplate()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, kept);
+    QTemporaryDir folder;
+    const QString path = folder.filePath("kept.ott");
+    const auto saveTemplate = [&](const QString &first) {
+        WriterAutomation maker;
+        QVERIFY(maker.open("private:factory/swriter", true, false));
+        QVERIFY(maker.insertText(first + " part\nthe rest", true));
+        QVERIFY(maker.saveAs(path));
+        maker.closeDocument();
+    };
+    const auto keptText = [&](bool edit) -> QString {
+        WriterAutomation writer;
+        if (!writer.open(path, true, true))
+            return QString();
+        if (edit)
+            writer.replaceRange(0, 5, "fresh");
+        writer.keepRange(0, 10);
+        const QString body = TextRegionCopies::bodyXml(writer.keptPackage());
+        writer.closeDocument();
+        return body;
+    };
+    saveTemplate("first");
+    QVERIFY(keptText(false).contains("first part"));
+    if (change == "template")
+        saveTemplate("other");
+    const QString body = keptText(change == "edit");
+    QVERIFY2(body.contains(kept), qPrintable(body));
+    if (kept != "first part")
+        QVERIFY2(!body.contains("first part"), qPrintable(body));
 }
 
 void TestWriterAutomation::rangesFollowEveryEdit_data()

@@ -56,10 +56,13 @@ bool UnoConnection::isConnected() const
 
 void UnoConnection::disconnect()
 {
-    for (UnoDocument *document : m_documents)
-        document->drop();
-    for (UnoWorkerClient *client : m_clients)
-        client->drop();
+    {
+        const std::lock_guard<std::mutex> lock(m_registered);
+        for (UnoDocument *document : m_documents)
+            document->drop();
+        for (UnoWorkerClient *client : m_clients)
+            client->drop();
+    }
     m_worker.clear();
     m_desktop.clear();
     m_context.clear();
@@ -109,20 +112,24 @@ bool UnoConnection::loadWorker(const QString &library, QString *error)
 
 void UnoConnection::add(UnoDocument *document)
 {
+    const std::lock_guard<std::mutex> lock(m_registered);
     m_documents.insert(document);
 }
 
 void UnoConnection::remove(UnoDocument *document)
 {
+    const std::lock_guard<std::mutex> lock(m_registered);
     m_documents.erase(document);
 }
 
 void UnoConnection::add(UnoWorkerClient *client)
 {
+    const std::lock_guard<std::mutex> lock(m_registered);
     m_clients.insert(client);
 }
 
 void UnoConnection::remove(UnoWorkerClient *client)
 {
+    const std::lock_guard<std::mutex> lock(m_registered);
     m_clients.erase(client);
 }

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <mutex>
 #include <set>
 
 class UnoDocument;
@@ -47,6 +48,8 @@ private:
     css::uno::Reference<css::uno::XComponentContext> m_context;
     css::uno::Reference<css::frame::XDesktop2> m_desktop;
     css::uno::Reference<css::lang::XSingleComponentFactory> m_worker;
+    // Inside the office, workers come and go on the office's threads at once.
+    std::mutex m_registered;
     std::set<UnoDocument *> m_documents;
     std::set<UnoWorkerClient *> m_clients;
 };

@@ -55,8 +55,12 @@ void runCall(QDataStream &in, QDataStream &out, const Call &call)
 
 UnoWorker::UnoWorker(const uno::Reference<uno::XComponentContext> &context)
 {
-    if (!UnoConnection::instance().isConnected())
+    // The first worker of the office takes its context, whichever thread makes it.
+    static const bool adopted = [&context] {
         UnoConnection::instance().adopt(context);
+        return true;
+    }();
+    (void)adopted;
     followClipboard();
 }
 

@@ -1,5 +1,6 @@
 #include "UnoConnection.h"
 #include "UnoDocument.h"
+#include "UnoKeptParts.h"
 #include "office/OfficeClipboard.h"
 #include "office/TextRegionCopies.h"
 #include "unoText.h"
@@ -65,6 +66,7 @@ public:
         m_insertion.clear();
         m_copied.clear();
         m_keptPackage.clear();
+        m_keptRange.clear();
         UnoDocument::drop();
     }
 
@@ -73,8 +75,11 @@ public:
         forgetPlace();
         const ContentMayGrow grows(this);
         m_body.clear();
+        m_markedUnmodified = false;
+        m_templateHash.clear();
         if (!load(url, asTemplate))
             return false;
+        m_templateHash = UnoKeptParts::contentHash(url);
         moveToEnd();
         return true;
     }
@@ -82,6 +87,7 @@ public:
 
     void setUnmodified() override
     {
+        m_markedUnmodified = true;
         guarded<bool>("WriterAutomation::setUnmodified", false, [&] {
             uno::Reference<util::XModifiable>(m_model, uno::UNO_QUERY_THROW)->setModified(false);
             return true;
@@ -247,6 +253,8 @@ public:
             m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
                            ->getTransferable();
             m_keptPackage.clear();
+            m_keptRange.clear();
+            m_keptKey.clear();
             cursor->gotoRange(found1->getStart(), false);
             cursor->gotoRange(found2->getEnd(), true);
             UnoDocument::dispatch(".uno:Delete", {});
@@ -418,11 +426,18 @@ public:
             const uno::Reference<text::XTextCursor> cursor = cursorAt(positions(), start, end);
             if (!cursor.is())
                 return QString();
-            uno::Reference<view::XSelectionSupplier>(controller(), uno::UNO_QUERY_THROW)->select(uno::Any(cursor));
-            m_copied = uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
-                           ->getTransferable();
-            m_keptPackage.clear();
             const QString text = toQ(cursor->getString());
+            m_copied.clear();
+            m_keptRange.clear();
+            m_keptKey = asLoaded() ? UnoKeptParts::key(m_templateHash, start, end) : QByteArray();
+            m_keptPackage = m_keptKey.isEmpty() ? QByteArray() : UnoKeptParts::instance().find(m_keptKey);
+            if (m_keptPackage.isEmpty()) {
+                m_copied = transferableOf(uno::Reference<text::XTextRange>(cursor.get()));
+            } else {
+                // Packaged before: the office copies the part only when it is pasted.
+                m_keptRange.set(cursor.get());
+                m_keptText = text;
+            }
             OfficeClipboard::setText(text);
             return text;
         });
@@ -462,8 +477,19 @@ public:
         return guarded<bool>("Word::pasteKept", false, [&] {
             const uno::Reference<text::XTextCursor> cursor = cursorAt(positions(), position, position);
             const ContentMayGrow grows(this);
-            if (!m_copied.is() || !cursor.is())
+            if (!cursor.is())
                 return false;
+            // A part kept from its package is copied now while it reads as it was kept; else its
+            // package goes in.
+            if (!m_copied.is() && m_keptRange.is() && toQ(m_keptRange->getString()) == m_keptText)
+                m_copied = transferableOf(m_keptRange);
+            if (!m_copied.is()) {
+                if (m_keptPackage.isEmpty())
+                    return false;
+                if (m_placeAt >= position)
+                    forgetPlace();
+                return insertPackage(cursor, m_keptPackage);
+            }
             // A place before the paste keeps its position; one at or behind it moves.
             if (m_placeAt >= position)
                 forgetPlace();
@@ -519,7 +545,22 @@ private:
             m_keptPackage = QByteArray(reinterpret_cast<const char *>(bytes.getConstArray()), bytes.getLength());
             break;
         }
+        if (!m_keptKey.isEmpty())
+            UnoKeptParts::instance().insert(m_keptKey, m_keptPackage);
         return m_keptPackage;
+    }
+    // The range selected in the view and copied as the office copies it for pasting.
+    uno::Reference<datatransfer::XTransferable> transferableOf(const uno::Reference<text::XTextRange> &range)
+    {
+        uno::Reference<view::XSelectionSupplier>(controller(), uno::UNO_QUERY_THROW)->select(uno::Any(range));
+        return uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)->getTransferable();
+    }
+    // Whether the document is the template as it was loaded: nothing changed it, and nothing
+    // marked it unchanged after a change.
+    bool asLoaded() const
+    {
+        return !m_templateHash.isEmpty() && !m_markedUnmodified
+               && !uno::Reference<util::XModifiable>(m_model, uno::UNO_QUERY_THROW)->isModified();
     }
     // The document's body text, fetched once per document.
     uno::Reference<text::XText> bodyText() const
@@ -899,6 +940,14 @@ private:
     uno::Reference<text::XTextRange> m_insertion;
     uno::Reference<datatransfer::XTransferable> m_copied;
     QByteArray m_keptPackage;
+    // The kept part when its package was known: its range and text, copied only if pasted.
+    uno::Reference<text::XTextRange> m_keptRange;
+    QString m_keptText;
+    QByteArray m_keptKey;
+    // The content hash of the template the document was loaded from; whether it was marked
+    // unmodified since.
+    QByteArray m_templateHash;
+    bool m_markedUnmodified = false;
     uno::Reference<text::XTextRange> m_place;
     int m_placeAt = -1;
     // Whether positions are counted paragraph by paragraph (1) or not (0); -1 when not known.

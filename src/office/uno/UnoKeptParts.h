@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMutex>
+#include <QString>
+
+// The packages of parts kept from templates as they were loaded, by the template file's content
+// and the part's bounds: the office packages the part of a template that documents are made from
+// again and again once, and no view of the document is needed to keep it after that. The newest
+// few are kept, for the life of the process.
+class UnoKeptParts
+{
+public:
+    static UnoKeptParts &instance();
+
+    // The key of the part start..end of a template of that content hash.
+    static QByteArray key(const QByteArray &templateHash, int start, int end);
+    // The hash of a template file's content; empty for anything but a readable file.
+    static QByteArray contentHash(const QString &path);
+
+    // Empty when the part is not known.
+    QByteArray find(const QByteArray &key) const;
+    void insert(const QByteArray &key, const QByteArray &package);
+
+private:
+    UnoKeptParts() = default;
+
+    static constexpr int maxPackages = 16;
+    static constexpr qint64 maxBytes = 64 * 1024 * 1024;
+    mutable QMutex m_mutex;
+    QHash<QByteArray, QByteArray> m_packages;
+    QList<QByteArray> m_order;
+    qint64 m_bytes = 0;
+};
