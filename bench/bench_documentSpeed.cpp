@@ -6,7 +6,8 @@
 // - vs_floor: our whole export, the office started in a fresh profile for it, against the
 //   floor: the same finished document, stored as a flat ODF file beforehand, converted by
 //   "soffice --convert-to" into the shown document's format in a fresh profile of its own,
-//   office start included. Goal: at most 1.5 at 1000 and 10000 rows.
+//   office start included; the median of three of each, taken in turns. Goal: at most 1.5 at
+//   1000 and 10000 rows.
 // - ms_per_row: an export on the office already running as the program runs it (its seeded
 //   profile), the median of five, per row. Goal: at most 1.
 // - office_calls: the operations of that export that reached the office document. Goal: the same
@@ -48,6 +49,7 @@ const Kind kinds[] = {{"word", "dotx", false}, {"excel", "xltx", true}, {"writer
 const Kind textKinds[] = {{"word", "dotx", false}, {"writer", "ott", false}};
 const int rowCounts[] = {100, 1000, 10000};
 const int warmRuns = 5;
+const int coldRuns = 3;
 
 const QList<QStringList> &templateLines()
 {
@@ -214,21 +216,23 @@ void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int ro
     officeBench::showResultView(window, &view);
     QTemporaryDir out;
     OfficeSession &office = OfficeSession::instance();
-    for (auto _ : state) {
-        // The whole export: the office starts for it, in a fresh profile as the floor's does.
-        state.PauseTiming();
+    // The whole export: the office starts for it, in a fresh profile as the floor's does. The
+    // milliseconds it took, or -1 when it showed no document.
+    const auto coldExport = [&] {
         office.shutdown();
         office.setProfileSeeded(false);
-        state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
-        const QString whole = exportOnce(view, kind, table, out.path());
-        const double wholeMs = double(timer.elapsed());
-        if (whole.isEmpty()) {
+        return exportOnce(view, kind, table, out.path()).isEmpty() ? -1.0 : double(timer.elapsed());
+    };
+    for (auto _ : state) {
+        std::vector<double> wholeTimes{coldExport()};
+        if (wholeTimes.front() < 0) {
             state.SkipWithError("no document shown");
             return;
         }
         state.PauseTiming();
+        QElapsedTimer timer;
         // The office as the program runs it, in the profile it seeds.
         office.shutdown();
         office.setProfileSeeded(true);
@@ -271,16 +275,25 @@ void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int ro
             return;
         }
         const QString flat = QDir(flatFolder).filePath(QStringLiteral("shown.") + QLatin1String(flatSuffix));
-        const qint64 floorMs = convert(flat, QFileInfo(warm).suffix(), floorFolder);
-        if (floorMs <= 0) {
-            state.SkipWithError("the floor's conversion failed");
-            return;
+        // Both the whole export and the floor vary by half from run to run on a shared machine:
+        // each is the median of a few, taken in turns.
+        std::vector<double> floorTimes;
+        for (int run = 0; run < coldRuns; ++run) {
+            if (run > 0)
+                wholeTimes.push_back(coldExport());
+            floorTimes.push_back(double(convert(flat, QFileInfo(warm).suffix(), floorFolder)));
+            if (wholeTimes.back() < 0 || floorTimes.back() <= 0) {
+                state.SkipWithError("a whole export or the floor's conversion failed");
+                return;
+            }
         }
-        state.counters["vs_floor"] = wholeMs / double(floorMs);
+        const double wholeMs = median(wholeTimes);
+        const double floorMs = median(floorTimes);
+        state.counters["vs_floor"] = wholeMs / floorMs;
         state.counters["ms_per_row"] = warmMs / rows;
         state.counters["office_calls"] = double(calls);
         state.counters["open_show_ms"] = openShowMs;
-        state.counters["floor_s"] = double(floorMs) / 1000;
+        state.counters["floor_s"] = floorMs / 1000;
         state.counters["running_s"] = warmMs / 1000;
         state.ResumeTiming();
     }

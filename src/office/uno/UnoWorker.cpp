@@ -40,11 +40,19 @@ void followClipboard()
     (void)following;
 }
 
+// A call whose arguments do not read runs nothing.
+void checkArguments(const QDataStream &in)
+{
+    if (in.status() != QDataStream::Ok)
+        throw lang::IllegalArgumentException("the arguments of the operation do not read", nullptr, 0);
+}
+
 template <typename R, typename... P, typename Call>
 void runCall(QDataStream &in, QDataStream &out, const Call &call)
 {
     std::tuple<std::decay_t<P>...> arguments;
     std::apply([&in](auto &...argument) { (void)(in >> ... >> argument); }, arguments);
+    checkArguments(in);
     if constexpr (std::is_void_v<R>)
         std::apply(call, arguments);
     else
@@ -117,14 +125,20 @@ uno::Any UnoWorker::execute(const uno::Sequence<beans::NamedValue> &arguments)
     QDataStream out(&result, QIODevice::WriteOnly);
     out.setVersion(workerCalls::streamVersion);
     m_effects = workerCalls::Effects();
-    workerCalls::Effects *const outerEffects = runningEffects;
-    runningEffects = &m_effects;
-    operation.value()(in, out);
-    runningEffects = outerEffects;
-    if (in.status() != QDataStream::Ok)
-        throw lang::IllegalArgumentException("the arguments of " + unoText::toOU(QString::fromLatin1(name))
-                                                 + " do not read",
-                                             static_cast<cppu::OWeakObject *>(this), 0);
+    {
+        // The clipboard's changes go to this answer while the operation runs, even one that fails.
+        struct Running
+        {
+            explicit Running(workerCalls::Effects *effects)
+                : outer(runningEffects)
+            {
+                runningEffects = effects;
+            }
+            ~Running() { runningEffects = outer; }
+            workerCalls::Effects *outer;
+        } running(&m_effects);
+        operation.value()(in, out);
+    }
     QByteArray answer;
     QDataStream effects(&answer, QIODevice::WriteOnly);
     effects.setVersion(workerCalls::streamVersion);
@@ -215,6 +229,7 @@ void UnoWorker::addCalcOperations()
     m_operations.insert("findMarkerCell", [c](QDataStream &in, QDataStream &out) {
         QString marker;
         in >> marker;
+        checkArguments(in);
         int sheet = 0;
         int row = 0;
         int column = 0;
