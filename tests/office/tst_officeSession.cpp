@@ -25,6 +25,23 @@ bool alive(qint64 pid)
     return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
 }
 
+// Whether every thread of the process has stopped (a signal is delivered to them one by one).
+bool stopped(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    const QStringList threads = tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &thread : threads) {
+        QFile stat(tasks.filePath(thread + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        const int state = line.lastIndexOf(')') + 2;
+        if (state < 2 || state >= line.size() || (line.at(state) != 'T' && line.at(state) != 't'))
+            return false;
+    }
+    return !threads.isEmpty();
+}
+
 void writeScript(const QString &path, const QByteArray &body)
 {
     QFile file(path);
@@ -49,6 +66,7 @@ private slots:
     void everyOfficeMakesTheDocumentsItself();
     void documentsInQuickSuccessionKeepTheOffice();
     void aCallThatHangsIsEnded();
+    void aDocumentMadeOnAHangingOfficeIsEnded();
     void aLongInsertionIsNotTakenForAHang_data();
     void aLongInsertionIsNotTakenForAHang();
     void desktopThatCanShowADocument_data();
@@ -243,6 +261,7 @@ void TestOfficeSession::aCallThatHangsIsEnded()
     const qint64 office = OfficeSession::instance().processId();
     OfficeSession::instance().setCallTimeout(300);
     ::kill(pid_t(office), SIGSTOP);
+    QTRY_VERIFY(stopped(office));
     QCOMPARE(hanging.documentText(), QString());
     QVERIFY(hanging.failed());
     QTRY_VERIFY(!alive(office));
@@ -251,6 +270,27 @@ void TestOfficeSession::aCallThatHangsIsEnded()
     CalcAutomation next;
     QVERIFY(next.open("private:factory/scalc", true, false));
     QVERIFY(next.setCellText("works", 1, 1));
+    next.closeDocument();
+}
+
+// Making a document's worker is a call into the office too: on an office that hangs it ends the
+// office, and the next document has a new one.
+void TestOfficeSession::aDocumentMadeOnAHangingOfficeIsEnded()
+{
+    QVERIFY(OfficeSession::instance().start());
+    const qint64 office = OfficeSession::instance().processId();
+    OfficeSession::instance().setCallTimeout(300);
+    ::kill(pid_t(office), SIGSTOP);
+    QTRY_VERIFY(stopped(office));
+    {
+        WriterAutomation hanging;
+        QVERIFY(!hanging.open("private:factory/swriter", true, false));
+    }
+    QTRY_VERIFY(!alive(office));
+    OfficeSession::instance().setCallTimeout(60000);
+    WriterAutomation next;
+    QVERIFY(next.open("private:factory/swriter", true, false));
+    QVERIFY(OfficeSession::instance().processId() != office);
     next.closeDocument();
 }
 

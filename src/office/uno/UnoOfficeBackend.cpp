@@ -14,6 +14,7 @@ bool UnoOfficeBackend::connect(const QString &programFolder, const QString &pipe
     if (!connection.connect(programFolder, pipeName, error))
         return false;
     QString workerError;
+    const OfficeSession::CallScope scope;
     if (!connection.loadWorker(QStringLiteral(VEXA_OFFICE_WORKER), &workerError))
         qWarning() << "UnoOfficeBackend: documents go call by call, the office loads no worker:" << workerError;
     return true;
@@ -44,6 +45,8 @@ std::unique_ptr<Backend> documentOf(UnoOfficeBackend *backend,
     if (!backend->isConnected())
         return nullptr;
     if (backend->makesDocumentsInOffice()) {
+        // Making the worker is a call into the office: one that hangs ends the office.
+        const OfficeSession::CallScope scope;
         auto worker = std::make_unique<Worker>(backend);
         if (worker->isReady())
             return worker;
