@@ -248,7 +248,7 @@ void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int ro
         quint64 calls = 0;
         for (int run = 0; run < warmRuns; ++run) {
             const quint64 callsBefore = office.documentCalls();
-            timer.restart();
+            timer.start();
             warm = exportOnce(view, kind, table, out.path());
             warmTimes.push_back(double(timer.elapsed()));
             calls = office.documentCalls() - callsBefore;

@@ -14,7 +14,6 @@
 #include <cppuhelper/bootstrap.hxx>
 
 #include <QDebug>
-#include <QUrl>
 
 using namespace css;
 
@@ -100,7 +99,7 @@ bool UnoConnection::loadWorker(const QString &library, QString *error)
             m_context->getServiceManager()->createInstanceWithContext("com.sun.star.loader.SharedLibrary", m_context),
             uno::UNO_QUERY_THROW);
         m_worker.set(loader->activate("vexa.OfficeWorker", OUString(),
-                                      unoText::toOU(QString::fromLatin1(QUrl::fromLocalFile(library).toEncoded())),
+                                      unoText::fileUrl(library),
                                       uno::Reference<registry::XRegistryKey>()),
                      uno::UNO_QUERY_THROW);
         return true;

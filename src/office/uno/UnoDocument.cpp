@@ -23,6 +23,7 @@
 
 using namespace css;
 using unoText::toOU;
+using unoText::fileUrl;
 using unoText::toQ;
 
 namespace {
@@ -49,11 +50,6 @@ QString filterOf(const QString &suffix)
         {"csv", "Text - txt - csv (StarCalc)"},
     };
     return filters.value(suffix.toLower());
-}
-
-OUString fileUrl(const QString &path)
-{
-    return toOU(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()));
 }
 
 } // namespace

@@ -40,7 +40,6 @@
 #include <QDebug>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <QVector>
 
 using namespace css;
@@ -483,16 +482,13 @@ public:
             // package goes in.
             if (!m_copied.is() && m_keptRange.is() && toQ(m_keptRange->getString()) == m_keptText)
                 m_copied = transferableOf(m_keptRange);
-            if (!m_copied.is()) {
-                if (m_keptPackage.isEmpty())
-                    return false;
-                if (m_placeAt >= position)
-                    forgetPlace();
-                return insertPackage(cursor, m_keptPackage);
-            }
+            if (!m_copied.is() && m_keptPackage.isEmpty())
+                return false;
             // A place before the paste keeps its position; one at or behind it moves.
             if (m_placeAt >= position)
                 forgetPlace();
+            if (!m_copied.is())
+                return insertPackage(cursor, m_keptPackage);
             viewCursor()->gotoRange(cursor->getStart(), false);
             uno::Reference<datatransfer::XTransferableSupplier>(controller(), uno::UNO_QUERY_THROW)
                 ->insertTransferable(m_copied);
@@ -516,7 +512,7 @@ private:
             return false;
         file.close();
         uno::Reference<document::XDocumentInsertable>(at, uno::UNO_QUERY_THROW)
-            ->insertDocumentFromURL(toOU(QString::fromLatin1(QUrl::fromLocalFile(file.fileName()).toEncoded())),
+            ->insertDocumentFromURL(unoText::fileUrl(file.fileName()),
                                     uno::Sequence<beans::PropertyValue>());
         return true;
     }

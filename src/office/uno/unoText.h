@@ -12,6 +12,7 @@ using rtl::OUString;
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariant>
 
 // Texts, values and property lists between the program and UNO.
@@ -25,6 +26,12 @@ inline OUString toOU(const QString &text)
 inline QString toQ(const OUString &text)
 {
     return QString(reinterpret_cast<const QChar *>(text.getStr()), text.getLength());
+}
+
+// The file URL of a local path, as the office takes it.
+inline OUString fileUrl(const QString &path)
+{
+    return toOU(QString::fromLatin1(QUrl::fromLocalFile(path).toEncoded()));
 }
 
 inline css::uno::Any toAny(const QVariant &value)
