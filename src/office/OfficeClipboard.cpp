@@ -2,8 +2,10 @@
 
 OfficeClipboard *OfficeClipboard::instance()
 {
-    static OfficeClipboard clipboard;
-    return &clipboard;
+    // Never destroyed: inside the office, where the worker follows it, the process ends without
+    // Qt, and a QObject that still has connections when its exit handlers run corrupts the heap.
+    static OfficeClipboard *const clipboard = new OfficeClipboard;
+    return clipboard;
 }
 
 QString OfficeClipboard::text()

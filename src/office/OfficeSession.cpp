@@ -238,9 +238,15 @@ void OfficeSession::shutdown()
         backend->terminate();
     }
     backend->disconnect();
+    m_endedCleanly = false;
     if (m_process) {
         const qint64 pid = m_process->processId();
-        if (!m_process->waitForFinished(3000) && pid > 0) {
+        if (m_process->waitForFinished(3000)) {
+            m_endedCleanly = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
+            if (!m_endedCleanly)
+                qWarning() << "OfficeSession::shutdown: the office" << pid << "ended with a crash or code"
+                           << m_process->exitCode();
+        } else if (pid > 0) {
             ::kill(pid_t(pid), SIGTERM);
             if (!m_process->waitForFinished(1000)) {
                 ::kill(pid_t(pid), SIGKILL);

@@ -48,6 +48,8 @@ public:
     // Closes the documents, ends the office (3 s), then SIGTERM and SIGKILL to its process;
     // removes the profile. Run after the event loop of the program and of each test program.
     void shutdown();
+    // Whether the office that the last shutdown ended left by itself when asked, without a crash.
+    bool endedCleanly() const { return m_endedCleanly; }
     // The office was lost during a job: every object goes, the process is killed.
     void connectionLost();
 
@@ -103,6 +105,7 @@ private:
     quint64 m_documentCalls = 0;
     bool m_seedProfile = true;
     bool m_profileSeeded = false;
+    bool m_endedCleanly = false;
 
     std::mutex m_watchLock;
     std::condition_variable m_watchWake;
