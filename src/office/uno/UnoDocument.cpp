@@ -10,6 +10,7 @@
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
+#include <com/sun/star/frame/XLayoutManager.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -123,6 +124,12 @@ bool UnoDocument::load(const QString &url, bool asTemplate)
         }
         m_model.set(component, uno::UNO_QUERY_THROW);
         m_model->lockControllers();
+        // The frame is never shown, and without a layout manager it gets no bars. Else the office
+        // makes them right after loading, and the status bar then asks the view for its page and
+        // the place of the cursor after each change, which lays out the text up to the cursor:
+        // for a long list, most of the time the document takes.
+        uno::Reference<beans::XPropertySet>(frame(), uno::UNO_QUERY_THROW)
+            ->setPropertyValue("LayoutManager", uno::Any(uno::Reference<frame::XLayoutManager>()));
         // Nobody undoes what is made here: the office keeps no record of the edits.
         uno::Reference<document::XUndoManagerSupplier>(m_model, uno::UNO_QUERY_THROW)->getUndoManager()->lock();
         return true;
