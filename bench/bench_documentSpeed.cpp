@@ -8,6 +8,8 @@
 //   "soffice --convert-to" into the shown document's format in a fresh profile of its own,
 //   office start included; the median of three of each, taken in turns. Goal: at most 1.5 at
 //   1000 and 10000 rows.
+// - vs_floor_program: the same, the office started as the program starts it, in a new profile it
+//   seeds (the office then skips the work of a first start).
 // - ms_per_row: an export on the office already running as the program runs it (its seeded
 //   profile), the median of five, per row. Goal: at most 1.
 // - office_calls: the operations of that export that reached the office document. Goal: the same
@@ -216,11 +218,12 @@ void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int ro
     officeBench::showResultView(window, &view);
     QTemporaryDir out;
     OfficeSession &office = OfficeSession::instance();
-    // The whole export: the office starts for it, in a fresh profile as the floor's does. The
-    // milliseconds it took, or -1 when it showed no document.
-    const auto coldExport = [&] {
+    // The whole export: the office starts for it, in a fresh profile as the floor's does, or in
+    // the new profile the program seeds. The milliseconds it took, or -1 when it showed no
+    // document.
+    const auto coldExport = [&](bool seeded = false) {
         office.shutdown();
-        office.setProfileSeeded(false);
+        office.setProfileSeeded(seeded);
         QElapsedTimer timer;
         timer.start();
         return exportOnce(view, kind, table, out.path()).isEmpty() ? -1.0 : double(timer.elapsed());
@@ -278,18 +281,22 @@ void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int ro
         // Both the whole export and the floor vary by half from run to run on a shared machine:
         // each is the median of a few, taken in turns.
         std::vector<double> floorTimes;
+        std::vector<double> programTimes;
         for (int run = 0; run < coldRuns; ++run) {
             if (run > 0)
                 wholeTimes.push_back(coldExport());
             floorTimes.push_back(double(convert(flat, QFileInfo(warm).suffix(), floorFolder)));
-            if (wholeTimes.back() < 0 || floorTimes.back() <= 0) {
+            programTimes.push_back(coldExport(true));
+            if (wholeTimes.back() < 0 || floorTimes.back() <= 0 || programTimes.back() < 0) {
                 state.SkipWithError("a whole export or the floor's conversion failed");
                 return;
             }
         }
+        office.setProfileSeeded(true);
         const double wholeMs = median(wholeTimes);
         const double floorMs = median(floorTimes);
         state.counters["vs_floor"] = wholeMs / floorMs;
+        state.counters["vs_floor_program"] = median(programTimes) / floorMs;
         state.counters["ms_per_row"] = warmMs / rows;
         state.counters["office_calls"] = double(calls);
         state.counters["open_show_ms"] = openShowMs;
