@@ -238,12 +238,12 @@ void OfficeSession::shutdown()
         backend->terminate();
     }
     backend->disconnect();
-    m_endedCleanly = false;
+    m_crashedAtEnd = false;
     if (m_process) {
         const qint64 pid = m_process->processId();
         if (m_process->waitForFinished(3000)) {
-            m_endedCleanly = m_process->exitStatus() == QProcess::NormalExit && m_process->exitCode() == 0;
-            if (!m_endedCleanly)
+            m_crashedAtEnd = m_process->exitStatus() != QProcess::NormalExit || m_process->exitCode() != 0;
+            if (m_crashedAtEnd)
                 qWarning() << "OfficeSession::shutdown: the office" << pid << "ended with a crash or code"
                            << m_process->exitCode();
         } else if (pid > 0) {

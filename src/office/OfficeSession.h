@@ -48,8 +48,9 @@ public:
     // Closes the documents, ends the office (3 s), then SIGTERM and SIGKILL to its process;
     // removes the profile. Run after the event loop of the program and of each test program.
     void shutdown();
-    // Whether the office that the last shutdown ended left by itself when asked, without a crash.
-    bool endedCleanly() const { return m_endedCleanly; }
+    // Whether the office that the last shutdown asked to end crashed on its way out, or left with
+    // an error code.
+    bool crashedAtEnd() const { return m_crashedAtEnd; }
     // The office was lost during a job: every object goes, the process is killed.
     void connectionLost();
 
@@ -105,7 +106,7 @@ private:
     quint64 m_documentCalls = 0;
     bool m_seedProfile = true;
     bool m_profileSeeded = false;
-    bool m_endedCleanly = false;
+    bool m_crashedAtEnd = false;
 
     std::mutex m_watchLock;
     std::condition_variable m_watchWake;

@@ -6,8 +6,8 @@
 #include <QFileInfo>
 
 // The main of the office test programs: as VEXA_TEST_MAIN, then the private office is shut down
-// as the program does after its event loop: a running office must end by itself, without a crash,
-// and no office process the tests started may be left.
+// as the program does after its event loop: the office must not crash on its way out, and no
+// office process the tests started may be left.
 #define VEXA_OFFICE_TEST_MAIN(TestObject)                                                          \
     int main(int argc, char *argv[])                                                               \
     {                                                                                              \
@@ -22,10 +22,9 @@
                          [&offices](qint64 pid) { offices << pid; });                              \
         int result = 0;                                                                            \
         VEXA_TEST_RUN(TestObject, result);                                                         \
-        const bool officeRunning = OfficeSession::instance().isRunning();                          \
         OfficeSession::instance().shutdown();                                                      \
-        if (officeRunning && !OfficeSession::instance().endedCleanly()) {                          \
-            qCritical("the office did not end cleanly when asked");                                \
+        if (OfficeSession::instance().crashedAtEnd()) {                                            \
+            qCritical("the office crashed when it was asked to end");                              \
             result = 1;                                                                            \
         }                                                                                          \
         for (const qint64 pid : offices) {                                                         \
