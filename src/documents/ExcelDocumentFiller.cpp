@@ -400,7 +400,8 @@ bool ExcelDocumentFiller::isDateInWords(const QString &placeholder)
 {
     static const QRegularExpression date(QStringLiteral("^\\[Date(_[A-Z]{2})?\\(.*\\)\\]$"),
                                           QRegularExpression::DotMatchesEverythingOption);
-    return date.match(placeholder).hasMatch();
+    // Asked of every cell of a list: most start otherwise, and go without the expression.
+    return placeholder.startsWith(QLatin1String("[Date")) && date.match(placeholder).hasMatch();
 }
 
 QString ExcelDocumentFiller::typedText(const QString &text, const QString &format, const QString &decimal)
