@@ -248,9 +248,10 @@ void TestNetThread::discovery()
         QCOMPARE(m_thread->filePort(), m_server->filePort());
         QVERIFY(m_recorder->timeouts.isEmpty());
     }
-    // Each middler was asked once, each for this project.
+    // Each middler was asked once, each for this project. The thread asks all three at once, and
+    // an answer may end the search before the others' questions were read here.
+    QTRY_COMPARE(m_server->questions().size(), 3);
     const QList<TestProjectServer::Question> questions = m_server->questions();
-    QCOMPARE(questions.size(), 3);
     QStringList asked;
     for (const TestProjectServer::Question &question : questions) {
         asked << question.middler;
