@@ -2,6 +2,7 @@
 
 #include "UnoDocument.h"
 #include "UnoWorkerClient.h"
+#include "workerCalls.h"
 #include "unoText.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
@@ -98,7 +99,7 @@ bool UnoConnection::loadWorker(const QString &library, QString *error)
         uno::Reference<loader::XImplementationLoader> loader(
             m_context->getServiceManager()->createInstanceWithContext("com.sun.star.loader.SharedLibrary", m_context),
             uno::UNO_QUERY_THROW);
-        m_worker.set(loader->activate("vexa.OfficeWorker", OUString(),
+        m_worker.set(loader->activate(OUString::createFromAscii(workerCalls::implementationName), OUString(),
                                       unoText::fileUrl(library),
                                       uno::Reference<registry::XRegistryKey>()),
                      uno::UNO_QUERY_THROW);

@@ -20,8 +20,6 @@ using namespace css;
 
 namespace {
 
-const char implementationName[] = "vexa.OfficeWorker";
-
 // The answer of the call running now on this thread: the office clipboard's changes go to it.
 thread_local workerCalls::Effects *runningEffects = nullptr;
 
@@ -275,12 +273,13 @@ uno::Reference<uno::XInterface> createWorker(const uno::Reference<uno::XComponen
 // The office's loader asks the library for the worker's factory by the implementation's name.
 extern "C" SAL_DLLPUBLIC_EXPORT void *component_getFactory(const char *name, void *, void *)
 {
-    if (rtl_str_compare(name, implementationName) != 0)
+    if (rtl_str_compare(name, workerCalls::implementationName) != 0)
         return nullptr;
+    const OUString implementation = OUString::createFromAscii(workerCalls::implementationName);
     uno::Sequence<OUString> services(1);
-    services[0] = OUString::createFromAscii(implementationName);
+    services[0] = implementation;
     const uno::Reference<lang::XSingleComponentFactory> factory =
-        cppu::createSingleComponentFactory(createWorker, OUString::createFromAscii(implementationName), services);
+        cppu::createSingleComponentFactory(createWorker, implementation, services);
     factory->acquire();
     return factory.get();
 }

@@ -16,6 +16,9 @@ namespace workerCalls {
 
 constexpr int streamVersion = QDataStream::Qt_5_15;
 
+// The implementation name under which the worker's library gives its factory to the office.
+constexpr char implementationName[] = "vexa.OfficeWorker";
+
 inline QByteArray fromAny(const css::uno::Any &value)
 {
     css::uno::Sequence<sal_Int8> bytes;
