@@ -10,7 +10,6 @@
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/datatransfer/XTransferableSupplier.hpp>
 #include <com/sun/star/sheet/XCellAddressable.hpp>
 #include <com/sun/star/sheet/XSheetAnnotation.hpp>
 #include <com/sun/star/sheet/XSheetAnnotations.hpp>
@@ -19,6 +18,7 @@
 #include <com/sun/star/sheet/XCellFormatRangesSupplier.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XCellRangeMovement.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
@@ -183,7 +183,7 @@ public:
             uno::Reference<sheet::XSpreadsheet> sheet = activeSheet();
             const int count = (last - first + 1) * copies;
             uno::Reference<table::XColumnRowRange>(sheet, uno::UNO_QUERY_THROW)->getRows()->insertByIndex(first - 1, count);
-            pasteRepeated(rowsRange(sheet, first + count, last + count), rowsRange(sheet, first, first + count - 1));
+            copyRows(sheet, first + count - 1, last + count - 1, rowsLastColumn, first - 1, copies);
             return true;
         });
     }
@@ -261,26 +261,7 @@ public:
             lines->getRows()->insertByIndex(before, count);
             const int shift = first >= before ? count : 0;
             const sal_Int32 lastColumn = usedArea(sheet).EndColumn;
-            const uno::Reference<table::XCellRange> source =
-                sheet->getCellRangeByPosition(0, first + shift, lastColumn, last + shift);
-            // Without pictures and notes on the sheet the block is pasted over all copies at
-            // once. Else it goes in once, then what stands is pasted behind itself until the
-            // copies are made: each paste is of its own size, so that the pictures anchored in
-            // the rows and the notes of their cells come with every copy, and the pastes are as
-            // many as the copies' doublings.
-            if (!hasShapesOrNotes(sheet)) {
-                pasteRepeated(source, sheet->getCellRangeByPosition(0, before, lastColumn, before + count - 1));
-                return true;
-            }
-            const int height = last - first + 1;
-            pasteRepeated(source, sheet->getCellRangeByPosition(0, before, lastColumn, before + height - 1));
-            for (int made = 1; made < copies;) {
-                const int more = qMin(made, copies - made);
-                pasteRepeated(sheet->getCellRangeByPosition(0, before, lastColumn, before + more * height - 1),
-                              sheet->getCellRangeByPosition(0, before + made * height, lastColumn,
-                                                            before + (made + more) * height - 1));
-                made += more;
-            }
+            copyRows(sheet, first + shift, last + shift, lastColumn, before, copies);
             return true;
         });
     }
@@ -521,11 +502,6 @@ private:
     {
         return uno::Reference<beans::XPropertySet>(m_model, uno::UNO_QUERY_THROW)->getPropertyValue("CharLocale").get<lang::Locale>();
     }
-    static bool hasShapesOrNotes(const uno::Reference<sheet::XSpreadsheet> &sheet)
-    {
-        return uno::Reference<drawing::XDrawPageSupplier>(sheet, uno::UNO_QUERY_THROW)->getDrawPage()->getCount() > 0
-               || uno::Reference<sheet::XSheetAnnotationsSupplier>(sheet, uno::UNO_QUERY_THROW)->getAnnotations()->getCount() > 0;
-    }
     // The pictures and shapes anchored in cells of the runs of rows (first row, number of rows)
     // go, as they would with their rows in Excel; the office would move them to the row below.
     static void removeAnchoredShapes(const uno::Reference<table::XColumnRowRange> &sheet, const QList<QPair<int, int>> &runs)
@@ -562,19 +538,29 @@ private:
     {
         return uno::Reference<sheet::XCellRangeAddressable>(usedRange(sheet), uno::UNO_QUERY_THROW)->getRangeAddress();
     }
-    // The source block pasted over the larger target from its top left on, repeated as often as
-    // it fits (the office's paste into a selection; the target is empty, so nothing is asked),
-    // through the view's own transferable: no clipboard is touched. The sheet shown stays.
-    void pasteRepeated(const uno::Reference<table::XCellRange> &source, const uno::Reference<table::XCellRange> &target) const
+    // `copies` copies of the rows first to last (their columns up to lastColumn), one below the
+    // other from the row top on, where the rows are empty. The office copies in the model, with
+    // no view: one copy, then what stands is copied behind itself until the copies are made. Each
+    // copy is of its own cells, so the pictures anchored in them and their notes come with it,
+    // and the copies are as many as the doublings.
+    void copyRows(const uno::Reference<sheet::XSpreadsheet> &sheet, int first, int last, int lastColumn, int top,
+                  int copies) const
     {
-        const uno::Reference<sheet::XSpreadsheetView> view(controller(), uno::UNO_QUERY_THROW);
-        const uno::Reference<sheet::XSpreadsheet> shown = view->getActiveSheet();
-        select(source);
-        const uno::Reference<datatransfer::XTransferableSupplier> supplier(view, uno::UNO_QUERY_THROW);
-        const uno::Reference<datatransfer::XTransferable> copied = supplier->getTransferable();
-        select(target);
-        withoutUndo([&] { supplier->insertTransferable(copied); });
-        view->setActiveSheet(shown);
+        if (copies <= 0)
+            return;
+        const sal_Int16 index = uno::Reference<sheet::XCellRangeAddressable>(sheet, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
+        const uno::Reference<sheet::XCellRangeMovement> movement(sheet, uno::UNO_QUERY_THROW);
+        const auto rows = [&](int from, int to) { return table::CellRangeAddress(index, 0, from, lastColumn, to); };
+        const auto at = [&](int row) { return table::CellAddress(index, 0, row); };
+        const int height = last - first + 1;
+        withoutUndo([&] {
+            movement->copyRange(at(top), rows(first, last));
+            for (int made = 1; made < copies;) {
+                const int more = qMin(made, copies - made);
+                movement->copyRange(at(top + made * height), rows(top, top + more * height - 1));
+                made += more;
+            }
+        });
     }
     // Work that no user undoes, done without the office keeping the cells before it.
     void withoutUndo(const std::function<void()> &work) const
@@ -650,10 +636,13 @@ private:
             m_activeSheet = uno::Reference<sheet::XSpreadsheetView>(controller(), uno::UNO_QUERY_THROW)->getActiveSheet();
         return m_activeSheet;
     }
+    // The last column of the rows the automation's row commands work on: A to Z.
+    static constexpr int rowsLastColumn = 25;
+    // The rows first to last, counted from 1, in columns A to Z.
     static uno::Reference<table::XCellRange> rowsRange(const uno::Reference<sheet::XSpreadsheet> &sheet, int first,
                                                        int last)
     {
-        return sheet->getCellRangeByName(toOU(QStringLiteral("A%1:Z%2").arg(first).arg(last)));
+        return sheet->getCellRangeByPosition(0, first - 1, rowsLastColumn, last - 1);
     }
     void select(const uno::Reference<table::XCellRange> &range) const
     {

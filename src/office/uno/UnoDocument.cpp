@@ -5,12 +5,14 @@
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/XTypeDetection.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XLayoutManager.hpp>
+#include <com/sun/star/frame/XLoadable.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
@@ -107,10 +109,12 @@ bool UnoDocument::load(const QString &url, bool asTemplate)
     m_loadedAsTemplate = asTemplate;
     m_shown = false;
     return guarded<bool>("UnoDocument::load", false, [&] {
-        uno::Reference<frame::XComponentLoader> loader(m_desktop, uno::UNO_QUERY_THROW);
         const OfficeProperties properties = {{QStringLiteral("Hidden"), true},
                                              {QStringLiteral("AsTemplate"), asTemplate},
                                              {QStringLiteral("MacroExecutionMode"), int(document::MacroExecMode::NEVER_EXECUTE)}};
+        if (m_kind == Spreadsheet && !isFactory && loadWithoutView(url, properties, filterOf(suffix)))
+            return true;
+        uno::Reference<frame::XComponentLoader> loader(m_desktop, uno::UNO_QUERY_THROW);
         const uno::Reference<lang::XComponent> component = loader->loadComponentFromURL(
             isFactory ? toOU(url) : fileUrl(url), "_blank", 0, unoText::toProperties(properties));
         const bool right = m_kind == Text ? uno::Reference<text::XTextDocument>(component, uno::UNO_QUERY).is()
@@ -124,16 +128,64 @@ bool UnoDocument::load(const QString &url, bool asTemplate)
         }
         m_model.set(component, uno::UNO_QUERY_THROW);
         m_model->lockControllers();
-        // The frame is never shown, and without a layout manager it gets no bars. Else the office
-        // makes them right after loading, and the status bar then asks the view for its page and
-        // the place of the cursor after each change, which lays out the text up to the cursor:
-        // for a long list, most of the time the document takes.
-        uno::Reference<beans::XPropertySet>(frame(), uno::UNO_QUERY_THROW)
-            ->setPropertyValue("LayoutManager", uno::Any(uno::Reference<frame::XLayoutManager>()));
+        withoutBars(frame());
         // Nobody undoes what is made here: the office keeps no record of the edits.
         uno::Reference<document::XUndoManagerSupplier>(m_model, uno::UNO_QUERY_THROW)->getUndoManager()->lock();
         return true;
     });
+}
+
+bool UnoDocument::loadWithoutView(const QString &url, const OfficeProperties &properties, const QString &filter)
+{
+    if (filter.isEmpty())
+        return false;
+    // Only a file the office's detection takes for what its name says, as loading with a view
+    // would: a model loads whatever it is given with the filter it is given.
+    const uno::Reference<document::XTypeDetection> detection(
+        m_context->getServiceManager()->createInstanceWithContext("com.sun.star.document.TypeDetection", m_context),
+        uno::UNO_QUERY_THROW);
+    uno::Sequence<beans::PropertyValue> descriptor = unoText::toProperties({{QStringLiteral("URL"), toQ(fileUrl(url))}});
+    detection->queryTypeByDescriptor(descriptor, true);
+    QString detected;
+    for (const beans::PropertyValue &property : qAsConst(descriptor)) {
+        if (property.Name == "FilterName")
+            detected = toQ(property.Value.get<OUString>());
+    }
+    if (detected != filter)
+        return false;
+    const uno::Reference<frame::XLoadable> loadable(
+        m_context->getServiceManager()->createInstanceWithContext("com.sun.star.sheet.SpreadsheetDocument", m_context),
+        uno::UNO_QUERY_THROW);
+    OfficeProperties withFile = properties;
+    withFile << qMakePair(QStringLiteral("URL"), QVariant(toQ(fileUrl(url))))
+             << qMakePair(QStringLiteral("FilterName"), QVariant(filter));
+    try {
+        loadable->load(unoText::toProperties(withFile));
+    } catch (const lang::DisposedException &) {
+        throw;
+    } catch (const uno::Exception &e) {
+        // A broken file, or one that asks something: the office's own loading takes it, as it
+        // takes any other file.
+        qDebug() << "UnoDocument::load:" << url << "is loaded with a view:" << toQ(e.Message);
+        uno::Reference<util::XCloseable> closeable(loadable, uno::UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+        return false;
+    }
+    m_model.set(loadable, uno::UNO_QUERY_THROW);
+    m_model->lockControllers();
+    uno::Reference<document::XUndoManagerSupplier>(m_model, uno::UNO_QUERY_THROW)->getUndoManager()->lock();
+    return true;
+}
+
+void UnoDocument::withoutBars(const uno::Reference<frame::XFrame> &frame)
+{
+    // The frame is never shown, and without a layout manager it gets no bars. Else the office
+    // makes them right after loading, and the status bar then asks the view for its page and
+    // the place of the cursor after each change, which lays out the text up to the cursor:
+    // for a long list, most of the time the document takes.
+    uno::Reference<beans::XPropertySet>(frame, uno::UNO_QUERY_THROW)
+        ->setPropertyValue("LayoutManager", uno::Any(uno::Reference<frame::XLayoutManager>()));
 }
 
 bool UnoDocument::store(const QString &path)
@@ -201,7 +253,24 @@ void UnoDocument::close()
 
 uno::Reference<frame::XController> UnoDocument::controller() const
 {
-    return m_model.is() ? m_model->getCurrentController() : uno::Reference<frame::XController>();
+    if (!m_model.is())
+        return uno::Reference<frame::XController>();
+    uno::Reference<frame::XController> current = m_model->getCurrentController();
+    if (current.is())
+        return current;
+    // A spreadsheet is loaded without a view: most of its work is on the model alone. What
+    // needs a view gets one here, hidden as a document loaded with one.
+    uno::Reference<frame::XComponentLoader> loader(m_desktop, uno::UNO_QUERY_THROW);
+    const OfficeProperties properties = {{QStringLiteral("Hidden"), true}};
+    uno::Sequence<beans::PropertyValue> arguments = unoText::toProperties(properties);
+    arguments.realloc(arguments.getLength() + 1);
+    arguments[arguments.getLength() - 1].Name = "Model";
+    arguments[arguments.getLength() - 1].Value <<= m_model;
+    loader->loadComponentFromURL("private:object", "_blank", 0, arguments);
+    current = m_model->getCurrentController();
+    if (current.is())
+        withoutBars(current->getFrame());
+    return current;
 }
 
 uno::Reference<frame::XFrame> UnoDocument::frame() const

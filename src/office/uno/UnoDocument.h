@@ -64,6 +64,11 @@ protected:
 
 private:
     bool handleFailure(const char *operation) const;
+    // A spreadsheet file loaded into a model of its own, with no frame or view (which cost the
+    // office as much as reading a small file); false, with nothing loaded, when the filter does
+    // not take it.
+    bool loadWithoutView(const QString &url, const OfficeProperties &properties, const QString &filter);
+    static void withoutBars(const css::uno::Reference<css::frame::XFrame> &frame);
 };
 
 template <typename R>
