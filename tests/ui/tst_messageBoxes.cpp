@@ -114,7 +114,10 @@ void TestMessageBoxes::messageIconFollowsKind()
     if (kind == 4) {
         const QImage alert(":/img/img/alert.png");
         QVERIFY(!alert.isNull());
-        QCOMPARE(picture.convertToFormat(alert.format()), alert);
+        // A pixmap may keep its pixels premultiplied: both are compared so, as no round trip
+        // back from it gives the file's own values of its half-transparent pixels.
+        QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 alert.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
     QCOMPARE(buttons, QList<QMessageBox::StandardButton>{QMessageBox::Ok});
     QCOMPARE(answerer.seenTitles(), QStringList{"Title"});
