@@ -258,7 +258,7 @@ public:
             const uno::Reference<sheet::XSpreadsheet> sheet = sheetAt(sheetIndex);
             const int count = (last - first + 1) * copies;
             uno::Reference<table::XColumnRowRange> lines(sheet, uno::UNO_QUERY_THROW);
-            lines->getRows()->insertByIndex(before, count);
+            withoutUndo([&] { lines->getRows()->insertByIndex(before, count); });
             const int shift = first >= before ? count : 0;
             const sal_Int32 lastColumn = usedArea(sheet).EndColumn;
             copyRows(sheet, first + shift, last + shift, lastColumn, before, copies);
@@ -270,7 +270,7 @@ public:
         guarded<bool>("Excel::removeRows", false, [&] {
             uno::Reference<table::XColumnRowRange> rows(sheetAt(sheetIndex), uno::UNO_QUERY_THROW);
             removeAnchoredShapes(rows, {qMakePair(first, count)});
-            rows->getRows()->removeByIndex(first, count);
+            withoutUndo([&] { rows->getRows()->removeByIndex(first, count); });
             return true;
         });
     }
@@ -562,7 +562,8 @@ private:
             }
         });
     }
-    // Work that no user undoes, done without the office keeping the cells before it.
+    // Work that no user undoes, done without the office keeping the cells before it. Not for
+    // the office's replacing, which then replaces nothing.
     void withoutUndo(const std::function<void()> &work) const
     {
         const uno::Reference<beans::XPropertySet> document(m_model, uno::UNO_QUERY_THROW);
