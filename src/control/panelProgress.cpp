@@ -53,6 +53,9 @@ panelProgress::~panelProgress()
 
 void panelProgress::setBackgroundAlpha(quint8 alpha)
 {
+    if (alpha == m_backgroundAlpha)
+        return;
+    m_backgroundAlpha = alpha;
     const QString value = QString::number(alpha);
     ui->top->setStyleSheet(
         QStringLiteral("QFrame[objectName|=\"top\"] {background-color: qlineargradient(spread:pad, x1:0, y1:0, "

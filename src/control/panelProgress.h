@@ -70,4 +70,7 @@ private:
     bool m_cancelPressed = false;
     // Input meant for other widgets is dropped while serveEvents runs.
     bool m_serving = false;
+    // The alpha the bands' style sheets were made for: a new style sheet restyles the bands,
+    // which costs more than a short document's own work here.
+    int m_backgroundAlpha = -1;
 };
