@@ -3,6 +3,7 @@
 #include "officeTestMain.h"
 
 #include "classes/templateVocabulary.h"
+#include "classes/zip/ZipReader.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeStarter.h"
@@ -26,6 +27,28 @@ QList<QStringList> firstSheet(CalcAutomation &calc)
     for (int i = 0; i + 27 <= texts.size() - 5; i += 27)
         rows << texts.mid(i, 27);
     return rows;
+}
+
+// What a document made from the workbook starts with: every sheet's texts and formulas, the
+// first sheet's number formats, hidden columns and widths.
+QStringList workbookRead(const QString &path, bool asTemplate)
+{
+    CalcAutomation calc;
+    if (!calc.open(path, true, asTemplate))
+        return {QStringLiteral("not opened")};
+    QStringList read = calc.allCellTexts();
+    for (int sheet = 0; sheet < calc.sheetCount(); ++sheet) {
+        for (const QStringList &row : calc.sheetFormulas(sheet, 0, 0, 12, 27))
+            read << row;
+    }
+    for (const QStringList &row : calc.numberFormats(0, 0, 0, 12, 27))
+        read << row;
+    for (const int column : calc.hiddenColumns(0))
+        read << QStringLiteral("hidden %1").arg(column);
+    for (int column = 0; column < 27; ++column)
+        read << QString::number(calc.columnWidth(0, column));
+    calc.closeDocument();
+    return read;
 }
 
 QStringList columnA(CalcAutomation &calc)
@@ -56,6 +79,8 @@ private slots:
     void blocksAreWrittenAsStrings_data();
     void blocksAreWrittenAsStrings();
     void columnsFitTheirWidestText();
+    void workbookTemplatesReadAgainAreTheSame();
+    void templateMacrosStayInTheirDocuments();
 };
 
 void TestCalcAutomation::initTestCase()
@@ -243,6 +268,44 @@ void TestCalcAutomation::columnsFitTheirWidestText()
     QVERIFY(saved.open(out.filePath("fitted.xltx"), true, true));
     QVERIFY(qAbs(saved.columnWidth(0, 0) - fitted) < 50);
     saved.closeDocument();
+}
+
+void TestCalcAutomation::workbookTemplatesReadAgainAreTheSame()
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("book.xltx");
+    QVERIFY(QFile::copy(fixture("xltx"), path));
+    // Read as the file itself, then as a template the first time and again.
+    const QStringList asFile = workbookRead(path, false);
+    QVERIFY(asFile.contains("[zmark]"));
+    QCOMPARE(workbookRead(path, true), asFile);
+    QCOMPARE(workbookRead(path, true), asFile);
+
+    // A template changed under the same name is read anew.
+    CalcAutomation calc;
+    QVERIFY(calc.open(path, true, false));
+    QVERIFY(calc.setCellText("changed", 0, 0));
+    QVERIFY(calc.saveAs(path));
+    calc.closeDocument();
+    const QStringList changed = workbookRead(path, true);
+    QVERIFY(changed.contains("changed"));
+    QCOMPARE(changed, workbookRead(path, false));
+}
+
+void TestCalcAutomation::templateMacrosStayInTheirDocuments()
+{
+    // The first document of the template and one made after it both carry its macros.
+    for (int document = 0; document < 2; ++document) {
+        FileOpenerRecorder desktop;
+        CalcAutomation calc;
+        QVERIFY(calc.open(fixture("ots").replace("/calc.", "/calcmacro."), true, true));
+        QCOMPARE(calc.sheetTexts(0), (QList<QStringList>{{"[Name]"}}));
+        QVERIFY(calc.setVisible(true));
+        QCOMPARE(desktop.opened.size(), 1);
+        const QByteArray module = MyZip::ZipReader(desktop.opened.first()).fileData("Basic/Standard/Orders.xml");
+        QVERIFY2(module.contains("Sub CountOrders"), module.constData());
+        QVERIFY(QFile::remove(desktop.opened.first()));
+    }
 }
 
 VEXA_OFFICE_TEST_MAIN(TestCalcAutomation)

@@ -1,13 +1,18 @@
 #include "UnoDocument.h"
 
 #include "UnoConnection.h"
+#include "UnoKeptParts.h"
 #include "unoText.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/XEmbeddedScripts.hpp>
 #include <com/sun/star/document/XTypeDetection.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
 #include <com/sun/star/graphic/GraphicProvider.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
+#include <com/sun/star/io/XOutputStream.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XComponentLoader.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
@@ -16,10 +21,16 @@
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/frame/XTitle.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/ui/XUIConfigurationManager.hpp>
+#include <com/sun/star/ui/XUIConfigurationManagerSupplier.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
+
+#include <cppuhelper/implbase1.hxx>
+#include <rtl/ref.hxx>
 
 #include <QFileInfo>
 #include <QUrl>
@@ -30,6 +41,33 @@ using unoText::fileUrl;
 using unoText::toQ;
 
 namespace {
+
+// The office's flat, single-file form of its spreadsheets.
+const char flatSpreadsheetFilter[] = "OpenDocument Spreadsheet Flat XML";
+
+// What the office writes to a stream, kept.
+class ByteSink : public cppu::WeakImplHelper1<io::XOutputStream>
+{
+public:
+    void SAL_CALL writeBytes(const uno::Sequence<sal_Int8> &data) override
+    {
+        bytes.append(reinterpret_cast<const char *>(data.getConstArray()), data.getLength());
+    }
+    void SAL_CALL flush() override {}
+    void SAL_CALL closeOutput() override {}
+
+    QByteArray bytes;
+};
+
+// The arguments with one more, whose value is an object of the office.
+uno::Sequence<beans::PropertyValue> withObject(uno::Sequence<beans::PropertyValue> arguments, const char *name,
+                                               const uno::Any &value)
+{
+    arguments.realloc(arguments.getLength() + 1);
+    arguments[arguments.getLength() - 1] =
+        beans::PropertyValue(OUString::createFromAscii(name), 0, value, beans::PropertyState_DIRECT_VALUE);
+    return arguments;
+}
 
 // Export filters by suffix.
 QString filterOf(const QString &suffix)
@@ -139,6 +177,52 @@ bool UnoDocument::loadWithoutView(const QString &url, const OfficeProperties &pr
 {
     if (filter.isEmpty())
         return false;
+    // A spreadsheet template is read as the office's own flat form of it, made the first time
+    // the template is read: the office reads that in about half the time of the package.
+    const QString suffix = QFileInfo(url).suffix().toLower();
+    static const QStringList flatSuffixes = {QStringLiteral("xltx"), QStringLiteral("xlsx"), QStringLiteral("ots"),
+                                             QStringLiteral("ods")};
+    const bool flat = m_loadedAsTemplate && flatSuffixes.contains(suffix);
+    const QByteArray key = flat ? UnoKeptParts::wholeKey(UnoKeptParts::contentHash(url)) : QByteArray();
+    QByteArray flatForm = key.isEmpty() ? QByteArray() : UnoKeptParts::instance().find(key);
+    if (flatForm.isEmpty()) {
+        if (!detectedAs(url, filter))
+            return false;
+        OfficeProperties withFile = properties;
+        withFile << qMakePair(QStringLiteral("URL"), QVariant(toQ(fileUrl(url))))
+                 << qMakePair(QStringLiteral("FilterName"), QVariant(filter));
+        const uno::Reference<frame::XModel> model = loadedModel(url, unoText::toProperties(withFile));
+        if (!model.is())
+            return false;
+        if (!key.isEmpty() && keepsAllInFlatForm(model))
+            flatForm = flatFormOf(model);
+        // A template too big to keep is read as it is each time.
+        if (flatForm.isEmpty() || !UnoKeptParts::instance().insert(key, flatForm)) {
+            adopt(model);
+            return true;
+        }
+        uno::Reference<util::XCloseable>(model, uno::UNO_QUERY_THROW)->close(true);
+    }
+    const uno::Any flatBytes(uno::Sequence<sal_Int8>(reinterpret_cast<const sal_Int8 *>(flatForm.constData()),
+                                                     flatForm.size()));
+    const uno::Sequence<uno::Any> bytes(&flatBytes, 1);
+    const uno::Reference<io::XInputStream> stream(
+        m_context->getServiceManager()->createInstanceWithArgumentsAndContext("com.sun.star.io.SequenceInputStream",
+                                                                              bytes, m_context),
+        uno::UNO_QUERY_THROW);
+    OfficeProperties fromFlat = properties;
+    fromFlat << qMakePair(QStringLiteral("URL"), QVariant(QStringLiteral("private:stream")))
+             << qMakePair(QStringLiteral("FilterName"), QVariant(QString::fromLatin1(flatSpreadsheetFilter)));
+    const uno::Reference<frame::XModel> model =
+        loadedModel(url, withObject(unoText::toProperties(fromFlat), "InputStream", uno::Any(stream)));
+    if (!model.is())
+        return false;
+    adopt(model);
+    return true;
+}
+
+bool UnoDocument::detectedAs(const QString &url, const QString &filter) const
+{
     // Only a file the office's detection takes for what its name says, as loading with a view
     // would: a model loads whatever it is given with the filter it is given.
     const uno::Reference<document::XTypeDetection> detection(
@@ -146,21 +230,21 @@ bool UnoDocument::loadWithoutView(const QString &url, const OfficeProperties &pr
         uno::UNO_QUERY_THROW);
     uno::Sequence<beans::PropertyValue> descriptor = unoText::toProperties({{QStringLiteral("URL"), toQ(fileUrl(url))}});
     detection->queryTypeByDescriptor(descriptor, true);
-    QString detected;
     for (const beans::PropertyValue &property : qAsConst(descriptor)) {
         if (property.Name == "FilterName")
-            detected = toQ(property.Value.get<OUString>());
+            return toQ(property.Value.get<OUString>()) == filter;
     }
-    if (detected != filter)
-        return false;
+    return false;
+}
+
+uno::Reference<frame::XModel> UnoDocument::loadedModel(const QString &url,
+                                                       const uno::Sequence<beans::PropertyValue> &arguments) const
+{
     const uno::Reference<frame::XLoadable> loadable(
         m_context->getServiceManager()->createInstanceWithContext("com.sun.star.sheet.SpreadsheetDocument", m_context),
         uno::UNO_QUERY_THROW);
-    OfficeProperties withFile = properties;
-    withFile << qMakePair(QStringLiteral("URL"), QVariant(toQ(fileUrl(url))))
-             << qMakePair(QStringLiteral("FilterName"), QVariant(filter));
     try {
-        loadable->load(unoText::toProperties(withFile));
+        loadable->load(arguments);
     } catch (const lang::DisposedException &) {
         throw;
     } catch (const uno::Exception &e) {
@@ -170,12 +254,63 @@ bool UnoDocument::loadWithoutView(const QString &url, const OfficeProperties &pr
         uno::Reference<util::XCloseable> closeable(loadable, uno::UNO_QUERY);
         if (closeable.is())
             closeable->close(true);
+        return uno::Reference<frame::XModel>();
+    }
+    return uno::Reference<frame::XModel>(loadable, uno::UNO_QUERY_THROW);
+}
+
+bool UnoDocument::keepsAllInFlatForm(const uno::Reference<frame::XModel> &model)
+{
+    // The flat form keeps macros, but has no room for dialogs, bars of the document's own or its
+    // fonts.
+    try {
+        const uno::Reference<document::XEmbeddedScripts> scripts(model, uno::UNO_QUERY);
+        const uno::Reference<container::XNameAccess> dialogs(scripts.is() ? scripts->getDialogLibraries() : nullptr,
+                                                              uno::UNO_QUERY);
+        if (!dialogs.is())
+            return false;
+        for (const OUString &name : dialogs->getElementNames()) {
+            const uno::Reference<container::XElementAccess> library(dialogs->getByName(name), uno::UNO_QUERY);
+            if (!library.is() || library->hasElements())
+                return false;
+        }
+        const uno::Reference<ui::XUIConfigurationManagerSupplier> bars(model, uno::UNO_QUERY);
+        if (!bars.is() || bars->getUIConfigurationManager()->getUIElementsInfo(0).hasElements())
+            return false;
+        const uno::Reference<lang::XMultiServiceFactory> factory(model, uno::UNO_QUERY_THROW);
+        const uno::Reference<beans::XPropertySet> settings(factory->createInstance("com.sun.star.document.Settings"),
+                                                           uno::UNO_QUERY_THROW);
+        return !settings->getPropertyValue("EmbedFonts").get<bool>();
+    } catch (const lang::DisposedException &) {
+        throw;
+    } catch (const uno::Exception &e) {
+        qDebug() << "UnoDocument::load: the template is kept as it is:" << toQ(e.Message);
         return false;
     }
-    m_model.set(loadable, uno::UNO_QUERY_THROW);
+}
+
+QByteArray UnoDocument::flatFormOf(const uno::Reference<frame::XModel> &model) const
+{
+    const rtl::Reference<ByteSink> sink(new ByteSink);
+    const uno::Sequence<beans::PropertyValue> arguments =
+        withObject(unoText::toProperties({{QStringLiteral("FilterName"), QString::fromLatin1(flatSpreadsheetFilter)}}),
+                   "OutputStream", uno::Any(uno::Reference<io::XOutputStream>(sink.get())));
+    try {
+        uno::Reference<frame::XStorable>(model, uno::UNO_QUERY_THROW)->storeToURL("private:stream", arguments);
+    } catch (const lang::DisposedException &) {
+        throw;
+    } catch (const uno::Exception &e) {
+        qDebug() << "UnoDocument::load: the office makes no flat form of the template:" << toQ(e.Message);
+        return QByteArray();
+    }
+    return sink->bytes;
+}
+
+void UnoDocument::adopt(const uno::Reference<frame::XModel> &model)
+{
+    m_model = model;
     m_model->lockControllers();
     uno::Reference<document::XUndoManagerSupplier>(m_model, uno::UNO_QUERY_THROW)->getUndoManager()->lock();
-    return true;
 }
 
 void UnoDocument::withoutBars(const uno::Reference<frame::XFrame> &frame)

@@ -9,6 +9,7 @@
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/uno/XComponentContext.hpp>
 
@@ -68,6 +69,16 @@ private:
     // office as much as reading a small file); false, with nothing loaded, when the filter does
     // not take it.
     bool loadWithoutView(const QString &url, const OfficeProperties &properties, const QString &filter);
+    bool detectedAs(const QString &url, const QString &filter) const;
+    // A new spreadsheet model loaded with the arguments; none when the office cannot load it.
+    css::uno::Reference<css::frame::XModel> loadedModel(const QString &url,
+                                                         const css::uno::Sequence<css::beans::PropertyValue> &arguments) const;
+    // Whether the office's flat spreadsheet form keeps all the model has.
+    static bool keepsAllInFlatForm(const css::uno::Reference<css::frame::XModel> &model);
+    // The model stored in the office's flat spreadsheet form; empty when it cannot be.
+    QByteArray flatFormOf(const css::uno::Reference<css::frame::XModel> &model) const;
+    // The model becomes the document.
+    void adopt(const css::uno::Reference<css::frame::XModel> &model);
     static void withoutBars(const css::uno::Reference<css::frame::XFrame> &frame);
 };
 

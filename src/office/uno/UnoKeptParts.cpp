@@ -19,6 +19,11 @@ QByteArray UnoKeptParts::key(const QByteArray &templateHash, int start, int end)
     return key;
 }
 
+QByteArray UnoKeptParts::wholeKey(const QByteArray &templateHash)
+{
+    return templateHash.isEmpty() ? QByteArray() : key(templateHash, -1, -1);
+}
+
 QByteArray UnoKeptParts::contentHash(const QString &path)
 {
     QFile file(path);
@@ -34,14 +39,17 @@ QByteArray UnoKeptParts::find(const QByteArray &key) const
     return m_packages.value(key);
 }
 
-void UnoKeptParts::insert(const QByteArray &key, const QByteArray &package)
+bool UnoKeptParts::insert(const QByteArray &key, const QByteArray &package)
 {
     const QMutexLocker locker(&m_mutex);
-    if (package.isEmpty() || package.size() > maxBytes || m_packages.contains(key))
-        return;
+    if (package.isEmpty() || package.size() > maxBytes)
+        return false;
+    if (m_packages.contains(key))
+        return true;
     m_packages.insert(key, package);
     m_order.append(key);
     m_bytes += package.size();
     while (m_order.size() > maxPackages || m_bytes > maxBytes)
         m_bytes -= m_packages.take(m_order.takeFirst()).size();
+    return true;
 }

@@ -17,12 +17,16 @@ public:
 
     // The key of the part start..end of a template of that content hash.
     static QByteArray key(const QByteArray &templateHash, int start, int end);
+    // The key of a whole template of that content hash, as the office read it; empty for an
+    // empty hash.
+    static QByteArray wholeKey(const QByteArray &templateHash);
     // The hash of a template file's content; empty for anything but a readable file.
     static QByteArray contentHash(const QString &path);
 
     // Empty when the part is not known.
     QByteArray find(const QByteArray &key) const;
-    void insert(const QByteArray &key, const QByteArray &package);
+    // False when the package is not kept: empty, or too big.
+    bool insert(const QByteArray &key, const QByteArray &package);
 
 private:
     UnoKeptParts() = default;
