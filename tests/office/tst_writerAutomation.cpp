@@ -3,6 +3,7 @@
 #include "officeTestMain.h"
 
 #include "classes/templateVocabulary.h"
+#include "classes/zip/ZipReader.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeStarter.h"
 #include "office/TextRegionCopies.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -36,6 +38,17 @@ QStringList inspected(const QString &document, const QString &prefix, const QStr
     return lines;
 }
 
+// The body and the count of edits of a saved text document.
+QString bodyAndEdits(const QString &document)
+{
+    const MyZip::ZipReader reader(document);
+    const QString content = QString::fromUtf8(reader.fileData("content.xml"));
+    const QRegularExpressionMatch edits =
+        QRegularExpression("<meta:editing-cycles>([0-9]+)<").match(QString::fromUtf8(reader.fileData("meta.xml")));
+    const int body = content.indexOf("<office:body>");
+    return body < 0 ? QString() : content.mid(body) + " edits " + (edits.hasMatch() ? edits.captured(1) : "none");
+}
+
 } // namespace
 
 class TestWriterAutomation : public QObject
@@ -59,6 +72,7 @@ private slots:
     void showingHandsOverASavedCopy_data();
     void showingHandsOverASavedCopy();
     void unloadableFileOpensNothing();
+    void documentsOfATemplateAreTheTemplate();
 };
 
 void TestWriterAutomation::initTestCase()
@@ -366,6 +380,30 @@ void TestWriterAutomation::unloadableFileOpensNothing()
     QVERIFY(!writer.hasDocument());
     QVERIFY(!writer.open(dir.filePath("missing.ott"), true, true));
     QVERIFY(!writer.failed());
+}
+
+// Each document of a template holds the template as the office reads the file, the first one
+// and those after it; the office counts one edit for a document new from its template, and one
+// for its store, as it counts them for a template read from its file.
+void TestWriterAutomation::documentsOfATemplateAreTheTemplate()
+{
+    QTemporaryDir folder;
+    WriterAutomation file;
+    QVERIFY(file.open(fixture("ott"), true, false));
+    QVERIFY(file.saveAs(folder.filePath("file.odt")));
+    file.closeDocument();
+    const QString asFile = bodyAndEdits(folder.filePath("file.odt"));
+    QVERIFY(asFile.contains("[Name]"));
+    const QString body = asFile.left(asFile.lastIndexOf(" edits "));
+    for (int document = 0; document < 2; ++document) {
+        FileOpenerRecorder desktop;
+        WriterAutomation writer;
+        QVERIFY(writer.open(fixture("ott"), true, true));
+        QVERIFY(writer.setVisible(true));
+        QCOMPARE(desktop.opened.size(), 1);
+        QCOMPARE(bodyAndEdits(desktop.opened.first()), body + " edits 2");
+        QFile::remove(desktop.opened.first());
+    }
 }
 
 VEXA_OFFICE_TEST_MAIN(TestWriterAutomation)

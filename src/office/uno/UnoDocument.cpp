@@ -7,6 +7,8 @@
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/document/MacroExecMode.hpp>
+#include <com/sun/star/document/XDocumentProperties.hpp>
+#include <com/sun/star/document/XDocumentPropertiesSupplier.hpp>
 #include <com/sun/star/document/XEmbeddedScripts.hpp>
 #include <com/sun/star/document/XTypeDetection.hpp>
 #include <com/sun/star/document/XUndoManagerSupplier.hpp>
@@ -32,6 +34,7 @@
 #include <cppuhelper/implbase1.hxx>
 #include <rtl/ref.hxx>
 
+#include <QDataStream>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -42,8 +45,6 @@ using unoText::toQ;
 
 namespace {
 
-// The office's flat, single-file form of its spreadsheets.
-const char flatSpreadsheetFilter[] = "OpenDocument Spreadsheet Flat XML";
 
 // What the office writes to a stream, kept.
 class ByteSink : public cppu::WeakImplHelper1<io::XOutputStream>
@@ -150,75 +151,103 @@ bool UnoDocument::load(const QString &url, bool asTemplate)
         const OfficeProperties properties = {{QStringLiteral("Hidden"), true},
                                              {QStringLiteral("AsTemplate"), asTemplate},
                                              {QStringLiteral("MacroExecutionMode"), int(document::MacroExecMode::NEVER_EXECUTE)}};
-        if (m_kind == Spreadsheet && !isFactory && loadWithoutView(url, properties, filterOf(suffix)))
+        if (isFactory)
+            return adopt(loadedWithView(toOU(url), unoText::toProperties(properties)));
+        // A template of the office's own formats, or a workbook, is read from the office's flat
+        // form of it, made the first time the template is read: the office reads that in about
+        // half the time of the package or workbook. Word's formats keep more than the flat form
+        // holds.
+        static const QStringList flatSuffixes = {QStringLiteral("ott"), QStringLiteral("odt"), QStringLiteral("ots"),
+                                                 QStringLiteral("ods"), QStringLiteral("xltx"), QStringLiteral("xlsx")};
+        const QByteArray key = asTemplate && flatSuffixes.contains(suffix)
+                                   ? UnoKeptParts::wholeKey(UnoKeptParts::contentHash(url), flatFilter())
+                                   : QByteArray();
+        const QByteArray kept = key.isEmpty() ? QByteArray() : UnoKeptParts::instance().find(key);
+        if (!kept.isEmpty() && adopt(loadedFromFlatForm(kept, properties)))
             return true;
-        uno::Reference<frame::XComponentLoader> loader(m_desktop, uno::UNO_QUERY_THROW);
-        const uno::Reference<lang::XComponent> component = loader->loadComponentFromURL(
-            isFactory ? toOU(url) : fileUrl(url), "_blank", 0, unoText::toProperties(properties));
-        const bool right = m_kind == Text ? uno::Reference<text::XTextDocument>(component, uno::UNO_QUERY).is()
-                                          : uno::Reference<sheet::XSpreadsheetDocument>(component, uno::UNO_QUERY).is();
-        if (!right) {
-            uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
-            if (closeable.is())
-                closeable->close(true);
+        const uno::Reference<frame::XModel> model = loadedFile(url, properties, filterOf(suffix));
+        if (!model.is()) {
             qWarning() << "UnoDocument::load: cannot open" << url;
             return false;
         }
-        m_model.set(component, uno::UNO_QUERY_THROW);
-        m_model->lockControllers();
-        withoutBars(frame());
-        // Nobody undoes what is made here: the office keeps no record of the edits.
-        uno::Reference<document::XUndoManagerSupplier>(m_model, uno::UNO_QUERY_THROW)->getUndoManager()->lock();
-        return true;
+        if (!key.isEmpty() && kept.isEmpty() && keepsAllInFlatForm(model)) {
+            // A template too big to keep is read as it is each time.
+            const QByteArray made = flatFormOf(model);
+            const uno::Reference<frame::XModel> fromFlat =
+                !made.isEmpty() && UnoKeptParts::instance().insert(key, made) ? loadedFromFlatForm(made, properties)
+                                                                              : uno::Reference<frame::XModel>();
+            if (fromFlat.is()) {
+                uno::Reference<util::XCloseable>(model, uno::UNO_QUERY_THROW)->close(true);
+                return adopt(fromFlat);
+            }
+        }
+        return adopt(model);
     });
 }
 
-bool UnoDocument::loadWithoutView(const QString &url, const OfficeProperties &properties, const QString &filter)
+uno::Reference<frame::XModel> UnoDocument::loadedFile(const QString &url, const OfficeProperties &properties,
+                                                      const QString &filter) const
 {
-    if (filter.isEmpty())
-        return false;
-    // A spreadsheet template is read as the office's own flat form of it, made the first time
-    // the template is read: the office reads that in about half the time of the package.
-    const QString suffix = QFileInfo(url).suffix().toLower();
-    static const QStringList flatSuffixes = {QStringLiteral("xltx"), QStringLiteral("xlsx"), QStringLiteral("ots"),
-                                             QStringLiteral("ods")};
-    const bool flat = m_loadedAsTemplate && flatSuffixes.contains(suffix);
-    const QByteArray key = flat ? UnoKeptParts::wholeKey(UnoKeptParts::contentHash(url)) : QByteArray();
-    QByteArray flatForm = key.isEmpty() ? QByteArray() : UnoKeptParts::instance().find(key);
-    if (flatForm.isEmpty()) {
-        if (!detectedAs(url, filter))
-            return false;
+    // A spreadsheet goes into a model of its own, with no frame or view (which cost the office as
+    // much as reading a small workbook), when the office takes it for what its name says.
+    if (m_kind == Spreadsheet && !filter.isEmpty() && detectedAs(url, filter)) {
         OfficeProperties withFile = properties;
         withFile << qMakePair(QStringLiteral("URL"), QVariant(toQ(fileUrl(url))))
                  << qMakePair(QStringLiteral("FilterName"), QVariant(filter));
         const uno::Reference<frame::XModel> model = loadedModel(url, unoText::toProperties(withFile));
-        if (!model.is())
-            return false;
-        if (!key.isEmpty() && keepsAllInFlatForm(model))
-            flatForm = flatFormOf(model);
-        // A template too big to keep is read as it is each time.
-        if (flatForm.isEmpty() || !UnoKeptParts::instance().insert(key, flatForm)) {
-            adopt(model);
-            return true;
-        }
-        uno::Reference<util::XCloseable>(model, uno::UNO_QUERY_THROW)->close(true);
+        if (model.is())
+            return model;
     }
+    return loadedWithView(fileUrl(url), unoText::toProperties(properties));
+}
+
+uno::Reference<frame::XModel> UnoDocument::loadedWithView(const OUString &url,
+                                                          const uno::Sequence<beans::PropertyValue> &arguments) const
+{
+    uno::Reference<frame::XComponentLoader> loader(m_desktop, uno::UNO_QUERY_THROW);
+    const uno::Reference<lang::XComponent> component = loader->loadComponentFromURL(url, "_blank", 0, arguments);
+    const bool right = m_kind == Text ? uno::Reference<text::XTextDocument>(component, uno::UNO_QUERY).is()
+                                      : uno::Reference<sheet::XSpreadsheetDocument>(component, uno::UNO_QUERY).is();
+    if (!right) {
+        uno::Reference<util::XCloseable> closeable(component, uno::UNO_QUERY);
+        if (closeable.is())
+            closeable->close(true);
+        return uno::Reference<frame::XModel>();
+    }
+    return uno::Reference<frame::XModel>(component, uno::UNO_QUERY_THROW);
+}
+
+uno::Reference<frame::XModel> UnoDocument::loadedFromFlatForm(const QByteArray &kept,
+                                                              const OfficeProperties &properties) const
+{
+    QDataStream in(kept);
+    qint16 editingCycles = 0;
+    QByteArray flatForm;
+    in >> editingCycles >> flatForm;
+    if (in.status() != QDataStream::Ok)
+        return uno::Reference<frame::XModel>();
     const uno::Any flatBytes(uno::Sequence<sal_Int8>(reinterpret_cast<const sal_Int8 *>(flatForm.constData()),
                                                      flatForm.size()));
-    const uno::Sequence<uno::Any> bytes(&flatBytes, 1);
     const uno::Reference<io::XInputStream> stream(
         m_context->getServiceManager()->createInstanceWithArgumentsAndContext("com.sun.star.io.SequenceInputStream",
-                                                                              bytes, m_context),
+                                                                              uno::Sequence<uno::Any>(&flatBytes, 1),
+                                                                              m_context),
         uno::UNO_QUERY_THROW);
     OfficeProperties fromFlat = properties;
-    fromFlat << qMakePair(QStringLiteral("URL"), QVariant(QStringLiteral("private:stream")))
-             << qMakePair(QStringLiteral("FilterName"), QVariant(QString::fromLatin1(flatSpreadsheetFilter)));
+    fromFlat << qMakePair(QStringLiteral("FilterName"), QVariant(QString::fromLatin1(flatFilter())));
+    if (m_kind == Spreadsheet)
+        fromFlat << qMakePair(QStringLiteral("URL"), QVariant(QStringLiteral("private:stream")));
+    const uno::Sequence<beans::PropertyValue> arguments =
+        withObject(unoText::toProperties(fromFlat), "InputStream", uno::Any(stream));
     const uno::Reference<frame::XModel> model =
-        loadedModel(url, withObject(unoText::toProperties(fromFlat), "InputStream", uno::Any(stream)));
-    if (!model.is())
-        return false;
-    adopt(model);
-    return true;
+        m_kind == Spreadsheet ? loadedModel(QStringLiteral("private:stream"), arguments)
+                              : loadedWithView("private:stream", arguments);
+    // The document counts the edits of its template, not the store that made the flat form.
+    if (model.is())
+        uno::Reference<document::XDocumentPropertiesSupplier>(model, uno::UNO_QUERY_THROW)
+            ->getDocumentProperties()
+            ->setEditingCycles(editingCycles);
+    return model;
 }
 
 bool UnoDocument::detectedAs(const QString &url, const QString &filter) const
@@ -259,6 +288,11 @@ uno::Reference<frame::XModel> UnoDocument::loadedModel(const QString &url,
     return uno::Reference<frame::XModel>(loadable, uno::UNO_QUERY_THROW);
 }
 
+const char *UnoDocument::flatFilter() const
+{
+    return m_kind == Text ? "OpenDocument Text Flat XML" : "OpenDocument Spreadsheet Flat XML";
+}
+
 bool UnoDocument::keepsAllInFlatForm(const uno::Reference<frame::XModel> &model)
 {
     // The flat form keeps macros, but has no room for dialogs, bars of the document's own or its
@@ -293,9 +327,13 @@ QByteArray UnoDocument::flatFormOf(const uno::Reference<frame::XModel> &model) c
 {
     const rtl::Reference<ByteSink> sink(new ByteSink);
     const uno::Sequence<beans::PropertyValue> arguments =
-        withObject(unoText::toProperties({{QStringLiteral("FilterName"), QString::fromLatin1(flatSpreadsheetFilter)}}),
+        withObject(unoText::toProperties({{QStringLiteral("FilterName"), QString::fromLatin1(flatFilter())}}),
                    "OutputStream", uno::Any(uno::Reference<io::XOutputStream>(sink.get())));
+    qint16 editingCycles = 0;
     try {
+        editingCycles = uno::Reference<document::XDocumentPropertiesSupplier>(model, uno::UNO_QUERY_THROW)
+                            ->getDocumentProperties()
+                            ->getEditingCycles();
         uno::Reference<frame::XStorable>(model, uno::UNO_QUERY_THROW)->storeToURL("private:stream", arguments);
     } catch (const lang::DisposedException &) {
         throw;
@@ -303,14 +341,26 @@ QByteArray UnoDocument::flatFormOf(const uno::Reference<frame::XModel> &model) c
         qDebug() << "UnoDocument::load: the office makes no flat form of the template:" << toQ(e.Message);
         return QByteArray();
     }
-    return sink->bytes;
+    if (sink->bytes.isEmpty())
+        return QByteArray();
+    QByteArray kept;
+    QDataStream out(&kept, QIODevice::WriteOnly);
+    out << editingCycles << sink->bytes;
+    return kept;
 }
 
-void UnoDocument::adopt(const uno::Reference<frame::XModel> &model)
+bool UnoDocument::adopt(const uno::Reference<frame::XModel> &model)
 {
+    if (!model.is())
+        return false;
     m_model = model;
     m_model->lockControllers();
+    const uno::Reference<frame::XController> view = m_model->getCurrentController();
+    if (view.is())
+        withoutBars(view->getFrame());
+    // Nobody undoes what is made here: the office keeps no record of the edits.
     uno::Reference<document::XUndoManagerSupplier>(m_model, uno::UNO_QUERY_THROW)->getUndoManager()->lock();
+    return true;
 }
 
 void UnoDocument::withoutBars(const uno::Reference<frame::XFrame> &frame)
@@ -397,11 +447,8 @@ uno::Reference<frame::XController> UnoDocument::controller() const
     // needs a view gets one here, hidden as a document loaded with one.
     uno::Reference<frame::XComponentLoader> loader(m_desktop, uno::UNO_QUERY_THROW);
     const OfficeProperties properties = {{QStringLiteral("Hidden"), true}};
-    uno::Sequence<beans::PropertyValue> arguments = unoText::toProperties(properties);
-    arguments.realloc(arguments.getLength() + 1);
-    arguments[arguments.getLength() - 1].Name = "Model";
-    arguments[arguments.getLength() - 1].Value <<= m_model;
-    loader->loadComponentFromURL("private:object", "_blank", 0, arguments);
+    loader->loadComponentFromURL("private:object", "_blank", 0,
+                                 withObject(unoText::toProperties(properties), "Model", uno::Any(m_model)));
     current = m_model->getCurrentController();
     if (current.is())
         withoutBars(current->getFrame());

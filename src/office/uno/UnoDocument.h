@@ -65,20 +65,25 @@ protected:
 
 private:
     bool handleFailure(const char *operation) const;
-    // A spreadsheet file loaded into a model of its own, with no frame or view (which cost the
-    // office as much as reading a small file); false, with nothing loaded, when the filter does
-    // not take it.
-    bool loadWithoutView(const QString &url, const OfficeProperties &properties, const QString &filter);
+    // The file loaded hidden, macros off: a spreadsheet into a model of its own when the office's
+    // detection agrees with its name, else with a view; none when the office cannot load it.
+    css::uno::Reference<css::frame::XModel> loadedFile(const QString &url, const OfficeProperties &properties,
+                                                       const QString &filter) const;
     bool detectedAs(const QString &url, const QString &filter) const;
-    // A new spreadsheet model loaded with the arguments; none when the office cannot load it.
+    css::uno::Reference<css::frame::XModel> loadedWithView(const rtl::OUString &url,
+                                                           const css::uno::Sequence<css::beans::PropertyValue> &arguments) const;
+    // A new spreadsheet model loaded with the arguments, no view; none when the office cannot load it.
     css::uno::Reference<css::frame::XModel> loadedModel(const QString &url,
                                                          const css::uno::Sequence<css::beans::PropertyValue> &arguments) const;
-    // Whether the office's flat spreadsheet form keeps all the model has.
+    // The office's flat form of a model, whether it keeps all the model has, the form as kept
+    // (with the edits the template counts), and a document loaded from it.
+    const char *flatFilter() const;
     static bool keepsAllInFlatForm(const css::uno::Reference<css::frame::XModel> &model);
-    // The model stored in the office's flat spreadsheet form; empty when it cannot be.
     QByteArray flatFormOf(const css::uno::Reference<css::frame::XModel> &model) const;
-    // The model becomes the document.
-    void adopt(const css::uno::Reference<css::frame::XModel> &model);
+    css::uno::Reference<css::frame::XModel> loadedFromFlatForm(const QByteArray &kept,
+                                                               const OfficeProperties &properties) const;
+    // The model becomes the document; false for none.
+    bool adopt(const css::uno::Reference<css::frame::XModel> &model);
     static void withoutBars(const css::uno::Reference<css::frame::XFrame> &frame);
 };
 

@@ -19,9 +19,9 @@ QByteArray UnoKeptParts::key(const QByteArray &templateHash, int start, int end)
     return key;
 }
 
-QByteArray UnoKeptParts::wholeKey(const QByteArray &templateHash)
+QByteArray UnoKeptParts::wholeKey(const QByteArray &templateHash, const QByteArray &form)
 {
-    return templateHash.isEmpty() ? QByteArray() : key(templateHash, -1, -1);
+    return templateHash.isEmpty() ? QByteArray() : key(templateHash + form, -1, -1);
 }
 
 QByteArray UnoKeptParts::contentHash(const QString &path)

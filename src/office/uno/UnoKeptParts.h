@@ -17,9 +17,9 @@ public:
 
     // The key of the part start..end of a template of that content hash.
     static QByteArray key(const QByteArray &templateHash, int start, int end);
-    // The key of a whole template of that content hash, as the office read it; empty for an
-    // empty hash.
-    static QByteArray wholeKey(const QByteArray &templateHash);
+    // The key of a whole template of that content hash as the office read it, kept in that
+    // form (the same file is read apart as a text and as a sheet); empty for an empty hash.
+    static QByteArray wholeKey(const QByteArray &templateHash, const QByteArray &form);
     // The hash of a template file's content; empty for anything but a readable file.
     static QByteArray contentHash(const QString &path);
 
