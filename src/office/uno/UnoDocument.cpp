@@ -147,6 +147,7 @@ bool UnoDocument::load(const QString &url, bool asTemplate)
     m_msFormat = suffix.startsWith(QLatin1String("do")) || suffix.startsWith(QLatin1String("xl"));
     m_loadedAsTemplate = asTemplate;
     m_shown = false;
+    m_contentHash = isFactory ? QByteArray() : UnoKeptParts::contentHash(url);
     return guarded<bool>("UnoDocument::load", false, [&] {
         const OfficeProperties properties = {{QStringLiteral("Hidden"), true},
                                              {QStringLiteral("AsTemplate"), asTemplate},
@@ -160,7 +161,7 @@ bool UnoDocument::load(const QString &url, bool asTemplate)
         static const QStringList flatSuffixes = {QStringLiteral("ott"), QStringLiteral("odt"), QStringLiteral("ots"),
                                                  QStringLiteral("ods"), QStringLiteral("xltx"), QStringLiteral("xlsx")};
         const QByteArray key = asTemplate && flatSuffixes.contains(suffix)
-                                   ? UnoKeptParts::wholeKey(UnoKeptParts::contentHash(url), flatFilter())
+                                   ? UnoKeptParts::wholeKey(m_contentHash, flatFilter())
                                    : QByteArray();
         const QByteArray kept = key.isEmpty() ? QByteArray() : UnoKeptParts::instance().find(key);
         if (!kept.isEmpty() && adopt(loadedFromFlatForm(kept, properties)))
@@ -242,11 +243,14 @@ uno::Reference<frame::XModel> UnoDocument::loadedFromFlatForm(const QByteArray &
     const uno::Reference<frame::XModel> model =
         m_kind == Spreadsheet ? loadedModel(QStringLiteral("private:stream"), arguments)
                               : loadedWithView("private:stream", arguments);
-    // The document counts the edits of its template, not the store that made the flat form.
-    if (model.is())
+    // The document counts the edits of its template, not the store that made the flat form; it
+    // is as unchanged as a document just loaded.
+    if (model.is()) {
         uno::Reference<document::XDocumentPropertiesSupplier>(model, uno::UNO_QUERY_THROW)
             ->getDocumentProperties()
             ->setEditingCycles(editingCycles);
+        uno::Reference<util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
+    }
     return model;
 }
 

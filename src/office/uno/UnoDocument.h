@@ -61,6 +61,8 @@ protected:
     QString m_templateName;
     bool m_msFormat = false; // a Word or Excel template: shown as .docx or .xlsx
     bool m_loadedAsTemplate = false;
+    // The content hash of the file the document was loaded from; empty for a new document.
+    QByteArray m_contentHash;
     bool m_shown = false;
 
 private:

@@ -75,10 +75,8 @@ public:
         const ContentMayGrow grows(this);
         m_body.clear();
         m_markedUnmodified = false;
-        m_templateHash.clear();
         if (!load(url, asTemplate))
             return false;
-        m_templateHash = UnoKeptParts::contentHash(url);
         moveToEnd();
         return true;
     }
@@ -428,7 +426,7 @@ public:
             const QString text = toQ(cursor->getString());
             m_copied.clear();
             m_keptRange.clear();
-            m_keptKey = asLoaded() ? UnoKeptParts::key(m_templateHash, start, end) : QByteArray();
+            m_keptKey = asLoaded() ? UnoKeptParts::key(m_contentHash, start, end) : QByteArray();
             m_keptPackage = m_keptKey.isEmpty() ? QByteArray() : UnoKeptParts::instance().find(m_keptKey);
             if (m_keptPackage.isEmpty()) {
                 m_copied = transferableOf(uno::Reference<text::XTextRange>(cursor.get()));
@@ -555,7 +553,7 @@ private:
     // marked it unchanged after a change.
     bool asLoaded() const
     {
-        return !m_templateHash.isEmpty() && !m_markedUnmodified
+        return !m_contentHash.isEmpty() && !m_markedUnmodified
                && !uno::Reference<util::XModifiable>(m_model, uno::UNO_QUERY_THROW)->isModified();
     }
     // The document's body text, fetched once per document.
@@ -940,9 +938,7 @@ private:
     uno::Reference<text::XTextRange> m_keptRange;
     QString m_keptText;
     QByteArray m_keptKey;
-    // The content hash of the template the document was loaded from; whether it was marked
-    // unmodified since.
-    QByteArray m_templateHash;
+    // Whether the document was marked unmodified since it was loaded.
     bool m_markedUnmodified = false;
     uno::Reference<text::XTextRange> m_place;
     int m_placeAt = -1;
