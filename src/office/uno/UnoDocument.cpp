@@ -171,17 +171,10 @@ bool UnoDocument::load(const QString &url, bool asTemplate)
             qWarning() << "UnoDocument::load: cannot open" << url;
             return false;
         }
-        if (!key.isEmpty() && kept.isEmpty() && keepsAllInFlatForm(model)) {
-            // A template too big to keep is read as it is each time.
-            const QByteArray made = flatFormOf(model);
-            const uno::Reference<frame::XModel> fromFlat =
-                !made.isEmpty() && UnoKeptParts::instance().insert(key, made) ? loadedFromFlatForm(made, properties)
-                                                                              : uno::Reference<frame::XModel>();
-            if (fromFlat.is()) {
-                uno::Reference<util::XCloseable>(model, uno::UNO_QUERY_THROW)->close(true);
-                return adopt(fromFlat);
-            }
-        }
+        // This document is the file as read; the next ones of the template are read from the
+        // flat form of it (a template too big to keep is read as it is each time).
+        if (!key.isEmpty() && kept.isEmpty() && keepsAllInFlatForm(model))
+            UnoKeptParts::instance().insert(key, flatFormOf(model));
         return adopt(model);
     });
 }
