@@ -45,7 +45,6 @@ using unoText::toQ;
 
 namespace {
 
-
 // What the office writes to a stream, kept.
 class ByteSink : public cppu::WeakImplHelper1<io::XOutputStream>
 {
@@ -147,7 +146,8 @@ bool UnoDocument::load(const QString &url, bool asTemplate)
     m_msFormat = suffix.startsWith(QLatin1String("do")) || suffix.startsWith(QLatin1String("xl"));
     m_loadedAsTemplate = asTemplate;
     m_shown = false;
-    m_contentHash = isFactory ? QByteArray() : UnoKeptParts::contentHash(url);
+    // Texts keep packages of their parts by it; spreadsheets only their templates' flat forms.
+    m_contentHash = isFactory || (m_kind == Spreadsheet && !asTemplate) ? QByteArray() : UnoKeptParts::contentHash(url);
     return guarded<bool>("UnoDocument::load", false, [&] {
         const OfficeProperties properties = {{QStringLiteral("Hidden"), true},
                                              {QStringLiteral("AsTemplate"), asTemplate},
@@ -172,9 +172,11 @@ bool UnoDocument::load(const QString &url, bool asTemplate)
             return false;
         }
         // This document is the file as read; the next ones of the template are read from the
-        // flat form of it (a template too big to keep is read as it is each time).
-        if (!key.isEmpty() && kept.isEmpty() && keepsAllInFlatForm(model))
-            UnoKeptParts::instance().insert(key, flatFormOf(model));
+        // flat form of it. A template whose flat form would lose something, or is too big to
+        // keep, is read as it is, and its form is tried once.
+        UnoKeptParts &keptParts = UnoKeptParts::instance();
+        if (!key.isEmpty() && kept.isEmpty() && !keptParts.refused(key))
+            keptParts.insert(key, keepsAllInFlatForm(model) ? flatFormOf(model) : QByteArray());
         return adopt(model);
     });
 }

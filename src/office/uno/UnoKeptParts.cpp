@@ -39,17 +39,27 @@ QByteArray UnoKeptParts::find(const QByteArray &key) const
     return m_packages.value(key);
 }
 
-bool UnoKeptParts::insert(const QByteArray &key, const QByteArray &package)
+bool UnoKeptParts::refused(const QByteArray &key) const
 {
     const QMutexLocker locker(&m_mutex);
-    if (package.isEmpty() || package.size() > maxBytes)
-        return false;
+    return m_refused.contains(key);
+}
+
+void UnoKeptParts::insert(const QByteArray &key, const QByteArray &package)
+{
+    const QMutexLocker locker(&m_mutex);
+    if (package.isEmpty() || package.size() > maxBytes) {
+        // A few refusals are remembered, the newest of them.
+        if (m_refused.size() >= maxRefused)
+            m_refused.clear();
+        m_refused.insert(key);
+        return;
+    }
     if (m_packages.contains(key))
-        return true;
+        return;
     m_packages.insert(key, package);
     m_order.append(key);
     m_bytes += package.size();
     while (m_order.size() > maxPackages || m_bytes > maxBytes)
         m_bytes -= m_packages.take(m_order.takeFirst()).size();
-    return true;
 }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 
 // The packages of parts kept from templates as they were loaded, by the template file's content
@@ -25,16 +26,19 @@ public:
 
     // Empty when the part is not known.
     QByteArray find(const QByteArray &key) const;
-    // False when the package is not kept: empty, or too big.
-    bool insert(const QByteArray &key, const QByteArray &package);
+    // An empty or too big package is not kept, and its key is refused from then on.
+    void insert(const QByteArray &key, const QByteArray &package);
+    bool refused(const QByteArray &key) const;
 
 private:
     UnoKeptParts() = default;
 
     static constexpr int maxPackages = 16;
     static constexpr qint64 maxBytes = 64 * 1024 * 1024;
+    static constexpr int maxRefused = 64;
     mutable QMutex m_mutex;
     QHash<QByteArray, QByteArray> m_packages;
     QList<QByteArray> m_order;
+    QSet<QByteArray> m_refused;
     qint64 m_bytes = 0;
 };
