@@ -4,7 +4,6 @@
 // pane's best over the reference's best.
 #include "ExampleProject.h"
 
-#include "MainWindow.h"
 #include "OM/field/omColorField.h"
 #include "OM/field/omRadioField.h"
 #include "OM/field/omStringField.h"
@@ -12,6 +11,7 @@
 #include "aList/areaList.h"
 #include "classes/Translator.h"
 #include "classes/vexaResources.h"
+#include "mainWindow/MainWindow.h"
 #include "sqldriver/SQLiteDriver.h"
 
 #include <QApplication>

@@ -4,8 +4,8 @@
 #include "runCoreBenchmarks.h"
 #include "OM/omObject.h"
 #include "data/dbHelper.h"
-#include "sdi/CompositeApplier.h"
 #include "sqldriver/SQLiteDriver.h"
+#include "structure/CompositeApplier.h"
 
 #include <benchmark/benchmark.h>
 

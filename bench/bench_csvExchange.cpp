@@ -10,10 +10,10 @@
 #include "germWorld.h"
 
 #include "OM/omObject.h"
-#include "classes/CsvImport.h"
-#include "classes/CsvWriter.h"
 #include "classes/Enums.h"
 #include "classes/usefulFunctions.h"
+#include "data/CsvImport.h"
+#include "data/CsvWriter.h"
 #include "data/Germ.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // every row, against a bare split of the same answer.
 #include "classes/TextFunc.h"
 #include "classes/Translator.h"
-#include "classes/templateVocabulary.h"
 #include "classes/vexaResources.h"
-#include "documents/DocumentValues.h"
+#include "documents/fill/DocumentValues.h"
+#include "documents/templateVocabulary.h"
 
 #include <benchmark/benchmark.h>
 

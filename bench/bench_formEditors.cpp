@@ -5,7 +5,6 @@
 // the two times.
 #include "DesignerWindow.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormLink.h"
@@ -17,8 +16,9 @@
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/vexaResources.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
 #include "sqldriver/SQLiteDriver.h"
+#include "structure/StructureOwner.h"
 #include "view/modalBalanceForm.h"
 #include "view/modalLinkForm.h"
 #include "view/modalResultForm.h"

@@ -5,7 +5,6 @@
 // the dialog is built, not per change.
 #include "ProjectFixture.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omCompositeField.h"
 #include "OM/field/omNumberField.h"
@@ -15,6 +14,7 @@
 #include "classes/usefulFunctions.h"
 #include "classes/vexaResources.h"
 #include "form/formModal.h"
+#include "mainWindow/MainWindow.h"
 #include "sqldriver/SQLiteDriver.h"
 
 #include <benchmark/benchmark.h>

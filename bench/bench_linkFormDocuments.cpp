@@ -16,12 +16,12 @@
 
 #include "OM/omLinkTree.h"
 #include "aList/avListLink.h"
-#include "documents/CardDocument.h"
-#include "classes/templateVocabulary.h"
 #include "data/requestText.h"
+#include "documents/CardDocument.h"
+#include "documents/templateVocabulary.h"
 #include "office/CalcAutomation.h"
 #include "office/WriterAutomation.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 #include "view/viewFormLink.h"
 
 #include <QHash>

@@ -4,11 +4,11 @@
 #include "CoreRuntime.h"
 #include "ProjectFixture.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormLink.h"
 #include "aList/avListLink.h"
 #include "classes/Settings.h"
 #include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
 
 #include <benchmark/benchmark.h>
 

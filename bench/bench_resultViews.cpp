@@ -5,7 +5,6 @@
 // texts. Goal: each within 1.5 times its reference. Run by hand: build/bench/bench_resultViews.
 #include "exampleBench.h"
 
-#include "MainWindow.h"
 #include "OM/field/omColorField.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormBalObj.h"
@@ -17,6 +16,7 @@
 #include "aDetail/avCardBal.h"
 #include "aList/avListResult.h"
 #include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
 
 #include <benchmark/benchmark.h>
 

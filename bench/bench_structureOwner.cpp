@@ -6,10 +6,10 @@
 #include "OM/omXml.h"
 #include "classes/usefulFunctions.h"
 #include "data/dbHelper.h"
-#include "sdi/Recalculator.h"
-#include "sdi/StructureHost.h"
-#include "sdi/StructureOwner.h"
 #include "sqldriver/SQLiteDriver.h"
+#include "structure/Recalculator.h"
+#include "structure/StructureHost.h"
+#include "structure/StructureOwner.h"
 
 #include <benchmark/benchmark.h>
 

@@ -7,13 +7,13 @@
 #include "structureText.h"
 
 #include "OM/omObject.h"
-#include "documents/TemplateStarter.h"
 #include "classes/usefulFunctions.h"
+#include "documents/TemplateStarter.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeSession.h"
 #include "office/uno/UnoConnection.h"
 #include "office/uno/unoText.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 
 #include <benchmark/benchmark.h>
 

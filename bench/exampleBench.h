@@ -6,7 +6,7 @@
 #include "ExampleProject.h"
 #include "ProjectFixture.h"
 
-#include "MainWindow.h"
+#include "mainWindow/MainWindow.h"
 
 #include <benchmark/benchmark.h>
 

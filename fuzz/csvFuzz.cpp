@@ -10,7 +10,7 @@
 
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
-#include "classes/CsvImport.h"
+#include "data/CsvImport.h"
 #include "data/dbHelper.h"
 
 #include <QCoreApplication>

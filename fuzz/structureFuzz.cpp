@@ -7,7 +7,7 @@
 
 #include "StructureHostStub.h"
 
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,12 +1,12 @@
-#include "MainWindow.h"
-#include "classes/SingleApplication.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
 #include "classes/vexaResources.h"
+#include "mainWindow/MainWindow.h"
 #include "office/OfficeSession.h"
 #include "office/OfficeStarter.h"
 #include "sqldriver/SQLiteDriver.h"
+#include "widgets/SingleApplication.h"
 
 #include <QLocale>
 

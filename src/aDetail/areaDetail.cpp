@@ -2,7 +2,6 @@
 
 #include "aDetail/attachedFiles.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omLabelField.h"
 #include "OM/field/omNumberField.h"
@@ -13,11 +12,12 @@
 #include "classes/Translator.h"
 #include "classes/fileOpener.h"
 #include "classes/makeWritable.h"
-#include "classes/templateCache.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlObjGoto.h"
 #include "control/scrollPlainTextEdit.h"
 #include "data/requestText.h"
+#include "documents/templateCache.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalDocuments.h"
 #include "modal/modalOpenWith.h"
 #include "office/OfficeBackend.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classes/Enums.h"
-#include "classes/templateCache.h"
+#include "documents/templateCache.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -1,11 +1,11 @@
 #include "attachedFiles.h"
 
-#include "MainWindow.h"
 #include "classes/Translator.h"
 #include "classes/fileOpener.h"
 #include "classes/makeWritable.h"
 #include "classes/usefulFunctions.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalOpenWith.h"
 
 #include <QDebug>

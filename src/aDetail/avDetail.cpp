@@ -1,10 +1,10 @@
 #include "avDetail.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormLink.h"
 #include "OM/formLinkField/omFormLinkObjField.h"
 #include "aList/listParts.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 using namespace Enums;
 

@@ -1,14 +1,13 @@
 #include "areaFilter.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCombiField.h"
 #include "OM/field/omFLinkField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omRadioField.h"
 #include "OM/field/omStringField.h"
-#include "OM/omObject.h"
 #include "OM/form/omForm.h"
 #include "OM/omNumberConditions.h"
+#include "OM/omObject.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
@@ -19,6 +18,7 @@
 #include "data/requestText.h"
 #include "form/formSelect.h"
 #include "form/selectObjForm.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QComboBox>
 #include <QDate>

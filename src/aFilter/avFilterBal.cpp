@@ -1,11 +1,11 @@
 #include "avFilterBal.h"
 
-#include "MainWindow.h"
+#include "OM/field/omField.h"
 #include "OM/form/omFormBal.h"
 #include "OM/formBalField/omFormBalObjField.h"
 #include "OM/formBalField/omFormBalStringField.h"
-#include "OM/field/omField.h"
 #include "OM/omObject.h"
+#include "mainWindow/MainWindow.h"
 
 #include "control/ctrlFilterStringTags.h"
 

@@ -1,6 +1,5 @@
 #include "avFilterLink.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omFormLink.h"
 #include "OM/formLinkField/omFormLinkCalcField.h"
@@ -16,6 +15,7 @@
 #include "control/ctrlFilterNumber.h"
 #include "control/ctrlObjSet.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QComboBox>
 #include <QDate>

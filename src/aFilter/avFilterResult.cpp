@@ -1,6 +1,5 @@
 #include "avFilterResult.h"
 
-#include "MainWindow.h"
 #include "OM/field/omFLinkField.h"
 #include "OM/field/omObjField.h"
 #include "OM/form/omFormRes.h"
@@ -14,6 +13,7 @@
 #include "classes/usefulFunctions.h"
 #include "control/ctrlDateEdit.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDate>
 #include <QDateEdit>

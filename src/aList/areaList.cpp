@@ -4,7 +4,6 @@
 #include "aList/listParts.h"
 #include "aList/rowColours.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
@@ -13,9 +12,10 @@
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "classes/Translator.h"
-#include "classes/eventEater.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/dialogParts.h"
+#include "widgets/eventEater.h"
 
 #include <QAction>
 #include <QBrush>

@@ -1,6 +1,5 @@
 #include "avListLink.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
@@ -15,14 +14,15 @@
 #include "aList/listParts.h"
 #include "aList/rowColours.h"
 #include "classes/Translator.h"
-#include "classes/eventEater.h"
-#include "classes/templateCache.h"
 #include "control/ctrlTotal.h"
 #include "control/flowLayout.h"
 #include "data/requestText.h"
+#include "documents/templateCache.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/dialogParts.h"
 #include "modal/modalDocuments.h"
 #include "office/OfficeSession.h"
+#include "widgets/eventEater.h"
 
 #include <QAction>
 #include <QBrush>

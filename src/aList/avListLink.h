@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "classes/templateCache.h"
+#include "documents/templateCache.h"
 
 #include <memory>
 

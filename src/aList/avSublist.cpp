@@ -1,6 +1,5 @@
 #include "avSublist.h"
 
-#include "MainWindow.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omRadioField.h"
 #include "OM/field/omStringField.h"
@@ -12,9 +11,10 @@
 #include "aList/listParts.h"
 #include "aList/rowColours.h"
 #include "classes/Translator.h"
-#include "classes/eventEater.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/dialogParts.h"
+#include "widgets/eventEater.h"
 
 #include <QAction>
 #include <QBrush>

@@ -1,6 +1,5 @@
 #include "listParts.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
@@ -11,6 +10,7 @@
 #include "OM/omObject.h"
 #include "aList/listItem.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDir>
 #include <QFileInfo>

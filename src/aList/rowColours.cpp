@@ -1,10 +1,10 @@
 #include "rowColours.h"
 
-#include "MainWindow.h"
 #include "OM/field/omColorField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QBrush>
 #include <QColor>

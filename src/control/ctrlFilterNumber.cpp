@@ -1,8 +1,8 @@
 #include "ctrlFilterNumber.h"
 #include "ui_ctrlFilterNumber.h"
 
-#include "MainWindow.h"
 #include "classes/Translator.h"
+#include "mainWindow/MainWindow.h"
 
 ctrlFilterNumber::ctrlFilterNumber(QWidget *parent, int fieldId, MainWindow *mainWindow)
     : QWidget(parent)

@@ -1,8 +1,8 @@
 #include "ctrlObjGoto.h"
 
-#include "MainWindow.h"
 #include "classes/Settings.h"
 #include "classes/Translator.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QAction>
 #include <QDesktopServices>

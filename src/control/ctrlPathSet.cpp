@@ -1,8 +1,8 @@
 #include "ctrlPathSet.h"
 
-#include "MainWindow.h"
 #include "classes/Translator.h"
-#include "classes/fileChooser.h"
+#include "mainWindow/MainWindow.h"
+#include "widgets/fileChooser.h"
 
 #include <QDir>
 #include <QLineEdit>

@@ -9,8 +9,8 @@
 #include "classes/projectIni.h"
 #include "classes/zizip/zizip.h"
 #include "data/dbHelper.h"
-#include "sdi/StructureOwner.h"
 #include "sqldriver/SQLiteDriver.h"
+#include "structure/StructureOwner.h"
 
 #include <QCoreApplication>
 #include <QDebug>

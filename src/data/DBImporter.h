@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classes/templateCache.h"
+#include "documents/templateCache.h"
 
 #include <QHash>
 #include <QList>

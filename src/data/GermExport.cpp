@@ -7,10 +7,10 @@
 #include "GermPaths.h"
 #include "OM/form/omFormRes.h"
 #include "OM/omObject.h"
-#include "classes/CsvWriter.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/compressedData.h"
+#include "data/CsvWriter.h"
 #include "dbHelper.h"
 #include "requestText.h"
 

@@ -10,7 +10,7 @@
 #include "classes/Str.h"
 #include "dbHelper.h"
 #include "requestText.h"
-#include "sdi/CompositeApplier.h"
+#include "structure/CompositeApplier.h"
 
 #include <QDebug>
 #include <QSqlQuery>

@@ -7,9 +7,9 @@
 #include "classes/projectIni.h"
 #include "classes/usefulFunctions.h"
 #include "data/dbHelper.h"
-#include "sdi/StructureHost.h"
-#include "sdi/StructureOwner.h"
 #include "sqldriver/SQLiteDriver.h"
+#include "structure/StructureHost.h"
+#include "structure/StructureOwner.h"
 
 #include <QDebug>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classes/templateVocabulary.h"
+#include "documents/templateVocabulary.h"
 
 #include <QHash>
 #include <QString>

@@ -2,10 +2,9 @@
 // remote edits, Cancel, and the dialog's own progress overlay.
 #include "formModal.h"
 
-#include "MainWindow.h"
 #include "OM/CompositeEvaluator.h"
-#include "OM/field/omField.h"
 #include "OM/field/omFLinkField.h"
+#include "OM/field/omField.h"
 #include "OM/field/omLabelField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
@@ -20,6 +19,7 @@
 #include "control/panelProgress.h"
 #include "data/dbHelper.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 #include "storage/Yandex.h"
 
 #include <QApplication>

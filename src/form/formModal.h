@@ -2,7 +2,7 @@
 
 #include "classes/Enums.h"
 #include "classes/TextFunc.h"
-#include "classes/sizeSavingDialog.h"
+#include "widgets/sizeSavingDialog.h"
 
 #include <QByteArray>
 #include <QHash>

@@ -4,7 +4,6 @@
 // once, when the editors exist; a change only substitutes values and evaluates.
 #include "formModal.h"
 
-#include "MainWindow.h"
 #include "OM/CompositeEvaluator.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omCompositeField.h"
@@ -21,6 +20,7 @@
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDate>
 #include <QDebug>

@@ -2,7 +2,6 @@
 // by a kind prefix and that number, so that every later step finds them again.
 #include "formModal.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omCombiField.h"
 #include "OM/field/omDateField.h"
@@ -16,7 +15,6 @@
 #include "OM/omObject.h"
 #include "classes/usefulFunctions.h"
 #include "control/DoubleSpinBox.h"
-#include "data/requestText.h"
 #include "control/ctrlCombi.h"
 #include "control/ctrlDateEdit.h"
 #include "control/ctrlDirSet.h"
@@ -28,6 +26,8 @@
 #include "control/time/ctrlTimeList.h"
 #include "control/time/ctrlTimeString.h"
 #include "control/time/ctrlTimeValue.h"
+#include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

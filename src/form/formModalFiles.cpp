@@ -4,16 +4,16 @@
 // record saves, and a stored file is replaced only once its new copy is complete.
 #include "formModal.h"
 
-#include "MainWindow.h"
 #include "classes/Settings.h"
 #include "classes/Translator.h"
-#include "classes/fileChooser.h"
 #include "classes/makeWritable.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlFile.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 #include "network/netDefaults.h"
 #include "storage/Yandex.h"
+#include "widgets/fileChooser.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -4,9 +4,8 @@
 // per linked record up to date.
 #include "formModal.h"
 
-#include "MainWindow.h"
-#include "OM/field/omField.h"
 #include "OM/field/omFLinkField.h"
+#include "OM/field/omField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omRadioField.h"
 #include "OM/omObject.h"
@@ -15,6 +14,7 @@
 #include "control/ctrlObjSet.h"
 #include "data/requestText.h"
 #include "form/formSelect.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDate>
 #include <QLabel>

@@ -2,7 +2,6 @@
 // one before, and the reading of every answer the dialog gets.
 #include "formModal.h"
 
-#include "MainWindow.h"
 #include "OM/field/omDateField.h"
 #include "OM/field/omField.h"
 #include "OM/field/omRadioField.h"
@@ -10,6 +9,7 @@
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDebug>
 

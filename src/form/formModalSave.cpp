@@ -3,7 +3,6 @@
 // belongs to, the caller's preset values and the link form's presets.
 #include "formModal.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
@@ -19,6 +18,7 @@
 #include "control/ctrlDateEdit.h"
 #include "control/ctrlFile.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDebug>
 #include <QLineEdit>

@@ -2,10 +2,9 @@
 // display form, and values put into them.
 #include "formModal.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
-#include "OM/field/omField.h"
 #include "OM/field/omFLinkField.h"
+#include "OM/field/omField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omPeriodField.h"
@@ -22,6 +21,7 @@
 #include "control/scrollPlainTextEdit.h"
 #include "control/time/ctrlTime.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QComboBox>
 #include <QDateEdit>

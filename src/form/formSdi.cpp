@@ -2,14 +2,14 @@
 // Delete key.
 #include "formSdi.h"
 
-#include "MainWindow.h"
 #include "OM/omObject.h"
 #include "aDetail/areaDetail.h"
 #include "aFilter/areaFilter.h"
 #include "aList/areaList.h"
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
-#include "documents/RecordDocumentExport.h"
+#include "documents/export/RecordDocumentExport.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -2,15 +2,15 @@
 // the import of a file through the import dialog.
 #include "formSdi.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
 #include "aList/areaList.h"
-#include "classes/CsvWriter.h"
 #include "classes/Translator.h"
-#include "classes/fileChooser.h"
+#include "data/CsvWriter.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalImportCsv.h"
+#include "widgets/fileChooser.h"
 
 #include <QDebug>
 #include <QDir>

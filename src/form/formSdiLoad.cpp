@@ -2,12 +2,12 @@
 // and every answer that reaches the window.
 #include "formSdi.h"
 
-#include "MainWindow.h"
 #include "aDetail/areaDetail.h"
 #include "aFilter/areaFilter.h"
 #include "aList/areaList.h"
 #include "data/requestText.h"
-#include "documents/RecordDocumentExport.h"
+#include "documents/export/RecordDocumentExport.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDebug>
 

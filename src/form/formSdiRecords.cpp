@@ -2,15 +2,15 @@
 // transfer of attached files.
 #include "formSdi.h"
 
-#include "MainWindow.h"
 #include "OM/field/omObjField.h"
 #include "OM/omObject.h"
 #include "aDetail/areaDetail.h"
 #include "aList/areaList.h"
 #include "classes/Translator.h"
-#include "classes/fileTransfer.h"
 #include "data/requestText.h"
-#include "documents/RecordDocumentExport.h"
+#include "documents/export/RecordDocumentExport.h"
+#include "mainWindow/MainWindow.h"
+#include "widgets/fileTransfer.h"
 
 #include <QDebug>
 #include <QFileInfo>

@@ -1,11 +1,11 @@
 #include "formSelect.h"
 
-#include "MainWindow.h"
 #include "OM/omObject.h"
 #include "aFilter/areaFilter.h"
 #include "aList/areaList.h"
 #include "data/dbHelper.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/dialogParts.h"
 
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "aFilter/filterParam.h"
 #include "classes/Enums.h"
-#include "classes/sizeSavingDialog.h"
+#include "widgets/sizeSavingDialog.h"
 
 #include <QByteArray>
 

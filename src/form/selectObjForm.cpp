@@ -1,9 +1,9 @@
 #include "selectObjForm.h"
 
-#include "MainWindow.h"
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "classes/Translator.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/dialogParts.h"
 
 #include <QHeaderView>

@@ -1,9 +1,9 @@
 #include "modalAbout.h"
 
-#include "MainWindow.h"
 #include "classes/TextFunc.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDate>
 #include <QFrame>

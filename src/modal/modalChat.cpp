@@ -1,11 +1,11 @@
 #include "modalChat.h"
 
-#include "MainWindow.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlDateEdit.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

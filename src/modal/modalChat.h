@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classes/Enums.h"
-#include "classes/sizeSavingWidget.h"
+#include "widgets/sizeSavingWidget.h"
 
 #include <QByteArray>
 #include <QHash>

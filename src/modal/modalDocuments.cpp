@@ -1,10 +1,10 @@
 #include "modalDocuments.h"
 
-#include "MainWindow.h"
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "classes/TemplateFolder.h"
 #include "classes/Translator.h"
+#include "mainWindow/MainWindow.h"
 #include "dialogParts.h"
 #include "templateIcons.h"
 

@@ -1,11 +1,11 @@
 #include "modalExport.h"
 
-#include "MainWindow.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "classes/fileChooser.h"
-#include "classes/messageBoxes.h"
 #include "data/ProjectArchive.h"
+#include "mainWindow/MainWindow.h"
+#include "widgets/fileChooser.h"
+#include "widgets/messageBoxes.h"
 #include "dialogParts.h"
 
 #include <QDir>

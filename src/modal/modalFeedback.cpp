@@ -1,9 +1,9 @@
 #include "modalFeedback.h"
 
-#include "MainWindow.h"
 #include "classes/Translator.h"
-#include "classes/fileChooser.h"
-#include "classes/messageBoxes.h"
+#include "mainWindow/MainWindow.h"
+#include "widgets/fileChooser.h"
+#include "widgets/messageBoxes.h"
 #include "dialogParts.h"
 #include "modalAbout.h"
 

@@ -1,10 +1,10 @@
 #include "modalImportCsv.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QComboBox>
 #include <QDebug>

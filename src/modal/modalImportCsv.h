@@ -1,7 +1,7 @@
 #pragma once
 
-#include "classes/CsvImport.h"
-#include "classes/sizeSavingDialog.h"
+#include "data/CsvImport.h"
+#include "widgets/sizeSavingDialog.h"
 
 #include <QByteArray>
 #include <QString>

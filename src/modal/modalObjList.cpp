@@ -2,7 +2,6 @@
 // selection and renaming of fields, saving, cancelling and closing.
 #include "modalObjList.h"
 
-#include "MainWindow.h"
 #include "OM/FormulaResultType.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omField.h"
@@ -10,13 +9,14 @@
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "classes/messageBoxes.h"
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
 #include "control/panelProgress.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/propField.h"
-#include "sdi/CompositeApplier.h"
-#include "sdi/StructureOwner.h"
+#include "structure/CompositeApplier.h"
+#include "structure/StructureOwner.h"
+#include "widgets/messageBoxes.h"
 #include "ui_modalObjList.h"
 
 #include <QCloseEvent>

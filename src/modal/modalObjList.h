@@ -2,7 +2,7 @@
 
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
-#include "classes/sizeSavingDialog.h"
+#include "widgets/sizeSavingDialog.h"
 
 #include <QStringList>
 #include <QTimer>

@@ -2,13 +2,13 @@
 // the editor's own progress overlay.
 #include "modalObjList.h"
 
-#include "MainWindow.h"
 #include "classes/Translator.h"
-#include "classes/messageBoxes.h"
 #include "control/panelProgress.h"
 #include "data/dbHelper.h"
-#include "sdi/CompositeApplier.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/CompositeApplier.h"
+#include "structure/StructureOwner.h"
+#include "widgets/messageBoxes.h"
 #include "ui_modalObjList.h"
 
 #include <QApplication>

@@ -2,16 +2,16 @@
 // deleting a field that nothing uses.
 #include "modalObjList.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/omObjectChecks.h"
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "classes/messageBoxes.h"
 #include "classes/textUtils.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/propField.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
+#include "widgets/messageBoxes.h"
 #include "ui_modalObjList.h"
 
 #include <QDebug>

@@ -1,8 +1,8 @@
 #include "modalOpenWith.h"
 
 #include "classes/Translator.h"
-#include "classes/fileChooser.h"
 #include "classes/fileOpenWith.h"
+#include "widgets/fileChooser.h"
 #include "dialogParts.h"
 
 #include <QFileInfo>

@@ -1,10 +1,10 @@
 #include "modalOptions.h"
 
-#include "MainWindow.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlPopupCombiEx.h"
+#include "mainWindow/MainWindow.h"
 #include "dialogParts.h"
 
 #include <QApplication>

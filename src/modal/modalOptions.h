@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classes/Settings.h"
-#include "classes/sizeSavingDialog.h"
+#include "widgets/sizeSavingDialog.h"
 
 #include <QHash>
 #include <QList>

@@ -1,9 +1,9 @@
 #include "modalPassword.h"
 
-#include "MainWindow.h"
 #include "classes/StructurePassword.h"
 #include "classes/Translator.h"
-#include "classes/messageBoxes.h"
+#include "mainWindow/MainWindow.h"
+#include "widgets/messageBoxes.h"
 #include "dialogParts.h"
 
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classes/dbRemote.h"
-#include "classes/sizeSavingDialog.h"
+#include "widgets/sizeSavingDialog.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "modalTemplate.h"
 
-#include "MainWindow.h"
 #include "classes/Str.h"
 #include "classes/TemplateFolder.h"
 #include "classes/Translator.h"
+#include "mainWindow/MainWindow.h"
 #include "dialogParts.h"
 
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "classes/Enums.h"
-#include "classes/sizeSavingDialog.h"
+#include "widgets/sizeSavingDialog.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,10 +1,10 @@
 #include "modalTemplatesManager.h"
 
-#include "MainWindow.h"
-#include "documents/TemplateStarter.h"
 #include "classes/Translator.h"
-#include "classes/templateVocabulary.h"
 #include "data/OfficeTemplateConverter.h"
+#include "documents/TemplateStarter.h"
+#include "documents/templateVocabulary.h"
+#include "mainWindow/MainWindow.h"
 #include "modalTemplate.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeObject.h"

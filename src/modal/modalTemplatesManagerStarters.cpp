@@ -1,8 +1,8 @@
 #include "modalTemplatesManager.h"
 
-#include "MainWindow.h"
 #include "OM/omObject.h"
 #include "documents/TemplateStarter.h"
+#include "mainWindow/MainWindow.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeObject.h"
 #include "office/WriterAutomation.h"

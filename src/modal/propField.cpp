@@ -2,7 +2,6 @@
 // rows most pages share.
 #include "propField.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
@@ -11,7 +10,8 @@
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
 #include "control/ctrlColor.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 #include "ui_propField.h"
 
 #include <QRegularExpressionValidator>

@@ -12,7 +12,7 @@
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 #include "ui_propField.h"
 
 using namespace Enums;

@@ -1,6 +1,6 @@
 #include "OfficeFind.h"
 
-#include "documents/OfficeDocumentFiller.h"
+#include "documents/fill/OfficeDocumentFiller.h"
 #include "OfficeObject.h"
 
 bool OfficeFind::wordExecute(OfficeObject *find, int wordVersion, const QString &findText, bool matchCase, int wrap,

@@ -1,6 +1,5 @@
 #include "sdiBases.h"
 
-#include "MainWindow.h"
 #include "classes/Enums.h"
 #include "classes/ProjectNameRule.h"
 #include "classes/Translator.h"
@@ -8,6 +7,7 @@
 #include "classes/projectIni.h"
 #include "data/DBImporter.h"
 #include "data/DBOptimizer.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalOwnBase.h"
 #include "modal/modalRemoteBase.h"
 

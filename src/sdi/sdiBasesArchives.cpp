@@ -2,17 +2,17 @@
 // import of an archive as a new project, which then opens.
 #include "sdiBases.h"
 
-#include "MainWindow.h"
 #include "classes/Str.h"
 #include "classes/StructurePassword.h"
 #include "classes/Translator.h"
-#include "classes/fileChooser.h"
+#include "control/panelProgress.h"
 #include "data/ArchiveImport.h"
 #include "data/ProjectArchive.h"
 #include "data/dbHelper.h"
-#include "control/panelProgress.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalExport.h"
 #include "modal/modalImport.h"
+#include "widgets/fileChooser.h"
 
 #include <QDebug>
 #include <QDir>

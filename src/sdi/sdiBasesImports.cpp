@@ -2,14 +2,14 @@
 // new project, and a Torel.Doc installation, whose new project is selected in the list.
 #include "sdiBases.h"
 
-#include "MainWindow.h"
 #include "classes/Translator.h"
-#include "classes/fileChooser.h"
 #include "data/DBImporter.h"
 #include "data/OfficeTemplateConverter.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalImportTorelDoc.h"
 #include "modal/modalName.h"
 #include "office/StandInTemplateConverter.h"
+#include "widgets/fileChooser.h"
 
 #include <QDebug>
 #include <QDir>

@@ -3,14 +3,14 @@
 #include "sdiObjects.h"
 #include "ui_sdiObjects.h"
 
-#include "MainWindow.h"
 #include "OM/form/omForm.h"
 #include "OM/form/omFormLink.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 
 #include <QDataStream>
 #include <QDropEvent>

@@ -6,7 +6,6 @@
 #include "sdiObjects.h"
 #include "ui_sdiObjects.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/field/omObjField.h"
 #include "OM/form/omForm.h"
@@ -23,7 +22,8 @@
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 
 #include <QDebug>
 #include <QDir>

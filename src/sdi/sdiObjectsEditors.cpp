@@ -5,7 +5,6 @@
 #include "sdiObjects.h"
 #include "ui_sdiObjects.h"
 
-#include "MainWindow.h"
 #include "OM/form/omForm.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormLink.h"
@@ -14,7 +13,8 @@
 #include "OM/form/omFormResResField.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 
 #include <QDialog>
 

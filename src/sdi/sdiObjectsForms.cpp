@@ -36,7 +36,7 @@
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 
 #include <QHeaderView>
 

@@ -4,7 +4,6 @@
 #include "sdiObjects.h"
 #include "ui_sdiObjects.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omColorField.h"
 #include "OM/field/omCombiField.h"
@@ -24,7 +23,8 @@
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 
 #include <QColor>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "sdiPromo.h"
 
-#include "MainWindow.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "classes/textUtils.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDate>
 #include <QDebug>

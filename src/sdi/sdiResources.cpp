@@ -1,12 +1,12 @@
 #include "sdiResources.h"
 
-#include "MainWindow.h"
 #include "classes/Translator.h"
-#include "classes/fileChooser.h"
 #include "classes/fileOpener.h"
 #include "data/ResourceImages.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalConst.h"
 #include "modal/modalName.h"
+#include "widgets/fileChooser.h"
 
 #include <QAction>
 #include <QDebug>

@@ -1,12 +1,12 @@
 #include "formFieldLists.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "control/ctrlPopupCombiEx.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QComboBox>
 #include <QDialog>

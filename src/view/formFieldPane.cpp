@@ -1,6 +1,5 @@
 #include "formFieldPane.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/field/omObjField.h"
 #include "OM/form/omForm.h"
@@ -8,7 +7,8 @@
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -1,10 +1,10 @@
 #include "formTemplates.h"
 
-#include "MainWindow.h"
 #include "OM/form/omForm.h"
 #include "classes/Translator.h"
-#include "classes/templateCache.h"
 #include "data/requestText.h"
+#include "documents/templateCache.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalDocuments.h"
 
 #include <QDebug>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OM/form/omFormBal.h"
-#include "classes/sizeSavingDialog.h"
+#include "widgets/sizeSavingDialog.h"
 
 #include <QStringList>
 

@@ -1,7 +1,6 @@
 #include "modalBalanceFormObj.h"
 #include "ui_modalBalanceFormObj.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormBalExtraField.h"
@@ -9,8 +8,9 @@
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiObjects.h"
+#include "structure/StructureOwner.h"
 #include "view/formFieldLists.h"
 
 using namespace Enums;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "OM/form/omFormLink.h"
-#include "classes/sizeSavingDialog.h"
+#include "widgets/sizeSavingDialog.h"
 
 #include <QList>
 #include <QMap>

@@ -1,17 +1,17 @@
 #include "modalLinkFormChild.h"
 #include "ui_modalLinkFormChild.h"
 
-#include "MainWindow.h"
 #include "OM/form/omForm.h"
 #include "OM/form/omFormLinkChild.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "classes/messageBoxes.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiObjects.h"
+#include "structure/StructureOwner.h"
 #include "view/formFieldLists.h"
+#include "widgets/messageBoxes.h"
 
 using namespace Enums;
 

@@ -1,7 +1,6 @@
 #include "modalResultForm.h"
 #include "ui_modalResultForm.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/formResField/omFormResFLinkField.h"
 #include "OM/formResField/omFormResField.h"
@@ -11,8 +10,9 @@
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
 #include "control/ctrlPopupCombiEx.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiObjects.h"
+#include "structure/StructureOwner.h"
 #include "view/formFieldLists.h"
 #include "view/formNameRules.h"
 #include "view/formulaInput.h"

@@ -1,15 +1,15 @@
 #include "modalResultFormCalc.h"
 #include "ui_modalResultFormCalc.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omFormResResFieldCalc.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiObjects.h"
+#include "structure/StructureOwner.h"
 #include "view/formulaInput.h"
 
 using namespace Enums;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classes/sizeSavingDialog.h"
+#include "widgets/sizeSavingDialog.h"
 
 class Ui_modalResultFormCalc;
 class formulaInput;

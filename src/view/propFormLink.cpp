@@ -1,7 +1,6 @@
 #include "propFormLink.h"
 #include "ui_propFormLink.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omForm.h"
 #include "OM/form/omFormLink.h"
@@ -16,7 +15,8 @@
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 #include "view/formFieldPane.h"
 
 #include <QFontMetrics>

@@ -1,7 +1,6 @@
 #include "propFormResult.h"
 #include "ui_propFormResult.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omFormRes.h"
 #include "OM/formResField/omFormResCalcField.h"
@@ -13,8 +12,9 @@
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiObjects.h"
+#include "structure/StructureOwner.h"
 #include "view/formFieldPane.h"
 
 #include <QFontMetrics>

@@ -1,18 +1,18 @@
 #include "viewFormBal.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormBalObj.h"
 #include "OM/omObject.h"
 #include "aDetail/avCardBal.h"
 #include "aFilter/avFilterBal.h"
 #include "aList/avListBal.h"
-#include "documents/BalanceDocument.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
 #include "data/requestText.h"
-#include "documents/WordDocumentFiller.h"
+#include "documents/BalanceDocument.h"
+#include "documents/fill/WordDocumentFiller.h"
+#include "mainWindow/MainWindow.h"
 #include "view/formTemplates.h"
 
 #include <QDebug>

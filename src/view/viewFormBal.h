@@ -2,8 +2,8 @@
 
 #include "classes/Enums.h"
 #include "classes/TextFunc.h"
-#include "classes/templateVocabulary.h"
-#include "documents/ExcelDocumentFiller.h"
+#include "documents/fill/ExcelDocumentFiller.h"
+#include "documents/templateVocabulary.h"
 #include "view/viewForm.h"
 
 #include <QHash>

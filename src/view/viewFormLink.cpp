@@ -1,6 +1,5 @@
 #include "viewFormLink.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormLink.h"
 #include "OM/form/omFormLinkChild.h"
 #include "OM/omObject.h"
@@ -8,9 +7,10 @@
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "aList/avSublist.h"
-#include "documents/CardDocument.h"
 #include "classes/TextFunc.h"
 #include "classes/iniFile.h"
+#include "documents/CardDocument.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "classes/Enums.h"
-#include "classes/templateVocabulary.h"
-#include "documents/ExcelDocumentFiller.h"
+#include "documents/fill/ExcelDocumentFiller.h"
+#include "documents/fill/WordDocumentFiller.h"
+#include "documents/templateVocabulary.h"
 #include "office/OfficeObject.h"
-#include "documents/WordDocumentFiller.h"
 #include "view/viewForm.h"
 
 #include <QByteArray>

@@ -2,15 +2,15 @@
 // back, the Documents button of a local project and the choice of a template.
 #include "viewFormLink.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormLink.h"
 #include "aDetail/avDetail.h"
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "aList/avSublist.h"
 #include "classes/Translator.h"
-#include "classes/fileTransfer.h"
-#include "classes/templateCache.h"
+#include "documents/templateCache.h"
+#include "mainWindow/MainWindow.h"
+#include "widgets/fileTransfer.h"
 
 #include <QDebug>
 #include <QDir>

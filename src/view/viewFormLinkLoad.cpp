@@ -2,16 +2,16 @@
 // ends it, and every answer that reaches the view.
 #include "viewFormLink.h"
 
-#include "MainWindow.h"
+#include "OM/field/omObjField.h"
 #include "OM/form/omFormLink.h"
 #include "OM/form/omFormLinkChild.h"
-#include "OM/field/omObjField.h"
 #include "OM/omObject.h"
 #include "aDetail/avDetail.h"
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "aList/avSublist.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDebug>
 #include <QTabWidget>

@@ -2,12 +2,11 @@
 // lists, equal links, the summed fields a save or deletion changes, and deletions.
 #include "viewFormLink.h"
 
-#include "MainWindow.h"
+#include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
 #include "OM/form/omFormLink.h"
 #include "OM/form/omFormLinkChild.h"
 #include "OM/formLinkField/omFormLinkNumberField.h"
-#include "OM/field/omNumberField.h"
 #include "OM/omObject.h"
 #include "aDetail/avDetail.h"
 #include "aFilter/avFilterLink.h"
@@ -17,6 +16,7 @@
 #include "data/requestText.h"
 #include "form/formSelect.h"
 #include "form/selectObjForm.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDebug>
 #include <QMessageBox>

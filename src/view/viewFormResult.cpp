@@ -1,6 +1,5 @@
 #include "viewFormResult.h"
 
-#include "MainWindow.h"
 #include "OM/field/omObjField.h"
 #include "OM/form/omFormRes.h"
 #include "OM/form/omFormResResField.h"
@@ -12,8 +11,9 @@
 #include "classes/Translator.h"
 #include "data/dbHelper.h"
 #include "data/requestText.h"
+#include "documents/export/resultDocument.h"
+#include "mainWindow/MainWindow.h"
 #include "view/formTemplates.h"
-#include "documents/resultDocument.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

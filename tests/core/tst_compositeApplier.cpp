@@ -2,7 +2,7 @@
 #include "OM/omObject.h"
 #include "ProjectFixture.h"
 #include "classes/usefulFunctions.h"
-#include "sdi/CompositeApplier.h"
+#include "structure/CompositeApplier.h"
 #include "structureText.h"
 #include "testMain.h"
 

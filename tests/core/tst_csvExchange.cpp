@@ -8,10 +8,10 @@
 #include "OM/fieldDisplay.h"
 #include "OM/omObject.h"
 #include "OM/omStructureLookup.h"
-#include "classes/CsvDigits.h"
-#include "classes/CsvImport.h"
-#include "classes/CsvWriter.h"
 #include "classes/Enums.h"
+#include "data/CsvDigits.h"
+#include "data/CsvImport.h"
+#include "data/CsvWriter.h"
 
 #include <QDate>
 #include <QJsonArray>

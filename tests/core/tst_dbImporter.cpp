@@ -13,7 +13,7 @@
 #include "data/ArchiveImport.h"
 #include "data/DBImporter.h"
 #include "data/TorelDocConfig.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 
 #include <QCryptographicHash>
 #include <QDate>

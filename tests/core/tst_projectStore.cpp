@@ -10,7 +10,7 @@
 #include "classes/projectIni.h"
 #include "data/ProjectStore.h"
 #include "data/dbHelper.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "OM/omXml.h"
 #include "ProjectFixture.h"
 #include "classes/usefulFunctions.h"
-#include "sdi/Recalculator.h"
+#include "structure/Recalculator.h"
 #include "structureText.h"
 #include "testMain.h"
 

@@ -1,5 +1,5 @@
 #include "ProjectFixture.h"
-#include "sdi/RecordValueReader.h"
+#include "structure/RecordValueReader.h"
 #include "testMain.h"
 
 #include <QSqlQuery>

@@ -11,7 +11,7 @@
 #include "classes/zizip/zizip.h"
 #include "data/dbHelper.h"
 #include "externalTool.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 #include "structureText.h"
 #include "testMain.h"
 

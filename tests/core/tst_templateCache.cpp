@@ -1,7 +1,7 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "classes/templateCache.h"
+#include "documents/templateCache.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,9 +7,9 @@
 #include "OM/form/omFormLink.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
-#include "documents/TemplateStarter.h"
 #include "classes/usefulFunctions.h"
-#include "sdi/StructureOwner.h"
+#include "documents/TemplateStarter.h"
+#include "structure/StructureOwner.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 #include "testMain.h"
 
 #include "classes/TextFunc.h"
-#include "classes/templateVocabulary.h"
+#include "documents/templateVocabulary.h"
 
 #include <QDir>
 #include <QImage>

@@ -6,11 +6,11 @@
 #include "externalTool.h"
 #include "structureText.h"
 
-#include "MainWindow.h"
 #include "aFilter/avFilterLink.h"
 #include "control/ctrlFilterNumber.h"
+#include "mainWindow/MainWindow.h"
 #include "office/OfficeClipboard.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 #include "view/viewFormLink.h"
 
 #include <QDir>

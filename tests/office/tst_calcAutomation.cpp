@@ -2,8 +2,8 @@
 #include "MessageCatcher.h"
 #include "officeTestMain.h"
 
-#include "classes/templateVocabulary.h"
 #include "classes/zip/ZipReader.h"
+#include "documents/templateVocabulary.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeStarter.h"

@@ -2,13 +2,13 @@
 #include "externalTool.h"
 #include "officeTestMain.h"
 
+#include "documents/fill/ExcelDocumentFiller.h"
+#include "documents/fill/WordDocumentFiller.h"
 #include "office/CalcAutomation.h"
-#include "documents/ExcelDocumentFiller.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
 #include "office/OfficeStarter.h"
-#include "documents/WordDocumentFiller.h"
 #include "office/WriterAutomation.h"
 
 #include <QImage>

@@ -11,7 +11,6 @@
 #include "officeTestMain.h"
 #include "structureText.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormLink.h"
 #include "aDetail/avCardBal.h"
@@ -20,8 +19,9 @@
 #include "classes/dbRemote.h"
 #include "classes/usefulFunctions.h"
 #include "data/ProjectStore.h"
+#include "mainWindow/MainWindow.h"
 #include "network/netDefaults.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 #include "view/viewFormBal.h"
 #include "view/viewFormResult.h"
 

@@ -2,7 +2,7 @@
 #include "externalTool.h"
 #include "officeTestMain.h"
 
-#include "MainWindow.h"
+#include "mainWindow/MainWindow.h"
 #include "view/viewFormLink.h"
 
 #include <QDir>

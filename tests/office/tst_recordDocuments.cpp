@@ -5,13 +5,13 @@
 #include "externalTool.h"
 #include "officeTestMain.h"
 
-#include "MainWindow.h"
 #include "OM/omObject.h"
 #include "aList/areaList.h"
-#include "documents/RecordDocumentExport.h"
-#include "form/formSdi.h"
-#include "office/CalcAutomation.h"
 #include "classes/usefulFunctions.h"
+#include "documents/export/RecordDocumentExport.h"
+#include "form/formSdi.h"
+#include "mainWindow/MainWindow.h"
+#include "office/CalcAutomation.h"
 #include "office/WriterAutomation.h"
 
 #include <QImage>

@@ -1,10 +1,10 @@
 #include "officeTestMain.h"
 
 #include "classes/zip/ZipReader.h"
+#include "documents/fill/WordDocumentFiller.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
-#include "documents/WordDocumentFiller.h"
 #include "FileOpenerRecorder.h"
 #include "office/WriterAutomation.h"
 

@@ -3,10 +3,10 @@
 #include "externalTool.h"
 #include "officeTestMain.h"
 
-#include "MainWindow.h"
 #include "aFilter/avFilterResult.h"
 #include "aList/avListResult.h"
 #include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
 #include "office/WriterAutomation.h"
 #include "view/viewFormResult.h"
 

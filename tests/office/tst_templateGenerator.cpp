@@ -8,12 +8,12 @@
 #include "officeTestMain.h"
 #include "starterStructures.h"
 
-#include "MainWindow.h"
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "classes/Settings.h"
 #include "data/DBImporter.h"
 #include "data/OfficeTemplateConverter.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalTemplate.h"
 #include "modal/modalTemplatesManager.h"
 #include "office/CalcAutomation.h"

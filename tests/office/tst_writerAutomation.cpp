@@ -2,8 +2,8 @@
 #include "externalTool.h"
 #include "officeTestMain.h"
 
-#include "classes/templateVocabulary.h"
 #include "classes/zip/ZipReader.h"
+#include "documents/templateVocabulary.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeStarter.h"
 #include "office/TextRegionCopies.h"

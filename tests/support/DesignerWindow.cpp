@@ -1,8 +1,8 @@
 #include "DesignerWindow.h"
 
-#include "MainWindow.h"
 #include "classes/Settings.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 
 DesignerWindow::DesignerWindow()
     : m_fixture(new ProjectFixture)

@@ -2,7 +2,7 @@
 
 #include "DialogAnswerer.h"
 
-#include "MainWindow.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QListWidget>

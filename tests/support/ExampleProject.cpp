@@ -4,15 +4,15 @@
 #include "GermTestHost.h"
 #include "ProjectFixture.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormBalObj.h"
-#include "data/Germ.h"
-#include "data/GermHost.h"
 #include "OM/omObject.h"
 #include "aFilter/avFilterResult.h"
 #include "classes/Settings.h"
 #include "classes/usefulFunctions.h"
+#include "data/Germ.h"
+#include "data/GermHost.h"
+#include "mainWindow/MainWindow.h"
 #include "view/viewFormResult.h"
 
 #include <QDateEdit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "classes/fileChooser.h"
+#include "widgets/fileChooser.h"
 
 #include <QList>
 #include <QQueue>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ProjectFixture.h"
-#include "sdi/StructureHost.h"
+#include "structure/StructureHost.h"
 
 #include <QList>
 #include <QString>

@@ -6,7 +6,6 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omLabelField.h"
 #include "OM/field/omNumberField.h"
@@ -17,6 +16,7 @@
 #include "classes/usefulFunctions.h"
 #include "control/ctrlObjGoto.h"
 #include "control/scrollPlainTextEdit.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QApplication>
 #include <QDate>

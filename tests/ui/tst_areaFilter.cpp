@@ -2,7 +2,6 @@
 #include "ExampleProject.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCombiField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omRadioField.h"
@@ -15,6 +14,7 @@
 #include "control/ctrlFilterStringTags.h"
 #include "control/ctrlObjSet.h"
 #include "form/formSelect.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QComboBox>
 #include <QDate>

@@ -5,7 +5,6 @@
 #include "ProjectFixture.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omColorField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
@@ -15,6 +14,7 @@
 #include "aList/areaList.h"
 #include "classes/Settings.h"
 #include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QHeaderView>
 #include <QImage>

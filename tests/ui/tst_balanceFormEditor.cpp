@@ -5,14 +5,14 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormBalExtraField.h"
 #include "OM/form/omFormBalObj.h"
 #include "OM/formBalField/omFormBalField.h"
 #include "OM/omObject.h"
 #include "classes/Str.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 #include "view/modalBalanceForm.h"
 #include "view/modalBalanceFormObj.h"
 

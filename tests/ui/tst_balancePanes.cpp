@@ -3,11 +3,10 @@
 #include "RecordingOfficeBackend.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omFormBal.h"
-#include "OM/form/omFormBalObj.h"
 #include "OM/form/omFormBalExtraField.h"
+#include "OM/form/omFormBalObj.h"
 #include "OM/formBalField/omFormBalField.h"
 #include "OM/omObject.h"
 #include "aDetail/avCardBal.h"
@@ -15,6 +14,7 @@
 #include "aList/avListBal.h"
 #include "classes/usefulFunctions.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 #include "office/OfficeBackend.h"
 
 #include <QComboBox>

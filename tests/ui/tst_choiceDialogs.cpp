@@ -3,7 +3,6 @@
 #include "FakeHub.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
@@ -13,6 +12,7 @@
 #include "control/ctrlObjSet.h"
 #include "form/formSelect.h"
 #include "form/selectObjForm.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QLineEdit>
 #include <QPointer>

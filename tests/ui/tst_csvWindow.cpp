@@ -5,11 +5,11 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/omObject.h"
 #include "aList/areaList.h"
 #include "classes/usefulFunctions.h"
 #include "form/formSdi.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalImportCsv.h"
 #include "sdi/sdiPromo.h"
 

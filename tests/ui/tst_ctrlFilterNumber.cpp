@@ -1,7 +1,7 @@
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "control/ctrlFilterNumber.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "classes/Settings.h"
 #include "control/ctrlObjGoto.h"
 #include "control/ctrlObjSet.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,6 @@
 #include "structureText.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/field/omObjField.h"
 #include "OM/form/omFormBal.h"
@@ -15,13 +14,14 @@
 #include "OM/form/omFormResPostCalc.h"
 #include "OM/form/omFormResResField.h"
 #include "OM/form/omFormResResFieldCalc.h"
+#include "OM/omXml.h"
 #include "classes/StructurePassword.h"
 #include "classes/iniFile.h"
-#include "OM/omXml.h"
 #include "classes/zizip/zizip.h"
-#include "modal/modalObjList.h"
 #include "data/dbHelper.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "modal/modalObjList.h"
+#include "structure/StructureOwner.h"
 
 #include <QComboBox>
 #include <QDialog>

@@ -3,9 +3,9 @@
 #include "structureText.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "classes/Str.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 
 #include <QComboBox>
 #include <QGridLayout>

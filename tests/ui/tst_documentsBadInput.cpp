@@ -7,11 +7,11 @@
 #include "structureText.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormBal.h"
 #include "OM/form/omFormLink.h"
 #include "form/formSdi.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 #include "view/viewFormBal.h"
 #include "view/viewFormLink.h"
 #include "view/viewFormResult.h"

@@ -6,7 +6,6 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCompositeField.h"
 #include "OM/field/omField.h"
 #include "OM/field/omObjField.h"
@@ -14,13 +13,14 @@
 #include "OM/form/omFormLink.h"
 #include "OM/formLinkField/omFormLinkObjField.h"
 #include "OM/formLinkField/omFormLinkStringField.h"
+#include "OM/omObject.h"
 #include "aFilter/areaFilter.h"
 #include "aList/areaList.h"
-#include "OM/omObject.h"
 #include "control/ctrlObjSet.h"
 #include "form/formModal.h"
 #include "form/formSelect.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 
 #include <QDateEdit>
 #include <QDoubleSpinBox>

@@ -7,7 +7,6 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omCompositeField.h"
 #include "OM/field/omDateField.h"
@@ -18,12 +17,13 @@
 #include "OM/field/omStringField.h"
 #include "OM/field/omTimeField.h"
 #include "OM/omObject.h"
-#include "classes/fileChooser.h"
 #include "classes/storageInfo.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlFile.h"
 #include "form/formModal.h"
+#include "mainWindow/MainWindow.h"
 #include "network/netDefaults.h"
+#include "widgets/fileChooser.h"
 
 #include <QAbstractSpinBox>
 #include <QCalendarWidget>

@@ -6,15 +6,15 @@
 #include "structureText.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/form/omFormLink.h"
 #include "OM/omLinkTree.h"
 #include "aDetail/avDetail.h"
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "documents/CardDocument.h"
+#include "mainWindow/MainWindow.h"
 #include "office/OfficeClipboard.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 #include "view/viewFormLink.h"
 
 #include <QAbstractButton>

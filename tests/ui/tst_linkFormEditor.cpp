@@ -5,9 +5,9 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omFLinkField.h"
 #include "OM/form/omFormLink.h"
+#include "OM/form/omFormLinkChild.h"
 #include "OM/formLinkField/omFormLinkDateField.h"
 #include "OM/formLinkField/omFormLinkFLinkField.h"
 #include "OM/formLinkField/omFormLinkNumberField.h"
@@ -18,10 +18,10 @@
 #include "classes/Str.h"
 #include "classes/zizip/zizip.h"
 #include "control/ctrlPopupCombiEx.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 #include "view/modalLinkForm.h"
 #include "view/modalLinkFormChild.h"
-#include "OM/form/omFormLinkChild.h"
 
 #include <QAction>
 #include <QComboBox>

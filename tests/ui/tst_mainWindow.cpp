@@ -3,9 +3,9 @@
 #include "ProjectFixture.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiPromo.h"
 
 #include <QDialog>

@@ -1,8 +1,8 @@
 #include "DialogAnswerer.h"
 #include "testMain.h"
 
-#include "classes/longMessageBox.h"
-#include "classes/messageBoxes.h"
+#include "widgets/longMessageBox.h"
+#include "widgets/messageBoxes.h"
 
 #include <QApplication>
 #include <QClipboard>

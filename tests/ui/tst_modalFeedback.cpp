@@ -3,8 +3,8 @@
 #include "FileChooserAnswers.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalFeedback.h"
 
 #include <QDesktopServices>

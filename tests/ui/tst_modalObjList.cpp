@@ -3,7 +3,6 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omColorField.h"
 #include "OM/field/omCombiField.h"
@@ -22,11 +21,12 @@
 #include "OM/omObject.h"
 #include "classes/usefulFunctions.h"
 #include "classes/zizip/zizip.h"
-#include "data/dbHelper.h"
 #include "control/ctrlColor.h"
+#include "data/dbHelper.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalObjList.h"
 #include "modal/propField.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 
 #include <QClipboard>
 #include <QComboBox>

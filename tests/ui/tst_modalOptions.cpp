@@ -1,9 +1,9 @@
 #include "DialogAnswerer.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlPopupCombiEx.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalOptions.h"
 
 #include <QComboBox>

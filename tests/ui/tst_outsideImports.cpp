@@ -4,9 +4,9 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "classes/Settings.h"
 #include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalImportTorelDoc.h"
 #include "sdi/sdiBases.h"
 

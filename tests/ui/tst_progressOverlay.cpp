@@ -1,9 +1,9 @@
 #include "MessageCatcher.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
-#include "classes/eventEater.h"
 #include "control/panelProgress.h"
+#include "mainWindow/MainWindow.h"
+#include "widgets/eventEater.h"
 
 #include <QFrame>
 #include <QImageReader>

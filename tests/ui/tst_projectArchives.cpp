@@ -6,14 +6,14 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
-#include "sdi/sdiPromo.h"
 #include "classes/Str.h"
 #include "classes/zizip/zizip.h"
+#include "data/ProjectArchive.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalExport.h"
 #include "modal/modalImport.h"
-#include "data/ProjectArchive.h"
 #include "sdi/sdiBases.h"
+#include "sdi/sdiPromo.h"
 
 #include <QAction>
 #include <QLabel>

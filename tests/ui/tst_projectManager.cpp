@@ -4,11 +4,11 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
 #include "control/panelProgress.h"
 #include "data/dbHelper.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiBases.h"
 #include "sdi/sdiObjects.h"
 #include "sdi/sdiPromo.h"

@@ -4,14 +4,14 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
+#include "mainWindow/MainWindow.h"
 #include "network/netDefaults.h"
 #include "network/netThread.h"
-#include "sdi/StructureOwner.h"
 #include "sdi/sdiBases.h"
 #include "sdi/sdiPromo.h"
+#include "structure/StructureOwner.h"
 
 #include <QMenu>
 #include <QPushButton>

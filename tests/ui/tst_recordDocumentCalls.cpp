@@ -6,11 +6,11 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "aList/areaList.h"
-#include "classes/templateCache.h"
-#include "documents/RecordDocumentExport.h"
+#include "documents/export/RecordDocumentExport.h"
+#include "documents/templateCache.h"
 #include "form/formSdi.h"
+#include "mainWindow/MainWindow.h"
 #include "office/OfficeObject.h"
 
 #include <QSignalSpy>

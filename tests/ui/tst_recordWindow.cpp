@@ -7,7 +7,6 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omCompositeField.h"
 #include "OM/field/omObjField.h"
 #include "OM/field/omStringField.h"
@@ -21,6 +20,7 @@
 #include "control/ctrlFilterStringTags.h"
 #include "control/ctrlObjSet.h"
 #include "form/formSdi.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QLabel>
 #include <QScopeGuard>

@@ -1,9 +1,9 @@
 #include "CurrentLanguage.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "classes/dbRemote.h"
 #include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalChat.h"
 #include "modal/modalLogin.h"
 #include "modal/modalRemoteBase.h"

@@ -6,23 +6,23 @@
 #include "WebDavServer.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
-#include "aList/areaList.h"
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
+#include "aList/areaList.h"
 #include "classes/dbRemote.h"
-#include "classes/fileChooser.h"
 #include "classes/iniFile.h"
 #include "classes/storageInfo.h"
 #include "classes/usefulFunctions.h"
-#include "data/ProjectStore.h"
 #include "control/ctrlFile.h"
 #include "control/panelProgress.h"
+#include "data/ProjectStore.h"
 #include "form/formModal.h"
 #include "form/formSdi.h"
+#include "mainWindow/MainWindow.h"
 #include "network/netDefaults.h"
 #include "network/netThread.h"
 #include "sdi/sdiPromo.h"
+#include "widgets/fileChooser.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>

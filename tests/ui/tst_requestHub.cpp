@@ -4,7 +4,7 @@
 #include "TestWindows.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiPromo.h"
 
 #include <QTemporaryDir>

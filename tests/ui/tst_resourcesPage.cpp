@@ -4,11 +4,11 @@
 #include "FileOpenerRecorder.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "data/dbHelper.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalConst.h"
-#include "sdi/StructureOwner.h"
 #include "sdi/sdiResources.h"
+#include "structure/StructureOwner.h"
 
 #include <QAction>
 #include <QDomDocument>

@@ -7,17 +7,17 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
-#include "OM/omLinkTree.h"
-#include "aFilter/avFilterResult.h"
-#include "aList/avListResult.h"
+#include "OM/field/omField.h"
 #include "OM/form/omFormRes.h"
 #include "OM/form/omFormResPostCalc.h"
 #include "OM/formResField/omFormResField.h"
-#include "OM/field/omField.h"
+#include "OM/omLinkTree.h"
 #include "OM/omObject.h"
-#include "office/OfficeClipboard.h"
+#include "aFilter/avFilterResult.h"
+#include "aList/avListResult.h"
 #include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
+#include "office/OfficeClipboard.h"
 #include "view/viewFormResult.h"
 
 #include <QDateEdit>

@@ -5,7 +5,6 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omFLinkField.h"
 #include "OM/form/omFormRes.h"
 #include "OM/form/omFormResPostCalc.h"
@@ -18,7 +17,8 @@
 #include "classes/Str.h"
 #include "classes/usefulFunctions.h"
 #include "classes/zizip/zizip.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 #include "view/modalRecalcToday.h"
 #include "view/modalResultForm.h"
 #include "view/modalResultFormCalc.h"

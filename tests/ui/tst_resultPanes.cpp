@@ -2,7 +2,6 @@
 #include "MessageCatcher.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omColorField.h"
 #include "OM/form/omFormRes.h"
 #include "OM/form/omFormResPostCalc.h"
@@ -13,11 +12,12 @@
 #include "OM/omObject.h"
 #include "aFilter/avFilterResult.h"
 #include "aList/avListResult.h"
+#include "classes/usefulFunctions.h"
 #include "control/ctrlCombi.h"
 #include "control/ctrlFilterNumber.h"
 #include "control/ctrlTotal.h"
-#include "classes/usefulFunctions.h"
 #include "data/requestText.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QDate>
 #include <QDateEdit>

@@ -2,8 +2,8 @@
 #include "testMain.h"
 
 #include "classes/Settings.h"
-#include "classes/SingleApplication.h"
 #include "classes/iniFile.h"
+#include "widgets/SingleApplication.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "testMain.h"
 
-#include "classes/sizeKeeping.h"
-#include "classes/sizeSavingDialog.h"
-#include "classes/sizeSavingWidget.h"
+#include "widgets/sizeKeeping.h"
+#include "widgets/sizeSavingDialog.h"
+#include "widgets/sizeSavingWidget.h"
 
 #include <QDir>
 #include <QGuiApplication>

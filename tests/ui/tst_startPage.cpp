@@ -1,6 +1,6 @@
 #include "testMain.h"
 
-#include "MainWindow.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiPromo.h"
 
 #include <QBuffer>

@@ -5,10 +5,10 @@
 #include "TestWindows.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "classes/Settings.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalDocuments.h"
 #include "modal/modalName.h"
 #include "modal/modalTemplate.h"

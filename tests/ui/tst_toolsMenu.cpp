@@ -1,12 +1,12 @@
 #include "DialogAnswerer.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
-#include "classes/usefulFunctions.h"
 #include "classes/TextFunc.h"
+#include "classes/usefulFunctions.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalAbout.h"
 #include "modal/modalFunctionsHelp.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 
 #include <QAction>
 #include <QLabel>

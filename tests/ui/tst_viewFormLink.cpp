@@ -5,7 +5,6 @@
 #include "externalTool.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/field/omField.h"
 #include "OM/form/omFormLink.h"
 #include "OM/omObject.h"
@@ -14,11 +13,12 @@
 #include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "aList/avSublist.h"
-#include "classes/fileTransfer.h"
 #include "classes/iniFile.h"
 #include "control/ctrlObjSet.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
+#include "structure/StructureOwner.h"
 #include "view/viewFormLink.h"
+#include "widgets/fileTransfer.h"
 
 #include <QDate>
 #include <QDomDocument>

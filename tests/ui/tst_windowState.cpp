@@ -3,7 +3,7 @@
 #include "ProjectFixture.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
+#include "mainWindow/MainWindow.h"
 
 #include <QAction>
 #include <QProcess>

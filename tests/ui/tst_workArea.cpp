@@ -3,10 +3,10 @@
 #include "TestWindows.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/form/omForm.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiPromo.h"
+#include "structure/StructureOwner.h"
 
 #include <QLayout>
 #include <QMenu>

@@ -8,13 +8,13 @@
 #include "itemsProject.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "classes/iniFile.h"
 #include "classes/usefulFunctions.h"
 #include "control/panelProgress.h"
-#include "sdi/StructureOwner.h"
+#include "mainWindow/MainWindow.h"
 #include "sdi/sdiBases.h"
 #include "sdi/sdiPromo.h"
+#include "structure/StructureOwner.h"
 
 #include <QPushButton>
 #include <QTemporaryDir>

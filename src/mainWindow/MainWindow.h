@@ -1,0 +1,500 @@
+#pragma once
+
+#include "classes/Enums.h"
+#include "classes/Settings.h"
+#include "classes/storageInfo.h"
+#include "data/DataHost.h"
+#include "data/GermHost.h"
+#include "documents/templateCache.h"
+#include "sdi/sdiObjects.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QMainWindow>
+#include <QMap>
+#include <QPointer>
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QDialog;
+class QDir;
+class QMenu;
+class QMenuBar;
+class QTcpSocket;
+class QTimer;
+class QToolButton;
+class QVBoxLayout;
+class StructureOwner;
+class Yandex;
+class eventEater;
+class modalChat;
+class netThread;
+class omField;
+class omForm;
+class omObject;
+class panelProgress;
+class sdiBases;
+class sdiPromo;
+class sdiResources;
+
+// The program's one top-level window and the owner of the open project: its base connection,
+// its structure (through the structure owner), the record windows and form views of its work
+// area, the open dialogs, the progress overlay, and the request hub that carries every request
+// of every window to the request engine and the answer back.
+//
+// Its code is split by concern: construction, menus, tool bar and status (MainWindow.cpp);
+// the request hub (MainWindowHub.cpp); the work area with its windows and dialogs
+// (MainWindowWorkArea.cpp); messages and progress (MainWindowMessages.cpp); project opening
+// and closing and the project ini (MainWindowProject.cpp); lookups, paths and value formatting
+// (MainWindowLookups.cpp); the connection to the server of a remote project, its login, server
+// messages and resources (MainWindowRemote.cpp); attached files moved over the server's file
+// port or the cloud storage (MainWindowFiles.cpp); the options, about,
+// function reference and feedback windows of the Tools menu (MainWindowTools.cpp).
+//
+// Windows talk to it by signals and slots named in the texts below, connected by their
+// signatures, so a window class only has to carry them:
+// - record windows (object name "formSdi_<object id>"), form views ("viewForm_<form id>"),
+//   record pickers ("formSelect...") and record dialogs ("formModal..."): the signal
+//   RequestData(Enums::RCode,QByteArray) (record dialogs: with a bool wait flag) and the slot
+//   HandleAnswer(int,QByteArray); a window may also have the slot requestFailed(int), called
+//   with the error code when a request it sent was answered with an error or not at all;
+// - record windows and form views: the slot LoadData(int,bool), the property "selectedRecordId"
+//   (the record selected in the list, -1 for none), the signals OpenSdi(int,int) and (record
+//   windows, link and result views) OpenModal, the slot AfterAddEdit; record windows have
+//   clearPanes(), form views Clear();
+// - record dialogs: the slots initForm(int,bool,bool,bool), setMainRecord(int,int),
+//   setPresetValues(QHash<int,QString>), applyFormPresets(bool), LoadData() and lockRecord(),
+//   and the signals UpdateCaller, Cancel(int,int) and ReturnValues(int,QStringList).
+class MainWindow : public QMainWindow, public GermHost, public DataHost
+{
+    Q_OBJECT
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    static QString programTitle();
+
+    // --- Windows of the work area, made by the classes that provide them
+    struct WindowMakers
+    {
+        // The record window of an object.
+        std::function<QWidget *(MainWindow *, omObject *)> recordWindow;
+        // The view of a form, by form type: 1 link, 2 result, 3 balance.
+        QHash<int, std::function<QWidget *(MainWindow *, omForm *)>> formViews;
+        // A record dialog: form id (-1 none), object id, tabs, active tab, autoSave,
+        // return-values-only.
+        std::function<QDialog *(MainWindow *, int, int, const QList<int> &, int, bool, bool)> recordDialog;
+    };
+    WindowMakers makers;
+
+    // Kind of the window whose request was sent last, told by its object name.
+    enum RequesterKind { RK_None = 0, RK_RecordWindow = 1, RK_RecordPicker = 2, RK_RecordDialog = 3, RK_FormView = 4 };
+    static int requesterKindOf(const QString &objectName);
+    QObject *requester() const { return m_requester; }
+    int requesterKind() const { return m_requesterKind; }
+
+    // The folder that holds the application ini "Vexa4_5.ini" and the projects root "Project":
+    // the program's folder, unless the environment variable VEXA_BASE_DIR names another.
+    static QString baseFolder();
+    static QString appIniPath();
+    // The ini of a project ("Vexa4_5.ini" in its folder); the open project for an empty name.
+    // Empty when the projects root has no folder of that name.
+    QString projectIniPath(const QString &project = QString()) const;
+    // The project's folder; when it does not exist it is made with create, else the projects
+    // root itself is returned.
+    QDir projectSubDir(const QString &name, bool create) const;
+    // The first picture (png, jpg, jpeg) of the open project's "_resource" folder whose name
+    // without its last suffix is baseName; its file name, or empty.
+    QString findResourceImage(const QString &baseName) const;
+
+    // --- Project state
+    QString projectsRoot;
+    QString projectName;
+    QString lastFolder;
+    QString lastCsvFolder;
+    Settings settings;
+    int pageSize = 1000;
+    storageInfo storage;
+    QHash<QString, QString> userData;
+    int wordVersion = -1;
+    int excelVersion = -1;
+    bool officeSuiteFound = false;
+    bool ottIsLibreOffice = false;
+    // The office programs of this machine, as the template caches take them.
+    templateCache::Suites officeSuites() const { return {wordVersion, excelVersion, officeSuiteFound}; }
+
+    int projectType() const { return m_projectType; }
+    bool hostsBase() const { return m_hostsBase; }
+    // The kind of the open project as every window sees it: its type (Enums::ProjectType) and
+    // whether this program serves its base. Opening a project sets it; so does the connection
+    // to the server of a project served elsewhere.
+    void setProjectKind(int type, bool hostsBase);
+    // The base is served by this program: a local project, or a shared one hosted here.
+    bool isLocal() const;
+    // anyFileBase false: isLocal(); true: a local or shared project wherever it is hosted.
+    bool isLocalBase(bool anyFileBase) const;
+    bool worksOverInternet() const;
+    bool isFileAccessDirect() const;
+
+    // --- Messages, questions and the progress overlay
+    void showMessage(const QString &text, int kind) override;
+    void showMessage(const QString &text, int kind, QWidget *parent);
+    void showMessageBox(const QString &title, const QString &text, int kind, QWidget *parent);
+    int askQuestion(const QString &title, const QString &text, const QString &yesText, const QString &noText,
+                    bool defaultYes, QWidget *parent = nullptr);
+    int askYesNo(const QString &title, const QString &text, bool defaultYes);
+    // Asks whether one record may go, with the warning that references to it are lost.
+    bool confirmRecordDeletion();
+    // A finished document or a template to edit that no program here can show: the user is told
+    // where it is and may open its folder.
+    void showUnshownFile(const QString &path);
+    void showLongMessage(const QString &title, const QString &text, QWidget *parent = nullptr);
+    void showProgress(bool opaqueEdges, bool showCancel) override;
+    void setProgressText(const QString &text) override;
+    void hideProgress() override;
+    bool isProgressShown() const;
+    panelProgress *progressOverlay() const { return m_progress; }
+    // Delivers posted events, then pending events other than user input.
+    static void processUiEvents();
+    eventEater *inputBlocker() const { return m_eventEater; }
+
+    // --- Project opening and closing
+    // The start-up opening and the switch to another project. Closing the window and a file
+    // handed over by a second start wait while a project opens (its daily step runs) or a
+    // recalculation runs, and are done when the work ends.
+    void Init(const QString &file);
+    void LoadProject(const QString &name);
+    bool isWorking() const;
+    bool loadDB(const QString &name, bool *found);
+    QSqlDatabase *getDB(bool report) override;
+    bool isBaseBusy(const QString &project);
+    void closeProject();
+    void buildProjectsMenu();
+    // -1 without a folder of that name, 1 without its ini or key, else the ini's "Type".
+    int readProjectType(const QString &project) const;
+    QHash<QString, QString> readProjectProperties(const QString &project) const;
+
+    // --- The loaded structure (forwarded to its owner) and the display of stored values
+    StructureOwner *structure() const { return m_structure; }
+    omObject *getObject(int id) const override;
+    QList<omObject *> objects() const override;
+    omForm *getForm(int id) const override;
+    omObject *getObjectByName(const QString &name) const;
+    omForm *getFormByName(const QString &name) const;
+    omObject *findLinkObject(int objectA, int objectB) const override;
+    QList<omForm *> getForms() const;
+    QHash<QString, QString> *getConstants() const;
+    QList<int> getObjectFormOrder() const;
+    QList<omObject *> readStructureObjects(const QString &project) override;
+    static omObject *findObjectInList(const QList<omObject *> &objects, int id);
+    QString projectFolder(const QString &project) const override;
+
+    omField *resolveLinkedField(const omObject *object, const omField *field) const;
+    QString formatFieldValue(const QString &raw, const omObject *object, const omField *field, bool blankZero,
+                             bool noGroupSeparator) const;
+    int columnAlignment(const omObject *object, const omField *field) const;
+    QString linkFieldCaption(const omField *objectField, const QString &prefix) const;
+    QString linkedFieldCaption(const omObject *object, const omField *linkField, const QString &prefix) const;
+    QString fieldColumnPath(const omObject *object, const omField *field, const QString &prefix) const;
+
+    // --- Work area
+    void showForm(int id, int recId, bool warnOnNavFail);
+    QWidget *windowFor(int id) const { return m_windows.value(id); }
+    void hideWorkArea();
+    void setPromoContent(bool fromServer, const QByteArray &html);
+    sdiPromo *promoPage() const { return m_promo; }
+    sdiBases *projectManager() const;
+    // The Constructor panel of the open project's structure.
+    sdiObjects *designer() const;
+    QMenu *projectsMenu() const { return m_projectsMenu; }
+    QMenu *constructorMenu() const { return m_constructorMenu; }
+    QMenu *groupMenu() const { return m_groupMenu; }
+    QToolButton *statusButton() const { return m_statusButton; }
+    QToolButton *chatButton() const { return m_chatButton; }
+    void setStatusIcon(bool chatEnabled, int mode);
+    void clearToolBar();
+    void uncheckToolButtons();
+    void checkToolButton(int id);
+    QList<QWidget *> toolBarWidgets() const;
+
+    // --- The connection to the server of a remote project (MainWindowRemote.cpp)
+    netThread *networkThread() const { return m_net; }
+    int netState() const { return m_netState; }
+    // The enciphered middler entries of the application ini ("MH", joined by ";").
+    QStringList middlers() const { return m_middlers; }
+    // Stops and destroys the network thread, telling the server first with disconnect.
+    void stopNetThread(bool disconnect);
+    // The user data of the login answer: entries "key||,value" joined by "||:".
+    void parseUserData(const QString &text);
+    // A box of the server's (kind 1 disconnection, 2 message, 3 change notice): shown at once
+    // when no other is open (true), else queued behind it or dropped when one of the same or a
+    // more urgent kind waits.
+    bool showServerMessage(int kind, const QString &title, const QString &text);
+    bool hasQueuedServerMessage(int kind) const;
+    // The resources the login answer lists, compared with the copies in "_resource": the ones
+    // to fetch.
+    void syncResourceList(const QString &list);
+    QStringList pendingResources() const { return m_pendingResources; }
+    // The chat window, made hidden on first use and kept for the window's life.
+    modalChat *chatWindow();
+
+    // --- Attached files of a project served elsewhere (MainWindowFiles.cpp)
+    // The cloud-storage client, set up from the storage record by applyStorageParams.
+    Yandex *cloudClient();
+    void applyStorageParams();
+
+    // --- Open dialogs
+    void registerDialog(QDialog *dialog);
+    void closeOpenDialogs();
+    int openDialogCount() const { return m_openDialogs.size(); }
+    // Destroys every record window and form view and empties the tool bar.
+    void clearWorkArea();
+    // Empties every open window and returns to the state without a project (the server
+    // connection was lost).
+    void clearOpenForms();
+
+public slots:
+    // The request hub. Requests of a project served by this program are answered before the
+    // call returns; the two-argument form passes wait true.
+    void sendRequest(Enums::RCode code, QByteArray payload, bool wait);
+    void sendRequest(Enums::RCode code, QByteArray payload);
+    void Response(int code, const QByteArray &payload) override;
+    void Response(int code, const QString &text);
+
+    void createUi();
+    void openPromo();
+    // The Constructor: a protected structure asks for its password first, once per project and
+    // program run.
+    void openStruct();
+    void openStructReally(const QString &password = QString());
+    void openBaseManager();
+    // The entries of the Tools menu (MainWindowTools.cpp).
+    void openSettings();
+    void openAbout();
+    void openFunctionsHelp();
+    void openFeedback();
+    void importFile(const QString &path);
+    // The page of the open project's constants and images (MainWindowResources.cpp).
+    void openResources();
+
+    void openSdi(int objFormId, int rIdToSel);
+    void openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
+                   int mainRecId, bool autoSave);
+    void openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
+                   int mainRecId);
+    void openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId);
+    void openModalSub(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
+                      int mainRecId);
+    void openModalSubBatch(QList<int> childObjIds, int mainObjId, int mainRecId);
+    void openModalConstructor(int objId, QHash<int, QString> fidsValues, int idx);
+    // Files over the server's file port (storage kind 1): a record window's or form view's
+    // downloads into "_files" (thumbnails into "_cache/_thumbs"), a record dialog's uploads and
+    // its question which names exist on the server.
+    void DownloadFiles(QWidget *requester, const QStringList &names, bool thumbnails, bool forTemplate);
+    void UploadFiles(QWidget *requester, const QStringList &paths);
+    void checkFilesExistence(QWidget *requester, const QStringList &names);
+    // The same downloads from the cloud storage (kind 2), and the re-upload of a changed copy.
+    void YandexDownloadFiles(QWidget *requester, const QStringList &files, bool thumbnails, bool forTemplate);
+    void yandexUploadFile(const QString &localPath);
+    // The chat of the remote project; a new message shows a hidden chat minimised.
+    void openChatWindow(bool minimized = false);
+    // The popup under the status button: the user, the route, the storage and a fixed port.
+    void openWorkInfo();
+
+private slots:
+    void setNetStatus(Enums::NetState state, bool report);
+    void requestTimeout(const QString &text = QString());
+    void threadMessage(const QString &text);
+    void openAuthDialog();
+    void reLogin(const QString &login, const QString &password);
+    void authCancel();
+    void serverMsgClosed();
+    void socketFilesReadyRead();
+    void timerFileTimeout();
+    void yandexReady(int status, const QString &verb, const QString &path, const QByteArray &body);
+    void yandexTimeout();
+    void formToolClicked(bool pressed);
+    void groupContextMenu(const QPoint &pos);
+    void groupContextMenu();
+    void groupedFormClicked();
+    void dlgFinished(int result);
+    void baseMenuClicked();
+    void ooCheckFinished(bool installed);
+    void openOnlineHelp();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    class StructureHostAdapter;
+
+    void createMenus();
+    void connectToolsMenu();
+    QString helpAddress() const;
+    void ensurePromo();
+    QToolButton *makeToolButton(const QString &objectName, const QString &text, const QString &icon);
+    QString toolIcon(int id) const;
+
+    // The hub's own handling of some answers.
+    void handleChangeNotice(const QByteArray &payload);
+    // The hub's side of a remote project: queues a request to the thread; takes the answers
+    // that belong to the connection (login, server messages, credentials, resources), true
+    // when it did.
+    void queueRemoteRequest(Enums::RCode code, const QByteArray &payload, bool wait);
+    bool remoteAnswer(int code, const QByteArray &payload);
+    // With notices on and no dialog open, the notice as a server message; whether the open
+    // window reloads.
+    bool showChangeNotice(const QStringList &parts);
+    void forgetCredentials();
+    void errorAnswer(int code, const QByteArray &payload);
+    void deliver(int code, const QByteArray &payload);
+
+    // Opens a project by its type: a local or shared one here (its base, then its structure),
+    // a remote one, or a shared one whose base is held elsewhere, through the server.
+    enum class Opening { Opened, Failed, ThroughServer, NoProject };
+    Opening openByType(const QString &name, int type);
+    void openAtStartUp(const QString &file);
+    void switchToProject(const QString &name);
+    // Does what waited for the work to end: closing the window, else importing a handed-over file.
+    void workEnded();
+    void connectToDb(const QString &project, int type);
+    void connectNetThread(bool connect);
+    void threadBound(bool bound);
+    void loginAnswer(const QByteArray &payload);
+    void serverMessage(const QByteArray &payload);
+    void requestNextResource();
+    void saveResourceFile(const QByteArray &bytes);
+    void openServerBox();
+    void connectionFailed(const QString &name);
+
+    void ensureFileTransfers();
+    void setFileRequester(QObject *requester, int kind);
+    // A download's requester and its kind: a record window or a form view, else none.
+    int setDownloadRequester(QObject *requester);
+    // Connects the file socket to the server's LAN address and file port; false without them.
+    bool connectFileSocket();
+    QByteArray fileCommand(int job, const QString &tail) const;
+    void sendFileCommand(const QByteArray &payload);
+    void fileLinkLost();
+    void downloadNextFile();
+    void socketFilesReadyDownload(const QByteArray &payload);
+    void downloadFileFinish();
+    void uploadNextFile();
+    void socketFilesReadyUpload(const QByteArray &payload);
+    void socketFilesReadyCheckExistence(const QByteArray &payload);
+    void yandexDownloadNextFile();
+    // Where a received file of that name goes ("_files", or "_cache/_thumbs" for a thumbnail);
+    // empty unless the name is one plain file name.
+    QString receivedFilePath(const QString &name, bool thumbnail) const;
+    bool writeReceivedFile(const QString &name, bool thumbnail, const QByteArray &bytes) const;
+    void closeBaseConnection();
+    // Opens the project base connection and takes the exclusive lock; what stood in the way
+    // otherwise (the connection is then closed).
+    enum class BaseAccess { Held, CannotOpen, Locked, Damaged };
+    BaseAccess holdBase();
+    // The page an opened project starts on: the Constructor while its structure has no object,
+    // else the start page.
+    void showOpenedProject();
+    // The dialogs the Constructor opens, made by the program's editors.
+    sdiObjects::DialogMakers designerDialogs();
+    void createResourcePictures(const QDir &projectFolder);
+    // Empties the resources page, when there is one, as the project closes.
+    void clearResources();
+
+    // The record dialog of a window's request, wired back to the window that asked.
+    QDialog *makeRecordDialog(int formId, int objId, const QList<int> &tabs, int activeTab, bool autoSave,
+                              bool returnValuesOnly);
+    static void runModal(QDialog *dialog);
+
+    QVBoxLayout *m_mainLayout = nullptr;
+    QVBoxLayout *m_toolbarLayout = nullptr;
+    QMenuBar *m_menuBar = nullptr;
+    QMenu *m_constructorMenu = nullptr;
+    QMenu *m_projectsMenu = nullptr;
+    QMenu *m_toolsMenu = nullptr;
+    QMenu *m_groupMenu = nullptr;
+    QToolButton *m_chatButton = nullptr;
+    QToolButton *m_statusButton = nullptr;
+    QAction *m_structureAction = nullptr;
+    QAction *m_resourcesAction = nullptr;
+    QAction *m_settingsAction = nullptr;
+    QAction *m_functionsAction = nullptr;
+    QAction *m_feedbackAction = nullptr;
+    QAction *m_aboutAction = nullptr;
+    panelProgress *m_progress = nullptr;
+    sdiPromo *m_promo = nullptr;
+    QPointer<sdiBases> m_bases;
+    QPointer<sdiResources> m_resources;
+    eventEater *m_eventEater = nullptr;
+
+    std::unique_ptr<StructureHostAdapter> m_structureHost;
+    StructureOwner *m_structure = nullptr;
+    QPointer<sdiObjects> m_designer;
+    // The protected structures opened in this run: project name to the stored password value.
+    QHash<QString, QString> m_unlockedStructures;
+
+    QSqlDatabase m_db;
+    // What the last attempt to hold the base found.
+    BaseAccess m_baseAccess = BaseAccess::CannotOpen;
+    bool m_hostsBase = false;
+    int m_projectType = -1;
+    bool m_opening = false;
+    bool m_closeRequested = false;
+    QString m_pendingImport;
+    int m_netState = 0;
+    netThread *m_net = nullptr;
+    // Counts the threads made and stopped: a signal still queued from a stopped thread is ignored.
+    quint64 m_netGeneration = 0;
+    QStringList m_middlers;
+    bool m_chatEnabled = false;
+    QPointer<modalChat> m_chat;
+
+    // One file transfer at a time, over the file port or the cloud storage.
+    QTcpSocket *m_fileSocket = nullptr;
+    QTimer *m_fileTimer = nullptr;
+    QByteArray m_fileBuffer;
+    int m_fileJob = 0;
+    QPointer<QObject> m_fileRequester;
+    int m_fileRequesterKind = RK_None;
+    QStringList m_downloads;
+    QString m_currentDownload;
+    bool m_thumbnails = false;
+    bool m_forTemplate = false;
+    QStringList m_uploads;
+    QStringList m_uploaded;
+    QStringList m_failed;
+    QString m_currentUpload;
+    Yandex *m_cloud = nullptr;
+    QTimer *m_cloudTimer = nullptr;
+    struct ServerMessage
+    {
+        int kind;
+        QString title;
+        QString text;
+    };
+    QList<ServerMessage> m_serverMessages;
+    QMap<QString, QDateTime> m_resourceTimes;
+    QStringList m_pendingResources;
+    QString m_currentResource;
+    bool m_officeCheckFinished = false;
+
+    QPointer<QObject> m_requester;
+    int m_requesterKind = RK_None;
+    // Counts every answer, so the hub sees a request the engine left unanswered.
+    quint64 m_answerCount = 0;
+
+    // Record windows and form views by object or form id.
+    QMap<int, QWidget *> m_windows;
+    int m_lastShownId = -1;
+    QList<QPointer<QDialog>> m_openDialogs;
+    // Tool-bar groups in order of first appearance, each with its ids in display order.
+    QStringList m_groupNames;
+    QHash<QString, QList<int>> m_groups;
+};

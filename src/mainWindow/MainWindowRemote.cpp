@@ -1,0 +1,560 @@
+// The connection to the server of a remote project (or of a shared project whose base another
+// program serves): the network thread made from the connection settings of the project ini, the
+// login with its dialog when the server wants credentials, the login answer that opens the
+// project, the server's messages, change notices of other users and the project's resources.
+#include "MainWindow.h"
+
+#include "classes/TemplateFolder.h"
+#include "classes/Translator.h"
+#include "classes/iniFile.h"
+#include "classes/projectIni.h"
+#include "classes/usefulFunctions.h"
+#include "control/ctrlPopupWorkInfo.h"
+#include "control/panelProgress.h"
+#include "modal/modalChat.h"
+#include "modal/modalLogin.h"
+#include "network/netThread.h"
+#include "structure/StructureOwner.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTime>
+#include <QUrl>
+
+using namespace Enums;
+
+namespace {
+
+const QString itemSeparator = QStringLiteral("||:");
+const QString valueSeparator = QStringLiteral("||,");
+const QString partSeparator = QStringLiteral("||;");
+
+QString timeOfDay()
+{
+    return QTime::currentTime().toString(QStringLiteral("HH:mm:ss:zzz"));
+}
+
+bool invokeOn(netThread *thread, const char *slot, QGenericArgument a1 = QGenericArgument(),
+              QGenericArgument a2 = QGenericArgument(), QGenericArgument a3 = QGenericArgument(),
+              QGenericArgument a4 = QGenericArgument())
+{
+    return thread && QMetaObject::invokeMethod(thread, slot, Qt::QueuedConnection, a1, a2, a3, a4);
+}
+
+} // namespace
+
+void MainWindow::connectToDb(const QString &project, int type)
+{
+    qDebug() << "connectToDb" << project << type;
+    const QString iniPath = projectIniPath(project);
+    if (iniPath.isEmpty() || !QFileInfo(iniPath).isFile()) {
+        // Nothing says where the project is: the user is told rather than left waiting.
+        connectionFailed(project);
+        return;
+    }
+    QString login;
+    QString password;
+    int connType = 0;
+    bool notify = true;
+    int port = 0;
+    {
+        const auto ini = openIniFile(iniPath);
+        ini->beginGroup(QStringLiteral("Properties"));
+        login = ini->value(QStringLiteral("Login")).toString();
+        password = projectIni::passwordFromStored(ini->value(QStringLiteral("Dw")));
+        connType = ini->value(QStringLiteral("Conn"), 0).toInt();
+        notify = ini->value(QStringLiteral("Not"), true).toBool();
+        port = ini->value(QStringLiteral("PortR"), 0).toInt();
+    }
+    bool bound = false;
+    if (!m_net) {
+        m_net = new netThread(project, m_middlers, notify, port);
+        connectNetThread(true);
+    } else {
+        bound = m_net->isBound();
+    }
+    // Queued before anything can let the bind result through: the search must find the
+    // connection's settings in place.
+    invokeOn(m_net, "setConnectionParams", Q_ARG(QString, project), Q_ARG(QString, login), Q_ARG(QString, password),
+             Q_ARG(Enums2::ConnType, connType == 0 ? Enums2::CT_LanOnly : Enums2::CT_LanThenMiddler));
+    m_net->start();
+    showProgress(false, false);
+    setProgressText(trc(QStringLiteral("Connecting to project %1...")).arg(project));
+    // A new thread reports its bind by Bound; one that runs already is bound or was stopped.
+    if (bound)
+        threadBound(true);
+}
+
+void MainWindow::connectNetThread(bool on)
+{
+    if (!m_net)
+        return;
+    if (!on) {
+        disconnect(m_net, nullptr, this, nullptr);
+        return;
+    }
+    // Signals that were queued before the thread stopped must not reach a later connection.
+    const quint64 generation = ++m_netGeneration;
+    const auto current = [this, generation]() { return generation == m_netGeneration; };
+    connect(m_net, &netThread::SetStatus, this, [this, current](Enums::NetState state, bool report) {
+        if (current())
+            setNetStatus(state, report);
+    });
+    connect(m_net, &netThread::ReadyRead, this, [this, current](int code, const QByteArray &payload) {
+        if (current())
+            Response(code, payload);
+    });
+    connect(m_net, &netThread::RequestTimeout, this, [this, current](const QString &text) {
+        if (current())
+            requestTimeout(text);
+    });
+    connect(m_net, &netThread::Message, this, [this, current](const QString &text) {
+        if (current())
+            threadMessage(text);
+    });
+    connect(m_net, &netThread::Bound, this, [this, current](bool bound) {
+        if (current())
+            threadBound(bound);
+    });
+}
+
+void MainWindow::threadBound(bool bound)
+{
+    qDebug() << timeOfDay() << "nThread port binded:" << bound;
+    if (bound) {
+        invokeOn(m_net, "lookForServer");
+        return;
+    }
+    // The thread said why ("Port is unreachable").
+    hideProgress();
+    stopNetThread(false);
+    setPromoContent(false, QByteArray());
+    openPromo();
+}
+
+void MainWindow::stopNetThread(bool disconnect)
+{
+    m_projectType = -1;
+    if (!m_net)
+        return;
+    netThread *thread = m_net;
+    ++m_netGeneration;
+    if (disconnect && thread->isRunning())
+        QMetaObject::invokeMethod(thread, "disconnectFromServer", Qt::BlockingQueuedConnection);
+    connectNetThread(false);
+    m_net = nullptr;
+    invokeOn(thread, "preparingToDie");
+    delete thread;
+    m_netState = NS_Disconnected;
+    userData.clear();
+}
+
+void MainWindow::connectionFailed(const QString &name)
+{
+    hideProgress();
+    stopNetThread(false);
+    showMessage(trc(QStringLiteral("Cannot connect to project %1")).arg(name), 0);
+    setPromoContent(false, QByteArray());
+    openPromo();
+}
+
+void MainWindow::setNetStatus(Enums::NetState state, bool report)
+{
+    if (m_projectType == 1) {
+        qDebug() << "nStatus: " << m_netState << " - skip setNetStatus";
+        return;
+    }
+    m_netState = state;
+    if (state == NS_Connected) {
+        if (m_net)
+            setWindowTitle(m_net->projectName());
+        return;
+    }
+    if (state != NS_Disconnected)
+        return;
+    if (m_projectType == -1) {
+        setWindowTitle(programTitle());
+        setStatusIcon(false, -1);
+        if (report) {
+            hideProgress();
+            if (m_net)
+                connectionFailed(m_net->projectName());
+        }
+        return;
+    }
+    if (!report)
+        return;
+    hideProgress();
+    const QString name = m_net ? m_net->projectName() : projectName;
+    stopNetThread(true);
+    QApplication::alert(this, 0);
+    showMessage(trc(QStringLiteral("Connection with the project %1 interrupted.")).arg(name), 0);
+    clearOpenForms();
+}
+
+void MainWindow::requestTimeout(const QString &text)
+{
+    qDebug() << "requestTimeout" << text;
+    hideProgress();
+    if (text.isEmpty()) {
+        setNetStatus(NS_Disconnected, true);
+        return;
+    }
+    setNetStatus(NS_Disconnected, false);
+    stopNetThread(false);
+    showMessageBox(trc(QStringLiteral("Connection impossible")), text, 4, this);
+    setPromoContent(false, QByteArray());
+    openPromo();
+}
+
+void MainWindow::threadMessage(const QString &text)
+{
+    showMessage(text, 0);
+}
+
+void MainWindow::openAuthDialog()
+{
+    if (!m_net)
+        return;
+    auto dialog = new modalLogin(this, m_net->projectName(), m_net->login(), appIniPath());
+    connect(dialog, &modalLogin::Login, this, &MainWindow::reLogin);
+    connect(dialog, &QDialog::rejected, this, &MainWindow::authCancel);
+    dialog->exec();
+}
+
+void MainWindow::reLogin(const QString &login, const QString &password)
+{
+    if (!m_net)
+        return;
+    qDebug() << "RELogin " << login << "call connectToServer, progress already visible: " << isProgressShown()
+             << m_progress->isAnimating();
+    showProgress(false, false);
+    setProgressText(trc(QStringLiteral("Connecting to project %1...")).arg(m_net->projectName()));
+    invokeOn(m_net, "setCredentials", Q_ARG(QString, login), Q_ARG(QString, password));
+    invokeOn(m_net, "connectToServer");
+}
+
+void MainWindow::authCancel()
+{
+    qDebug() << "authCancel";
+    stopNetThread(true);
+    setPromoContent(false, QByteArray());
+    openPromo();
+}
+
+void MainWindow::forgetCredentials()
+{
+    invokeOn(m_net, "clearConnectionParams");
+}
+
+void MainWindow::queueRemoteRequest(Enums::RCode code, const QByteArray &payload, bool wait)
+{
+    if (!invokeOn(m_net, "request", Q_ARG(Enums::RCode, code), Q_ARG(QByteArray, payload), Q_ARG(bool, wait)))
+        qDebug() << "No connection to the server of project" << projectName << "- request dropped:" << code;
+}
+
+bool MainWindow::remoteAnswer(int code, const QByteArray &payload)
+{
+    switch (code) {
+    case RC_Login:
+        loginAnswer(payload);
+        return true;
+    case RC_ServerMessage:
+        serverMessage(payload);
+        return true;
+    case RC_Err_Auth:
+        hideProgress();
+        openAuthDialog();
+        return true;
+    case RC_Resources:
+        saveResourceFile(payload);
+        requestNextResource();
+        return true;
+    case RC_ChatSend:
+    case RC_ChatMessages:
+    case RC_ChatUsers:
+        chatWindow()->HandleAnswer(code, payload);
+        return true;
+    case RC_ChatNewMessage:
+        if (!chatWindow()->isVisible())
+            openChatWindow(true);
+        m_chat->HandleAnswer(code, payload);
+        QApplication::alert(m_chat, 0);
+        return true;
+    case RC_ManagerToClient:
+        qDebug() << "TODO : handle RC_ManagerToClient";
+        return true;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::loginAnswer(const QByteArray &payload)
+{
+    if (!m_net)
+        return;
+    const QStringList parts = QString::fromUtf8(payload).split(QStringLiteral("|||"));
+    if (parts.size() < 7) {
+        qDebug() << "list count < 7" << parts.size();
+        // Nothing can be opened from it: the connection ends and the user is told.
+        connectionFailed(m_net->projectName());
+        return;
+    }
+    bool ok = false;
+    const int size = parts.at(0).toInt(&ok);
+    pageSize = ok ? qMax(1, size) : 1000;
+    storage = parseStorageXml(parts.at(1));
+    // The storage's name and host only: its access data never reach the log.
+    qDebug() << "Storage:" << storage.name << QUrl(storage.url).host();
+    applyStorageParams();
+    if (!m_structure->LoadStructure(parts.at(3), parts.at(2))) {
+        connectionFailed(m_net->projectName());
+        return;
+    }
+    parseUserData(parts.at(5));
+    m_chatEnabled = parts.at(6).toInt() != 0;
+    if (parts.size() == 8) {
+        const QString page = parts.at(7);
+        setPromoContent(true, page.isEmpty() ? QByteArray() : qUncompress(QByteArray::fromBase64(page.toLatin1())));
+    } else {
+        setPromoContent(false, QByteArray());
+    }
+    createUi();
+    projectName = m_net->projectName();
+    settings.lastProject = projectName;
+    Settings::writeIniValue(appIniPath(), QStringLiteral("DB"), projectName);
+    m_projectType = readProjectType(projectName);
+    m_hostsBase = false;
+    openPromo();
+    setStatusIcon(m_chatEnabled, worksOverInternet() ? 3 : 2);
+    syncResourceList(parts.at(4));
+    requestNextResource();
+}
+
+void MainWindow::parseUserData(const QString &text)
+{
+    userData.clear();
+    if (text.isEmpty())
+        return;
+    for (const QString &entry : text.split(itemSeparator, Qt::SkipEmptyParts)) {
+        const QStringList pair = entry.split(valueSeparator);
+        if (pair.size() == 2)
+            userData.insert(pair.at(0), pair.at(1));
+    }
+    qDebug() << "UserData:" << userData;
+}
+
+void MainWindow::serverMessage(const QByteArray &payload)
+{
+    const QStringList parts = QString::fromUtf8(payload).split(partSeparator);
+    if (parts.size() != 2)
+        return;
+    bool isNumber = false;
+    const int subCode = parts.at(0).toInt(&isNumber);
+    const QString title = trc(QStringLiteral("Message from server"));
+    if (!isNumber || subCode != RC_ServerMessage_Disconnect) {
+        showServerMessage(2, title, parts.at(1));
+        return;
+    }
+    qDebug() << "Enums::RC_ServerMessage_Disconnect, curDBType:" << m_projectType;
+    stopNetThread(true);
+    QString text = trc(QStringLiteral("You are disconnected from the server"));
+    if (!parts.at(1).trimmed().isEmpty())
+        text += QLatin1Char('\n') + parts.at(1);
+    showServerMessage(1, title, text);
+    clearOpenForms();
+}
+
+bool MainWindow::showChangeNotice(const QStringList &parts)
+{
+    if (!m_net || !m_net->notify())
+        return true;
+    for (const QPointer<QDialog> &dialog : qAsConst(m_openDialogs)) {
+        if (dialog)
+            return false;
+    }
+    QString text;
+    switch (parts.at(0).toInt()) {
+    case RC_Add_Copy:
+        text = trc(QStringLiteral("Record \"%1\" created by user %2."));
+        break;
+    case RC_Edit:
+        text = trc(QStringLiteral("Record \"%1\" edited by user %2."));
+        break;
+    case RC_Del:
+        text = trc(QStringLiteral("Record \"%1\" deleted by user %2."));
+        break;
+    default:
+        return false;
+    }
+    qDebug() << "open serverMsgBox";
+    const bool shown = showServerMessage(3, trc(QStringLiteral("Alert")), text.arg(parts.at(1), parts.at(2)));
+    qDebug() << "close serverMsgBox";
+    return shown;
+}
+
+bool MainWindow::hasQueuedServerMessage(int kind) const
+{
+    for (const ServerMessage &message : m_serverMessages) {
+        if (message.kind <= kind)
+            return true;
+    }
+    return false;
+}
+
+bool MainWindow::showServerMessage(int kind, const QString &title, const QString &text)
+{
+    if (m_serverMessages.isEmpty()) {
+        m_serverMessages.append({kind, title, text});
+        openServerBox();
+        return true;
+    }
+    if (!hasQueuedServerMessage(kind))
+        m_serverMessages.append({kind, title, text});
+    return false;
+}
+
+void MainWindow::openServerBox()
+{
+    const ServerMessage &message = m_serverMessages.first();
+    auto box = new QMessageBox;
+    box->setObjectName(QStringLiteral("serverMessageBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowTitle(message.title);
+    // The server's words are shown as they came, never read as markup.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(message.text);
+    box->setIconPixmap(QPixmap(QStringLiteral(":/img/img/alert.png")));
+    box->setStandardButtons(QMessageBox::Ok);
+    connect(box, &QMessageBox::finished, this, &MainWindow::serverMsgClosed);
+    if (message.kind == 1 || message.kind == 2)
+        QApplication::alert(this, 0);
+    box->exec();
+}
+
+void MainWindow::serverMsgClosed()
+{
+    if (auto box = qobject_cast<QMessageBox *>(sender()))
+        disconnect(box, &QMessageBox::finished, this, &MainWindow::serverMsgClosed);
+    if (!m_serverMessages.isEmpty())
+        m_serverMessages.removeFirst();
+    // The next box opens once this one is gone.
+    if (!m_serverMessages.isEmpty())
+        QMetaObject::invokeMethod(this, &MainWindow::openServerBox, Qt::QueuedConnection);
+}
+
+void MainWindow::syncResourceList(const QString &list)
+{
+    if (list.isEmpty())
+        return;
+    m_resourceTimes.clear();
+    m_pendingResources.clear();
+    QDir folder = projectSubDir(projectName, true);
+    if (!folder.exists(QStringLiteral("_resource")) && !folder.mkdir(QStringLiteral("_resource"))) {
+        qWarning() << "Cannot create the folder _resource in" << folder.absolutePath();
+        return;
+    }
+    folder.cd(QStringLiteral("_resource"));
+    for (const QString &entry : list.split(itemSeparator, Qt::SkipEmptyParts)) {
+        const QStringList pair = entry.split(valueSeparator, Qt::SkipEmptyParts);
+        if (pair.size() != 2 || !TemplateFolder::isPlainComponent(pair.at(0)))
+            continue;
+        const QString &name = pair.at(0);
+        const QDateTime listed = QDateTime::fromString(pair.at(1), QStringLiteral("yyyyMMddHHmmss"));
+        m_resourceTimes.insert(name, listed);
+        const QFileInfo local(folder.filePath(name));
+        if (!local.exists()) {
+            if (!m_pendingResources.contains(name))
+                m_pendingResources.append(name);
+            continue;
+        }
+        const qint64 difference = qAbs(local.lastModified().secsTo(listed));
+        // A copy an hour off is the same file seen across a change of summer time.
+        if (difference != 0 && difference != 3600 && !m_pendingResources.contains(name))
+            m_pendingResources.append(name);
+    }
+}
+
+void MainWindow::requestNextResource()
+{
+    if (m_pendingResources.isEmpty()) {
+        hideProgress();
+        setNetStatus(NS_Connected, false);
+        return;
+    }
+    m_currentResource = m_pendingResources.takeFirst();
+    sendRequest(RC_Resources, m_currentResource.toUtf8(), true);
+}
+
+void MainWindow::saveResourceFile(const QByteArray &bytes)
+{
+    if (!TemplateFolder::isPlainComponent(m_currentResource))
+        return;
+    const QDir folder(projectSubDir(projectName, true).filePath(QStringLiteral("_resource")));
+    const QString path = folder.filePath(m_currentResource);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
+        qWarning() << "Cannot write" << path;
+        return;
+    }
+    file.write(bytes);
+    file.close();
+    usefulFunctions::SetFileTime(QFile::encodeName(path), m_resourceTimes.value(m_currentResource));
+}
+
+modalChat *MainWindow::chatWindow()
+{
+    if (!m_chat) {
+        m_chat = new modalChat(this);
+        m_chat->hide();
+        connect(m_chat, &modalChat::RequestData, this,
+                qOverload<Enums::RCode, QByteArray, bool>(&MainWindow::sendRequest));
+    }
+    return m_chat;
+}
+
+void MainWindow::openChatWindow(bool minimized)
+{
+    modalChat *chat = chatWindow();
+    if (chat->isMinimized())
+        chat->showNormal();
+    else if (chat->isHidden())
+        minimized ? chat->showMinimized() : chat->showNormal();
+    QString base;
+    QString user;
+    if (m_net) {
+        base = m_net->projectName();
+        user = m_net->login().isEmpty() ? m_net->machineIdentity() : m_net->login();
+    }
+    chat->open(base, user);
+    chat->raise();
+    chat->activateWindow();
+}
+
+void MainWindow::openWorkInfo()
+{
+    if (!m_net)
+        return;
+    QList<QPair<QString, QString>> rows;
+    rows.append({trc(QStringLiteral("User")), m_net->login().isEmpty() ? m_net->machineIdentity() : m_net->login()});
+    rows.append({trc(QStringLiteral("Connection")),
+                 trc(worksOverInternet() ? QStringLiteral("work in Internet") : QStringLiteral("work in LAN"))});
+    QString kind;
+    if (storage.type == 2)
+        kind = trc(QStringLiteral("Yandex.Disk"));
+    else if (storage.type == 3)
+        kind = QStringLiteral("FTP");
+    else
+        kind = trc(QStringLiteral("local drive"));
+    rows.append({trc(QStringLiteral("Storage")), kind});
+    if (m_net->localPort() != 0)
+        rows.append({trc(QStringLiteral("Port")), QString::number(m_net->localPort())});
+    auto popup = new ctrlPopupWorkInfo(this, rows);
+    popup->setObjectName(QStringLiteral("ctrlPopupWorkInfo"));
+    const QWidget *strip = menuWidget();
+    popup->move(strip->mapToGlobal(QPoint(strip->width() - popup->width(), strip->height())));
+    popup->show();
+}
