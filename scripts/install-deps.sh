@@ -5,6 +5,7 @@ set -eu
 
 PACKAGES="
 build-essential
+make
 cmake
 ninja-build
 pkg-config
@@ -39,6 +40,7 @@ libreoffice-calc-nogui|libreoffice-calc
 libreoffice-dev
 shared-mime-info
 xdg-utils
+file
 apache2-bin
 openssl
 "

@@ -4,6 +4,7 @@
 
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
+#include "classes/DataLocation.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "control/panelProgress.h"
@@ -136,6 +137,11 @@ MainWindow::MainWindow(QWidget *parent)
 
     setWindowTitle(programTitle());
 
+    // The settings and the projects folder: made in the user's data folder on a first start.
+    QDir base(baseFolder());
+    if (!base.exists(DataLocation::projectsName()) && !base.mkpath(DataLocation::projectsName()))
+        qWarning() << "Cannot create the projects folder in" << base.absolutePath();
+    projectsRoot = QDir(base.filePath(DataLocation::projectsName())).absolutePath();
     settings.load(appIniPath());
     settings.SetAppProxy();
     restoreGeometry(settings.windowGeometry);
@@ -151,11 +157,6 @@ MainWindow::MainWindow(QWidget *parent)
         Translator::instance->setCurrentLanguage(settings.language);
 
     createMenus();
-
-    QDir base(baseFolder());
-    if (!base.exists(QStringLiteral("Project")) && !base.mkpath(QStringLiteral("Project")))
-        qWarning() << "Cannot create the projects folder in" << base.absolutePath();
-    projectsRoot = QDir(base.filePath(QStringLiteral("Project"))).absolutePath();
 
     m_progress = new panelProgress(this);
     m_progress->hide();

@@ -100,8 +100,9 @@ public:
     QObject *requester() const { return m_requester; }
     int requesterKind() const { return m_requesterKind; }
 
-    // The folder that holds the application ini "Vexa4_5.ini" and the projects root "Project":
-    // the program's folder, unless the environment variable VEXA_BASE_DIR names another.
+    // The folder that holds the application ini "Vexa4_5.ini" and the projects root "Project"
+    // (DataLocation): the user's data folder, the program's own in a portable copy, or the
+    // folder the environment variable VEXA_BASE_DIR names.
     static QString baseFolder();
     static QString appIniPath();
     // The ini of a project ("Vexa4_5.ini" in its folder); the open project for an empty name.

@@ -5,6 +5,7 @@
 #include "OM/fieldDisplay.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
+#include "classes/DataLocation.h"
 #include "classes/projectIni.h"
 #include "network/netThread.h"
 #include "structure/StructureOwner.h"
@@ -15,15 +16,12 @@
 
 QString MainWindow::baseFolder()
 {
-    const QString configured = qEnvironmentVariable("VEXA_BASE_DIR");
-    if (!configured.isEmpty())
-        return QDir(configured).absolutePath();
-    return QCoreApplication::applicationDirPath();
+    return DataLocation::baseFolder(QCoreApplication::applicationDirPath());
 }
 
 QString MainWindow::appIniPath()
 {
-    return QDir(baseFolder()).filePath(QStringLiteral("Vexa4_5.ini"));
+    return QDir(baseFolder()).filePath(DataLocation::appIniName());
 }
 
 QString MainWindow::projectFolder(const QString &project) const

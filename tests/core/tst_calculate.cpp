@@ -1,3 +1,4 @@
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "classes/usefulFunctions.h"
@@ -232,8 +233,7 @@ void TestCalculate::dateArithmeticAgreesWithSqlite()
     QFETCH(QString, format);
     QFETCH(QString, strftime);
     const QString sqlite = QStandardPaths::findExecutable("sqlite3");
-    if (sqlite.isEmpty())
-        QSKIP("sqlite3 is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     m_useful->assignDateFormat(format);
 
     const QList<QPair<QDate, QDate>> pairs{

@@ -2,6 +2,7 @@
 #include "OM/omObject.h"
 #include "ProjectFixture.h"
 #include "classes/usefulFunctions.h"
+#include "externalTool.h"
 #include "structure/CompositeApplier.h"
 #include "structureText.h"
 #include "testMain.h"
@@ -102,8 +103,7 @@ QStringList TestCompositeApplier::storedTexts() const
 
 void TestCompositeApplier::newTextsInEveryRecord()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     CompositeApplier applier([this](int id) { return m_project->object(id); });
     QVERIFY(applier.prepare(m_project->base(), *m_project->object(1), 4));
     QCOMPARE(applier.recordTotal(), 3);
@@ -132,8 +132,7 @@ void TestCompositeApplier::failuresLeaveEveryRecord_data()
 
 void TestCompositeApplier::failuresLeaveEveryRecord()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     QFETCH(QString, answer);
     QFETCH(QString, trigger);
     QFETCH(QString, messages);

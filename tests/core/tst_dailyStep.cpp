@@ -323,8 +323,7 @@ void TestDailyStep::noBackupWithoutTheSwitch()
 
 void TestDailyStep::recalculationGivesTheGoldenValues()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed");
+    VEXA_REQUIRE_TOOL("sqlite3");
     StructureHostStub host;
     makeOrdersProject(&host, true);
     StructureOwner owner(&host);

@@ -1,3 +1,4 @@
+#include "AsNobody.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
 #include "testMain.h"
@@ -351,14 +352,13 @@ void TestDbHelper::loadStructureTextOfAMissingFile()
 
 void TestDbHelper::loadStructureTextOfAnUnreadableFile()
 {
+    VEXA_AS_NOBODY();
     ProjectFixture fixture;
     QFile file(fixture.folder() + QStringLiteral("/Vexa4_5.vst"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("<DB/>");
     file.close();
     QVERIFY(file.setPermissions(QFileDevice::WriteOwner));
-    if (file.open(QIODevice::ReadOnly))
-        QSKIP("this user reads files whatever their permissions (root)");
     MessageCatcher catcher;
     QCOMPARE(DB::LoadStructureText(&fixture, fixture.projectName()), QString());
     QCOMPARE(fixture.shown, QStringList{QLatin1String("message0:Cannot open file ") + file.fileName()});

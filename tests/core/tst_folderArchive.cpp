@@ -1,3 +1,4 @@
+#include "AsNobody.h"
 #include "MessageCatcher.h"
 #include "externalTool.h"
 #include "testMain.h"
@@ -14,7 +15,6 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -421,8 +421,7 @@ void TestFolderArchive::failures()
 
 void TestFolderArchive::unreadableFileFailsAndLeavesNoArchive()
 {
-    if (geteuid() == 0)
-        QSKIP("running as root: every file can be read");
+    VEXA_AS_NOBODY();
     writeFile(m_folder + "/sub/locked.txt", "secret");
     QFile::setPermissions(m_folder + "/sub/locked.txt", QFile::Permissions());
     MessageCatcher catcher;

@@ -17,6 +17,7 @@
 #include "GermTestHost.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "classes/usefulFunctions.h"
@@ -197,14 +198,12 @@ void TestGermCorpus::corpus()
     QFETCH(int, index);
     const Case &current = m_cases.at(index);
     QVERIFY(restoreBase());
-    const bool shell = ProjectFixture::hasShell();
+    VEXA_REQUIRE_TOOL("sqlite3");
     if (!current.setup.isEmpty()) {
-        if (!shell)
-            QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
         const ProjectFixture::ShellResult result = m_fixture.shell(current.setup.join(QLatin1Char('\n')) + QLatin1Char('\n'));
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     }
-    const QString before = current.unchanged && shell ? dump() : QString();
+    const QString before = current.unchanged ? dump() : QString();
 
     {
         GermTestHost host(m_fixture.objects(), m_fixture.basePath(), m_fixture.forms());
@@ -229,8 +228,6 @@ void TestGermCorpus::corpus()
 
     if (current.checks.isEmpty() && !current.unchanged)
         return;
-    if (!shell)
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
     for (const ShellCheck &check : current.checks) {
         const ProjectFixture::ShellResult result = m_fixture.shell(check.sql + QLatin1Char('\n'));
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));

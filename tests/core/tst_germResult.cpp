@@ -5,6 +5,7 @@
 #include "GermTestHost.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "OM/form/omFormResResField.h"
@@ -425,8 +426,7 @@ void TestGermResult::statementsDoNotGrowWithRows()
 
 void TestGermResult::cellsEqualShellSums()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     ProjectFixture big(QStringLiteral("Big"));
     const QString error = fillBig(&big);
     QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -483,8 +483,7 @@ void TestGermResult::cellsEqualShellSums()
 
 void TestGermResult::exportOfManyRecordsEqualsShellJoin()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     ProjectFixture big(QStringLiteral("Big"));
     const QString error = fillBig(&big);
     QVERIFY2(error.isEmpty(), qPrintable(error));

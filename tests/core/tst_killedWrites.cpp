@@ -5,6 +5,7 @@
 
 #include "GermTestHost.h"
 #include "ProjectFixture.h"
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "data/Germ.h"
@@ -73,8 +74,7 @@ private slots:
 
 void TestKilledWrites::answeredWritesSurviveAKill()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed");
+    VEXA_REQUIRE_TOOL("sqlite3");
     ProjectFixture fixture;
     const QString built =
         buildGermFixture(&fixture, qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/germ"));

@@ -1,5 +1,6 @@
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "OM/field/omObjField.h"
@@ -37,8 +38,7 @@ QStringList TestProjectSchema::indexNames(QSqlDatabase *base)
 
 void TestProjectSchema::workedExampleSchema()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     ProjectFixture fixture;
     QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
     fixture.closeBase();
@@ -68,8 +68,7 @@ void TestProjectSchema::workedExampleSchema()
 
 void TestProjectSchema::otherProgramsWorkOnTheBase()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     ProjectFixture fixture;
     QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
     const int client = fixture.insertRow(QStringLiteral("t1"), {{"f1", QStringLiteral("Ёлкин")}, {"f2", 5}});

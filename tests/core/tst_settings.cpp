@@ -1,4 +1,5 @@
 #include "MessageCatcher.h"
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "classes/SecretProtector.h"
@@ -526,8 +527,7 @@ void TestSettings::storages()
 void TestSettings::pythonReadsTheIni()
 {
     const QString python = QStandardPaths::findExecutable("python3");
-    if (python.isEmpty())
-        QSKIP("python3 is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("python3");
     Settings s;
     s.load(m_ini);
     s.fontFamily = QString::fromUtf8("Times New Roman Ё");

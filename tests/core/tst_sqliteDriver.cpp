@@ -1,5 +1,6 @@
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "data/ScopedTransaction.h"
@@ -327,8 +328,7 @@ void TestSqliteDriver::scopedTransactionRollsBackUnlessCommitted()
 
 void TestSqliteDriver::exclusiveLockKeepsOtherProgramsOut()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     ProjectFixture fixture;
     QSqlDatabase *base = fixture.base();
     QVERIFY(QSqlQuery(*base).exec(QStringLiteral("CREATE TABLE t1 (f0 INTEGER PRIMARY KEY)")));
@@ -356,8 +356,7 @@ void TestSqliteDriver::exclusiveLockKeepsOtherProgramsOut()
 
 void TestSqliteDriver::closingReleasesTheFileWithQueriesAlive()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     ProjectFixture fixture;
     QSqlDatabase *base = fixture.base();
     QSqlQuery reading(*base);

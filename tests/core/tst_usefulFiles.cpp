@@ -1,3 +1,4 @@
+#include "AsNobody.h"
 #include "MessageCatcher.h"
 #include "externalTool.h"
 #include "testMain.h"
@@ -262,28 +263,19 @@ void TestUsefulFiles::removeDirRecursive()
 
 void TestUsefulFiles::removeDirRecursiveStopsAtWhatItCannotRemove()
 {
+    VEXA_AS_NOBODY();
     const QString folder = m_dir.filePath("locked");
     writeFile(folder + "/inner/held.txt", "h");
     writeFile(folder + "/free.txt", "f");
-    // What its owner cannot take away: for root an immutable file, for others a folder that
-    // cannot be listed.
-    const bool asRoot = geteuid() == 0;
-    if (asRoot) {
-        if (runTool("chattr", {"+i", folder + "/inner/held.txt"}).exitCode != 0)
-            QSKIP("running as root where files cannot be made immutable");
-    } else {
-        QVERIFY(QFile::setPermissions(folder + "/inner", QFile::WriteOwner | QFile::ExeOwner));
-    }
+    // What its owner cannot take away: a folder that cannot be listed.
+    QVERIFY(QFile::setPermissions(folder + "/inner", QFile::WriteOwner | QFile::ExeOwner));
     const QString innerMode = statMode(folder + "/inner");
     const QString heldMode = statMode(folder + "/inner/held.txt");
 
     const bool removed = usefulFunctions::removeDirRecursive(QDir(folder));
     const QString innerAfter = statMode(folder + "/inner");
     const QString heldAfter = statMode(folder + "/inner/held.txt");
-    if (asRoot)
-        runTool("chattr", {"-i", folder + "/inner/held.txt"});
-    else
-        QFile::setPermissions(folder + "/inner", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(folder + "/inner", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     QVERIFY(!removed);
     QVERIFY(QFileInfo::exists(folder + "/inner/held.txt"));

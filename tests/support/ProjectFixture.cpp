@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QStandardPaths>
 #include <QTest>
 
 namespace {
@@ -177,11 +176,6 @@ QStringList ProjectFixture::firstColumn(QSqlDatabase *base, const QString &sql)
     while (query.next())
         values.append(query.value(0).toString());
     return values;
-}
-
-bool ProjectFixture::hasShell()
-{
-    return !QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty();
 }
 
 ProjectFixture::ShellResult ProjectFixture::shell(const QString &sql) const

@@ -68,7 +68,6 @@ public:
         QString output;
         QString error;
     };
-    static bool hasShell();
     ShellResult shell(const QString &sql) const;
 
     // DataHost

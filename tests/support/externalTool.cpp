@@ -7,11 +7,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-bool findTool(const QString &program, QString *skipReason)
+bool findTool(const QString &program, QString *missingReason)
 {
     if (!QStandardPaths::findExecutable(program).isEmpty())
         return true;
-    *skipReason = QString("%1 is not installed (scripts/install-deps.sh installs it)").arg(program);
+    *missingReason = QString("%1 is not installed (scripts/install-deps.sh installs it)").arg(program);
     return false;
 }
 

@@ -5,8 +5,8 @@
 #include <QStringList>
 
 // Runs a standard tool that the tests check their files with (python3, unzip, zip, zbarimg,
-// sqlite3, xmllint). Returns false, with the reason in *skipReason, when the tool is not
-// installed; the caller then skips.
+// sqlite3, xmllint). Returns false, with the reason in *missingReason, when the tool is not
+// installed.
 struct ToolResult
 {
     int exitCode = -1;
@@ -14,7 +14,7 @@ struct ToolResult
     QByteArray err;
 };
 
-bool findTool(const QString &program, QString *skipReason);
+bool findTool(const QString &program, QString *missingReason);
 ToolResult runTool(const QString &program, const QStringList &arguments,
                    const QString &workingDirectory = QString(), const QByteArray &input = QByteArray());
 
@@ -30,10 +30,10 @@ ToolResult archivedBaseQuery(const QString &archive, const QString &sql);
 // "/" is a folder entry, content "->target" makes a symbolic link. False when python3 fails.
 bool pythonZip(const QString &archive, const QList<QStringList> &entries);
 
-// QSKIP when the tool is missing.
+// A missing tool fails the test: the suite passes only when every test ran.
 #define VEXA_REQUIRE_TOOL(program)                                                                 \
     do {                                                                                           \
-        QString vexaSkipReason;                                                                    \
-        if (!findTool(program, &vexaSkipReason))                                                   \
-            QSKIP(qPrintable(vexaSkipReason));                                                     \
+        QString vexaMissingReason;                                                                 \
+        if (!findTool(program, &vexaMissingReason))                                                \
+            QFAIL(qPrintable(vexaMissingReason));                                                  \
     } while (false)

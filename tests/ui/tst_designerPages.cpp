@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
@@ -339,10 +340,10 @@ void TestDesignerPages::balanceFormPage()
 
 void TestDesignerPages::screenshots()
 {
-    // The pages as a user sees them, for a look by eye, into the folder VEXA_GRAB_DIR names.
-    const QString folder = qEnvironmentVariable("VEXA_GRAB_DIR");
-    if (folder.isEmpty())
-        QSKIP("VEXA_GRAB_DIR names no folder for the pictures");
+    // The pages as a user sees them, for a look by eye, into the folder VEXA_GRAB_DIR names;
+    // without it they are grabbed all the same, into a folder gone after the test.
+    QTemporaryDir grabbed;
+    const QString folder = qEnvironmentVariableIsEmpty("VEXA_GRAB_DIR") ? grabbed.path() : qEnvironmentVariable("VEXA_GRAB_DIR");
     QTRY_VERIFY_WITH_TIMEOUT(!m_designer->window->isProgressShown(), 3000);
     auto objects = find<QListWidget>("listObjForm");
     const QList<std::tuple<QString, QString, int>> views{

@@ -1,6 +1,7 @@
 #include "DialogAnswerer.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "classes/iniFile.h"
@@ -198,8 +199,7 @@ void TestMainWindow::projectsMenuListsProjectFolders()
 
 void TestMainWindow::openBaseLocksItAgainstOtherPrograms()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     ProjectFixture fixture;
     QVERIFY(fixture.isValid());
     QVERIFY(QSqlQuery(*fixture.base()).exec("CREATE TABLE t3 (f0 INTEGER PRIMARY KEY, f5 TEXT)"));

@@ -724,8 +724,7 @@ void TestModalObjList::newObjectReachesTheContainer()
 
 void TestModalObjList::editedObjectChangesTheTable()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     openEditor(1, "Tags");
     QCOMPARE(fields()->currentItem()->text(), QStringLiteral("Tags"));
     QTest::keyClick(fields(), Qt::Key_Delete);
@@ -977,8 +976,7 @@ void TestModalObjList::formulaMenu()
 
 void TestModalObjList::compositeApplication()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     m_changed = true;
     openEditor(1, "Card");
     showEditor();

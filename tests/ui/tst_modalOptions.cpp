@@ -1,4 +1,5 @@
 #include "DialogAnswerer.h"
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "classes/usefulFunctions.h"
@@ -87,8 +88,7 @@ void TestModalOptions::initTestCase()
 {
     QVERIFY(m_base.isValid());
     qputenv("VEXA_BASE_DIR", m_base.path().toUtf8());
-    if (QStandardPaths::findExecutable("python3").isEmpty())
-        QSKIP("python3 is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("python3");
 }
 
 void TestModalOptions::init()

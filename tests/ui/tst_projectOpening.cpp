@@ -126,8 +126,7 @@ void TestProjectOpening::startWithAFolderThatIsGone()
 
 void TestProjectOpening::startOpensTheLastLocalProjectAndLocksItsBase()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     MainWindow *window = makeWindow(m_fixture->projectName());
     DialogAnswerer answerer;
     window->Init(QString());

@@ -750,8 +750,7 @@ void TestResultFormEditor::postCalculationThroughTheConstructor()
 
 void TestResultFormEditor::recalculationForADate()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed");
+    VEXA_REQUIRE_TOOL("sqlite3");
     QVERIFY(DesignerWindow::select(m_designer->find<QListWidget>("listObjForm"), "Orders"));
     QAction *today = nullptr;
     for (QAction *action : panel()->findChildren<QAction *>())

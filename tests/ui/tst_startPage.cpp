@@ -1,3 +1,4 @@
+#include "externalTool.h"
 #include "testMain.h"
 
 #include "mainWindow/MainWindow.h"
@@ -93,8 +94,7 @@ void TestStartPage::initTestCase()
     QVERIFY(m_base.isValid() && m_site.isValid() && m_work.isValid());
     qputenv("VEXA_BASE_DIR", m_base.path().toUtf8());
     const QString python = QStandardPaths::findExecutable("python3");
-    if (python.isEmpty())
-        QSKIP("python3 is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("python3");
 
     m_server.setWorkingDirectory(m_site.path());
     m_server.start(python, {"-u", "-m", "http.server", "--bind", "127.0.0.1", "0"});

@@ -470,8 +470,7 @@ void TestTemplateDialogs::remoteDocumentsComeFromTheServer()
 {
     // A form's documents: the form's object names the dialog.
     omForm *form = m_window->getForm(m_window->getObjectFormOrder().value(3));
-    if (!form)
-        QSKIP("the worked example has no form");
+    QVERIFY2(form, "the worked example has no form");
     auto documents = new modalDocuments(m_window, nullptr, form, "sub");
     documents->setTemplates({"report.dotx", "sheet.xltm"});
     auto list = documents->findChild<QListWidget *>("listDocuments");

@@ -5,6 +5,7 @@
 
 #include "DialogAnswerer.h"
 #include "ProjectFixture.h"
+#include "externalTool.h"
 #include "itemsProject.h"
 #include "testMain.h"
 
@@ -130,8 +131,7 @@ QList<int> TestWorkInProgress::changedColumns(const QStringList &before) const
 
 void TestWorkInProgress::closingWaitsForTheDailyStep()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     MainWindow *window = makeWindow(true, 300);
     QVERIFY(window);
     DialogAnswerer answerer;
@@ -205,8 +205,7 @@ void TestWorkInProgress::fileGivenAtStartIsImported()
 
 void TestWorkInProgress::cancelStopsTheRecalculationAndTheClosingFollows()
 {
-    if (!ProjectFixture::hasShell())
-        QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+    VEXA_REQUIRE_TOOL("sqlite3");
     MainWindow *window = makeWindow(false, 5000);
     QVERIFY(window);
     const QStringList before = columnValues();

@@ -1,0 +1,106 @@
+#include "DrivenProgram.h"
+
+#include "GermTestHost.h"
+#include "ProjectFixture.h"
+
+#include "classes/projectInfo.h"
+#include "data/ProjectArchive.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+
+DrivenProgram::DrivenProgram(const QString &home)
+    : m_home(QDir(home).absolutePath())
+{
+    QDir().mkpath(m_home + QStringLiteral("/runtime"));
+    QFile::setPermissions(m_home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+bool DrivenProgram::run(const QString &program, const QStringList &arguments, const QStringList &steps, int timeoutMs)
+{
+    QProcessEnvironment environment;
+    const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("PATH"), own.value(QStringLiteral("PATH")));
+    for (const QString &name : own.keys()) {
+        // The sanitizers' settings of a sanitized build.
+        if (name.endsWith(QLatin1String("SAN_OPTIONS")))
+            environment.insert(name, own.value(name));
+    }
+    environment.insert(QStringLiteral("HOME"), m_home);
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VEXA_TEST_PLUGINS));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vexadriver"));
+    environment.insert(QStringLiteral("VEXA_DRIVER_STEPS"), steps.join(QLatin1Char(';')));
+
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_home);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    const bool started = process.waitForStarted(30000);
+    const bool ended = started && process.waitForFinished(timeoutMs);
+    if (started && !ended) {
+        process.kill();
+        process.waitForFinished(10000);
+    }
+    m_output = QString::fromLocal8Bit(process.readAll());
+    if (!started)
+        m_output += QStringLiteral("\n%1 did not start: %2").arg(program, process.errorString());
+    else if (!ended)
+        m_output += QStringLiteral("\n%1 did not end within %2 ms").arg(program).arg(timeoutMs);
+    const bool nothingLeft = endWhatIsLeft();
+    return ended && nothingLeft && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QStringList DrivenProgram::said(const QString &kind) const
+{
+    QStringList lines;
+    const QString mark = QStringLiteral("driver: ") + kind + QLatin1Char(' ');
+    for (const QString &line : m_output.split(QLatin1Char('\n'))) {
+        if (line.startsWith(mark))
+            lines << line.mid(mark.size());
+    }
+    return lines;
+}
+
+bool DrivenProgram::endWhatIsLeft()
+{
+    bool nothingLeft = true;
+    const QByteArray mark = "HOME=" + QFile::encodeName(m_home);
+    for (const QString &process : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(process));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark)) {
+            m_output += QStringLiteral("\nthe process %1 of the program was left running").arg(process);
+            ::kill(process.toInt(), SIGKILL);
+            nothingLeft = false;
+        }
+    }
+    return nothingLeft;
+}
+
+bool DrivenProgram::makeExampleArchive(const QString &archive, const QList<QStringList> &files, QString *problem)
+{
+    ProjectFixture fixture(QStringLiteral("Shop"));
+    *problem = buildGermFixture(&fixture, qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/germ"));
+    if (!problem->isEmpty())
+        return false;
+    fixture.closeBase();
+    for (const QStringList &file : files) {
+        const QString target = QDir(fixture.folder()).filePath(file.at(0));
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file.at(1), target)) {
+            *problem = QStringLiteral("cannot copy %1 to %2").arg(file.at(1), target);
+            return false;
+        }
+    }
+    projectInfo info;
+    info.name = QStringLiteral("Shop");
+    info.archivePath = archive;
+    return ProjectArchive::exportProject(&fixture, nullptr, fixture.projectName(), info, problem);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The real program started as a user starts it, not linked into the test: in a home folder of
+// its own (with nothing of the test's environment but the search path), offscreen, in the C
+// locale, with the UiDriver (tests/support/driver) taking it through steps. Whatever it leaves
+// running that belongs to that home (its office) is ended with it.
+class DrivenProgram
+{
+public:
+    explicit DrivenProgram(const QString &home);
+
+    // Runs program with the arguments until it ends (at most timeoutMs); false when it did not
+    // end by itself with exit code 0, or left a process of its own running.
+    bool run(const QString &program, const QStringList &arguments, const QStringList &steps, int timeoutMs = 180000);
+    // The rest of each "driver: KIND ..." line the driver wrote in the last run.
+    QStringList said(const QString &kind) const;
+    // All the last run printed.
+    QString output() const { return m_output; }
+
+    // The example project of the request engine's tests, with the files (path in the project
+    // folder, source file) added, packed into a project archive as the program exports one;
+    // false, with the reason in *problem, when it cannot be made.
+    static bool makeExampleArchive(const QString &archive, const QList<QStringList> &files, QString *problem);
+
+private:
+    // Ends the processes of this home still running; false when there were any.
+    bool endWhatIsLeft();
+
+    QString m_home;
+    QString m_output;
+};
