@@ -10,6 +10,7 @@
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "classes/Translator.h"
+#include "control/ctrlFile.h"
 #include "classes/fileOpener.h"
 #include "classes/makeWritable.h"
 #include "classes/usefulFunctions.h"
@@ -253,7 +254,7 @@ void areaDetail::buildTabs()
             const omField *target = field->kind == FFT_LinkToField ? m_mainWindow->resolveLinkedField(m_object, field)
                                                                    : field;
             holdsText = holdsText || isTextString(target);
-            if (field->kind == FFT_File) {
+            if (field->kind == FFT_File && direct) {
                 holdsFiles = true;
                 addFieldControl(nullptr, field, index);
                 ++row;
@@ -437,8 +438,18 @@ void areaDetail::addFieldControl(QBoxLayout *box, omField *field, int tabIndex)
         }
         return;
     }
-    if (!m_mainWindow->isFileAccessDirect())
+    if (!m_mainWindow->isFileAccessDirect()) {
+        // The file cannot be fetched over this connection: its name shows, and a note says why.
+        QWidget *line = valueLine(QStringLiteral("line_"), position);
+        line->setToolTip(ctrlFile::noTransferNote());
+        box->addWidget(line, 1);
+        m_controls.insert(position, line);
+        auto note = new QLabel(ctrlFile::noTransferNote(), this);
+        note->setObjectName(QStringLiteral("fileNote_%1").arg(position));
+        note->setStyleSheet(QStringLiteral("QLabel{color: gray;}"));
+        box->addWidget(note);
         return;
+    }
     if (!m_fileLists.contains(tabIndex)) {
         auto list = new QListWidget(this);
         list->setObjectName(QStringLiteral("ctrlFile_%1").arg(tabIndex));

@@ -149,13 +149,13 @@ void attachedFiles::open(const QString &name)
     const QString path = QDir(filesFolder()).filePath(name);
     if (QFileInfo::exists(path)) {
         if (m_mainWindow->storage.type == 1 && m_mainWindow->isLocalBase(true)) {
-            fileOpener::open(path);
+            openOrTell(path);
             return;
         }
         // A copy whose changes have not reached the store yet is kept: it is opened again and
         // sent once more when saved.
         if (m_unsent.contains(QFileInfo(path).absoluteFilePath())) {
-            fileOpener::open(path);
+            openOrTell(path);
             return;
         }
         qDebug() << "fileWatcher removePath" << (m_watcher->removePath(path) ? "true" : "false");
@@ -163,6 +163,13 @@ void attachedFiles::open(const QString &name)
         QFile::remove(path);
     }
     emit DownloadFiles({name}, false);
+}
+
+void attachedFiles::openOrTell(const QString &path)
+{
+    // Without a program for its kind the user learns where the file is, and may open its folder.
+    if (!fileOpener::open(path))
+        m_mainWindow->showUnshownFile(path);
 }
 
 void attachedFiles::openWith(const QString &name)
@@ -190,7 +197,7 @@ void attachedFiles::openFetched()
         return;
     }
     if (m_openNormally)
-        fileOpener::open(path);
+        openOrTell(path);
     else
         modalOpenWith::openFile(qobject_cast<QWidget *>(parent()), path);
     watch(path);

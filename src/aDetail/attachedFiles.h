@@ -73,6 +73,8 @@ signals:
 
 private:
     void watch(const QString &path);
+    // Hands the file to the desktop; where nothing can show it, says where it is.
+    void openOrTell(const QString &path);
     void watchedFileChanged(const QString &path);
     bool localBase() const;
 

@@ -54,6 +54,11 @@ QString Str::msgDataReadError()
     return trc(QStringLiteral("Data read error"));
 }
 
+QString Str::msgRecordGone()
+{
+    return trc(QStringLiteral("The record was not saved: it no longer exists, another user may have deleted it."));
+}
+
 QString Str::msgDataWriteError()
 {
     return trc(QStringLiteral("Data write error"));

@@ -13,6 +13,7 @@ public:
     static QString msgDatabaseOperationFailed();
     static QString msgErrorSaveStructure();
     static QString msgDataReadError();
+    static QString msgRecordGone();
     static QString msgDataWriteError();
     static QString msgCannotOpenDatabase();
     // The base of the project is no intact SQLite file (not a database, cut short, damaged).

@@ -1,5 +1,10 @@
 #include "ctrlFile.h"
 
+#include "classes/Translator.h"
+
+#include <QLabel>
+#include <QLayout>
+
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -9,12 +14,23 @@ ctrlFile::ctrlFile(QWidget *parent, int fieldId, bool readOnly)
 {
     resize(255, 34);
     if (readOnly) {
+        // No file can be attached or fetched over this connection: the control says so.
         m_edit->setReadOnly(true);
+        m_edit->setToolTip(noTransferNote());
         m_button->hide();
+        auto note = new QLabel(noTransferNote(), this);
+        note->setObjectName(QStringLiteral("label_NoTransfer"));
+        note->setStyleSheet(QStringLiteral("QLabel{color: gray; padding-left: 4px;}"));
+        layout()->addWidget(note);
         return;
     }
     connect(m_edit, &QLineEdit::textEdited, this, &ctrlFile::nameEdited);
     connect(m_button, &QPushButton::clicked, this, &ctrlFile::Add);
+}
+
+QString ctrlFile::noTransferNote()
+{
+    return trc(QStringLiteral("Files cannot travel over this connection."));
 }
 
 void ctrlFile::setFileName(const QString &name, bool loaded)

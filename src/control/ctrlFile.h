@@ -7,7 +7,8 @@
 // The editor of a File field in the record dialog: the name under which the record's file is
 // stored, which the user may type over, and a button that asks the dialog for a new file to
 // attach. The dialog chooses, copies and uploads files itself; the control only keeps the names
-// and the chosen local path. A read-only control shows the name and never tells anything.
+// and the chosen local path. A read-only control (files cannot travel over the connection)
+// shows the name and a note that says so, and never tells anything.
 class ctrlFile : public ctrlLineButton
 {
     Q_OBJECT
@@ -21,6 +22,9 @@ public:
     QString loadedName() const { return m_loadedName; }
     // The local file the user chose to attach; written and read by the dialog.
     QString sourcePath;
+
+    // What a field or card whose files cannot travel over the connection says.
+    static QString noTransferNote();
 
     // Shows a name without telling anything; loaded marks it as the stored record's name.
     void setFileName(const QString &name, bool loaded);

@@ -226,7 +226,7 @@ QString Germ::saveRecord(bool add, const QString &table, int recordId, const QSt
             return failed(query.lastError());
         if (!query.next()) {
             qWarning() << codeName << "no record, object" << objectId;
-            return fail(RC_Err_Request, Str::msgDataWriteError());
+            return fail(RC_Err_Request, Str::msgRecordGone());
         }
         if (!columns.isEmpty()) {
             QVariantList binds;

@@ -64,6 +64,7 @@ formModal::formModal(MainWindow *mainWindow, int formId, int objectId, const QLi
     linkTree = new omLinkTree([mainWindow](int id) { return mainWindow->getObject(id); });
     progress = new panelProgress(this);
     progress->hide();
+    connect(progress, &panelProgress::Cancel, this, &formModal::stopFileTransfer);
     connect(ui->ctrl_Save, &QPushButton::clicked, this, &formModal::saveClicked);
     connect(ui->ctrl_Cancel, &QPushButton::clicked, this, &formModal::cancelClicked);
     ui->ctrl_Save->setShortcut(QKeySequence::Save);
@@ -368,7 +369,8 @@ void formModal::reject()
 {
     // Cancel, Esc, the window's close box and a pass that cannot go on all end alike: the record
     // is unlocked and the caller hears that nothing was saved (a link row made for this dialog
-    // goes again).
+    // goes again). A transfer of its files under way stops.
+    stopFileTransfer();
     unlockIfNeeded();
     QDialog::reject();
     emit Cancel(m_objectId, recordId);
@@ -396,6 +398,7 @@ void formModal::endSavePass()
     // A pass ends with the saved id, a refusal, an error answer or a time-out: Save may be
     // pressed again and no overlay stays up.
     saving = false;
+    writeSent = false;
     ui->ctrl_Save->setEnabled(true);
     hideProgress();
     if (startTransparent && !isVisible())

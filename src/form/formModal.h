@@ -74,6 +74,11 @@ public:
     bool isUsable() const { return usable; }
     // True while a save pass waits for an answer (Save is disabled meanwhile).
     bool isSaving() const { return saving; }
+    // The record's write request went out and no answer has come yet.
+    bool isWriteUnanswered() const { return writeSent; }
+    // The values the user typed or chose in this dialog, one "caption: value" line each, as
+    // shown; empty when nothing was changed.
+    QStringList typedValues() const;
 
     // Editor lookup and values.
     QWidget *findControl(int tab, const QString &ctrlNo) const;
@@ -149,6 +154,9 @@ private slots:
     void switchValueChanged();
     void yandexReady(int status, QString verb, QString name);
     void yandexTimeout();
+    // The overlay's Cancel, or the dialog closed, while its files travel: the transfer stops, the
+    // dialog keeps its values and the connection stays.
+    void stopFileTransfer();
 
 private:
     // --- construction and tabs
@@ -293,6 +301,7 @@ private:
     bool uniqueChecked = false;
     bool autoNumberChecked = false;
     bool saving = false;
+    bool writeSent = false;
     bool autoSaveStarted = false;
     bool hasFileFields = false;
     bool formsBuilt = false;

@@ -245,7 +245,7 @@ void formModal::CheckFilesExistReady(QStringList existing)
         endSavePass();
         return;
     }
-    showProgress(false);
+    showProgress(true);
     storeFiles();
 }
 
@@ -393,6 +393,23 @@ void formModal::UploadFileReady(QStringList uploaded, QStringList failed)
     for (const QString &path : failed)
         uploadErrors << QFileInfo(path).fileName();
     filesStoredGoOn();
+}
+
+void formModal::stopFileTransfer()
+{
+    if (!saving || filesStored)
+        return;
+    qDebug().noquote() << "file transfer stopped" << Where;
+    if (!fileTransfer)
+        mainWindow->cancelFileTransfer(this);
+    if (cloud && (cloudTimer->isActive() || cloudPending > 0)) {
+        cloudTimer->stop();
+        cloudPending = 0;
+        cloudQueue.clear();
+        renewCloud();
+    }
+    // The files chosen stay chosen: the next Save sends them again.
+    endSavePass();
 }
 
 void formModal::filesStoredGoOn()

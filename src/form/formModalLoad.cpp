@@ -541,6 +541,7 @@ void formModal::handleSubAnswer(int subCode, const QStringList &pieces, const QS
 
 void formModal::handleSaveAnswer(const QString &text)
 {
+    writeSent = false;
     int id = -1;
     if (!Req::readInt(text, &id) || id < 0) {
         // The data side has reported the failure; the dialog stays open with its values.

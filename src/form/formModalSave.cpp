@@ -129,7 +129,8 @@ void formModal::saveRecord()
         newFileNames.clear();
         newFileCtrls.clear();
         filesCollected = false;
-        showProgress(false);
+        // Files that travel to a server or a cloud storage may be stopped from the overlay.
+        showProgress(!(mainWindow->storage.type == 1 && mainWindow->isLocal()));
         storeFiles();
         return;
     }
@@ -168,7 +169,27 @@ void formModal::saveRecord()
         accept();
         return;
     }
+    writeSent = true;
     sendRequest(mode == FM_Edit ? RC_Edit : RC_Add_Copy, writeRequest(items));
+}
+
+QStringList formModal::typedValues() const
+{
+    QList<int> ctrls = changedCtrls;
+    std::sort(ctrls.begin(), ctrls.end());
+    QStringList lines;
+    for (int ctrlNo : qAsConst(ctrls)) {
+        int fieldId = ctrlFields.value(ctrlNo, -1);
+        if (fieldId == -1)
+            fieldId = ctrlObjFields.value(ctrlNo, -1);
+        const omField *field = object ? object->fieldById(fieldId) : nullptr;
+        if (!field)
+            continue;
+        const QString value = getControlValue(ctrlNo, fieldId, false, false, true, true);
+        if (!value.isEmpty())
+            lines << field->name + QStringLiteral(": ") + value;
+    }
+    return lines;
 }
 
 void formModal::prepareFValList()

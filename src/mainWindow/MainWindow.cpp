@@ -148,10 +148,7 @@ MainWindow::MainWindow(QWidget *parent)
     restoreState(settings.windowState, 0);
     qApp->setStyleSheet(settings.styleSheet());
     lastFolder = settings.lpText;
-    {
-        const auto ini = openIniFile(appIniPath());
-        m_middlers = ini->value(QStringLiteral("MH")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    }
+    m_middlers = readMiddlerHosts(appIniPath());
     projectName = settings.lastProject;
     if (Translator::instance)
         Translator::instance->setCurrentLanguage(settings.language);
@@ -274,6 +271,8 @@ void MainWindow::createMenus()
 
     m_statusButton = makeStripButton(this);
     m_statusButton->setObjectName(QStringLiteral("btn_Status"));
+    // Shown with the icon of a connection, once there is one.
+    m_statusButton->hide();
     connect(m_chatButton, &QToolButton::clicked, this, [this]() { openChatWindow(false); });
     connect(m_statusButton, &QToolButton::clicked, this, &MainWindow::openWorkInfo);
 

@@ -35,6 +35,7 @@ class StructureOwner;
 class Yandex;
 class eventEater;
 class modalChat;
+class modalLogin;
 class netThread;
 class omField;
 class omForm;
@@ -228,8 +229,10 @@ public:
     // --- The connection to the server of a remote project (MainWindowRemote.cpp)
     netThread *networkThread() const { return m_net; }
     int netState() const { return m_netState; }
-    // The enciphered middler entries of the application ini ("MH", joined by ";").
+    // The middler hosts of the application ini: the plain key "MiddlerHosts" (names or
+    // addresses separated by "," or ";"), then the enciphered entries of "MH" (joined by ";").
     QStringList middlers() const { return m_middlers; }
+    static QStringList readMiddlerHosts(const QString &iniPath);
     // Stops and destroys the network thread, telling the server first with disconnect.
     void stopNetThread(bool disconnect);
     // The user data of the login answer: entries "key||,value" joined by "||:".
@@ -301,6 +304,9 @@ public slots:
     void DownloadFiles(QWidget *requester, const QStringList &names, bool thumbnails, bool forTemplate);
     void UploadFiles(QWidget *requester, const QStringList &paths);
     void checkFilesExistence(QWidget *requester, const QStringList &names);
+    // Stops the transfer under way for that window, when there is one: nothing is called back,
+    // the overlay goes and the connection to the server stays.
+    void cancelFileTransfer(QObject *requester);
     // The same downloads from the cloud storage (kind 2), and the re-upload of a changed copy.
     void YandexDownloadFiles(QWidget *requester, const QStringList &files, bool thumbnails, bool forTemplate);
     void yandexUploadFile(const QString &localPath);
@@ -345,6 +351,8 @@ private:
 
     // The hub's own handling of some answers.
     void handleChangeNotice(const QByteArray &payload);
+    // The change notices held while a dialog was open, shown and acted on in their order.
+    void releaseHeldNotices();
     // The hub's side of a remote project: queues a request to the thread; takes the answers
     // that belong to the connection (login, server messages, credentials, resources), true
     // when it did.
@@ -374,6 +382,19 @@ private:
     void saveResourceFile(const QByteArray &bytes);
     void openServerBox();
     void connectionFailed(const QString &name);
+    // Why the connection ended or could not be made, as the thread found; empty when it did not say.
+    QString lossText() const;
+    // An awaited answer is late: the overlay shows what is waited for.
+    void answerLate();
+    // Hides the overlay that answerLate showed, once an answer came or the connection ended.
+    void hideLateOverlay();
+    // Closes the record dialogs of a lost connection; what each held that was not saved, told
+    // for the box of the loss (empty when nothing was lost).
+    QString closeRecordDialogsOnLoss();
+    // New records whose save was under way when a connection ended: once connected again to
+    // their project, the server is asked whether each is there, and the user is told.
+    void checkUnconfirmedSaves();
+    void unconfirmedSaveAnswer(const QByteArray &payload);
 
     void ensureFileTransfers();
     void setFileRequester(QObject *requester, int kind);
@@ -384,6 +405,9 @@ private:
     QByteArray fileCommand(int job, const QString &tail) const;
     void sendFileCommand(const QByteArray &payload);
     void fileLinkLost();
+    void fileBytesWritten(qint64 bytes);
+    // The overlay's text for a transfer of that many bytes done of the total.
+    void showTransferProgress(const QString &text, const QString &name, qint64 done, qint64 total);
     void downloadNextFile();
     void socketFilesReadyDownload(const QByteArray &payload);
     void downloadFileFinish();
@@ -455,12 +479,31 @@ private:
     quint64 m_netGeneration = 0;
     QStringList m_middlers;
     bool m_chatEnabled = false;
+    // The last login carried a password (stored or typed).
+    bool m_passwordSent = false;
+    // The overlay was shown for a late answer, not by a window.
+    bool m_lateOverlay = false;
+    QPointer<modalLogin> m_loginDialog;
+    struct UnconfirmedSave
+    {
+        QString project;
+        int objectId;
+        QString key;
+    };
+    QList<UnconfirmedSave> m_unconfirmedSaves;
+    QList<QByteArray> m_heldNotices;
+    // The answer awaited is the one of checkUnconfirmedSaves.
+    bool m_checkingSave = false;
     QPointer<modalChat> m_chat;
 
     // One file transfer at a time, over the file port or the cloud storage.
     QTcpSocket *m_fileSocket = nullptr;
     QTimer *m_fileTimer = nullptr;
     QByteArray m_fileBuffer;
+    qint64 m_fileSent = 0;
+    qint64 m_fileToSend = 0;
+    // What the file link's loss left undone, for the box of the loss.
+    QString m_fileLossText;
     int m_fileJob = 0;
     QPointer<QObject> m_fileRequester;
     int m_fileRequesterKind = RK_None;

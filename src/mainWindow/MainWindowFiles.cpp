@@ -44,6 +44,7 @@ void MainWindow::ensureFileTransfers()
         return;
     m_fileSocket = new QTcpSocket(this);
     connect(m_fileSocket, &QTcpSocket::readyRead, this, &MainWindow::socketFilesReadyRead);
+    connect(m_fileSocket, &QTcpSocket::bytesWritten, this, &MainWindow::fileBytesWritten);
     m_fileTimer = new QTimer(this);
     m_fileTimer->setSingleShot(true);
     connect(m_fileTimer, &QTimer::timeout, this, &MainWindow::timerFileTimeout);
@@ -96,7 +97,12 @@ bool MainWindow::connectFileSocket()
     if (address.isEmpty())
         return false;
     m_fileSocket->connectToHost(address, m_net->filePort());
-    return m_fileSocket->waitForConnected(netDefaults::current().fileConnect);
+    if (!m_fileSocket->waitForConnected(netDefaults::current().fileConnect))
+        return false;
+    // A small send buffer: the bytes the link has taken are the bytes told as sent, and no
+    // silence longer than the link needs for the buffer follows the last of them.
+    m_fileSocket->setSocketOption(QAbstractSocket::SendBufferSizeSocketOption, 64 * 1024);
+    return true;
 }
 
 void MainWindow::sendFileCommand(const QByteArray &payload)
@@ -105,9 +111,45 @@ void MainWindow::sendFileCommand(const QByteArray &payload)
     QDataStream stream(&frame, QIODevice::WriteOnly);
     stream.setVersion(QDataStream::Qt_5_15);
     stream << qint64(payload.size()) << payload;
+    m_fileSent = 0;
+    m_fileToSend = frame.size();
+    // The frame goes out as fast as the link takes it; the wait counts from the last bytes moved.
     m_fileSocket->write(frame);
-    m_fileSocket->waitForBytesWritten(netDefaults::current().fileWrite);
     m_fileTimer->start(netDefaults::current().fileAnswer);
+}
+
+void MainWindow::fileBytesWritten(qint64 bytes)
+{
+    if (m_fileJob == 0)
+        return;
+    m_fileTimer->start(netDefaults::current().fileAnswer);
+    m_fileSent += bytes;
+    if (m_fileJob == 3)
+        showTransferProgress(trc(QStringLiteral("Sending file %1: %2 of %3 KB")), QFileInfo(m_currentUpload).fileName(),
+                             m_fileSent, m_fileToSend);
+}
+
+void MainWindow::showTransferProgress(const QString &text, const QString &name, qint64 done, qint64 total)
+{
+    // Small files go by too fast to read; the overlay says nothing of them.
+    if (total < 64 * 1024)
+        return;
+    const auto kilobytes = [](qint64 bytes) { return QString::number((bytes + 1023) / 1024); };
+    setProgressText(text.arg(name, kilobytes(qMin(done, total)), kilobytes(total)));
+}
+
+void MainWindow::cancelFileTransfer(QObject *requester)
+{
+    if (m_fileJob == 0 || requester != m_fileRequester)
+        return;
+    qDebug() << "file transfer cancelled" << m_fileJob;
+    m_fileTimer->stop();
+    m_fileSocket->abort();
+    m_fileBuffer.clear();
+    m_fileJob = 0;
+    m_uploads.clear();
+    m_downloads.clear();
+    hideProgress();
 }
 
 QByteArray MainWindow::fileCommand(int job, const QString &tail) const
@@ -117,7 +159,11 @@ QByteArray MainWindow::fileCommand(int job, const QString &tail) const
 
 void MainWindow::socketFilesReadyRead()
 {
-    m_fileBuffer.append(m_fileSocket->readAll());
+    const QByteArray bytes = m_fileSocket->readAll();
+    if (m_fileJob == 0)
+        return;
+    m_fileBuffer.append(bytes);
+    m_fileTimer->start(netDefaults::current().fileAnswer);
     if (m_fileBuffer.size() < frameHeader)
         return;
     const qint64 size = qFromBigEndian<qint64>(m_fileBuffer.constData());
@@ -127,8 +173,12 @@ void MainWindow::socketFilesReadyRead()
         fileLinkLost();
         return;
     }
-    if (m_fileBuffer.size() - frameHeader < size)
+    if (m_fileBuffer.size() - frameHeader < size) {
+        if (m_fileJob == 1)
+            showTransferProgress(trc(QStringLiteral("Receiving file %1: %2 of %3 KB")), m_currentDownload,
+                                 m_fileBuffer.size() - frameHeader, size);
         return;
+    }
     m_fileTimer->stop();
     const QByteArray payload = m_fileBuffer.mid(frameHeader, int(size));
     m_fileBuffer.remove(0, frameHeader + int(size));
@@ -156,6 +206,12 @@ void MainWindow::timerFileTimeout()
 void MainWindow::fileLinkLost()
 {
     const int job = m_fileJob;
+    // The box of the loss names the file that did not get through.
+    if (job == 1)
+        m_fileLossText = trc(QStringLiteral("The file %1 was not received.")).arg(m_currentDownload);
+    else if (job == 3)
+        m_fileLossText = trc(QStringLiteral("The file %1 was not sent: the record was not saved."))
+                             .arg(QFileInfo(m_currentUpload).fileName());
     m_fileTimer->stop();
     m_fileSocket->abort();
     m_fileBuffer.clear();

@@ -6,6 +6,8 @@
 #include "control/panelProgress.h"
 #include "data/Germ.h"
 
+#include <QDialog>
+
 using namespace Enums;
 
 namespace {
@@ -79,6 +81,7 @@ void MainWindow::sendRequest(RCode code, QByteArray payload, bool wait)
         if (kind != RK_None) {
             m_requester = from;
             m_requesterKind = kind;
+            m_checkingSave = false;
         }
     }
     if (!isLocal()) {
@@ -107,6 +110,10 @@ void MainWindow::Response(int code, const QByteArray &payload)
     ++m_answerCount;
     if (remoteAnswer(code, payload))
         return;
+    if (code == RC_ReadModal && m_checkingSave && m_requesterKind == RK_None) {
+        unconfirmedSaveAnswer(payload);
+        return;
+    }
     switch (code) {
     case RC_ReadList:
     case RC_FilterData:
@@ -177,18 +184,54 @@ void MainWindow::handleChangeNotice(const QByteArray &payload)
              << (isProgressShown() ? "true" : "false");
     if (isProgressShown())
         return;
+    // While a dialog is open the notice waits: it is shown and acted on once the last one closes.
+    for (const QPointer<QDialog> &dialog : qAsConst(m_openDialogs)) {
+        if (dialog) {
+            m_heldNotices.append(payload);
+            return;
+        }
+    }
     const bool reload = showChangeNotice(parts);
     qDebug() << "*** readyReload" << reload << ", curFormType:" << m_requesterKind;
     if (m_requesterKind == RK_RecordWindow || m_requesterKind == RK_FormView)
         deliver(RC_Notify, payload);
 }
 
+void MainWindow::releaseHeldNotices()
+{
+    for (const QPointer<QDialog> &dialog : qAsConst(m_openDialogs)) {
+        if (dialog)
+            return;
+    }
+    const QList<QByteArray> notices = m_heldNotices;
+    m_heldNotices.clear();
+    // The dialog asked last; the notices reload the window shown behind it.
+    if (QWidget *shown = m_windows.value(m_lastShownId)) {
+        if (shown->isVisible()) {
+            m_requester = shown;
+            m_requesterKind = requesterKindOf(shown->objectName());
+        }
+    }
+    for (const QByteArray &notice : notices) {
+        // A box of an earlier notice may have let a connection end or a dialog open meanwhile.
+        if (!m_net) {
+            m_heldNotices.clear();
+            return;
+        }
+        handleChangeNotice(notice);
+    }
+}
+
 void MainWindow::errorAnswer(int code, const QByteArray &payload)
 {
     qDebug() << "code:" << code;
     hideProgress();
-    if (code == RC_Err_UserAccess || code == RC_Err_ConnectionLimit)
+    if (code == RC_Err_UserAccess || code == RC_Err_ConnectionLimit) {
         forgetCredentials();
+        // A refused login ends the connection: it would hold one of the server's places.
+        if (m_net && m_netState != NS_Connected)
+            stopNetThread(true);
+    }
     // The window that asked is told, so it can offer its action again (a dialog its Save).
     callIfPresent(m_requester, "requestFailed(int)", "requestFailed", Q_ARG(int, code));
     // A refused request leaves the project open and what the user works with in front; without

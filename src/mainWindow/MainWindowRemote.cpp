@@ -11,9 +11,12 @@
 #include "classes/usefulFunctions.h"
 #include "control/ctrlPopupWorkInfo.h"
 #include "control/panelProgress.h"
+#include "data/requestText.h"
+#include "form/formModal.h"
 #include "modal/modalChat.h"
 #include "modal/modalLogin.h"
 #include "network/netThread.h"
+#include "OM/omObject.h"
 #include "structure/StructureOwner.h"
 
 #include <QApplication>
@@ -45,6 +48,29 @@ bool invokeOn(netThread *thread, const char *slot, QGenericArgument a1 = QGeneri
 }
 
 } // namespace
+
+QStringList MainWindow::readMiddlerHosts(const QString &iniPath)
+{
+    const auto ini = openIniFile(iniPath);
+    QStringList hosts;
+    const auto add = [&hosts](const QString &host) {
+        const QString trimmed = host.trimmed();
+        if (!trimmed.isEmpty() && !hosts.contains(trimmed))
+            hosts.append(trimmed);
+    };
+    // The plain key: host names or addresses, separated by commas or semicolons (an unquoted
+    // comma makes the ini hand over a list).
+    for (const QString &part : ini->value(QStringLiteral("MiddlerHosts")).toStringList()) {
+        for (const QString &host : part.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            add(host);
+    }
+    // The enciphered key of earlier set-ups.
+    for (const QString &entry : ini->value(QStringLiteral("MH")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (usefulFunctions::instance)
+            add(usefulFunctions::instance->textCipher().decryptText(entry));
+    }
+    return hosts;
+}
 
 void MainWindow::connectToDb(const QString &project, int type)
 {
@@ -78,6 +104,7 @@ void MainWindow::connectToDb(const QString &project, int type)
     }
     // Queued before anything can let the bind result through: the search must find the
     // connection's settings in place.
+    m_passwordSent = !password.isEmpty();
     invokeOn(m_net, "setConnectionParams", Q_ARG(QString, project), Q_ARG(QString, login), Q_ARG(QString, password),
              Q_ARG(Enums2::ConnType, connType == 0 ? Enums2::CT_LanOnly : Enums2::CT_LanThenMiddler));
     m_net->start();
@@ -104,8 +131,10 @@ void MainWindow::connectNetThread(bool on)
             setNetStatus(state, report);
     });
     connect(m_net, &netThread::ReadyRead, this, [this, current](int code, const QByteArray &payload) {
-        if (current())
-            Response(code, payload);
+        if (!current())
+            return;
+        hideLateOverlay();
+        Response(code, payload);
     });
     connect(m_net, &netThread::RequestTimeout, this, [this, current](const QString &text) {
         if (current())
@@ -118,6 +147,10 @@ void MainWindow::connectNetThread(bool on)
     connect(m_net, &netThread::Bound, this, [this, current](bool bound) {
         if (current())
             threadBound(bound);
+    });
+    connect(m_net, &netThread::AnswerLate, this, [this, current]() {
+        if (current())
+            answerLate();
     });
 }
 
@@ -142,6 +175,13 @@ void MainWindow::stopNetThread(bool disconnect)
         return;
     netThread *thread = m_net;
     ++m_netGeneration;
+    // A login dialog of this connection has nothing left to log in to.
+    if (m_loginDialog) {
+        QObject::disconnect(m_loginDialog, nullptr, this, nullptr);
+        m_loginDialog->reject();
+    }
+    hideLateOverlay();
+    m_heldNotices.clear();
     if (disconnect && thread->isRunning())
         QMetaObject::invokeMethod(thread, "disconnectFromServer", Qt::BlockingQueuedConnection);
     connectNetThread(false);
@@ -152,11 +192,39 @@ void MainWindow::stopNetThread(bool disconnect)
     userData.clear();
 }
 
+QString MainWindow::lossText() const
+{
+    if (!m_net)
+        return QString();
+    switch (m_net->lossReason()) {
+    case netThread::LR_Closed:
+        return trc(QStringLiteral("The server closed the connection."));
+    case netThread::LR_Unanswered:
+        return trc(QStringLiteral("The server stopped answering."));
+    case netThread::LR_LinkLost:
+        return trc(QStringLiteral("The network link to the server was lost."));
+    case netThread::LR_NotFound: {
+        const QStringList hosts = m_net->middlerHosts();
+        if (hosts.isEmpty())
+            return trc(QStringLiteral("No middler host is set: the key \"MiddlerHosts\" of the file %1 names them."))
+                .arg(QDir::toNativeSeparators(appIniPath()));
+        return trc(QStringLiteral("No middler host knew where the server is; asked: %1."))
+            .arg(hosts.join(QStringLiteral(", ")));
+    }
+    default:
+        return QString();
+    }
+}
+
 void MainWindow::connectionFailed(const QString &name)
 {
     hideProgress();
+    QString text = trc(QStringLiteral("Cannot connect to project %1")).arg(name);
+    const QString reason = lossText();
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
     stopNetThread(false);
-    showMessage(trc(QStringLiteral("Cannot connect to project %1")).arg(name), 0);
+    showMessage(text, 0);
     setPromoContent(false, QByteArray());
     openPromo();
 }
@@ -189,9 +257,19 @@ void MainWindow::setNetStatus(Enums::NetState state, bool report)
         return;
     hideProgress();
     const QString name = m_net ? m_net->projectName() : projectName;
+    QString text = trc(QStringLiteral("Connection with the project %1 interrupted.")).arg(name);
+    const QString reason = lossText();
+    if (!reason.isEmpty())
+        text += QLatin1Char('\n') + reason;
+    if (!m_fileLossText.isEmpty())
+        text += QLatin1Char('\n') + m_fileLossText;
+    m_fileLossText.clear();
     stopNetThread(true);
     QApplication::alert(this, 0);
-    showMessage(trc(QStringLiteral("Connection with the project %1 interrupted.")).arg(name), 0);
+    const QString unsaved = closeRecordDialogsOnLoss();
+    if (!unsaved.isEmpty())
+        text += QStringLiteral("\n\n") + unsaved;
+    showMessage(text, 0);
     clearOpenForms();
 }
 
@@ -215,11 +293,127 @@ void MainWindow::threadMessage(const QString &text)
     showMessage(text, 0);
 }
 
+void MainWindow::answerLate()
+{
+    // The windows' own overlay may be up already; the text says what is waited for.
+    if (!isProgressShown()) {
+        showProgress(false, false);
+        m_lateOverlay = true;
+    }
+    const QString name = m_net ? m_net->projectName() : projectName;
+    setProgressText(trc(QStringLiteral("Waiting for the server of project %1...")).arg(name));
+}
+
+void MainWindow::hideLateOverlay()
+{
+    if (!m_lateOverlay)
+        return;
+    m_lateOverlay = false;
+    hideProgress();
+}
+
+QString MainWindow::closeRecordDialogsOnLoss()
+{
+    QStringList paragraphs;
+    for (const QPointer<QDialog> &dialog : qAsConst(m_openDialogs)) {
+        auto record = qobject_cast<formModal *>(dialog.data());
+        if (!record)
+            continue;
+        const QStringList values = record->typedValues();
+        const QString key = record->keyFieldText();
+        const omObject *object = getObject(record->objectId());
+        const QString objectName = object ? object->name : QString();
+        QString paragraph;
+        if (record->isWriteUnanswered() && record->currentMode() != FM_Edit && !key.isEmpty() && object) {
+            // Whether the new record reached the server is asked at the next connection.
+            m_unconfirmedSaves.append({projectName, record->objectId(), key});
+            paragraph = trc(QStringLiteral("The record \"%1\" of %2 was being saved when the connection ended: the "
+                                           "next connection to the project tells whether it reached the server."))
+                            .arg(key, objectName);
+        } else if (record->isWriteUnanswered()) {
+            paragraph = trc(QStringLiteral("The record of %1 was being saved when the connection ended: open it "
+                                           "again to see whether the changes reached the server."))
+                            .arg(objectName);
+        } else if (!values.isEmpty()) {
+            paragraph = trc(QStringLiteral("The record dialog of %1 was closed: the values typed were not saved."))
+                            .arg(objectName);
+        } else {
+            continue;
+        }
+        if (!values.isEmpty())
+            paragraph += QStringLiteral("\n- ") + values.join(QStringLiteral("\n- "));
+        paragraphs << paragraph;
+    }
+    return paragraphs.join(QStringLiteral("\n\n"));
+}
+
+void MainWindow::checkUnconfirmedSaves()
+{
+    while (!m_unconfirmedSaves.isEmpty()) {
+        const UnconfirmedSave &save = m_unconfirmedSaves.first();
+        const omObject *object = getObject(save.objectId);
+        const int keyId = omObject::keyFieldId(object);
+        if (save.project != projectName || keyId == -1) {
+            if (save.project != projectName)
+                return;
+            m_unconfirmedSaves.removeFirst();
+            continue;
+        }
+        // A record of the object whose key is the one typed: record id -1 excludes none.
+        const QString item = QStringList{QStringLiteral("0"), QString::number(keyId),
+                                         QString(save.key).replace(QLatin1Char('"'), QLatin1String("\"\""))}
+                                 .join(Req::Pair);
+        const QString request = QStringList{QString::number(save.objectId), QStringLiteral("t%1").arg(save.objectId),
+                                            QString::number(RSC_Unique),
+                                            QStringList{QStringLiteral("-1"), item}.join(Req::Item)}
+                                    .join(Req::Part);
+        m_requester = nullptr;
+        m_requesterKind = RK_None;
+        m_checkingSave = true;
+        sendRequest(RC_ReadModal, request.toUtf8(), true);
+        return;
+    }
+}
+
+void MainWindow::unconfirmedSaveAnswer(const QByteArray &payload)
+{
+    m_checkingSave = false;
+    if (m_unconfirmedSaves.isEmpty())
+        return;
+    const UnconfirmedSave save = m_unconfirmedSaves.takeFirst();
+    const omObject *object = getObject(save.objectId);
+    const QString objectName = object ? object->name : QString();
+    bool found = false;
+    bool answered = false;
+    for (const QString &part : Req::splitDrop(QString::fromUtf8(payload), Req::Batch)) {
+        const QStringList halves = Req::splitKeep(part, Req::Message);
+        const QStringList pieces = Req::splitKeep(halves.value(1), Req::Part);
+        if (halves.size() != 2 || !halves.first().isEmpty() || pieces.size() < 2)
+            continue;
+        answered = true;
+        found = !pieces.at(1).isEmpty();
+    }
+    if (answered) {
+        showMessage(found ? trc(QStringLiteral("The record \"%1\" of %2 reached the server before the connection "
+                                               "ended: it is saved."))
+                                .arg(save.key, objectName)
+                          : trc(QStringLiteral("The record \"%1\" of %2 did not reach the server before the "
+                                               "connection ended: it was not saved."))
+                                .arg(save.key, objectName),
+                    1);
+    }
+    checkUnconfirmedSaves();
+}
+
 void MainWindow::openAuthDialog()
 {
     if (!m_net)
         return;
     auto dialog = new modalLogin(this, m_net->projectName(), m_net->login(), appIniPath());
+    // A login that carried a password was refused: the user is told before typing again.
+    if (m_passwordSent)
+        dialog->setNotice(trc(QStringLiteral("The server refused the login or the password.")));
+    m_loginDialog = dialog;
     connect(dialog, &modalLogin::Login, this, &MainWindow::reLogin);
     connect(dialog, &QDialog::rejected, this, &MainWindow::authCancel);
     dialog->exec();
@@ -233,6 +427,7 @@ void MainWindow::reLogin(const QString &login, const QString &password)
              << m_progress->isAnimating();
     showProgress(false, false);
     setProgressText(trc(QStringLiteral("Connecting to project %1...")).arg(m_net->projectName()));
+    m_passwordSent = true;
     invokeOn(m_net, "setCredentials", Q_ARG(QString, login), Q_ARG(QString, password));
     invokeOn(m_net, "connectToServer");
 }
@@ -483,6 +678,7 @@ void MainWindow::requestNextResource()
     if (m_pendingResources.isEmpty()) {
         hideProgress();
         setNetStatus(NS_Connected, false);
+        checkUnconfirmedSaves();
         return;
     }
     m_currentResource = m_pendingResources.takeFirst();

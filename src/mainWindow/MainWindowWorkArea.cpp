@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QLayoutItem>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace Enums;
@@ -264,6 +265,9 @@ void MainWindow::dlgFinished(int)
         return;
     disconnect(dialog, &QDialog::finished, this, &MainWindow::dlgFinished);
     m_openDialogs.removeOne(dialog);
+    // Change notices held while it was open, once the dialog's own work is done.
+    if (!m_heldNotices.isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::releaseHeldNotices);
 }
 
 void MainWindow::closeOpenDialogs()

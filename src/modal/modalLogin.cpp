@@ -43,11 +43,17 @@ modalLogin::modalLogin(QWidget *parent, const QString &title, const QString &log
     m_login = credentialEdit(QStringLiteral("editLogin"), top);
     m_password = credentialEdit(QStringLiteral("editPassword"), top);
     m_password->setEchoMode(QLineEdit::Password);
-    grid->addWidget(nameLabel, 0, 0);
-    grid->addWidget(m_login, 0, 1);
-    grid->addWidget(passwordLabel, 1, 0);
-    grid->addWidget(m_password, 1, 1);
-    grid->setRowStretch(2, 1);
+    m_notice = new QLabel(top);
+    m_notice->setObjectName(QStringLiteral("label_Notice"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color: rgb(170, 0, 0);"));
+    m_notice->hide();
+    grid->addWidget(m_notice, 0, 0, 1, 2);
+    grid->addWidget(nameLabel, 1, 0);
+    grid->addWidget(m_login, 1, 1);
+    grid->addWidget(passwordLabel, 2, 0);
+    grid->addWidget(m_password, 2, 1);
+    grid->setRowStretch(3, 1);
     layout->addWidget(top, 1);
     layout->addWidget(makeSeparator(this, QStringLiteral("modalCenter")));
     QPushButton *enter = nullptr;
@@ -67,6 +73,16 @@ modalLogin::modalLogin(QWidget *parent, const QString &title, const QString &log
         m_login->setFocus();
     }
     connect(enter, &QPushButton::clicked, this, &modalLogin::enterClicked);
+}
+
+void modalLogin::setNotice(const QString &text)
+{
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+    // The dialog grows by the line, so that no field is squeezed.
+    if (layout())
+        resize(width(), qMax(height(), layout()->hasHeightForWidth() ? layout()->heightForWidth(width())
+                                                                       : sizeHint().height()));
 }
 
 void modalLogin::enterClicked()

@@ -2,6 +2,7 @@
 
 #include "widgets/sizeSavingDialog.h"
 
+class QLabel;
 class QLineEdit;
 
 // Asks for the user name and password with which the program logs in to the server of a remote
@@ -15,6 +16,8 @@ class modalLogin : public sizeSavingDialog
     Q_OBJECT
 public:
     modalLogin(QWidget *parent, const QString &title, const QString &login, const QString &iniPath);
+    // A line above the fields that says why the dialog is asking (hidden while empty).
+    void setNotice(const QString &text);
 
 signals:
     void Login(QString name, QString password);
@@ -25,4 +28,5 @@ private slots:
 private:
     QLineEdit *m_login = nullptr;
     QLineEdit *m_password = nullptr;
+    QLabel *m_notice = nullptr;
 };

@@ -20,11 +20,15 @@ struct netDefaults
     // The wait for the answer of a request sent with the wait flag to begin.
     int requestAnswerLan = 3000;
     int requestAnswerMiddler = 5000;
+    // How long an awaited answer (the login's too) may stay silent once its first wait has passed
+    // before the connection counts as gone; also the longest time the kernel may leave sent bytes
+    // (the keep-alives among them) unacknowledged before it ends the connection.
+    int answerGiveUp = 60000;
     // The keep-alive period, from the moment the login is sent.
     int keepAlive = 45000;
-    // The file connection: connecting, writing one frame, and the answer to one command.
+    // The file connection: connecting, and the silence of a command under way: no byte sent or
+    // received for that long ends it.
     int fileConnect = 3000;
-    int fileWrite = 30000;
     int fileAnswer = 20000;
     // The cloud storage: the existence check of one file (and a thumbnail), its download, and
     // the upload of one file.

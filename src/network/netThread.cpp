@@ -11,6 +11,7 @@
 #include <QDebug>
 #include <QDomDocument>
 #include <QHostAddress>
+#include <QHostInfo>
 #include <QMutexLocker>
 #include <QNetworkProxy>
 #include <QSysInfo>
@@ -19,7 +20,10 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace Enums;
@@ -177,9 +181,9 @@ void netThread::connectSignals(bool on)
 
 QString netThread::middlerAt(int index) const
 {
-    if (index < 0 || index >= m_middlers.size() || !usefulFunctions::instance)
+    if (index < 0 || index >= m_middlers.size())
         return QString();
-    return usefulFunctions::instance->textCipher().decryptText(m_middlers.at(index));
+    return m_middlers.at(index);
 }
 
 QString netThread::nextMiddler()
@@ -190,10 +194,12 @@ QString netThread::nextMiddler()
 
 int netThread::middlerIndexOf(const QHostAddress &sender) const
 {
-    for (int i = 0; i < m_middlers.size(); ++i) {
+    for (auto it = m_middlerAddresses.cbegin(); it != m_middlerAddresses.cend(); ++it) {
         // A dual-stack socket reports an IPv4 sender in its IPv6 form: compare addresses, not texts.
-        if (sender.isEqual(QHostAddress(middlerAt(i)), QHostAddress::TolerantConversion))
-            return i;
+        for (const QHostAddress &address : it.value()) {
+            if (sender.isEqual(address, QHostAddress::TolerantConversion))
+                return it.key();
+        }
     }
     return -1;
 }
@@ -209,11 +215,31 @@ void netThread::lookForServer()
         return;
     qDebug() << "T lookForServer";
     m_stage = 102;
+    m_loss = LR_None;
     const QByteArray question =
         usefulFunctions::hashToXml({{QStringLiteral("S"), projectName()}}).toUtf8();
+    const quint64 search = ++m_search;
     for (int i = 0; i < m_middlers.size(); ++i) {
         const QString host = nextMiddler();
-        sendDatagram(qint8(RC_LookForServer), question, QHostAddress(host), netDefaults::current().middlerPort);
+        const int index = m_middlerIndex;
+        const QHostAddress literal(host);
+        if (!literal.isNull()) {
+            m_middlerAddresses.insert(index, {literal});
+            sendDatagram(qint8(RC_LookForServer), question, literal, netDefaults::current().middlerPort);
+            continue;
+        }
+        // A host name is asked once its addresses are known; the wait for an answer runs meanwhile.
+        QHostInfo::lookupHost(host, this, [this, search, index, question](const QHostInfo &info) {
+            if (m_dying || search != m_search || m_stage != 102)
+                return;
+            if (info.addresses().isEmpty()) {
+                qDebug() << "middler host" << info.hostName() << "not found:" << info.errorString();
+                return;
+            }
+            m_middlerAddresses.insert(index, info.addresses());
+            for (const QHostAddress &address : info.addresses())
+                sendDatagram(qint8(RC_LookForServer), question, address, netDefaults::current().middlerPort);
+        });
     }
     m_middlerTimer->start(netDefaults::current().middlerAnswer);
 }
@@ -223,6 +249,7 @@ void netThread::middlerResponseTimeout()
     m_middlerTimer->stop();
     qDebug() << "middlerResponseTimeout";
     m_stage = -1;
+    setLoss(LR_NotFound);
     emit RequestTimeout();
 }
 
@@ -398,7 +425,9 @@ void netThread::startAttempt(const QString &host, quint16 port, int wait)
     m_attempting = true;
     m_attemptHost = host;
     m_answerTimer->stop();
+    m_answerLate = false;
     m_awaitingLogin = false;
+    m_loss = LR_None;
     m_attemptTimer->start(wait);
     m_tcp->abort();
     m_pending = 0;
@@ -433,10 +462,22 @@ void netThread::tcpConnected()
     m_attempting = false;
     if (!m_viaMiddler)
         setLanAddress(m_attemptHost);
+    // Sent bytes (the keep-alives among them) left unacknowledged for the give-up time end the
+    // connection, as does a silent peer that no longer acknowledges the kernel's own probes.
+    const netDefaults &defaults = netDefaults::current();
+    m_tcp->setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const int descriptor = int(m_tcp->socketDescriptor());
+    const unsigned int userTimeout = unsigned(qMax(1, defaults.answerGiveUp));
+    const int idle = qMax(1, defaults.answerGiveUp / 2000);
+    const int interval = qMax(1, defaults.answerGiveUp / 6000);
+    const int probes = 3;
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_USER_TIMEOUT, &userTimeout, sizeof userTimeout);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(descriptor, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
     sendLogin();
     m_awaitingLogin = true;
-    const netDefaults &defaults = netDefaults::current();
-    m_answerTimer->start(m_viaMiddler ? defaults.loginAnswerMiddler : defaults.loginAnswerLan);
+    awaitAnswer(m_viaMiddler ? defaults.loginAnswerMiddler : defaults.loginAnswerLan);
     if (m_viaMiddler)
         qDebug() << "start heartbit timer with middler" << defaults.keepAlive;
     m_heartbitTimer->start(defaults.keepAlive);
@@ -457,16 +498,39 @@ void netThread::writePacket(RCode code, const QByteArray &payload)
     m_tcp->write(packet.message());
 }
 
+void netThread::awaitAnswer(int firstWait)
+{
+    m_answerLate = false;
+    m_answerTimer->start(firstWait);
+}
+
+void netThread::setLoss(LossReason reason)
+{
+    // The first reason holds: what follows from it (the socket closed by us) is no other cause.
+    int none = LR_None;
+    m_loss.compare_exchange_strong(none, int(reason));
+}
+
 void netThread::answerTimeout()
 {
     if (m_dying)
         return;
+    if (!m_answerLate) {
+        // A slow server is waited for; the windows hear that the answer is late.
+        qDebug() << (m_awaitingLogin ? "T login answer late" : "T request answer late");
+        m_answerLate = true;
+        m_answerTimer->start(netDefaults::current().answerGiveUp);
+        emit AnswerLate();
+        return;
+    }
     if (m_awaitingLogin) {
         m_awaitingLogin = false;
         qDebug() << "emit ConnectTimeout";
     } else {
         qDebug() << "T request timeout";
     }
+    m_answerLate = false;
+    setLoss(LR_Unanswered);
     emit RequestTimeout();
 }
 
@@ -514,8 +578,19 @@ void netThread::preparingToDie()
 
 void netThread::tcpStateChanged(QAbstractSocket::SocketState state)
 {
-    if (!m_dying && state == QAbstractSocket::UnconnectedState)
-        emit SetStatus(NS_Disconnected, m_stage == -1);
+    if (m_dying || state != QAbstractSocket::UnconnectedState)
+        return;
+    switch (m_tcp->error()) {
+    case QAbstractSocket::RemoteHostClosedError:
+        setLoss(LR_Closed);
+        break;
+    case QAbstractSocket::UnknownSocketError:
+        break;
+    default:
+        setLoss(LR_LinkLost);
+        break;
+    }
+    emit SetStatus(NS_Disconnected, m_stage == -1);
 }
 
 void netThread::request(RCode code, QByteArray payload, bool wait)
@@ -528,13 +603,14 @@ void netThread::request(RCode code, QByteArray payload, bool wait)
         return;
     if (m_tcp->state() != QAbstractSocket::ConnectedState) {
         qDebug() << "T request timeout";
+        setLoss(LR_LinkLost);
         emit RequestTimeout();
         return;
     }
-    // The answer must begin within the wait; any data that arrives counts as its beginning.
+    // The answer should begin within the wait; any data that arrives counts as its beginning.
     if (!m_answerTimer->isActive()) {
         const netDefaults &defaults = netDefaults::current();
-        m_answerTimer->start(lanAddress().isEmpty() ? defaults.requestAnswerMiddler : defaults.requestAnswerLan);
+        awaitAnswer(lanAddress().isEmpty() ? defaults.requestAnswerMiddler : defaults.requestAnswerLan);
     }
 }
 
@@ -544,6 +620,7 @@ void netThread::tcpReadyRead()
         return;
     if (m_tcp->bytesAvailable() > 0) {
         m_answerTimer->stop();
+        m_answerLate = false;
         if (m_awaitingLogin) {
             m_awaitingLogin = false;
             m_stage = -1;
@@ -553,8 +630,14 @@ void netThread::tcpReadyRead()
     while (!m_dying) {
         QByteArray body;
         const packet32::Frame frame = packet32::takeFrame(m_tcp, &m_pending, &body);
-        if (frame == packet32::Frame::NeedMore)
+        if (frame == packet32::Frame::NeedMore) {
+            // A message under way must go on arriving: its silence counts from its last bytes.
+            if (m_pending != 0) {
+                m_answerLate = true;
+                m_answerTimer->start(netDefaults::current().answerGiveUp);
+            }
             return;
+        }
         if (frame == packet32::Frame::TooLong) {
             qWarning() << "a message longer than" << packet32::maxSize << "bytes: the connection is given up";
             m_tcp->abort();

@@ -4,6 +4,9 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QHash>
+#include <QHostAddress>
+#include <QList>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -11,7 +14,6 @@
 
 #include <atomic>
 
-class QHostAddress;
 class QTcpSocket;
 class QTimer;
 class QUdpSocket;
@@ -31,7 +33,7 @@ class netThread : public QThread
 {
     Q_OBJECT
 public:
-    // The project's name, the middler entries (enciphered addresses), whether the user wants to be
+    // The project's name, the middler hosts (addresses or host names), whether the user wants to be
     // told of other users' changes, and the local UDP port (0: any free port). The owner connects
     // the signals, then starts the thread, which binds the UDP socket and reports it by Bound.
     netThread(const QString &projectName, const QStringList &middlers, bool notify, int localPort);
@@ -50,6 +52,13 @@ public:
     // Whether the UDP socket is bound; the result of the bind comes as Bound first.
     bool isBound() const { return m_bound.load(); }
 
+    // Why the connection ended, read by the main window when it hears of the end.
+    // LR_NotFound: no middler answered the search for the server.
+    enum LossReason { LR_None = 0, LR_Closed = 1, LR_Unanswered = 2, LR_LinkLost = 3, LR_NotFound = 4 };
+    // The middler hosts asked where the server is, as they were given.
+    QStringList middlerHosts() const { return m_middlers; }
+    LossReason lossReason() const { return LossReason(m_loss.load()); }
+
     // This machine as the server sees it: its host name and the user's login name joined by a
     // backslash.
     static QString localMachineIdentity();
@@ -67,6 +76,9 @@ signals:
     void Message(QString text);
     // The UDP socket was bound, or could not be.
     void Bound(bool bound);
+    // An awaited answer (or the login answer) has not begun within its wait: it is still waited
+    // for, until the server has been silent for the give-up time (then RequestTimeout comes).
+    void AnswerLate();
 
 private slots:
     void lookForServer();
@@ -116,6 +128,9 @@ private:
     void writePacket(Enums::RCode code, const QByteArray &payload);
     void failAttempt(const char *logLine);
     void setLanAddress(const QString &address);
+    // Starts the wait for an answer to begin; its first expiry tells AnswerLate.
+    void awaitAnswer(int firstWait);
+    void setLoss(LossReason reason);
 
     // Read from the main window's thread while the network thread writes them.
     mutable QMutex m_lock;
@@ -131,6 +146,10 @@ private:
     const QString m_machine;
     const QStringList m_middlers;
     int m_middlerIndex = -1;
+    // The addresses of each middler host (by its index) as they were asked.
+    QHash<int, QList<QHostAddress>> m_middlerAddresses;
+    // Counts the searches, so a host name looked up for an earlier one is not asked again.
+    quint64 m_search = 0;
     const int m_localPort;
     std::atomic<bool> m_bound{false};
     ServerInfo m_server;
@@ -138,6 +157,9 @@ private:
     int m_stage = -1;
     quint32 m_pending = 0;
     std::atomic<bool> m_dying{false};
+    std::atomic<int> m_loss{LR_None};
+    // The answer awaited has passed its first wait; the timer now runs for the give-up time.
+    bool m_answerLate = false;
 
     // The connection attempt under way: the addresses still to try, and whether it goes to the
     // middler.

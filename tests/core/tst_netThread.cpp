@@ -27,6 +27,7 @@ public:
     QStringList timeouts;
     QStringList messages;
     QList<bool> bound;
+    int late = 0;
 
     void attach(netThread *thread)
     {
@@ -35,6 +36,7 @@ public:
         connect(thread, SIGNAL(RequestTimeout(QString)), this, SLOT(timeout(QString)));
         connect(thread, &netThread::Message, this, &ThreadRecorder::message);
         connect(thread, &netThread::Bound, this, &ThreadRecorder::boundResult);
+        connect(thread, &netThread::AnswerLate, this, [this]() { ++late; });
     }
     QList<int> codes() const
     {
@@ -111,6 +113,7 @@ void TestNetThread::initTestCase()
     defaults.loginAnswerMiddler = 400;
     defaults.requestAnswerLan = 400;
     defaults.requestAnswerMiddler = 400;
+    defaults.answerGiveUp = 1200;
 }
 
 void TestNetThread::init()
@@ -132,8 +135,6 @@ void TestNetThread::cleanup()
 
 netThread *TestNetThread::makeThread(Enums2::ConnType type, const QString &password, QStringList middlers, int port)
 {
-    for (QString &entry : middlers)
-        entry = m_useful.textCipher().encryptToBase64(entry);
     m_thread = std::make_unique<netThread>("Demo", middlers, true, port);
     m_recorder->attach(m_thread.get());
     m_thread->start();
@@ -373,12 +374,21 @@ void TestNetThread::silenceAndLoss()
     QVERIFY(makeThread(Enums2::CT_LanOnly));
     invoke("lookForServer");
     QVERIFY(loggedIn());
-    // An answer that does not begin in time ends in RequestTimeout; arriving later, it is still read.
-    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.delayMs = 600; });
-    invoke("request", Q_ARG(Enums::RCode, RC_ReadList), Q_ARG(QByteArray, "3||;L||;t3||;3||.0||:3||.5||;100||,57||.-1||;2||,0||;0:5:ASC"),
-           Q_ARG(bool, true));
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->timeouts, QStringList{QString()}, 5000);
+    // An answer that does not begin in time is late, and still waited for: it arrives.
+    const QByteArray list = "3||;L||;t3||;3||.0||:3||.5||;100||,57||.-1||;2||,0||;0:5:ASC";
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.delayMs = 900; });
+    invoke("request", Q_ARG(Enums::RCode, RC_ReadList), Q_ARG(QByteArray, list), Q_ARG(bool, true));
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->late, 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->codes(), (QList<int>{RC_Login, RC_ReadList}), 5000);
+    QVERIFY(m_recorder->timeouts.isEmpty());
+    QCOMPARE(m_thread->lossReason(), netThread::LR_None);
+    // Silent past the give-up time, the server counts as gone.
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.silent = true; });
+    invoke("request", Q_ARG(Enums::RCode, RC_ReadList), Q_ARG(QByteArray, list), Q_ARG(bool, true));
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->timeouts, QStringList{QString()}, 5000);
+    QCOMPARE(m_recorder->late, 2);
+    QCOMPARE(m_thread->lossReason(), netThread::LR_Unanswered);
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.silent = false; });
     // A server that goes away is a loss outside a connection attempt.
     m_server->closeSessions();
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder->statuses.contains(qMakePair(0, true)), 5000);

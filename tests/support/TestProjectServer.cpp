@@ -115,7 +115,7 @@ bool plainName(const QString &name)
 }
 
 // Writes in pieces of the given size, one piece per turn of the event loop.
-void writeSplit(QTcpSocket *socket, const QByteArray &bytes, int pieceSize)
+void writeSplit(QTcpSocket *socket, const QByteArray &bytes, int pieceSize, int pauseMs = 1)
 {
     if (pieceSize <= 0) {
         socket->write(bytes);
@@ -124,7 +124,7 @@ void writeSplit(QTcpSocket *socket, const QByteArray &bytes, int pieceSize)
     QPointer<QTcpSocket> guard(socket);
     auto rest = std::make_shared<QByteArray>(bytes);
     auto step = std::make_shared<std::function<void()>>();
-    *step = [guard, rest, pieceSize, step]() {
+    *step = [guard, rest, pieceSize, pauseMs, step]() {
         if (!guard || rest->isEmpty()) {
             *step = nullptr;
             return;
@@ -132,7 +132,7 @@ void writeSplit(QTcpSocket *socket, const QByteArray &bytes, int pieceSize)
         guard->write(rest->left(pieceSize));
         guard->flush();
         rest->remove(0, pieceSize);
-        QTimer::singleShot(1, guard, [step]() {
+        QTimer::singleShot(qMax(1, pauseMs), guard, [step]() {
             if (*step)
                 (*step)();
         });
@@ -177,6 +177,8 @@ private:
     {
         QPointer<QTcpSocket> socket;
         QByteArray buffer;
+        // A slow reader waits between its reads.
+        bool resting = false;
     };
 
     bool bindTrio(quint16 *port);
@@ -602,7 +604,25 @@ void TestProjectServer::Core::acceptFile()
 
 void TestProjectServer::Core::readFile(FileSession *session)
 {
-    session->buffer.append(session->socket->readAll());
+    const Behaviour slow = behaviour();
+    if (slow.fileReadBytes > 0) {
+        // Takes so many bytes at a time, the kernel's buffers kept small, so that the client
+        // sees its bytes go as slowly as they are read.
+        session->socket->setReadBufferSize(slow.fileReadBytes);
+        session->socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, slow.fileReadBytes);
+        if (session->resting)
+            return;
+        session->buffer.append(session->socket->read(slow.fileReadBytes));
+        session->resting = true;
+        QTimer::singleShot(qMax(1, slow.fileReadPauseMs), this, [this, session]() {
+            if (!m_fileSessions.contains(session) || !session->socket)
+                return;
+            session->resting = false;
+            readFile(session);
+        });
+    } else {
+        session->buffer.append(session->socket->readAll());
+    }
     while (session->buffer.size() >= 12) {
         const quint32 length = u32At(session->buffer, 8);
         if (quint32(session->buffer.size() - 12) < length)
@@ -621,7 +641,7 @@ void TestProjectServer::Core::readFile(FileSession *session)
         if (b.fileSilent)
             continue;
         const QByteArray answer = b.fileRawAnswer.isNull() ? fileFrame(fileAnswer(command)) : b.fileRawAnswer;
-        writeSplit(session->socket, answer, b.fileSplitBytes);
+        writeSplit(session->socket, answer, b.fileSplitBytes, b.filePiecePauseMs);
     }
 }
 

@@ -80,6 +80,11 @@ public:
         QHash<QString, int> uploadStatus;
         bool fileSilent = false;
         int fileSplitBytes = 0;
+        // The pause between two pieces of a split file answer (a slow download).
+        int filePiecePauseMs = 1;
+        // The file port reads at most this many bytes, then pauses (a slow upload; 0: no limit).
+        int fileReadBytes = 0;
+        int fileReadPauseMs = 1;
         // Sent on the file port instead of the answer frame, when set.
         QByteArray fileRawAnswer;
         // The answer to a chat history request (36).

@@ -25,6 +25,7 @@
 #include "widgets/fileChooser.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -95,6 +96,19 @@ private slots:
     void cloudDownloads_data();
     void cloudDownloads();
     void cloudReuploadFailureIsTold();
+    // What a slow or lost link does to what the user typed, sent or waits for.
+    void slowAnswerIsWaitedFor();
+    void recordDialogOnALostConnection_data();
+    void recordDialogOnALostConnection();
+    void noticesWaitForTheDialog();
+    void longTransfersCountFromTheLastBytes();
+    void cancelStopsAnUpload_data();
+    void cancelStopsAnUpload();
+    void loginDialogEndsWithItsConnection();
+    void filesThatCannotTravelSaySo();
+    void middlerHostsFromThePlainKey_data();
+    void middlerHostsFromThePlainKey();
+    void freshStartShowsNoStatusButton();
 
 private:
     // Writes the connection "Demo" with this stored password and connection type.
@@ -109,6 +123,13 @@ private:
     usefulFunctions m_useful;
     // The names of the clients as the sqlite3 shell reads them from the server's base.
     QStringList m_clients;
+    // Gives the server's accounts a file field "Scan", and its column in the server's base.
+    void addAccountFileField();
+    // Connects "Demo" over the LAN with the accounts' file field on both sides; null when the
+    // connection did not come.
+    MainWindow *connectWithAccountFiles();
+    // A new account's record dialog of the window, as its record window opens it.
+    formModal *makeAccountDialog(MainWindow *window);
     // The objects and forms in the structure's display order: one tool button each.
     int m_visibleIds = 0;
     QTemporaryDir m_base;
@@ -149,6 +170,7 @@ void TestRemoteProject::initTestCase()
     defaults.loginAnswerMiddler = 400;
     defaults.requestAnswerLan = 1500;
     defaults.requestAnswerMiddler = 1500;
+    defaults.answerGiveUp = 1500;
 
     // Two resources on the server, with times of their own.
     QVERIFY(QDir(m_files.path()).mkpath("_resource"));
@@ -247,10 +269,17 @@ void TestRemoteProject::refusedPasswordAsksForCredentials()
     DialogAnswerer answerer;
     QString title;
     QString prefilled;
+    QString notice;
     answerer.answerWith([&](QWidget *dialog) {
         QCOMPARE(dialog->objectName(), QString("modalLogin"));
         title = dialog->windowTitle();
         prefilled = dialog->findChild<QLineEdit *>("editLogin")->text();
+        // The stored password was refused, and the dialog says so.
+        auto label = dialog->findChild<QLabel *>("label_Notice");
+        notice = label && label->isVisible() ? label->text() : QString();
+        const QString folder = qEnvironmentVariable("VEXA_GRAB_DIR");
+        if (!folder.isEmpty())
+            dialog->grab().save(folder + "/modalLogin_refused.png");
         dialog->findChild<QLineEdit *>("editPassword")->setText("Zq9-secret");
         dialog->findChild<QPushButton *>("ctrl_Enter")->click();
     });
@@ -258,6 +287,7 @@ void TestRemoteProject::refusedPasswordAsksForCredentials()
     QCOMPARE(answerer.answered(), 1);
     QCOMPARE(title, QString("Demo"));
     QCOMPARE(prefilled, QString("anna"));
+    QCOMPARE(notice, QString("The server refused the login or the password."));
     const QString machine = netThread::localMachineIdentity();
     QCOMPARE(logins(), (QList<QByteArray>{("anna:Wr0ng-pass:" + machine + ":0").toUtf8(),
                                           ("anna:Zq9-secret:" + machine + ":1").toUtf8()}));
@@ -403,8 +433,10 @@ void TestRemoteProject::refusals()
     answerer.clickButton("OK");
     window->LoadProject("Demo");
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{message}, 5000);
-    // The credentials are forgotten: a new login would not use them.
-    QTRY_VERIFY(window->networkThread() == nullptr || window->networkThread()->login().isEmpty());
+    // The connection ends: no place of the server stays held, no keep-alive goes out.
+    QTRY_VERIFY(window->networkThread() == nullptr);
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 0, 5000);
+    QVERIFY(m_server->receivedCodes().contains(RC_Disconnect));
     QTRY_VERIFY(!window->isProgressShown());
     QVERIFY(window->promoPage()->isVisible());
 }
@@ -430,8 +462,10 @@ void TestRemoteProject::endsOfAConnection_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("disconnected by the server")
         << "disconnect" << "You are disconnected from the server\nMaintenance at noon";
-    QTest::newRow("server gone") << "close" << "Connection with the project Demo interrupted.";
-    QTest::newRow("server silent") << "silent" << "Connection with the project Demo interrupted.";
+    QTest::newRow("server gone") << "close"
+                                 << "Connection with the project Demo interrupted.\nThe server closed the connection.";
+    QTest::newRow("server silent") << "silent"
+                                   << "Connection with the project Demo interrupted.\nThe server stopped answering.";
 }
 
 void TestRemoteProject::endsOfAConnection()
@@ -486,7 +520,9 @@ void TestRemoteProject::killedServerEndsTheConnection()
     server.kill();
     QVERIFY(server.waitForFinished(5000));
     QCOMPARE(server.exitStatus(), QProcess::CrashExit);
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Connection with the project Demo interrupted."}, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(),
+                              QStringList{"Connection with the project Demo interrupted.\nThe server closed the connection."},
+                              8000);
     QVERIFY(!window->networkThread());
     QCOMPARE(window->projectType(), -1);
     QVERIFY(window->promoPage()->isVisible());
@@ -717,7 +753,9 @@ void TestRemoteProject::filePortNamesThatAreNoFileName()
     DialogAnswerer answerer;
     answerer.clickButton("OK");
     window->DownloadFiles(&records, {"ok.txt"}, false, false);
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Connection with the project Demo interrupted."}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(),
+                              QStringList{"Connection with the project Demo interrupted.\nThe file ok.txt was not received."},
+                              5000);
 }
 
 void TestRemoteProject::filePortSilenceLosesTheLink()
@@ -731,7 +769,9 @@ void TestRemoteProject::filePortSilenceLosesTheLink()
     answerer.clickButton("OK");
     TransferRequester records("formSdi_3");
     window->DownloadFiles(&records, {"a.bin"}, false, false);
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Connection with the project Demo interrupted."}, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(),
+                              QStringList{"Connection with the project Demo interrupted.\nThe file a.bin was not received."},
+                              5000);
     netDefaults::current().fileAnswer = 20000;
     QVERIFY(records.ready.isEmpty());
     QVERIFY(!window->networkThread());
@@ -751,17 +791,8 @@ void TestRemoteProject::recordDialogFilesOverTheFilePort_data()
 void TestRemoteProject::recordDialogFilesOverTheFilePort()
 {
     QFETCH(bool, silent);
-    // Accounts get a file field on both sides, and its column in the server's base.
-    for (omObject *object : m_fixture.objects()) {
-        if (object->id == 2 && !object->fieldById(5))
-            object->fields.append(omField::createField(FFT_File, 5, "Scan"));
-    }
-    if (!m_fixture.shell("SELECT f5 FROM t2 LIMIT 0;").error.isEmpty())
-        QCOMPARE(m_fixture.shell("ALTER TABLE t2 ADD COLUMN f5 TEXT;").exitCode, 0);
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
-    window->getObject(2)->fields.append(omField::createField(FFT_File, 5, "Scan"));
+    MainWindow *window = connectWithAccountFiles();
+    QVERIFY(window);
     QTemporaryDir sources;
     const QString picked = sources.path() + "/scan.txt";
     putFile(picked, "scanned page");
@@ -774,12 +805,8 @@ void TestRemoteProject::recordDialogFilesOverTheFilePort()
 
     DialogAnswerer answerer;
     answerer.clickButton("OK");
-    QPointer<formModal> dialog = new formModal(window, -1, 2, {1}, 1, false, false);
-    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), window,
-            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    QPointer<formModal> dialog = makeAccountDialog(window);
     QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
-    dialog->initForm(-1, false, true, true);
-    dialog->LoadData();
     auto name = dialog->findChild<QLineEdit *>("edit_0");
     auto editor = dialog->findChild<ctrlFile *>("ctrlFile_1");
     QVERIFY(name && editor);
@@ -909,6 +936,418 @@ void TestRemoteProject::cloudReuploadFailureIsTold()
     QTRY_VERIFY(!window->isProgressShown());
     window->yandexUploadFile(sources.path() + "/gone.txt");
     QCOMPARE(answerer.seenTexts().last(), QString("Failed to update file gone.txt"));
+}
+
+void TestRemoteProject::addAccountFileField()
+{
+    for (omObject *object : m_fixture.objects()) {
+        if (object->id == 2 && !object->fieldById(5))
+            object->fields.append(omField::createField(FFT_File, 5, "Scan"));
+    }
+    if (!m_fixture.shell("SELECT f5 FROM t2 LIMIT 0;").error.isEmpty())
+        QCOMPARE(m_fixture.shell("ALTER TABLE t2 ADD COLUMN f5 TEXT;").exitCode, 0);
+}
+
+MainWindow *TestRemoteProject::connectWithAccountFiles()
+{
+    addAccountFileField();
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    if (!connectDemo(window))
+        return nullptr;
+    window->getObject(2)->fields.append(omField::createField(FFT_File, 5, "Scan"));
+    return window;
+}
+
+formModal *TestRemoteProject::makeAccountDialog(MainWindow *window)
+{
+    auto dialog = new formModal(window, -1, 2, {1}, 1, false, false);
+    connect(dialog, &formModal::RequestData, window, qOverload<Enums::RCode, QByteArray, bool>(&MainWindow::sendRequest));
+    dialog->initForm(-1, false, true, true);
+    dialog->LoadData();
+    return dialog;
+}
+
+// A server that answers after a few seconds is waited for with the overlay saying so; the
+// connection stays.
+void TestRemoteProject::slowAnswerIsWaitedFor()
+{
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    netDefaults &defaults = netDefaults::current();
+    const netDefaults usual = defaults;
+    defaults.requestAnswerLan = 200;
+    defaults.answerGiveUp = 5000;
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.delayMs = 1500; });
+    DialogAnswerer answerer;
+    window->findChild<QToolButton *>("tool_3")->click();
+    auto records = window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(records);
+    QTRY_COMPARE_WITH_TIMEOUT(window->progressOverlay()->labelText(),
+                              QString("Waiting for the server of project Demo..."), 3000);
+    QVERIFY(window->isProgressShown());
+    QTRY_COMPARE_WITH_TIMEOUT(records->list()->table()->rowCount(), m_clients.size(), 8000);
+    defaults = usual;
+    QCOMPARE(window->netState(), int(NS_Connected));
+    QVERIFY(window->networkThread());
+    QTRY_VERIFY(!window->isProgressShown());
+    QCOMPARE(answerer.seenTexts(), QStringList());
+}
+
+void TestRemoteProject::recordDialogOnALostConnection_data()
+{
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("typed, not saved")
+        << false << "Call the bank"
+        << "Connection with the project Demo interrupted.\nThe server closed the connection.\n\n"
+           "The record dialog of Notes was closed: the values typed were not saved.\n- Text: Call the bank";
+    QTest::newRow("the save under way reached the server")
+        << true << "Pay the rent"
+        << "Connection with the project Demo interrupted.\nThe server closed the connection.\n\n"
+           "The record \"Pay the rent\" of Notes was being saved when the connection ended: the next connection "
+           "to the project tells whether it reached the server.\n- Text: Pay the rent";
+}
+
+// The connection ends while a record dialog holds typed values: the box that tells of the loss
+// names them; a save under way is looked for at the next connection, and the user is told.
+void TestRemoteProject::recordDialogOnALostConnection()
+{
+    QFETCH(bool, saving);
+    QFETCH(QString, text);
+    QFETCH(QString, told);
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    window->findChild<QToolButton *>("tool_22")->click();
+    auto records = window->findChild<formSdi *>("formSdi_22");
+    QVERIFY(records);
+    QTRY_VERIFY(!window->isProgressShown());
+    if (saving)
+        m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.delayMs = 4000; });
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit *>("edit_0"), text);
+        if (saving) {
+            dialog->findChild<QPushButton *>("ctrl_Save")->click();
+            QTRY_VERIFY(m_server->receivedCodes().contains(RC_Add_Copy));
+        }
+        // The dialog stays open; the loss closes it.
+        m_server->closeSessions();
+    });
+    answerer.clickButton("OK");
+    records->findChild<QPushButton *>("btn_Create")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts().size(), 2, 8000);
+    QCOMPARE(answerer.seenTexts().last(), told);
+    QVERIFY(!window->networkThread());
+    if (!saving)
+        return;
+    // The record had reached the server's base; the next connection says so.
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.delayMs = 0; });
+    QCOMPARE(m_fixture.shell("SELECT count(*) FROM t22 WHERE f1 = '" + text + "';").output.trimmed(), QString("1"));
+    answerer.clickButton("OK");
+    QVERIFY(connectDemo(window));
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts().size(), 3, 5000);
+    QCOMPARE(answerer.seenTexts().last(),
+             "The record \"" + text + "\" of Notes reached the server before the connection ended: it is saved.");
+}
+
+// A change notice that comes while a record dialog is open is shown, and the list reloaded, once
+// the dialog closes; a record another user deleted meanwhile is not saved, and the dialog says why.
+void TestRemoteProject::noticesWaitForTheDialog()
+{
+    QCOMPARE(m_fixture.shell("INSERT INTO t22 (f1) VALUES ('Gone soon');").exitCode, 0);
+    const QString id = m_fixture.shell("SELECT max(f0) FROM t22;").output.trimmed();
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    window->findChild<QToolButton *>("tool_22")->click();
+    auto records = window->findChild<formSdi *>("formSdi_22");
+    QVERIFY(records);
+    QTableWidget *table = records->list()->table();
+    QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0, 5000);
+    int row = -1;
+    for (int i = 0; i < table->rowCount(); ++i) {
+        if (table->item(i, 0) && table->item(i, 0)->text() == "Gone soon")
+            row = i;
+    }
+    QVERIFY(row >= 0);
+    table->selectRow(row);
+    QTRY_VERIFY(!window->isProgressShown());
+    QPushButton *edit = nullptr;
+    for (QPushButton *button : records->findChildren<QPushButton *>()) {
+        if (button->objectName().startsWith("btn_Edit") && button->isVisible())
+            edit = button;
+    }
+    QVERIFY(edit);
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        auto name = dialog->findChild<QLineEdit *>("edit_0");
+        QTRY_COMPARE_WITH_TIMEOUT(name->text(), QString("Gone soon"), 5000);
+        // Another user deletes the record, and the server tells; the notice comes before the
+        // answer to the save.
+        QCOMPARE(m_fixture.shell("DELETE FROM t22 WHERE f0 = " + id + ";").exitCode, 0);
+        m_server->push(RC_Notify, "11||;Gone soon||;ivan");
+        QTest::keyClicks(name, " twice");
+        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+    });
+    answerer.clickButton("OK");
+    answerer.answerWith([](QWidget *dialog) { dialog->findChild<QPushButton *>("ctrl_Cancel")->click(); });
+    answerer.clickButton("OK");
+    const int listReads = m_server->receivedCodes().count(RC_ReadList);
+    edit->click();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts().size(), 4, 8000);
+    QStringList texts = answerer.seenTexts();
+    texts.removeAll(QString());
+    QCOMPARE(texts, (QStringList{"The record was not saved: it no longer exists, another user may have deleted it.",
+                                 "Record \"Gone soon\" deleted by user ivan."}));
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->receivedCodes().count(RC_ReadList) > listReads, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0, 5000);
+    for (int i = 0; i < table->rowCount(); ++i)
+        QVERIFY(table->item(i, 0)->text() != "Gone soon");
+}
+
+// A download that arrives in pieces and an upload the server reads slowly both take longer than
+// the file port's wait, with bytes moving all the time: they finish, showing their progress.
+void TestRemoteProject::longTransfersCountFromTheLastBytes()
+{
+    QByteArray big(1024 * 1024, '\0');
+    for (int i = 0; i < big.size(); ++i)
+        big[i] = char(i * 13);
+    putFile(m_files.path() + "/_files/long.bin", big);
+    MainWindow *window = connectWithAccountFiles();
+    QVERIFY(window);
+    const int fileAnswer = netDefaults::current().fileAnswer;
+    netDefaults::current().fileAnswer = 300;
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
+        b.fileSplitBytes = 64 * 1024;
+        b.filePiecePauseMs = 60;
+        b.fileReadBytes = 64 * 1024;
+        b.fileReadPauseMs = 60;
+    });
+    DialogAnswerer answerer;
+    TransferRequester records("formSdi_2");
+    QElapsedTimer clock;
+    clock.start();
+    window->DownloadFiles(&records, {"long.bin"}, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(window->progressOverlay()->labelText().endsWith(" of 1024 KB"), 5000);
+    QVERIFY(window->progressOverlay()->labelText().startsWith("Receiving file long.bin: "));
+    QTRY_COMPARE_WITH_TIMEOUT(records.ready.size(), 1, 10000);
+    QVERIFY(clock.elapsed() > 300);
+    QCOMPARE(fileBytes(m_base.path() + "/Project/Demo/_files/long.bin"), big);
+
+    // The upload goes through the record dialog's Save.
+    QTemporaryDir sources;
+    const QString picked = sources.path() + "/upload.bin";
+    putFile(picked, big + big);
+    fileChooser::setAnswerer([&picked](fileChooser::Request &) { return QStringList{picked}; });
+    QPointer<formModal> dialog = makeAccountDialog(window);
+    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    QTest::keyClicks(dialog->findChild<QLineEdit *>("edit_0"), "Long upload");
+    dialog->findChild<ctrlFile *>("ctrlFile_1")->findChild<QPushButton *>("obj_Add")->click();
+    clock.restart();
+    dialog->findChild<QPushButton *>("ctrl_Save")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window->progressOverlay()->labelText().startsWith("Sending file upload.bin: "), 5000);
+    QVERIFY(window->progressOverlay()->labelText().endsWith(" of 2049 KB"));
+    QTRY_COMPARE_WITH_TIMEOUT(updated.size(), 1, 15000);
+    QVERIFY(clock.elapsed() > 300);
+    netDefaults::current().fileAnswer = fileAnswer;
+    fileChooser::setAnswerer(fileChooser::Answerer());
+    QCOMPARE(fileBytes(m_files.path() + "/_files/upload.bin"), big + big);
+    QCOMPARE(m_fixture.shell("SELECT f5 FROM t2 WHERE f1 = 'Long upload';").output.trimmed(), QString("upload.bin"));
+    QCOMPARE(answerer.seenTexts(), QStringList());
+    QCOMPARE(window->netState(), int(NS_Connected));
+    delete dialog;
+}
+
+void TestRemoteProject::cancelStopsAnUpload_data()
+{
+    QTest::addColumn<bool>("escape");
+    QTest::newRow("the overlay's Cancel") << false;
+    QTest::newRow("Escape") << true;
+}
+
+// Cancel during an upload stops it: the overlays go, the dialog keeps its values (or closes on
+// Escape), no record is written and the connection stays.
+void TestRemoteProject::cancelStopsAnUpload()
+{
+    QFETCH(bool, escape);
+    MainWindow *window = connectWithAccountFiles();
+    QVERIFY(window);
+    // The server takes 4 KB every 50 ms: the upload would take minutes.
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
+        b.fileReadBytes = 4096;
+        b.fileReadPauseMs = 50;
+    });
+    QTemporaryDir sources;
+    const QString picked = sources.path() + "/slow.bin";
+    putFile(picked, QByteArray(4 * 1024 * 1024, 'x'));
+    fileChooser::setAnswerer([&picked](fileChooser::Request &) { return QStringList{picked}; });
+    DialogAnswerer answerer;
+    QPointer<formModal> dialog = makeAccountDialog(window);
+    answerer.leaveAlone(dialog);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    QTest::keyClicks(dialog->findChild<QLineEdit *>("edit_0"), "Never sent");
+    dialog->findChild<ctrlFile *>("ctrlFile_1")->findChild<QPushButton *>("obj_Add")->click();
+    dialog->findChild<QPushButton *>("ctrl_Save")->click();
+    QTRY_VERIFY_WITH_TIMEOUT(window->progressOverlay()->labelText().startsWith("Sending file slow.bin: "), 5000);
+    auto overlay = dialog->findChild<panelProgress *>();
+    QVERIFY(overlay && overlay->isCancelShown());
+    const QString folder = qEnvironmentVariable("VEXA_GRAB_DIR");
+    if (!folder.isEmpty())
+        dialog->grab().save(folder + "/formModal_uploading.png");
+    if (escape)
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    else
+        overlay->findChild<QPushButton *>("btnCancel")->click();
+    QTRY_VERIFY(!window->isProgressShown());
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.fileReadBytes = 0; });
+    fileChooser::setAnswerer(fileChooser::Answerer());
+    QCOMPARE(window->netState(), int(NS_Connected));
+    QVERIFY(window->networkThread());
+    QCOMPARE(answerer.seenTexts(), QStringList());
+    QCOMPARE(m_fixture.shell("SELECT count(*) FROM t2 WHERE f1 = 'Never sent';").output.trimmed(), QString("0"));
+    if (escape) {
+        QTRY_VERIFY(!dialog || !dialog->isVisible());
+    } else {
+        QVERIFY(dialog && dialog->isVisible());
+        QTRY_VERIFY(!overlay->isVisible());
+        QVERIFY(dialog->findChild<QPushButton *>("ctrl_Save")->isEnabled());
+        QCOMPARE(dialog->findChild<QLineEdit *>("edit_0")->text(), QString("Never sent"));
+    }
+    delete dialog;
+    // The connection still carries requests.
+    window->findChild<QToolButton *>("tool_3")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(window->findChild<formSdi *>("formSdi_3")->list()->table()->rowCount(),
+                              m_clients.size(), 5000);
+}
+
+// A login dialog over a connection that ends closes with it, and the box says why.
+void TestRemoteProject::loginDialogEndsWithItsConnection()
+{
+    writeConnection("wrong");
+    MainWindow *window = makeWindow();
+    DialogAnswerer answerer;
+    QPointer<QWidget> login;
+    answerer.answerWith([&](QWidget *dialog) {
+        login = dialog;
+        m_server->closeSessions();
+    });
+    answerer.clickButton("OK");
+    window->LoadProject("Demo");
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts().size(), 2, 8000);
+    QCOMPARE(answerer.seenTitles().first(), QString("Demo"));
+    QCOMPARE(answerer.seenTexts().last(), QString("Cannot connect to project Demo\nThe server closed the connection."));
+    QTRY_VERIFY(!login || !login->isVisible());
+    QVERIFY(!window->networkThread());
+    QVERIFY(window->promoPage()->isVisible());
+    QCOMPARE(logins().size(), 1);
+}
+
+// Through a middler the file port cannot be reached: the record dialog's File field and the
+// card say so, and show the name the record holds.
+void TestRemoteProject::filesThatCannotTravelSaySo()
+{
+    addAccountFileField();
+    QCOMPARE(m_fixture.shell("UPDATE t2 SET f5 = 'scan.pdf';").exitCode, 0);
+    writeConnection("secret", 1);
+    m_server->setMiddler(0, Mode::Answer, m_server->serverInfo(false, true));
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    QVERIFY(window->worksOverInternet());
+    window->getObject(2)->fields.append(omField::createField(FFT_File, 5, "Scan"));
+    window->findChild<QToolButton *>("tool_2")->click();
+    auto records = window->findChild<formSdi *>("formSdi_2");
+    QVERIFY(records);
+    QTRY_VERIFY_WITH_TIMEOUT(records->list()->table()->rowCount() > 0, 5000);
+    records->list()->table()->selectRow(0);
+    QLabel *note = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(!records->findChildren<QLabel *>(QRegularExpression("^fileNote_")).isEmpty(), 5000);
+    note = records->findChildren<QLabel *>(QRegularExpression("^fileNote_")).first();
+    QCOMPARE(note->text(), QString("Files cannot travel over this connection."));
+    QVERIFY(note->isVisible());
+    auto line = records->findChild<QLineEdit *>("line_" + note->objectName().mid(QString("fileNote_").size()));
+    QVERIFY(line);
+    QTRY_COMPARE_WITH_TIMEOUT(line->text(), QString("scan.pdf"), 5000);
+    const QString folder = qEnvironmentVariable("VEXA_GRAB_DIR");
+    if (!folder.isEmpty())
+        records->grab().save(folder + "/formSdi_filesOverMiddler.png");
+
+    DialogAnswerer answerer;
+    bool told = false;
+    bool addable = true;
+    answerer.answerWith([&](QWidget *dialog) {
+        auto editor = dialog->findChild<ctrlFile *>("ctrlFile_1");
+        QVERIFY(editor);
+        auto label = editor->findChild<QLabel *>("label_NoTransfer");
+        told = label && label->isVisible() && label->text() == "Files cannot travel over this connection.";
+        addable = editor->findChild<QPushButton *>("obj_Add")->isVisible();
+        if (!folder.isEmpty())
+            dialog->grab().save(folder + "/formModal_filesOverMiddler.png");
+        dialog->findChild<QPushButton *>("ctrl_Cancel")->click();
+    });
+    records->findChild<QPushButton *>("btn_Create")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.answered(), 1, 5000);
+    QVERIFY(told);
+    QVERIFY(!addable);
+    QCOMPARE(m_fixture.shell("UPDATE t2 SET f5 = NULL;").exitCode, 0);
+}
+
+void TestRemoteProject::middlerHostsFromThePlainKey_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("plain hosts, the enciphered key gone") << "127.0.0.3, 127.0.0.2" << true << "";
+    QTest::newRow("no middler answers")
+        << "127.0.0.2,127.0.0.3" << false
+        << "Cannot connect to project Demo\nNo middler host knew where the server is; asked: 127.0.0.2, 127.0.0.3.";
+}
+
+// The middler hosts come from a plain key of the application ini; a server that none of them
+// knows is reported with the hosts that were asked.
+void TestRemoteProject::middlerHostsFromThePlainKey()
+{
+    QFETCH(QString, plain);
+    QFETCH(bool, answer);
+    QFETCH(QString, message);
+    {
+        const auto ini = openIniFile(MainWindow::appIniPath());
+        ini->remove("MH");
+    }
+    QFile ini(MainWindow::appIniPath());
+    QVERIFY(ini.open(QIODevice::Append));
+    ini.write("MiddlerHosts=" + plain.toUtf8() + "\n");
+    ini.close();
+    for (int i = 0; i < 3; ++i)
+        m_server->setMiddler(i, answer && i == 0 ? Mode::Answer : Mode::Silent, m_server->serverInfo(true, true));
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QCOMPARE(window->middlers().size(), 2);
+    if (answer) {
+        QVERIFY(connectDemo(window));
+        return;
+    }
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    window->LoadProject("Demo");
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{message}, 5000);
+}
+
+// A fresh start shows no status button before any connection; the remote project dialog shows
+// its comments whole.
+void TestRemoteProject::freshStartShowsNoStatusButton()
+{
+    MainWindow *window = makeWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(!window->statusButton()->isVisible());
+    QVERIFY(!window->chatButton()->isVisible());
+    const QString folder = qEnvironmentVariable("VEXA_GRAB_DIR");
+    if (!folder.isEmpty())
+        window->grab().save(folder + "/mainWindow_freshStart.png");
 }
 
 VEXA_TEST_MAIN(TestRemoteProject)
