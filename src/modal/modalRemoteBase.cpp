@@ -22,8 +22,11 @@ modalRemoteBase::modalRemoteBase(QWidget *parent, const QStringList &takenNames,
     setObjectName(QStringLiteral("modalRemoteBase"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(trc(QStringLiteral("Remote project")));
-    resize(326, 308);
     buildForm();
+    // The wrapped comments get the lines they need at the first width, in every language.
+    const int width = 326;
+    resize(width, qMax(308, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width)
+                                                          : layout()->totalSizeHint().height()));
     restoreSize(iniPath, false, false);
     m_tabs->setCurrentIndex(0);
     m_name->setFocus();

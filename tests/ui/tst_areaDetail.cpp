@@ -50,6 +50,7 @@ private slots:
     void recordButtons();
     void goesToLinkedRecords();
     void filesOfAProjectServedHere();
+    void fileWithoutAProgramSaysWhereItIs();
     void namesThatAreNoFileNameTouchNothing();
     void filesOfARemoteProject();
     void watchedFileSavedByRenameIsWatchedAgain();
@@ -356,6 +357,28 @@ void TestAreaDetail::filesOfAProjectServedHere()
     detail->fileDoubleClicked(list->item(0));
     QCOMPARE(opener.opened, QStringList{filesFolder() + "/photo.png"});
     QVERIFY(detail->watcher()->files().isEmpty());
+}
+
+// A double click on a file that no program of the desktop shows tells where the file is.
+void TestAreaDetail::fileWithoutAProgramSaysWhereItIs()
+{
+    extendClients();
+    QVERIFY(QDir().mkpath(filesFolder()));
+    QFile file(filesFolder() + "/notes.xyz");
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("notes");
+    file.close();
+    std::unique_ptr<areaDetail> detail(makeDetail());
+    detail->FillData(answer(detail.get(), {{36, "notes.xyz"}, {37, ""}, {38, ""}}));
+    QListWidget *list = detail->fileList(1);
+    FileOpenerRecorder opener;
+    opener.result = false;
+    DialogAnswerer answerer;
+    answerer.finishWith(0);
+    emit list->itemDoubleClicked(list->item(0));
+    QCOMPARE(opener.opened, QStringList{filesFolder() + "/notes.xyz"});
+    QCOMPARE(answerer.seenTexts(), QStringList{"No program on this computer can show the file \"notes.xyz\". It is in the folder "
+                                               + QDir::toNativeSeparators(filesFolder()) + "."});
 }
 
 void TestAreaDetail::namesThatAreNoFileNameTouchNothing()

@@ -50,6 +50,8 @@ private slots:
     void chatMessages();
     void chatUsers();
     void grabs();
+    void connectionDialogShowsItsCommentsWhole_data();
+    void connectionDialogShowsItsCommentsWhole();
 
 private:
     template <class T>
@@ -475,6 +477,36 @@ void TestRemoteDialogs::grabs()
         connection->grab().save(folder + "/modalRemoteBase_connection.png");
     login->reject();
     connection->reject();
+}
+
+void TestRemoteDialogs::connectionDialogShowsItsCommentsWhole_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Polish") << "pl";
+}
+
+// At its first size the dialog gives every wrapped comment the lines it needs.
+void TestRemoteDialogs::connectionDialogShowsItsCommentsWhole()
+{
+    QFETCH(QString, language);
+    CurrentLanguage current(language);
+    QFile::remove(MainWindow::appIniPath());
+    auto dialog = new modalRemoteBase(m_window, {}, MainWindow::appIniPath(), false);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    int wrapped = 0;
+    for (const QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (!label->isVisible() || !label->wordWrap())
+            continue;
+        ++wrapped;
+        QVERIFY2(label->height() >= label->heightForWidth(label->width()), qPrintable(label->text()));
+    }
+    QCOMPARE(wrapped, 2);
+    const QString folder = qEnvironmentVariable("VEXA_GRAB_DIR");
+    if (!folder.isEmpty())
+        dialog->grab().save(folder + "/modalRemoteBase_" + language + ".png");
+    dialog->reject();
 }
 
 VEXA_TEST_MAIN(TestRemoteDialogs)
