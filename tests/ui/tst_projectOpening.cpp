@@ -48,6 +48,8 @@ private:
     MainWindow *makeWindow(const QString &lastProject);
     void writeProjectIni(const QString &text);
     QAction *projectEntry(MainWindow *window, const QString &name) const;
+    // The message of a project whose server no middler could be asked about.
+    QString unreachedText() const;
 
     QTemporaryDir m_base;
     ProjectFixture *m_fixture = nullptr;
@@ -255,10 +257,16 @@ void TestProjectOpening::sharedProjectHeldElsewhereIsReachedThroughTheServer()
     window->Init(QString());
     QVERIFY(catcher.contains("DB NOT LOADED, TRYING TO CONNECT..."));
     // No middler is configured: the search for the server ends without an answer.
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Cannot connect to project " + m_fixture->projectName()},
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{unreachedText()},
                               5000);
     QCOMPARE(window->projectType(), -1);
     QVERIFY(window->promoPage()->isVisible());
+}
+
+QString TestProjectOpening::unreachedText() const
+{
+    return "Cannot connect to project " + m_fixture->projectName()
+           + "\nNo middler host is set: the key \"MiddlerHosts\" of the file " + MainWindow::appIniPath() + " names them.";
 }
 
 void TestProjectOpening::remoteProjectWithoutMiddlersCannotBeConnected()
@@ -269,7 +277,7 @@ void TestProjectOpening::remoteProjectWithoutMiddlersCannotBeConnected()
     answerer.clickButton("OK");
     window->Init(QString());
     QVERIFY(window->networkThread());
-    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{"Cannot connect to project " + m_fixture->projectName()},
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{unreachedText()},
                               5000);
     QVERIFY(!window->networkThread());
     QCOMPARE(window->projectType(), -1);
