@@ -806,7 +806,7 @@ void TestRemoteProject::recordDialogFilesOverTheFilePort()
     DialogAnswerer answerer;
     answerer.clickButton("OK");
     QPointer<formModal> dialog = makeAccountDialog(window);
-    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    QSignalSpy updated(dialog.data(), &formModal::UpdateCaller);
     auto name = dialog->findChild<QLineEdit *>("edit_0");
     auto editor = dialog->findChild<ctrlFile *>("ctrlFile_1");
     QVERIFY(name && editor);
@@ -1144,7 +1144,7 @@ void TestRemoteProject::longTransfersCountFromTheLastBytes()
     putFile(picked, big + big);
     fileChooser::setAnswerer([&picked](fileChooser::Request &) { return QStringList{picked}; });
     QPointer<formModal> dialog = makeAccountDialog(window);
-    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    QSignalSpy updated(dialog.data(), &formModal::UpdateCaller);
     QTest::keyClicks(dialog->findChild<QLineEdit *>("edit_0"), "Long upload");
     dialog->findChild<ctrlFile *>("ctrlFile_1")->findChild<QPushButton *>("obj_Add")->click();
     clock.restart();
