@@ -1,6 +1,7 @@
 #include "GermPaths.h"
 
 #include "GermHost.h"
+#include "OM/field/omField.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "dbHelper.h"
@@ -108,6 +109,7 @@ bool GermPaths::addSteps(const QStringList &steps, const QString &innerSeparator
         return false;
     QVector<Step> path;
     int firstObject = -1;
+    bool columnless = false;
     for (int i = 0; i < steps.size(); ++i) {
         const QStringList pieces = innerSeparator == Req::SubValue ? Req::splitDrop(steps.at(i), innerSeparator)
                                                                    : Req::splitKeep(steps.at(i), innerSeparator);
@@ -121,10 +123,15 @@ bool GermPaths::addSteps(const QStringList &steps, const QString &innerSeparator
         Req::readId(pieces.at(0), &objectId);
         if (i == 0)
             firstObject = objectId;
+        const omObject *owner = objectId > 0 ? m_host->getObject(objectId) : nullptr;
+        const omField *field = owner ? owner->fieldById(fieldId) : nullptr;
+        if (field && !omField::hasColumn(field->kind))
+            columnless = true;
         path.append({i == 0 ? QString() : table, fieldId, objectId});
     }
     m_paths.append(path);
     m_firstObjects.append(firstObject);
+    m_columnless.append(columnless);
     return true;
 }
 
@@ -139,8 +146,10 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
     m_rowCount = 0;
     m_error = QSqlError();
 
-    // Where each step's value comes from: a column of the record statement (lookup -1) or a
-    // column of one linked-table lookup. Equal prefixes share their sources and lookups.
+    // Where each step's value comes from: a column of the record statement, a column of one
+    // linked-table lookup (its number), or nowhere. Equal prefixes share their sources and
+    // lookups.
+    enum : int { FirstStatement = -1, NoLookup = -2 };
     struct Slot
     {
         int lookup;
@@ -158,13 +167,24 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
     QHash<QString, int> lookupByKey;
     QStringList firstColumns{QStringLiteral("f0")};
     QVector<int> pathSlots;
+    // The one slot of every path that keeps no column: never read, always empty.
+    int emptySlot = -1;
 
-    for (const QVector<Step> &path : qAsConst(m_paths)) {
+    for (int p = 0; p < m_paths.size(); ++p) {
+        const QVector<Step> &path = m_paths.at(p);
+        if (m_columnless.at(p)) {
+            if (emptySlot < 0) {
+                emptySlot = sources.size();
+                sources.append({NoLookup, 0});
+            }
+            pathSlots.append(emptySlot);
+            continue;
+        }
         int slot = -1;
         for (int i = 0; i < path.size(); ++i) {
             const QString name = Req::column(path.at(i).fieldId);
             QString key;
-            int lookup = -1;
+            int lookup = FirstStatement;
             if (i == 0) {
                 key = name;
             } else {
@@ -182,7 +202,7 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
                 slot = found.value();
                 continue;
             }
-            QStringList &columns = lookup < 0 ? firstColumns : lookups[lookup].columns;
+            QStringList &columns = lookup == FirstStatement ? firstColumns : lookups[lookup].columns;
             int index = columns.indexOf(name);
             if (index < 0) {
                 index = columns.size();
@@ -234,7 +254,7 @@ bool GermPaths::read(QSqlDatabase *base, const QString &table, const QString &ta
     };
     QVector<int> firstSlots;
     for (int s = 0; s < m_slotCount; ++s) {
-        if (sources.at(s).lookup < 0)
+        if (sources.at(s).lookup == FirstStatement)
             firstSlots.append(s);
     }
     char digits[32];

@@ -76,6 +76,9 @@ private:
     const GermHost *m_host;
     QVector<QVector<Step>> m_paths;
     QVector<int> m_firstObjects;
+    // Per path: whether it reaches a field that keeps no column (a label, a picture, a
+    // reminder, a link to a field), whose cells are empty and which no statement names.
+    QVector<bool> m_columnless;
     struct Span
     {
         const char *data;

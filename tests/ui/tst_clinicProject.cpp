@@ -1,0 +1,154 @@
+#include "DesignerWindow.h"
+#include "DialogAnswerer.h"
+#include "ProjectFixture.h"
+#include "externalTool.h"
+#include "structureText.h"
+#include "testMain.h"
+
+#include "MainWindow.h"
+#include "OM/omXml.h"
+#include "aList/areaList.h"
+#include "form/formSdi.h"
+#include "sdi/StructureOwner.h"
+
+#include <QDate>
+#include <QDir>
+#include <QTableWidget>
+#include <QToolButton>
+
+using namespace structureText;
+
+// A veterinary clinic's project in the main window, worked with through the buttons a user
+// presses: owners, their pets with every kind of value a record keeps, and the pets' visits.
+// What the user entered is what the base keeps, and what the windows show.
+class TestClinicProject : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void recordsOfAnObjectWithAReminderAreListed();
+
+private:
+    // The clinic with its records, open in the main window.
+    bool openClinic();
+    // The record window of an object, opened by its tool bar button.
+    formSdi *openRecords(int objectId);
+    QString shell(const QString &sql) const;
+
+    DesignerWindow *m_designer = nullptr;
+    DialogAnswerer *m_answerer = nullptr;
+};
+
+namespace {
+
+// Owners (1): Name, Address, Phone. Pets (2): Name, Owner, Photo, Born (typed), Next due and
+// Given (calendar), Interval between them in days, Price, Qty, Total = Price * Qty, a Reminder.
+// Visits (3): Pet, Note.
+QString clinic()
+{
+    const QString owners = object(1, "Owners", {field(1, 1, "Name"), field(2, 1, "Address"), field(3, 1, "Phone")});
+    const QString pets = object(
+        2, "Pets",
+        {field(1, 1, "Name"), link(2, "Owner", 1), field(3, 22, "Photo"), field(4, 3, "Born", omXml::attr("v", 1)),
+         field(5, 3, "Next due", omXml::attr("v", 0)), field(6, 3, "Given", omXml::attr("v", 0)),
+         field(7, 25, "Interval",
+               omXml::attr("df1", 5) + omXml::attr("df2", 6) + omXml::attr("perd", 3)
+                   + omXml::attr("neg", omXml::toBase64("overdue"))),
+         field(8, 27, "Call back", omXml::attr("goto", -1)), field(9, 2, "Price", omXml::attr("dec", 2)),
+         field(10, 2, "Qty", omXml::attr("dec", 0)),
+         field(11, 24, "Total", omXml::attr("res", 1) + omXml::attr("dec", 2) + omXml::attr("fla", "[Price]*[Qty]"))});
+    const QString visits = object(3, "Visits", {link(1, "Pet", 2), field(2, 1, "Note")});
+    // Every object has its button on the tool bar.
+    QStringList objects{owners, pets, visits};
+    for (QString &text : objects)
+        text.replace(" sf=\"-1\"", " lp=\"1\" sf=\"-1\"");
+    return structure(objects, "1,2,3");
+}
+
+// VEXA_GRAB_DIR keeps a picture of a window for a look.
+void keepPicture(QWidget *window, const QString &name)
+{
+    if (!qEnvironmentVariableIsEmpty("VEXA_GRAB_DIR"))
+        window->grab().save(QDir(qEnvironmentVariable("VEXA_GRAB_DIR")).filePath(name + ".png"));
+}
+
+qint64 day(int year, int month, int dayOfMonth)
+{
+    return QDate(year, month, dayOfMonth).toJulianDay();
+}
+
+} // namespace
+
+void TestClinicProject::init()
+{
+    m_designer = new DesignerWindow;
+    m_answerer = new DialogAnswerer;
+    QVERIFY(openClinic());
+}
+
+void TestClinicProject::cleanup()
+{
+    delete m_answerer;
+    m_answerer = nullptr;
+    delete m_designer;
+    m_designer = nullptr;
+}
+
+bool TestClinicProject::openClinic()
+{
+    if (!m_designer->create(clinic()))
+        return false;
+    ProjectFixture &fixture = m_designer->fixture();
+    for (const QString &name : QStringList{"Ann", "Boris", "Clara"}) {
+        const QHash<QString, QVariant> owner{{"f1", name}, {"f2", QString(name + " street 1")}, {"f3", QString()}};
+        if (fixture.insertRow("t1", owner) < 0)
+            return false;
+    }
+    const QList<QHash<QString, QVariant>> pets{
+        {{"f1", "Rex"}, {"f2", 1}, {"f3", "rex.png"}, {"f4", day(2020, 5, 1)}, {"f5", day(2026, 6, 1)},
+         {"f6", day(2025, 6, 1)}, {"f7", "365 days"}, {"f9", 19.19}, {"f10", 1}, {"f11", "19.19"}},
+        {{"f1", "Max"}, {"f2", 2}, {"f3", ""}, {"f4", day(2021, 1, 2)}, {"f5", day(2026, 1, 10)},
+         {"f6", day(2026, 1, 1)}, {"f7", "9 days"}, {"f9", 40.212}, {"f10", 3}, {"f11", "120.64"}}};
+    for (const auto &pet : pets) {
+        if (fixture.insertRow("t2", pet) < 0)
+            return false;
+    }
+    for (int visit = 0; visit < 3; ++visit) {
+        if (fixture.insertRow("t3", {{"f1", 1}, {"f2", QString("visit %1").arg(visit)}}) < 0)
+            return false;
+    }
+    fixture.closeBase();
+    return m_designer->reopen() && m_designer->window->structure()->saveStructure();
+}
+
+formSdi *TestClinicProject::openRecords(int objectId)
+{
+    auto tool = m_designer->window->findChild<QToolButton *>(QString("tool_%1").arg(objectId));
+    if (!tool)
+        return nullptr;
+    tool->click();
+    auto window = m_designer->window->findChild<formSdi *>(QString("formSdi_%1").arg(objectId));
+    return window && window->isVisible() ? window : nullptr;
+}
+
+QString TestClinicProject::shell(const QString &sql) const
+{
+    return m_designer->fixture().shell(sql).output.trimmed();
+}
+
+// A reminder keeps no column: the list and the detail of its object are read without it.
+void TestClinicProject::recordsOfAnObjectWithAReminderAreListed()
+{
+    formSdi *pets = openRecords(2);
+    QVERIFY(pets);
+    QTableWidget *table = pets->list()->table();
+    QCOMPARE(table->rowCount(), 2);
+    QCOMPARE(table->item(0, 0)->text(), QString("Rex"));
+    QCOMPARE(table->item(1, 0)->text(), QString("Max"));
+    QCOMPARE(m_answerer->seenTexts(), QStringList());
+    keepPicture(m_designer->window, "petsWithAReminder");
+}
+
+VEXA_TEST_MAIN(TestClinicProject)
+#include "tst_clinicProject.moc"
