@@ -5,6 +5,7 @@
 
 #include "GermHost.h"
 #include "OM/field/omField.h"
+#include "OM/field/omObjField.h"
 #include "OM/omObject.h"
 #include "ScopedTransaction.h"
 #include "classes/Str.h"
@@ -15,6 +16,7 @@
 #include <QDebug>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -80,6 +82,42 @@ bool exec(QSqlQuery &query, const QString &sql, const QVariantList &binds = QVar
     return query.exec();
 }
 
+// The statements that clear every reference to deleted records of an object: an Object field
+// linking to it is set to none, and a pair of an equal-link object that joins a deleted record
+// is removed. A later record that takes a deleted record's id is never shown as theirs.
+QStringList referenceClearing(GermHost *host, int objectId, const QList<int> &ids)
+{
+    QStringList idTexts;
+    for (int id : ids)
+        idTexts.append(QString::number(id));
+    const QString idList = QLatin1String(" IN (") + idTexts.join(QLatin1Char(',')) + QLatin1Char(')');
+    QStringList statements;
+    for (const omObject *object : host->objects()) {
+        const QString table = DB::TableName(object);
+        if (table.isEmpty())
+            continue;
+        const QList<omField *> inLinks = object->type == OT_EqualLink ? object->inLinkFields() : QList<omField *>();
+        QList<int> pairSides;
+        for (const omField *field : inLinks)
+            pairSides.append(static_cast<const omObjField *>(field)->linkedObjectId);
+        std::sort(pairSides.begin(), pairSides.end());
+        for (int side = 0; side < pairSides.size() && side < 2; ++side) {
+            if (pairSides.at(side) == objectId)
+                statements.append(QLatin1String("DELETE FROM ") + table + QLatin1String(" WHERE f")
+                                  + QString::number(side + 1) + idList);
+        }
+        for (const omField *field : object->fieldsOfType(FFT_Object)) {
+            if (inLinks.contains(const_cast<omField *>(field))
+                || static_cast<const omObjField *>(field)->linkedObjectId != objectId)
+                continue;
+            const QString column = Req::column(field->id);
+            statements.append(QLatin1String("UPDATE ") + table + QLatin1String(" SET ") + column
+                              + QLatin1String(" = -1 WHERE ") + column + idList);
+        }
+    }
+    return statements;
+}
+
 // Runs the statements that delete records of an object in one transaction, and rewrites the
 // Composite texts that read a value through a deleted record: those records are found before
 // anything is deleted (a back-link cleared with the records would hide the way) and get their
@@ -110,7 +148,7 @@ bool deleteAll(GermHost *host, QSqlDatabase *db, int objectId, const QList<int> 
         }
     }
     QSqlQuery query(*db);
-    for (const QString &statement : statements) {
+    for (const QString &statement : statements + referenceClearing(host, objectId, ids)) {
         if (!query.exec(statement)) {
             *error = query.lastError();
             return false;

@@ -11,6 +11,7 @@
 #include "form/formSdi.h"
 #include "sdi/StructureOwner.h"
 
+#include <QAction>
 #include <QDate>
 #include <QDir>
 #include <QTableWidget>
@@ -28,12 +29,17 @@ private slots:
     void init();
     void cleanup();
     void recordsOfAnObjectWithAReminderAreListed();
+    void deletingARecordClearsTheLinksToIt();
 
 private:
     // The clinic with its records, open in the main window.
-    bool openClinic();
+    void openClinic();
     // The record window of an object, opened by its tool bar button.
     formSdi *openRecords(int objectId);
+    // An action of the list pane's menus by its text.
+    static QAction *listAction(formSdi *window, const QString &text);
+    // Closes the project, so that the sqlite3 shell may read the base.
+    void closeClinic();
     QString shell(const QString &sql) const;
 
     DesignerWindow *m_designer = nullptr;
@@ -84,7 +90,8 @@ void TestClinicProject::init()
 {
     m_designer = new DesignerWindow;
     m_answerer = new DialogAnswerer;
-    QVERIFY(openClinic());
+    openClinic();
+    QVERIFY(!QTest::currentTestFailed());
 }
 
 void TestClinicProject::cleanup()
@@ -95,15 +102,13 @@ void TestClinicProject::cleanup()
     m_designer = nullptr;
 }
 
-bool TestClinicProject::openClinic()
+void TestClinicProject::openClinic()
 {
-    if (!m_designer->create(clinic()))
-        return false;
+    QVERIFY(m_designer->create(clinic()));
     ProjectFixture &fixture = m_designer->fixture();
     for (const QString &name : QStringList{"Ann", "Boris", "Clara"}) {
         const QHash<QString, QVariant> owner{{"f1", name}, {"f2", QString(name + " street 1")}, {"f3", QString()}};
-        if (fixture.insertRow("t1", owner) < 0)
-            return false;
+        QVERIFY(fixture.insertRow("t1", owner) > 0);
     }
     const QList<QHash<QString, QVariant>> pets{
         {{"f1", "Rex"}, {"f2", 1}, {"f3", "rex.png"}, {"f4", day(2020, 5, 1)}, {"f5", day(2026, 6, 1)},
@@ -111,15 +116,16 @@ bool TestClinicProject::openClinic()
         {{"f1", "Max"}, {"f2", 2}, {"f3", ""}, {"f4", day(2021, 1, 2)}, {"f5", day(2026, 1, 10)},
          {"f6", day(2026, 1, 1)}, {"f7", "9 days"}, {"f9", 40.212}, {"f10", 3}, {"f11", "120.64"}}};
     for (const auto &pet : pets) {
-        if (fixture.insertRow("t2", pet) < 0)
-            return false;
+        QVERIFY(fixture.insertRow("t2", pet) > 0);
     }
     for (int visit = 0; visit < 3; ++visit) {
-        if (fixture.insertRow("t3", {{"f1", 1}, {"f2", QString("visit %1").arg(visit)}}) < 0)
-            return false;
+        QVERIFY(fixture.insertRow("t3", {{"f1", 2}, {"f2", QString("visit %1").arg(visit)}}) > 0);
     }
     fixture.closeBase();
-    return m_designer->reopen() && m_designer->window->structure()->saveStructure();
+    QVERIFY(m_designer->reopen());
+    QVERIFY(m_designer->window->structure()->saveStructure());
+    // The overlay of the daily step takes the input until it has faded.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_designer->window->isProgressShown(), 5000);
 }
 
 formSdi *TestClinicProject::openRecords(int objectId)
@@ -130,6 +136,20 @@ formSdi *TestClinicProject::openRecords(int objectId)
     tool->click();
     auto window = m_designer->window->findChild<formSdi *>(QString("formSdi_%1").arg(objectId));
     return window && window->isVisible() ? window : nullptr;
+}
+
+QAction *TestClinicProject::listAction(formSdi *window, const QString &text)
+{
+    for (QAction *action : window->findChildren<QAction *>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void TestClinicProject::closeClinic()
+{
+    m_designer->closeProject();
 }
 
 QString TestClinicProject::shell(const QString &sql) const
@@ -148,6 +168,29 @@ void TestClinicProject::recordsOfAnObjectWithAReminderAreListed()
     QCOMPARE(table->item(1, 0)->text(), QString("Max"));
     QCOMPARE(m_answerer->seenTexts(), QStringList());
     keepPicture(m_designer->window, "petsWithAReminder");
+}
+
+// The question says the references to the record are lost: they are, in the same deletion, so
+// the next pet that takes Max's id is no pet of Max's visits.
+void TestClinicProject::deletingARecordClearsTheLinksToIt()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    formSdi *pets = openRecords(2);
+    QVERIFY(pets);
+    QTableWidget *table = pets->list()->table();
+    QCOMPARE(table->item(1, 0)->text(), QString("Max"));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 0)).center());
+    QAction *deletion = listAction(pets, "Delete");
+    QVERIFY(deletion);
+    m_answerer->clickButton("Yes");
+    deletion->trigger();
+    QCOMPARE(m_answerer->answered(), 1);
+    QVERIFY2(m_answerer->seenTexts().value(0).contains("references"), qPrintable(m_answerer->seenTexts().value(0)));
+    QCOMPARE(table->rowCount(), 1);
+    closeClinic();
+    QCOMPARE(shell("SELECT f0 FROM t2;"), QString("1"));
+    QCOMPARE(shell("SELECT group_concat(f1) FROM t3;"), QString("-1,-1,-1"));
+    QCOMPARE(m_answerer->unexpected(), 0);
 }
 
 VEXA_TEST_MAIN(TestClinicProject)
