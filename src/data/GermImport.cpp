@@ -12,6 +12,7 @@
 #include "classes/Str.h"
 #include "data/CsvDigits.h"
 #include "dbHelper.h"
+#include "structure/Recalculator.h"
 #include "requestText.h"
 #include "sqldriver/SQLiteResult.h"
 
@@ -29,6 +30,7 @@
 #include <map>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -267,6 +269,35 @@ bool readInt(const Piece &piece, int *value)
     return piece.size > 0 && read.ec == std::errc() && read.ptr == end;
 }
 
+
+
+// The Calculation and Period values of the records an import stored, computed as the record
+// dialog computes them for a saved record: for every record added after lastId, and for every
+// record of the object when lines updated some. False when a statement is refused.
+bool computeImportedValues(GermHost *host, QSqlDatabase *db, const omObject *object, qint64 lastId, bool updated)
+{
+    if (object->fieldsOfTypes({FFT_Calculation, FFT_Period}).isEmpty())
+        return true;
+    Recalculator recalc(host);
+    recalc.withinCallerTransaction = true;
+    QString message;
+    QString linkError;
+    if (!recalc.prepare(db, object->id, &message, &linkError)) {
+        // Formulas the recalculation refuses too (an operand the object does not reach, fields
+        // that use each other): the values stay as imported.
+        qWarning().noquote() << "RC_ImportCSV: calculated values not computed:" << message << linkError;
+        return true;
+    }
+    if (!updated) {
+        for (auto it = recalc.records.begin(); it != recalc.records.end();)
+            it = it.key() <= lastId ? recalc.records.erase(it) : std::next(it);
+    }
+    recalc.start(db);
+    while (recalc.step(std::numeric_limits<int>::max())) {
+    }
+    return recalc.succeeded();
+}
+
 } // namespace
 
 void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
@@ -347,6 +378,10 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         return;
     QSqlQuery query(*db);
     query.setForwardOnly(true);
+    // Records added by the import are those after the last one stored before it.
+    if (!query.exec(QLatin1String("SELECT MAX(f0) FROM ") + table) || !query.next())
+        return refuse(Str::msgDataReadError(), "last record id not read");
+    const qint64 lastId = query.value(0).toLongLong();
     for (auto &cache : caches) {
         LinkCache &links = cache.second;
         if (!query.exec(QLatin1String("SELECT f0, ") + links.keyColumn + QLatin1String(" FROM ") + links.table))
@@ -413,6 +448,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
     // the base in the order of the lines.
     std::vector<SQLiteResult::Bound> batch;
     std::vector<QByteArray> batchTexts;
+    bool updatedSome = false;
     int batchShape = 0;
     int batchRows = 0;
     const auto storeBatch = [&] {
@@ -499,6 +535,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
             continue;
         const int count = qMin(values.size(), header.size());
         if (update) {
+            updatedSome = true;
             bound.push_back(boundText(keyValue.begin, keyValue.size));
             failed = !storeBatch()
                      || !statements.run(count * 1024 + 1, [&] { return recordSql(count, true, 1); }, bound, &error);
@@ -516,6 +553,10 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
             failed = !storeBatch();
     }
     failed = failed || !storeBatch();
+    if (!failed && !computeImportedValues(host, db, object, lastId, updatedSome)) {
+        failed = true;
+        error = db->lastError();
+    }
     if (!failed && !transaction.commit()) {
         failed = true;
         error = transaction.lastError();

@@ -4,6 +4,7 @@
 
 #include "GermHost.h"
 #include "GermPaths.h"
+#include "OM/field/omField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/omObject.h"
 #include "classes/Str.h"
@@ -87,6 +88,10 @@ Germ::ModalAnswer Germ::modalRecordValues(QSqlDatabase *db, const QString &table
         return modalMalformed("record values: no record id");
     QStringList keys;
     QStringList columns{QStringLiteral("f0")};
+    // Per key, the place of its column in the statement; -1 for a field that keeps no column,
+    // which reads as empty.
+    QVector<int> places;
+    const omObject *object = m_host->getObject(objectId);
     for (int i = 1; i < items.size(); ++i) {
         int fieldId = 0;
         if (hidden) {
@@ -100,6 +105,12 @@ Germ::ModalAnswer Germ::modalRecordValues(QSqlDatabase *db, const QString &table
                 return modalMalformed("record values: malformed editor item");
             keys.append(QString::number(control));
         }
+        const omField *field = object ? object->fieldById(fieldId) : nullptr;
+        if (field && !omField::hasColumn(field->kind)) {
+            places.append(-1);
+            continue;
+        }
+        places.append(columns.size());
         columns.append(Req::column(fieldId));
     }
     QSqlQuery query(*db);
@@ -115,7 +126,8 @@ Germ::ModalAnswer Germ::modalRecordValues(QSqlDatabase *db, const QString &table
     }
     QStringList values;
     for (int i = 0; i < keys.size(); ++i)
-        values.append(keys.at(i) + Req::SubValue + DB::ValueText(query.value(i + 1)));
+        values.append(keys.at(i) + Req::SubValue
+                      + (places.at(i) < 0 ? QString(QLatin1String("")) : DB::ValueText(query.value(places.at(i)))));
     return {QString(), values.join(Req::Item)};
 }
 

@@ -10,6 +10,7 @@
 #include "classes/usefulFunctions.h"
 #include "data/ScopedTransaction.h"
 #include "data/dbHelper.h"
+#include "data/requestText.h"
 #include "structure/RecordValueReader.h"
 
 #include <QDebug>
@@ -20,6 +21,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <optional>
 
 using namespace Enums;
 
@@ -37,12 +39,17 @@ QString dateFormat()
 // One field's pass over all records, in one transaction.
 struct Recalculator::Pass
 {
-    explicit Pass(const QSqlDatabase &base) : transaction(base), update(base) {}
+    Pass(const QSqlDatabase &base, bool ownTransaction) : update(base)
+    {
+        if (ownTransaction)
+            transaction.emplace(base);
+    }
 
     int fieldId = -1;
     const omField *field = nullptr;
     const omPeriodField *period = nullptr;
-    ScopedTransaction transaction;
+    // None when the run is part of the caller's transaction.
+    std::optional<ScopedTransaction> transaction;
     std::unique_ptr<RecordValueReader> reader;
     QSqlQuery update;
     QList<int> recordIds;
@@ -124,7 +131,8 @@ bool Recalculator::prepare(QSqlDatabase *base, int id, QString *message, QString
         return false;
     }
 
-    // Period fields: "[first]-[second]" from a "~today" bound and the field the other names.
+    // Period fields: "[first]-[second]", each bound "~today" or a date field of the record, as the
+    // record dialog computes them.
     for (omField *field : object->fieldsOfType(FFT_Period)) {
         pump();
         auto period = static_cast<omPeriodField *>(field);
@@ -134,30 +142,28 @@ bool Recalculator::prepare(QSqlDatabase *base, int id, QString *message, QString
             first = Today;
         else if (period->date2 == Today)
             second = Today;
-        else
-            continue;
-        QString operandPath;
+        QStringList operandPaths;
         for (auto it = tree.fieldIds.cbegin(); it != tree.fieldIds.cend(); ++it) {
             if (it.value().first != id)
                 continue;
             const QString path = tree.displayPaths.value(it.key());
-            if (first.isEmpty() && it.value().second == period->date1.toInt()) {
+            if (first.isEmpty() && QString::number(it.value().second) == period->date1) {
                 first = path;
-                operandPath = path;
-            } else if (second.isEmpty() && it.value().second == period->date2.toInt()) {
+                operandPaths << path;
+            } else if (second.isEmpty() && QString::number(it.value().second) == period->date2) {
                 second = path;
-                operandPath = path;
+                operandPaths << path;
             }
         }
-        // A period whose other bound names no date of the record has nothing to compute; its
-        // stored values stay.
+        // A period whose bounds name no dates of the record has nothing to compute; its stored
+        // values stay.
         if (first.isEmpty() || second.isEmpty()) {
             qDebug().noquote() << "period field without expression, left out:" << period->fullName();
             continue;
         }
         periods << period;
         periodExpressions.insert(period->id, QStringLiteral("[%1]-[%2]").arg(first, second));
-        periodOperandPaths.insert(period->id, operandPath);
+        periodOperandPaths.insert(period->id, operandPaths);
     }
 
     // Calculation fields: every operand must be reached; a field comes after the Calculation
@@ -258,12 +264,18 @@ QString Recalculator::operandValue(const omField *field, const QString &stored, 
 
 QString Recalculator::storedCalcValue(const omField *field, const QString &value, const QString &format)
 {
-    // A date result is stored as its day number, as the record dialog stores it.
+    // A date result is stored as its day number, a number with the field's decimals, as the
+    // record dialog stores them.
     if (omField::isDateValued(field)) {
         const QDate date = QDate::fromString(value, format);
         if (date.isValid())
             return QString::number(date.toJulianDay());
+        return value;
     }
+    bool isNumber = false;
+    const double number = value.toDouble(&isNumber);
+    if (isNumber && field->kind == FFT_Calculation)
+        return Req::fixedNumber(number, static_cast<const omCalcField *>(field)->decimals);
     return value;
 }
 
@@ -298,7 +310,7 @@ bool Recalculator::beginPass()
         return false;
     }
 
-    m_pass = std::make_unique<Pass>(m_base);
+    m_pass = std::make_unique<Pass>(m_base, !withinCallerTransaction);
     m_pass->field = field;
     m_pass->fieldId = field->id;
     m_pass->period = isCalc ? nullptr : static_cast<const omPeriodField *>(field);
@@ -310,19 +322,18 @@ bool Recalculator::beginPass()
     std::sort(m_pass->recordIds.begin(), m_pass->recordIds.end());
 
     // The values the field needs: a Calculation its operands, a Period the field its bound names.
-    const QStringList used = operands.value(field->id);
-    const QString boundPath = periodOperandPaths.value(field->id);
+    const QStringList used = isCalc ? operands.value(field->id) : periodOperandPaths.value(field->id);
     QStringList requests;
     for (int index = 0; index < tree.displayPaths.size(); ++index) {
         const QString path = tree.displayPaths.value(index);
-        const bool wanted = isCalc ? used.contains(path) : boundPath.contains(path);
+        const bool wanted = used.contains(path);
         if (wanted)
             requests << QString::number(index) + QLatin1String("||,") + tree.keyPaths.value(index);
     }
     m_pass->reader = std::make_unique<RecordValueReader>(m_base, objectId, requests);
 
-    if (!m_pass->transaction.isActive()) {
-        failPass(QStringLiteral("begin: ") + DB::ErrorText(m_pass->transaction.lastError()));
+    if (m_pass->transaction && !m_pass->transaction->isActive()) {
+        failPass(QStringLiteral("begin: ") + DB::ErrorText(m_pass->transaction->lastError()));
         return false;
     }
     if (!m_pass->update.prepare(QLatin1String("UPDATE t") + QString::number(objectId) + QLatin1String(" SET f")
@@ -362,7 +373,11 @@ bool Recalculator::computeRecord(int recordId)
     bool error = false;
     QString value = isCalc ? calcFieldValue(m_pass->fieldId, &error, place)
                            : periodFieldValue(m_pass->period, &error, place);
-    if (error) {
+    if (error && withinCallerTransaction) {
+        // As the record dialog saves a record whose formula cannot be evaluated.
+        qWarning().noquote() << "errInFormula, the value stays empty:" << m_pass->fieldId << errors;
+        value.clear();
+    } else if (error) {
         qWarning().noquote() << "errInFormula" << value << m_pass->fieldId << errors;
         failPass(QStringLiteral("formula"));
         return false;
@@ -383,15 +398,15 @@ void Recalculator::failPass(const QString &reason)
 {
     qWarning().noquote() << "recalculation of field" << (m_pass ? m_pass->fieldId : -1) << "of object" << objectId
                          << "rolled back:" << reason;
-    if (m_pass)
-        m_pass->transaction.rollback();
+    if (m_pass && m_pass->transaction)
+        m_pass->transaction->rollback();
     m_failed = true;
 }
 
 void Recalculator::endPass(bool ok)
 {
-    if (ok && !m_pass->transaction.commit())
-        failPass(QStringLiteral("commit: ") + DB::ErrorText(m_pass->transaction.lastError()));
+    if (ok && m_pass->transaction && !m_pass->transaction->commit())
+        failPass(QStringLiteral("commit: ") + DB::ErrorText(m_pass->transaction->lastError()));
     m_pass.reset();
     ++m_fieldIndex;
     if (m_fieldIndex >= fieldTotal()) {
@@ -428,8 +443,8 @@ void Recalculator::cancel()
 {
     if (!m_running)
         return;
-    if (m_pass)
-        m_pass->transaction.rollback();
+    if (m_pass && m_pass->transaction)
+        m_pass->transaction->rollback();
     m_pass.reset();
     stopRunning();
     m_cancelled = true;

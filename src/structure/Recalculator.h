@@ -34,6 +34,11 @@ public:
     QDate recalcDate = QDate::currentDate();
     // Run during the preparation, so the overlay stays painted; may be empty.
     std::function<void()> processEvents;
+    // The run is part of a write of the caller's (an import), inside the caller's transaction:
+    // no pass begins or ends one, a failed pass fails the run for the caller to roll back, and
+    // a record whose formula cannot be evaluated gets an empty value, as a record saved in the
+    // record dialog does.
+    bool withinCallerTransaction = false;
 
     // Whether the object has a Period field with a bound exactly "~today", or a Calculation
     // field whose formula contains "~today".
@@ -55,11 +60,11 @@ public:
     // calculation field id -> its formula, its operands
     QHash<int, QString> formulas;
     QHash<int, QStringList> operands;
-    // The Period fields with a "~today" bound that get an expression, in field order.
+    // The Period fields that get an expression, in field order.
     QList<omPeriodField *> periods;
-    // period field id -> "[first]-[second]", and the display path of its bound that is a field
+    // period field id -> "[first]-[second]", and the display paths of its bounds that are fields
     QHash<int, QString> periodExpressions;
-    QHash<int, QString> periodOperandPaths;
+    QHash<int, QStringList> periodOperandPaths;
     omLinkTree tree;
     // Texts of the errors of the current object's run.
     QStringList errors;

@@ -176,13 +176,16 @@ void TestRecalculator::periodExpressions_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("second");
     QTest::addColumn<QString>("expression");
+    QTest::addColumn<QStringList>("operands");
 
-    QTest::newRow("from a date to today") << "~today" << "2" << "[~today]-[Start]";
-    QTest::newRow("from today to a date") << "2" << "~today" << "[Start]-[~today]";
-    QTest::newRow("no today bound: not recalculated") << "2" << "3" << "";
-    QTest::newRow("today in other letter case is no today") << "~Today" << "2" << "";
-    QTest::newRow("the other bound names a String field") << "~today" << "4" << "";
-    QTest::newRow("both bounds today") << "~today" << "~today" << "";
+    QTest::newRow("from a date to today") << "~today" << "2" << "[~today]-[Start]" << QStringList{"Start"};
+    QTest::newRow("from today to a date") << "2" << "~today" << "[Start]-[~today]" << QStringList{"Start"};
+    QTest::newRow("between two dates, as the record dialog reads them")
+        << "3" << "2" << "[End]-[Start]" << QStringList{"Start", "End"};
+    QTest::newRow("today in other letter case is no today") << "~Today" << "2" << "" << QStringList();
+    QTest::newRow("the other bound names a String field") << "~today" << "4" << "" << QStringList();
+    QTest::newRow("both bounds today") << "~today" << "~today" << "" << QStringList();
+    QTest::newRow("both bounds one date") << "2" << "2" << "" << QStringList();
 }
 
 void TestRecalculator::periodExpressions()
@@ -190,6 +193,7 @@ void TestRecalculator::periodExpressions()
     QFETCH(QString, first);
     QFETCH(QString, second);
     QFETCH(QString, expression);
+    QFETCH(QStringList, operands);
 
     Project project({object(1, "Tasks", {field(1, 2, "No"), field(2, 3, "Start", omXml::attr("v", 0)),
                                          field(3, 3, "End", omXml::attr("v", 0)), field(4, 1, "Note"),
@@ -200,7 +204,10 @@ void TestRecalculator::periodExpressions()
     QVERIFY(recalc.prepare(project.fixture.base(), 1, &message, &linkError));
     QCOMPARE(recalc.periods.size(), expression.isEmpty() ? 0 : 1);
     QCOMPARE(recalc.periodExpressions.value(5), expression);
-    QCOMPARE(recalc.periodOperandPaths.value(5), expression.isEmpty() ? QString() : QStringLiteral("Start"));
+    QStringList paths = recalc.periodOperandPaths.value(5);
+    paths.sort();
+    operands.sort();
+    QCOMPARE(paths, operands);
 }
 
 void TestRecalculator::calcValues_data()

@@ -1,5 +1,6 @@
 #include "DesignerWindow.h"
 #include "DialogAnswerer.h"
+#include "FileChooserAnswers.h"
 #include "ProjectFixture.h"
 #include "externalTool.h"
 #include "structureText.h"
@@ -8,14 +9,25 @@
 #include "MainWindow.h"
 #include "OM/omXml.h"
 #include "aList/areaList.h"
+#include "classes/usefulFunctions.h"
+#include "form/formModal.h"
 #include "form/formSdi.h"
+#include "modal/modalImportCsv.h"
 #include "sdi/StructureOwner.h"
 
 #include <QAction>
 #include <QDate>
 #include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMenu>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QTableWidget>
 #include <QToolButton>
+
+#include <functional>
 
 using namespace structureText;
 
@@ -26,10 +38,14 @@ class TestClinicProject : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void recordsOfAnObjectWithAReminderAreListed();
     void deletingARecordClearsTheLinksToIt();
+    void aPeriodIsStoredAsTheDialogShowsIt();
+    void importedRecordsGetTheirCalculations();
 
 private:
     // The clinic with its records, open in the main window.
@@ -38,10 +54,18 @@ private:
     formSdi *openRecords(int objectId);
     // An action of the list pane's menus by its text.
     static QAction *listAction(formSdi *window, const QString &text);
+    // Runs the record dialog that the trigger opens: the action gets it while it is shown, once
+    // the answerer is free to answer the boxes it brings up.
+    void runRecordDialog(const std::function<void()> &trigger, const std::function<void(formModal *)> &action);
+    // Selects a row of the list as a click does.
+    static void clickRow(formSdi *window, int row);
+    // Constructor - Recalculation - full for the object, answered Yes.
+    void recalculateInTheConstructor(int objectId);
     // Closes the project, so that the sqlite3 shell may read the base.
     void closeClinic();
     QString shell(const QString &sql) const;
 
+    usefulFunctions *m_useful = nullptr;
     DesignerWindow *m_designer = nullptr;
     DialogAnswerer *m_answerer = nullptr;
 };
@@ -79,12 +103,34 @@ void keepPicture(QWidget *window, const QString &name)
         window->grab().save(QDir(qEnvironmentVariable("VEXA_GRAB_DIR")).filePath(name + ".png"));
 }
 
+// The first child whose object name begins so.
+template <class T>
+T *named(QWidget *parent, const QString &prefix)
+{
+    for (T *child : parent->findChildren<T *>()) {
+        if (child->objectName().startsWith(prefix))
+            return child;
+    }
+    return nullptr;
+}
+
 qint64 day(int year, int month, int dayOfMonth)
 {
     return QDate(year, month, dayOfMonth).toJulianDay();
 }
 
 } // namespace
+
+void TestClinicProject::initTestCase()
+{
+    m_useful = new usefulFunctions;
+    m_useful->assignDateFormat("dd.MM.yyyy");
+}
+
+void TestClinicProject::cleanupTestCase()
+{
+    delete m_useful;
+}
 
 void TestClinicProject::init()
 {
@@ -112,9 +158,9 @@ void TestClinicProject::openClinic()
     }
     const QList<QHash<QString, QVariant>> pets{
         {{"f1", "Rex"}, {"f2", 1}, {"f3", "rex.png"}, {"f4", day(2020, 5, 1)}, {"f5", day(2026, 6, 1)},
-         {"f6", day(2025, 6, 1)}, {"f7", "365 days"}, {"f9", 19.19}, {"f10", 1}, {"f11", "19.19"}},
+         {"f6", day(2025, 6, 1)}, {"f7", ""}, {"f9", 19.19}, {"f10", 1}, {"f11", "19.19"}},
         {{"f1", "Max"}, {"f2", 2}, {"f3", ""}, {"f4", day(2021, 1, 2)}, {"f5", day(2026, 1, 10)},
-         {"f6", day(2026, 1, 1)}, {"f7", "9 days"}, {"f9", 40.212}, {"f10", 3}, {"f11", "120.64"}}};
+         {"f6", day(2026, 1, 1)}, {"f7", ""}, {"f9", 40.212}, {"f10", 3}, {"f11", "120.64"}}};
     for (const auto &pet : pets) {
         QVERIFY(fixture.insertRow("t2", pet) > 0);
     }
@@ -145,6 +191,56 @@ QAction *TestClinicProject::listAction(formSdi *window, const QString &text)
             return action;
     }
     return nullptr;
+}
+
+void TestClinicProject::runRecordDialog(const std::function<void()> &trigger,
+                                        const std::function<void(formModal *)> &action)
+{
+    bool ran = false;
+    m_answerer->answerWith([&](QWidget *widget) {
+        auto dialog = qobject_cast<formModal *>(widget);
+        if (!dialog) {
+            widget->close();
+            QFAIL(qPrintable("no record dialog but " + widget->objectName()));
+        }
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            ran = true;
+            action(dialog);
+            // A failed check leaves the dialog open: it goes, and the test with it.
+            if (QTest::currentTestFailed())
+                dialog->reject();
+        });
+    });
+    trigger();
+    QVERIFY(ran);
+}
+
+void TestClinicProject::clickRow(formSdi *window, int row)
+{
+    QTableWidget *table = window->list()->table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 0)).center());
+}
+
+void TestClinicProject::recalculateInTheConstructor(int objectId)
+{
+    MainWindow *window = m_designer->window;
+    window->openStruct();
+    QVERIFY(DesignerWindow::select(m_designer->find<QListWidget>("listObjForm"),
+                                   window->getObject(objectId)->fullName()));
+    auto menu = m_designer->designer()->findChild<QMenu *>("menu_Recalc");
+    QVERIFY(menu);
+    QAction *full = nullptr;
+    for (QAction *action : menu->actions()) {
+        if (action->text() == "full")
+            full = action;
+    }
+    QVERIFY(full);
+    m_answerer->clickButton("Yes");
+    full->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!window->structure()->isRecalculating(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 5000);
+    QVERIFY2(m_answerer->seenTexts().last().contains("records will be updated"),
+             qPrintable(m_answerer->seenTexts().last()));
 }
 
 void TestClinicProject::closeClinic()
@@ -179,7 +275,7 @@ void TestClinicProject::deletingARecordClearsTheLinksToIt()
     QVERIFY(pets);
     QTableWidget *table = pets->list()->table();
     QCOMPARE(table->item(1, 0)->text(), QString("Max"));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 0)).center());
+    clickRow(pets, 1);
     QAction *deletion = listAction(pets, "Delete");
     QVERIFY(deletion);
     m_answerer->clickButton("Yes");
@@ -191,6 +287,67 @@ void TestClinicProject::deletingARecordClearsTheLinksToIt()
     QCOMPARE(shell("SELECT f0 FROM t2;"), QString("1"));
     QCOMPARE(shell("SELECT group_concat(f1) FROM t3;"), QString("-1,-1,-1"));
     QCOMPARE(m_answerer->unexpected(), 0);
+}
+
+// Next due minus Given, in days: what the dialog shows is what the base keeps, and a full
+// recalculation in the Constructor computes the same for every record.
+void TestClinicProject::aPeriodIsStoredAsTheDialogShowsIt()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    recalculateInTheConstructor(2);
+    formSdi *pets = openRecords(2);
+    QVERIFY(pets);
+    clickRow(pets, 1);
+    QString shown;
+    runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Edit")->click(); },
+                    [&](formModal *dialog) {
+                        auto period = named<QLineEdit>(dialog, "calcPeriod_");
+                        QVERIFY(period);
+                        shown = period->text();
+                        keepPicture(dialog, "periodInTheDialog");
+                        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+                    });
+    QCOMPARE(shown, QString("9 days"));
+    QCOMPARE(m_answerer->unexpected(), 0);
+    closeClinic();
+    QCOMPARE(shell("SELECT f0, f7 FROM t2;"), QString("1|365 days\n2|9 days"));
+}
+
+// The calculations of imported records are made as a saved record's are, and rounded alike by
+// the import, the dialog and the recalculation.
+void TestClinicProject::importedRecordsGetTheirCalculations()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    formSdi *pets = openRecords(2);
+    QVERIFY(pets);
+    const QString path = QDir(m_designer->fixture().folder()).filePath("pets.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Name;Price;Qty;Next due;Given\nBella;10.105;2;01.03.2026;01.02.2026\nCharlie;3;3;;\n");
+    file.close();
+    FileChooserAnswers files;
+    files.answer(path);
+    QAction *import = listAction(pets, "Import");
+    QVERIFY(import);
+    m_answerer->answerWith([](QWidget *window) {
+        auto dialog = qobject_cast<modalImportCsv *>(window);
+        QVERIFY(dialog);
+        keepPicture(dialog, "importOfPets");
+        dialog->findChild<QPushButton *>("ctrl_Ok")->click();
+    });
+    import->trigger();
+    QTRY_COMPARE_WITH_TIMEOUT(pets->list()->table()->rowCount(), 4, 5000);
+    QCOMPARE(m_answerer->unexpected(), 0);
+    closeClinic();
+    QCOMPARE(shell("SELECT f1, f11, f7 FROM t2 ORDER BY f0;"),
+             QString("Rex|19.19|\nMax|120.64|\nBella|20.22|28 days\nCharlie|9.0|"));
+
+    QVERIFY(m_designer->reopen());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_designer->window->isProgressShown(), 5000);
+    recalculateInTheConstructor(2);
+    closeClinic();
+    QCOMPARE(shell("SELECT f1, f11, f7 FROM t2 ORDER BY f0;"),
+             QString("Rex|19.19|365 days\nMax|120.64|9 days\nBella|20.22|28 days\nCharlie|9.0|"));
 }
 
 VEXA_TEST_MAIN(TestClinicProject)
