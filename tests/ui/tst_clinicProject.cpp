@@ -6,25 +6,25 @@
 #include "structureText.h"
 #include "testMain.h"
 
-#include "MainWindow.h"
 #include "OM/omXml.h"
 #include "aList/areaList.h"
 #include "classes/usefulFunctions.h"
 #include "form/formModal.h"
 #include "form/formSdi.h"
+#include "mainWindow/MainWindow.h"
 #include "modal/modalImportCsv.h"
-#include "sdi/StructureOwner.h"
+#include "structure/StructureOwner.h"
 
 #include <QAction>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 
 #include <functional>
