@@ -20,6 +20,12 @@
 
 namespace {
 
+#ifdef VEXA_SANITIZE_BUILD
+const bool documentsInOffice = false;
+#else
+const bool documentsInOffice = true;
+#endif
+
 bool alive(qint64 pid)
 {
     return QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid));
@@ -199,7 +205,8 @@ void TestOfficeSession::everyOfficeRunsInAPreparedProfile()
 // Each office, the one after a lost office too, takes the program's worker, which makes the
 // documents inside it; what the worker did that the program must see reaches the program: the
 // text of a kept part on the office clipboard, and the finished document, shown under its own
-// name from the folder of shown documents, nothing else left there.
+// name from the folder of shown documents, nothing else left there. The sanitizer build has no
+// worker: it makes the documents in its own process, through the bridge, with the same effects.
 void TestOfficeSession::everyOfficeMakesTheDocumentsItself()
 {
     for (int office = 0; office < 2; ++office) {
@@ -209,7 +216,7 @@ void TestOfficeSession::everyOfficeMakesTheDocumentsItself()
         const QStringList before = shown.entryList(QDir::Files | QDir::Hidden);
         WriterAutomation writer;
         QVERIFY(writer.open("private:factory/swriter", true, false));
-        QVERIFY(OfficeBackend::current()->makesDocumentsInOffice());
+        QCOMPARE(OfficeBackend::current()->makesDocumentsInOffice(), documentsInOffice);
         QVERIFY(writer.insertText("made inside\nthe office", true));
         QCOMPARE(writer.keepRange(0, 11), QString("made inside"));
         QCOMPARE(OfficeClipboard::text(), QString("made inside"));

@@ -13,9 +13,13 @@ bool UnoOfficeBackend::connect(const QString &programFolder, const QString &pipe
     UnoConnection &connection = UnoConnection::instance();
     if (!connection.connect(programFolder, pipeName, error))
         return false;
+    // A build without a worker makes its documents here, call by call.
+    const QString worker = QStringLiteral(VEXA_OFFICE_WORKER);
+    if (worker.isEmpty())
+        return true;
     QString workerError;
     const OfficeSession::CallScope scope;
-    if (!connection.loadWorker(QStringLiteral(VEXA_OFFICE_WORKER), &workerError))
+    if (!connection.loadWorker(worker, &workerError))
         qWarning() << "UnoOfficeBackend: documents go call by call, the office loads no worker:" << workerError;
     return true;
 }
