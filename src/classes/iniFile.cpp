@@ -472,6 +472,22 @@ QVariant valueOf(const QString &text)
     return text;
 }
 
+// A key as the settings look it up: no "/" at either end and none doubled. A key of the file read
+// otherwise (of the section "[]", or a name with a separator at its end or two in a row) would be
+// listed, but nothing would find it.
+QString settingsKey(const QString &key)
+{
+    QString result;
+    result.reserve(key.size());
+    for (const QChar c : key) {
+        if (c != QLatin1Char('/') || (!result.isEmpty() && !result.endsWith(QLatin1Char('/'))))
+            result += c;
+    }
+    if (result.endsWith(QLatin1Char('/')))
+        result.chop(1);
+    return result;
+}
+
 bool readIni(QIODevice &device, QSettings::SettingsMap &map)
 {
     const QByteArray data = device.readAll();
@@ -500,18 +516,19 @@ bool readIni(QIODevice &device, QSettings::SettingsMap &map)
         int keyEnd = equalsPos;
         while (keyEnd > lineStart && (data.at(keyEnd - 1) == ' ' || data.at(keyEnd - 1) == '\t'))
             --keyEnd;
-        const QString key = unescapedKey(data, lineStart, keyEnd);
-        if (key.isEmpty())
+        const QString name = unescapedKey(data, lineStart, keyEnd);
+        if (settingsKey(name).isEmpty())
             continue;
+        const QString key = settingsKey(section + name);
         bool isList = false;
         QStringList items;
         const QString text = unescapedValue(data, equalsPos + 1, lineStart + lineLen, &isList, &items);
         if (isList) {
             for (QString &item : items)
                 item = valueOf(item).toString();
-            map.insert(section + key, items);
+            map.insert(key, items);
         } else {
-            map.insert(section + key, valueOf(text));
+            map.insert(key, valueOf(text));
         }
     }
     return true;

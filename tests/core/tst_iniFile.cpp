@@ -1,8 +1,9 @@
 // The program's ini files: every text it writes reads back identical, through its own reader and
 // through Python's configparser, which also sees the same UTF-8 text; files in the toolkit's ini
-// format read the same; a serialized value ends nothing and reads as its key's default; a
-// compressed key is inflated within the limit of compressed settings data; a lock that a killed
-// writer left without its name stands in the way of no later write.
+// format read the same; every key listed is one the settings find; a serialized value ends nothing
+// and reads as its key's default; a compressed key is inflated within the limit of compressed
+// settings data; a lock that a killed writer left without its name stands in the way of no later
+// write.
 
 #include "externalTool.h"
 #include "testMain.h"
@@ -77,6 +78,8 @@ private slots:
     void textsReadBackIdentical();
     void pythonReadsAndRewritesTheTexts();
     void toolkitFilesReadTheSame();
+    void keysReadAsTheSettingsFindThem_data();
+    void keysReadAsTheSettingsFindThem();
     void serializedValueInAProjectIni();
     void serializedValueInTheApplicationIni();
     void compressedKeyIsInflatedWithinTheLimit();
@@ -175,6 +178,36 @@ void TestIniFile::toolkitFilesReadTheSame()
     QCOMPARE(ini->value("Geometry/formSelect_3").toSize(), QSize(300, 480));
     QCOMPARE(ini->value("Splitters/my key%").toStringList(), (QStringList{"a", "b, c"}));
     QCOMPARE(ini->value("Properties/Name").toString(), QString("@home"));
+}
+
+// Every key the reader lists is one the settings find: a key of the section "[]", or with
+// separators at the ends of its section or doubled in its name, is listed as the settings look it
+// up; a name of separators alone is no key.
+void TestIniFile::keysReadAsTheSettingsFindThem_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("values");
+    QTest::newRow("the section []") << QByteArray("[]\nx=1\n") << QStringList{"x"} << QStringList{"1"};
+    QTest::newRow("separators at the ends of a section")
+        << QByteArray("[\\Properties\\]\nType=2\n") << QStringList{"Properties/Type"} << QStringList{"2"};
+    QTest::newRow("doubled separators in a name")
+        << QByteArray("[Properties]\na\\\\b=3\n") << QStringList{"Properties/a/b"} << QStringList{"3"};
+    QTest::newRow("a name of separators alone")
+        << QByteArray("[Properties]\n\\=4\nType=1\n") << QStringList{"Properties/Type"} << QStringList{"1"};
+}
+
+void TestIniFile::keysReadAsTheSettingsFindThem()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, values);
+    const QString name = path(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".ini");
+    writeRaw(name, file);
+    const auto ini = openIniFile(name);
+    QCOMPARE(ini->allKeys(), keys);
+    for (int i = 0; i < keys.size(); ++i)
+        QCOMPARE(ini->value(keys.at(i)).toString(), values.at(i));
 }
 
 void TestIniFile::serializedValueInAProjectIni()
