@@ -300,11 +300,15 @@ QStringList templateVocabulary::cellPlaceholders(const QString &cellText)
 {
     QStringList result;
     int open = cellText.indexOf(QLatin1Char('['));
+    int close = -1;
     while (open >= 0) {
-        const int close = cellText.indexOf(QLatin1Char(']'), open);
+        // The "]" found for an earlier "[" closes every "[" before it.
+        if (close < open)
+            close = cellText.indexOf(QLatin1Char(']'), open);
         if (close < 0)
             break;
-        result << cellText.mid(open, close - open + 1);
+        if (close - open + 1 <= MaxCellPlaceholder)
+            result << cellText.mid(open, close - open + 1);
         open = cellText.indexOf(QLatin1Char('['), open + 1);
     }
     return result;

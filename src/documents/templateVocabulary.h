@@ -91,8 +91,10 @@ public:
     // placeholder the scan goes on behind its "]", so [a[b] is one placeholder.
     static QStringList documentPlaceholders(const QString &text);
     // The placeholders of one spreadsheet cell, repeats kept: the next "[" is looked for one
-    // character after the previous one, so [a[b] gives [a[b] and [b].
+    // character after the previous one, so [a[b] gives [a[b] and [b]. A text longer than the
+    // office finds in a cell (MaxCellPlaceholder characters) is no placeholder.
     static QStringList cellPlaceholders(const QString &cellText);
+    static const int MaxCellPlaceholder = 255;
     // The placeholders of all cells, each once, in order of first occurrence.
     static QStringList spreadsheetPlaceholders(const QStringList &cellTexts);
 

@@ -123,6 +123,15 @@ void TestTemplateVocabulary::cellScan_data()
     QTest::newRow("unclosed at the end") << QStringList{"[a] x [b"} << QStringList{"[a]"};
     QTest::newRow("unclosed cell does not hide the next")
         << QStringList{"[x", "[y]", "[x]"} << QStringList{"[y]", "[x]"};
+    const QString longest = '[' + QString(253, 'x') + ']';
+    QTest::newRow("longer than the office finds is none")
+        << QStringList{longest, '[' + QString(254, 'y') + ']'} << QStringList{longest};
+    // A cell as long as a cell may be, of opening brackets and one closing bracket: each
+    // placeholder up to the longest, not a gigabyte of them.
+    QStringList opens;
+    for (int length = templateVocabulary::MaxCellPlaceholder; length >= 2; --length)
+        opens << QString(length - 1, '[') + ']';
+    QTest::newRow("a full cell of opening brackets") << QStringList{QString(32766, '[') + ']'} << opens;
 }
 
 void TestTemplateVocabulary::cellScan()
