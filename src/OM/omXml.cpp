@@ -51,6 +51,47 @@ QString withoutTrailingZeros(QString digits)
     return digits;
 }
 
+// Where the markup that begins at start ends, just behind it; -1 when it does not end. A
+// processing instruction ends at "?>", a comment at "-->", a declaration at the ">" outside its
+// quotes and its internal subset in brackets (comments in it passed over), a tag at the ">"
+// outside its quoted attribute values, which may hold a ">" of their own.
+int markupEnd(const QString &text, int start)
+{
+    const QStringRef from = text.midRef(start);
+    if (from.startsWith(QLatin1String("<?"))) {
+        const int end = text.indexOf(QLatin1String("?>"), start + 2);
+        return end < 0 ? -1 : end + 2;
+    }
+    if (from.startsWith(QLatin1String("<!--"))) {
+        const int end = text.indexOf(QLatin1String("-->"), start + 4);
+        return end < 0 ? -1 : end + 3;
+    }
+    const bool declaration = from.startsWith(QLatin1String("<!"));
+    QChar quote;
+    int brackets = 0;
+    for (int i = start + 1; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+            quote = c;
+        } else if (declaration && c == QLatin1Char('<') && text.midRef(i, 4) == QLatin1String("<!--")) {
+            const int end = text.indexOf(QLatin1String("-->"), i + 4);
+            if (end < 0)
+                return -1;
+            i = end + 2;
+        } else if (declaration && c == QLatin1Char('[')) {
+            ++brackets;
+        } else if (declaration && c == QLatin1Char(']')) {
+            --brackets;
+        } else if (c == QLatin1Char('>') && brackets <= 0) {
+            return i + 1;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 QString esc(const QString &value)
@@ -213,21 +254,13 @@ QString replaceRootStartTag(const QString &text, const QString &tag)
         const int start = text.indexOf(QLatin1Char('<'), position);
         if (start < 0 || start + 1 >= text.size())
             return text;
-        const QChar next = text.at(start + 1);
-        if (next == QLatin1Char('?') || next == QLatin1Char('!')) {
-            const QString closing = text.midRef(start, 4) == QLatin1String("<!--")
-                ? QStringLiteral("-->")
-                : QStringLiteral(">");
-            const int end = text.indexOf(closing, start + 2);
-            if (end < 0)
-                return text;
-            position = end + closing.size();
-            continue;
-        }
-        const int end = text.indexOf(QLatin1Char('>'), start);
+        const int end = markupEnd(text, start);
         if (end < 0)
             return text;
-        return text.left(start) + tag + text.mid(end + 1);
+        const QChar next = text.at(start + 1);
+        if (next != QLatin1Char('?') && next != QLatin1Char('!'))
+            return text.left(start) + tag + text.mid(end);
+        position = end;
     }
 }
 

@@ -51,8 +51,10 @@ QString constantsElement(const QHash<QString, QString> &constants);
 // The root start tag of a structure text: `<DB ver="…" pname="…" pauth="…" psite="…" pemail="…"
 // pcode="…" ppass="…" prem="…">` (two blanks before pcode), every value escaped.
 QString rootStartTag(const QString &ver, const projectInfo &info);
-// The text with the start tag of its root element (from its "<" to the first ">" after it)
-// replaced by tag; every other byte kept. The text unchanged when it has no root element.
+// The text with the start tag of its root element (from its "<" to the ">" that ends it, not one
+// inside an attribute value) replaced by tag; every other byte kept. What comes before the root
+// (the declaration, processing instructions, comments, a document type with its internal subset)
+// is passed over as a whole. The text unchanged when it has no root element.
 QString replaceRootStartTag(const QString &text, const QString &tag);
 
 // Reading. An attribute counts as present whatever its value.

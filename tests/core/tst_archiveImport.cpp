@@ -56,6 +56,8 @@ private slots:
     void generations();
     void versions_data();
     void versions();
+    void rootStartTagRewritten_data();
+    void rootStartTagRewritten();
     void badArchives_data();
     void badArchives();
     void hostileEntriesStayInside();
@@ -198,6 +200,40 @@ void TestArchiveImport::versions()
     QCOMPARE(stored, expected);
     QCOMPARE(stored.mid(stored.indexOf("<CC>")), text.mid(text.indexOf("<CC>")));
     QVERIFY(ArchiveImport::isLaterVersion("4.6") && !ArchiveImport::isLaterVersion("4.50"));
+}
+
+// What an archive's structure holds before and in its root's start tag does not mislead the
+// rewrite of that tag to the current version: a processing instruction holding a tag, a ">" in an
+// attribute value. The project then reads as the current version with all it held.
+void TestArchiveImport::rootStartTagRewritten_data()
+{
+    QTest::addColumn<QString>("prolog");
+    QTest::addColumn<QString>("rootAttributes");
+    QTest::newRow("a processing instruction holding a tag") << "<?x a> <OO nid=\"9\"> ?>" << " ver=\"4.3\"";
+    QTest::newRow("a > in an attribute value") << "" << " pname=\"a>b\" ver=\"4.3\"";
+}
+
+void TestArchiveImport::rootStartTagRewritten()
+{
+    QFETCH(QString, prolog);
+    QFETCH(QString, rootAttributes);
+    VEXA_REQUIRE_TOOL("python3");
+    QString text = structure(rootAttributes);
+    text.insert(text.indexOf("?>") + 2, prolog);
+    const QString archive = m_archives->filePath("Shop.vpr");
+    QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", text}, {"Vexa4_5.vdb", "base"}}));
+    ArchiveImport import = makeImport();
+    ArchiveImport::Found found;
+    QCOMPARE(import.unpack(archive, &found), ArchiveImport::Outcome::Done);
+    QCOMPARE(import.finish("Shop"), ArchiveImport::Outcome::Done);
+    QDomDocument document;
+    QVERIFY(DB::ParseStructureText(DB::LoadStructureText(m_fixture.get(), "Shop"), &document));
+    QCOMPARE(document.documentElement().attribute("ver"), QString("4.5"));
+    // Nothing of the old tag is left behind the new one.
+    QCOMPARE(document.documentElement().firstChild().nodeName(), QString("CC"));
+    QCOMPARE(document.documentElement().firstChildElement("OO").attribute("nid"), QString("3"));
+    QCOMPARE(document.documentElement().firstChildElement("CC").firstChildElement("C").attribute("v"),
+             QString("a&b <c>"));
 }
 
 void TestArchiveImport::badArchives_data()

@@ -161,6 +161,12 @@ void TestOmXml::replaceRootStartTag_data()
     QTest::newRow("comment before the root")
         << "<!-- <DB> --><DB a=\"1\">\n<x/></DB>" << "<!-- <DB> --><DB ver=\"4.5\">\n<x/></DB>";
     QTest::newRow("no root element") << "<?xml version=\"1.0\"?>" << "<?xml version=\"1.0\"?>";
+    QTest::newRow("a processing instruction holding a tag")
+        << "<?x a> <O id=\"3\"> ?><DB ver=\"4.0\"><O id=\"3\"/></DB>" << "<?x a> <O id=\"3\"> ?><DB ver=\"4.5\"><O id=\"3\"/></DB>";
+    QTest::newRow("a document type with its internal subset")
+        << "<!DOCTYPE DB [<!ENTITY e \"<x>\"> <!-- ] > --> <!ELEMENT DB ANY>]><DB><OO/></DB>"
+        << "<!DOCTYPE DB [<!ENTITY e \"<x>\"> <!-- ] > --> <!ELEMENT DB ANY>]><DB ver=\"4.5\"><OO/></DB>";
+    QTest::newRow("a > in an attribute value") << "<DB pname=\"a>b\" prem='c>d'><OO/></DB>" << "<DB ver=\"4.5\"><OO/></DB>";
 }
 
 void TestOmXml::replaceRootStartTag()
