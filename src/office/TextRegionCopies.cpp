@@ -1144,6 +1144,9 @@ TextRegionCopies::Outcome TextRegionCopies::replace(int start, int end, const QS
 {
     if (d->null || start < 0 || end < start || end > d->length())
         return Refused;
+    // Copies of an empty region hold no paragraph to edit.
+    if (d->units.empty())
+        return Unsupported;
     const Change expected{start, end - start, with};
     int from = start;
     int to = end;
@@ -1201,6 +1204,8 @@ TextRegionCopies::Outcome TextRegionCopies::picture(int start, int end, const QS
 {
     if (d->null || start < 0 || end < start || end > d->length())
         return Refused;
+    if (d->units.empty())
+        return Unsupported;
     const Picture *picture = d->pictures.of(file);
     if (!picture)
         return Refused;
@@ -1226,7 +1231,7 @@ TextRegionCopies::Outcome TextRegionCopies::picture(int start, int end, const QS
 
 QByteArray TextRegionCopies::part(int start, int end) const
 {
-    if (d->null || start < 0 || end < start || end > d->length())
+    if (d->null || d->units.empty() || start < 0 || end < start || end > d->length())
         return QByteArray();
     const size_t first = d->unitOf(start);
     const size_t last = d->unitOf(end);
@@ -1243,11 +1248,13 @@ QByteArray TextRegionCopies::part(int start, int end) const
     for (size_t i = from.index; i <= to.index; ++i) {
         XmlNode node = i == from.index ? siblings[i] : withoutId(siblings[i]);
         if (node.isParagraph()) {
-            // The parts of the first and the last paragraph the range holds.
+            // The parts of the first and the last paragraph the range holds; a blank that now
+            // begins a text is written so that it stays.
             if (i == to.index && to.offset >= 0)
                 editParagraph(&node, to.offset, int(wordText(&node).size()), QString());
             if (i == from.index && from.offset > 0)
                 editParagraph(&node, 0, from.offset, QString());
+            encodeTexts(&node);
         }
         body.push_back(std::move(node));
     }
@@ -1259,6 +1266,8 @@ TextRegionCopies::Outcome TextRegionCopies::insert(int at, const QByteArray &reg
 {
     if (d->null || at < 0 || at > d->length())
         return Refused;
+    if (d->units.empty())
+        return Unsupported;
     Region region;
     if (!d->adopt(regionPackage, &region))
         return Unsupported;
@@ -1323,6 +1332,12 @@ TextRegionCopies::Outcome TextRegionCopies::insert(int at, const QByteArray &reg
                 for (size_t i = first; i < last; ++i)
                     nodes.push_back(std::move(added[i]));
                 nodes.push_back(std::move(tail));
+            }
+            // Where the split paragraph and the copies join, a blank may now begin a text or
+            // follow a blank: it is written so that it stays.
+            for (XmlNode *joined : {&nodes.front(), &nodes.back()}) {
+                if (joined->isParagraph())
+                    encodeTexts(joined);
             }
             siblings.erase(siblings.begin() + long(place));
             siblings.insert(siblings.begin() + long(place), std::make_move_iterator(nodes.begin()),

@@ -65,6 +65,8 @@ private slots:
     void aPartOfTheCopiesGoesInAmongThemAgain_data();
     void aPartOfTheCopiesGoesInAmongThemAgain();
     void copiesOfAnotherRegionKeepTheirOwnFormats();
+    void blanksStayWherePartsJoin();
+    void copiesOfAnEmptyRegionTakeNoEdit();
 };
 
 void TestTextRegionCopies::copiesAreFilledAndJoined_data()
@@ -351,6 +353,42 @@ void TestTextRegionCopies::copiesOfAnotherRegionKeepTheirOwnFormats()
              qPrintable(content));
     QCOMPARE(TextRegionCopies::bodyXml(copies.package()),
              decls + "<text:p text:style-name=\"P1\">b</text:p><text:p text:style-name=\"P1\">1</text:p><text:p/>");
+}
+
+// A blank that an edit leaves at the start of a text, or next to a blank, is written so that the
+// office reads it: a part of the copies that begins with a blank, and a part ending with a blank
+// inserted before a blank, read as they stand.
+void TestTextRegionCopies::blanksStayWherePartsJoin()
+{
+    TextRegionCopies copies(regionPackage("<text:p>[A] b</text:p><text:p/>"), copiesOf("[A]", {"a"}),
+                            TextRegionCopies::Options());
+    QCOMPARE(copies.text(), QString("a b\r"));
+    QCOMPARE(TextRegionCopies::bodyXml(copies.part(1, 3)), decls + "<text:p><text:s/>b</text:p>");
+    TextRegionCopies::Change change;
+    QCOMPARE(int(copies.insert(1, copies.part(0, 2), {TextCopy()}, &change)), int(TextRegionCopies::Changed));
+    QCOMPARE(copies.text(), QString("aa  b\r"));
+    const TextRegionCopies again(copies.package(), {TextCopy()}, TextRegionCopies::Options());
+    QCOMPARE(again.text(), copies.text());
+}
+
+// The copies of a region without a paragraph read as no text and take no edit.
+void TestTextRegionCopies::copiesOfAnEmptyRegionTakeNoEdit()
+{
+    QTemporaryDir dir;
+    const QString picture = dir.filePath("p.png");
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QVERIFY(image.save(picture));
+    TextRegionCopies copies(regionPackage(QString()), copiesOf("[A]", {"1", "2"}), TextRegionCopies::Options());
+    QVERIFY(!copies.isNull());
+    QCOMPARE(copies.text(), QString());
+    TextRegionCopies::Change change;
+    QCOMPARE(int(copies.replace(0, 0, "x", &change)), int(TextRegionCopies::Unsupported));
+    QCOMPARE(int(copies.picture(0, 0, picture, &change)), int(TextRegionCopies::Unsupported));
+    QCOMPARE(int(copies.insert(0, regionPackage("<text:p>y</text:p>"), {TextCopy()}, &change)),
+             int(TextRegionCopies::Unsupported));
+    QVERIFY(copies.part(0, 0).isEmpty());
+    QCOMPARE(copies.text(), QString());
 }
 
 VEXA_TEST_MAIN(TestTextRegionCopies)
