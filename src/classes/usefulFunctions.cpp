@@ -279,6 +279,10 @@ void report(bool *error, QStringList *errors, const char *message, const QString
 // Days added to a date: the whole part of the number, cut toward zero. The date comes back marked.
 QString shiftedDate(const QDate &date, double days, bool forward)
 {
+    // No shift of more days than the ten thousand years of dates hold (nor one that is no
+    // number) gives a date; a count of days holds none of them.
+    if (!(std::abs(days) < 3660000))
+        return QString();
     const qint64 whole = qint64(std::trunc(days));
     const QDate moved = date.addDays(forward ? whole : -whole);
     return moved.isValid() && moved.year() > 0 && moved.year() <= 9999 ? markedDate(moved) : QString();

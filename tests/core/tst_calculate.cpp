@@ -97,6 +97,9 @@ void TestCalculate::formulas_data()
     QTest::newRow("31 February is no date") << "31.02.2020-1" << "" << none;
     QTest::newRow("hour 24 is no time") << "24:00-10:00" << "" << none;
     QTest::newRow("date moved out of range") << "01.03.2020+99999999999" << "" << none;
+    QTest::newRow("date moved by more days than a count holds")
+        << "01.03.2020-" + QString(40, '7') << "" << none;
+    QTest::newRow("more days than a count holds plus a date") << QString(40, '7') + "+01.03.2020" << "" << none;
     QTest::newRow("addition of dates")
         << "01.03.2020+01.01.2020" << "" << "Addition of dates: \"01.03.2020+01.01.2020\"";
     QTest::newRow("addition of times") << "10:00+02:00" << "" << "Addition of dates: \"10:00+02:00\"";
