@@ -7,14 +7,11 @@
 // stored form, one per mapped column.
 
 #include "fuzzStart.h"
+#include "germClients.h"
 
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
 #include "data/CsvImport.h"
-#include "data/dbHelper.h"
-
-#include <QCoreApplication>
-#include <QFile>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,7 +21,6 @@ namespace {
 
 struct World
 {
-    QList<omObject *> *objects = nullptr; // kept for the life of the process
     const omObject *clients = nullptr;
     QStringList captions;
 };
@@ -42,16 +38,7 @@ World world;
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     startFuzzTarget(argc, argv);
-    QFile structure(QStringLiteral(VEXA_GERM_DATA "/structure.xml"));
-    if (!structure.open(QIODevice::ReadOnly))
-        die("cannot read the structure");
-    world.objects = new QList<omObject *>(DB::StructureObjects(QString::fromUtf8(structure.readAll())));
-    for (const omObject *object : qAsConst(*world.objects)) {
-        if (object->id == 3)
-            world.clients = object;
-    }
-    if (!world.clients)
-        die("no Clients object");
+    world.clients = germClients();
     for (const omField *field : world.clients->fields) {
         if (omField::isImportable(field->kind))
             world.captions.append(field->fullName());

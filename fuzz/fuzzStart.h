@@ -3,6 +3,13 @@
 #include "CoreRuntime.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
 
 // The start of every fuzz target: the application object and the core runtime for the life of
 // the process, dates typed as "dd.MM.yyyy", and no message written (an input may ask for many).
@@ -13,4 +20,25 @@ inline void startFuzzTarget(int *argc, char ***argv)
     Q_UNUSED(app);
     runtime->useful.assignDateFormat(QStringLiteral("dd.MM.yyyy"));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+}
+
+// Ends the run with a finding: the target's name, what broke and its detail on the error output,
+// then the abort that makes libFuzzer keep the input.
+[[noreturn]] inline void fuzzFinding(const char *what, const QString &detail = QString())
+{
+    std::fprintf(stderr, "%s: %s %s\n", qPrintable(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
+                 what, qPrintable(detail));
+    std::abort();
+}
+
+// Everything below the folder, links as links and not followed, by path relative to it, sorted.
+inline QStringList entriesBelow(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(folder).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
 }

@@ -304,54 +304,62 @@ void netThread::udpReadyRead()
 
 bool netThread::takeServerInfo(const QByteArray &payload)
 {
+    ServerInfo info;
+    info.middlerPort = m_server.middlerPort;
+    QString refusal;
+    if (!readServerInfo(payload, projectName(), &info, &refusal)) {
+        emit RequestTimeout(refusal);
+        return false;
+    }
+    m_server = info;
+    const QMutexLocker locker(&m_lock);
+    m_filePort = info.filePort;
+    return true;
+}
+
+bool netThread::readServerInfo(const QByteArray &payload, const QString &projectName, ServerInfo *info,
+                               QString *refusal)
+{
+    refusal->clear();
     QDomDocument document;
     document.setContent(payload);
     const QDomElement root = document.documentElement();
     bool present = false;
     elementText(root, QStringLiteral("LEX"), &present);
     if (present) {
-        emit RequestTimeout(trc(QStringLiteral("Connection limit exceeded")));
+        *refusal = trc(QStringLiteral("Connection limit exceeded"));
         return false;
     }
     const QString version = elementText(root, QStringLiteral("V"), &present);
-    if (!present) {
-        emit RequestTimeout();
+    if (!present)
         return false;
-    }
     if (version != QLatin1String("4.5")) {
-        emit RequestTimeout(
-            trc(QStringLiteral("Base \"%1\" works under the control of Vexa v%2.")).arg(projectName(), version));
+        *refusal = trc(QStringLiteral("Base \"%1\" works under the control of Vexa v%2.")).arg(projectName, version);
         return false;
     }
-    ServerInfo info;
-    info.middlerPort = m_server.middlerPort;
-    info.lanPort = portNumber(elementText(root, QStringLiteral("LP"), &present));
-    if (!present) {
-        emit RequestTimeout();
+    info->lanPort = portNumber(elementText(root, QStringLiteral("LP"), &present));
+    if (!present)
         return false;
-    }
-    info.filePort = portNumber(elementText(root, QStringLiteral("FP"), &present));
-    if (!present) {
-        emit RequestTimeout();
+    info->filePort = portNumber(elementText(root, QStringLiteral("FP"), &present));
+    if (!present)
         return false;
-    }
     bool hasL = false;
     bool hasL6 = false;
     const QString l = elementText(root, QStringLiteral("L"), &hasL);
     const QString l6 = elementText(root, QStringLiteral("L6"), &hasL6);
-    if (!hasL && !hasL6) {
-        emit RequestTimeout();
+    if (!hasL && !hasL6)
         return false;
-    }
     const QByteArray ipv4 = QByteArray::fromBase64(l.toLatin1());
+    info->ipv4.clear();
     // Four bytes an address; a piece left over at the end is no address.
     for (int at = 0; at + 4 <= ipv4.size(); at += 4) {
-        info.ipv4.append(QStringLiteral("%1.%2.%3.%4")
-                             .arg(uchar(ipv4.at(at)))
-                             .arg(uchar(ipv4.at(at + 1)))
-                             .arg(uchar(ipv4.at(at + 2)))
-                             .arg(uchar(ipv4.at(at + 3))));
+        info->ipv4.append(QStringLiteral("%1.%2.%3.%4")
+                              .arg(uchar(ipv4.at(at)))
+                              .arg(uchar(ipv4.at(at + 1)))
+                              .arg(uchar(ipv4.at(at + 2)))
+                              .arg(uchar(ipv4.at(at + 3))));
     }
+    info->further.clear();
     QDataStream further(QByteArray::fromBase64(l6.toLatin1()));
     further.setVersion(QDataStream::Qt_4_8);
     while (!further.atEnd()) {
@@ -360,14 +368,11 @@ bool netThread::takeServerInfo(const QByteArray &payload)
         if (further.status() != QDataStream::Ok)
             break;
         if (!address.isNull())
-            info.further.append(address.toString());
+            info->further.append(address.toString());
     }
     const QString middlerPort = elementText(root, QStringLiteral("MP"), &present);
     if (present)
-        info.middlerPort = portNumber(middlerPort);
-    m_server = info;
-    const QMutexLocker locker(&m_lock);
-    m_filePort = info.filePort;
+        info->middlerPort = portNumber(middlerPort);
     return true;
 }
 

@@ -63,6 +63,23 @@ public:
     // backslash.
     static QString localMachineIdentity();
 
+    // Where the project's server is, as a middler's ServerInfo answer tells it.
+    struct ServerInfo
+    {
+        quint16 lanPort = 0;
+        quint16 filePort = 0;
+        quint16 middlerPort = 0;
+        QStringList ipv4;
+        QStringList further;
+    };
+    // Reads a ServerInfo answer, an XML text: the server's version "V", its ports "LP" and "FP",
+    // its IPv4 addresses "L" (Base64, four bytes each) and further addresses "L6" (Base64 of a data
+    // stream), the middler's port "MP" (when it names none, info's stays), or "LEX" when the server
+    // takes no more connections. False when the answer cannot be used, with the translated reason
+    // in refusal, or an empty one when there is nothing to tell but that the connection failed.
+    static bool readServerInfo(const QByteArray &payload, const QString &projectName, ServerInfo *info,
+                               QString *refusal);
+
 signals:
     // The connection was lost (state 0); report is true when it happened outside a connection
     // attempt. The state 1 is the main window's to set after the login answer.
@@ -102,15 +119,6 @@ protected:
     void run() override;
 
 private:
-    struct ServerInfo
-    {
-        quint16 lanPort = 0;
-        quint16 filePort = 0;
-        quint16 middlerPort = 0;
-        QStringList ipv4;
-        QStringList further;
-    };
-
     void connectSignals(bool connect);
     void sendDatagram(qint8 code, const QByteArray &payload, const QHostAddress &host, quint16 port);
     // The next middler entry deciphered, advancing the index.

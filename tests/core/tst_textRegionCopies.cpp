@@ -1,3 +1,4 @@
+#include "regionPackage.h"
 #include "testMain.h"
 
 #include "classes/zip/ZipReader.h"
@@ -11,31 +12,6 @@
 Q_DECLARE_METATYPE(TextCopy)
 
 namespace {
-
-// A region as the office copies it: an ODF package whose body is the given XML.
-QByteArray regionPackage(const QString &body)
-{
-    const QString content =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<office:document-content xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\">"
-        "<office:automatic-styles/><office:body><office:text><text:sequence-decls/>"
-        + body + "</office:text></office:body></office:document-content>";
-    QByteArray zip;
-    QBuffer buffer(&zip);
-    buffer.open(QIODevice::WriteOnly);
-    MyZip::ZipWriter writer(&buffer);
-    writer.addFile("mimetype", "application/vnd.oasis.opendocument.text");
-    writer.addFile("content.xml", content.toUtf8());
-    writer.addFile("styles.xml", "<office:document-styles/>");
-    writer.addFile("META-INF/manifest.xml",
-                   "<manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
-                   "<manifest:file-entry manifest:full-path=\"/\" manifest:media-type=\"application/vnd.oasis."
-                   "opendocument.text\"/></manifest:manifest>");
-    writer.close();
-    return zip;
-}
 
 QList<TextCopy> copiesOf(const QString &key, const QStringList &values)
 {
