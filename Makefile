@@ -2,8 +2,10 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+# Where `make install` puts the program (DESTDIR, if set, goes before it).
+PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz sanitize clean
+.PHONY: all deps configure build run test bench fuzz sanitize clean install uninstall
 
 all: build
 
@@ -41,6 +43,14 @@ sanitize: deps
 	cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVEXA_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# The program, its office worker module, its desktop entry, icon and the type of its archives.
+install: build
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+
+# Everything `make install` put under PREFIX, by the list it kept there; needs no build folder.
+uninstall:
+	cmake -DPREFIX=$(PREFIX) -P src/install/uninstall.cmake
 
 clean:
 	rm -rf $(BUILD_DIR) build-fuzz build-asan

@@ -39,6 +39,8 @@ libreoffice-writer-nogui|libreoffice-writer
 libreoffice-calc-nogui|libreoffice-calc
 libreoffice-dev
 shared-mime-info
+desktop-file-utils
+libglib2.0-bin
 xdg-utils
 file
 apache2-bin

@@ -2,12 +2,14 @@
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
 #include "classes/vexaResources.h"
+#include "desktop/DesktopEntry.h"
 #include "mainWindow/MainWindow.h"
 #include "office/OfficeSession.h"
 #include "office/OfficeStarter.h"
 #include "sqldriver/SQLiteDriver.h"
 #include "widgets/SingleApplication.h"
 
+#include <QIcon>
 #include <QLocale>
 
 int main(int argc, char *argv[])
@@ -17,6 +19,9 @@ int main(int argc, char *argv[])
     const QString file = argc >= 2 ? QString::fromLocal8Bit(argv[1]) : QString();
 
     SingleApplication app(argc, argv, QStringLiteral("Vexa4_5"));
+    // The desktop shows the window with the program's icon and under its entry "vexa.desktop".
+    QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/img/img/logo.png")));
+    QGuiApplication::setDesktopFileName(DesktopEntry::applicationId());
     // A second start with a file hands it to the running instance and ends; should that
     // instance be gone meanwhile, this one starts and imports the file itself.
     if (app.anotherInstanceRunning() && !file.isEmpty()

@@ -6,7 +6,22 @@
 #include "office/OfficeSession.h"
 #include "office/OfficeStarter.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The worker installed with the program, else the one beside the build's program.
+QString workerLibrary()
+{
+    const QString installed =
+        QDir::cleanPath(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral(VEXA_OFFICE_WORKER_INSTALLED)));
+    return QFileInfo::exists(installed) ? installed : QStringLiteral(VEXA_OFFICE_WORKER);
+}
+
+} // namespace
 
 bool UnoOfficeBackend::connect(const QString &programFolder, const QString &pipeName, QString *error)
 {
@@ -14,12 +29,11 @@ bool UnoOfficeBackend::connect(const QString &programFolder, const QString &pipe
     if (!connection.connect(programFolder, pipeName, error))
         return false;
     // A build without a worker makes its documents here, call by call.
-    const QString worker = QStringLiteral(VEXA_OFFICE_WORKER);
-    if (worker.isEmpty())
+    if (QStringLiteral(VEXA_OFFICE_WORKER).isEmpty())
         return true;
     QString workerError;
     const OfficeSession::CallScope scope;
-    if (!connection.loadWorker(worker, &workerError))
+    if (!connection.loadWorker(workerLibrary(), &workerError))
         qWarning() << "UnoOfficeBackend: documents go call by call, the office loads no worker:" << workerError;
     return true;
 }
