@@ -29,8 +29,7 @@ void exportCard(benchmark::State &state, const QString &fixture, const QString &
     std::unique_ptr<omFormBal> form = ExampleProject::accountBalanceForm();
     officeBench::placeTemplate(window, form->fullName(), fixture, name);
     viewFormBal view(window, form.get());
-    QObject::connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), window,
-                     SLOT(sendRequest(Enums::RCode, QByteArray)));
+    window->connectRequests(&view);
     view.show();
     view.LoadData(account);
     officeBench::timeShownDocuments(state, [&] { view.exportToOfficeClicked(name); });

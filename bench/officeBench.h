@@ -74,8 +74,7 @@ inline void setClients(MainWindow *window, int rows)
 // The view of a result form shown and loaded on the engine, its period the example's orders'.
 inline void showResultView(MainWindow *window, viewFormResult *view)
 {
-    QObject::connect(view, SIGNAL(RequestData(Enums::RCode, QByteArray)), window,
-                     SLOT(sendRequest(Enums::RCode, QByteArray)));
+    window->connectRequests(view);
     view->show();
     view->filterPane()->periodStartEdit()->setDate(QDate::fromJulianDay(2457050));
     view->filterPane()->periodEndEdit()->setDate(QDate::fromJulianDay(2457060));

@@ -35,6 +35,7 @@ int main(int argc, char *argv[])
     OfficeStarter::removeOldShownFiles();
 
     MainWindow window;
+    app.setHandOverTarget(&window, [&window](const QString &path) { window.importFile(path); });
     window.show();
     MainWindow::processUiEvents();
     if (!window.isHidden())

@@ -691,8 +691,7 @@ void areaFilter::objFilterClicked()
     auto picker = new formSelect(m_mainWindow, control->fieldId, linked, control->recordId, filterParams());
     picker->setObjectName(QStringLiteral("formSelect_%1").arg(linked->id));
     m_mainWindow->registerDialog(picker);
-    connect(picker, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_mainWindow,
-            SLOT(sendRequest(Enums::RCode, QByteArray)));
+    m_mainWindow->connectRequests(picker);
     connect(picker, &formSelect::Select, this, &areaFilter::linkObjSelect);
     picker->LoadData(control->recordId);
     picker->exec();

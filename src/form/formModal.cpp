@@ -42,6 +42,7 @@ formModal::formModal(MainWindow *mainWindow, int formId, int objectId, const QLi
     : sizeSavingDialog(mainWindow)
     , ui(new Ui_formModal)
     , mainWindow(mainWindow)
+    , transfers(mainWindow)
     , m_objectId(objectId)
     , startTransparent(startTransparent)
     , returnValuesOnly(returnValuesOnly)
@@ -165,12 +166,32 @@ void formModal::prepareAutoNumbers()
     }
 }
 
+void formModal::connectHub(RequestHub *hub)
+{
+    hub->connectRequests(this);
+}
+
+void formModal::onUpdateCaller(QObject *context, Saved saved)
+{
+    connect(this, &formModal::UpdateCaller, context, std::move(saved));
+}
+
+void formModal::onCancel(QObject *context, Cancelled cancelled)
+{
+    connect(this, &formModal::Cancel, context, std::move(cancelled));
+}
+
+void formModal::onReturnValues(QObject *context, ValuesReturned returned)
+{
+    connect(this, &formModal::ReturnValues, context, std::move(returned));
+}
+
 void formModal::refuse()
 {
     mainWindow->showMessage(
         trc(QStringLiteral("Records of this object cannot be edited: it needs exactly two in-link fields.")), 1,
         this);
-    QMetaObject::invokeMethod(this, "reject", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &formModal::reject, Qt::QueuedConnection);
 }
 
 void formModal::initForm(int recordId, bool copy, bool inLinksEditable, bool applyPresets)

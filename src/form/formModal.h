@@ -2,6 +2,7 @@
 
 #include "classes/Enums.h"
 #include "classes/TextFunc.h"
+#include "host/RecordDialog.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QByteArray>
@@ -18,6 +19,7 @@
 
 #include <memory>
 
+class FileTransfers;
 class MainWindow;
 class QDate;
 class QGridLayout;
@@ -55,7 +57,7 @@ enum formModalMode { FM_New = 1, FM_Edit = 2, FM_Copy = 3 };
 // answers (formModalLoad.cpp); composite, calculated, period and copied values
 // (formModalDependents.cpp); editor changes and object links (formModalLinks.cpp); saving and
 // presets (formModalSave.cpp); attached files (formModalFiles.cpp).
-class formModal : public sizeSavingDialog
+class formModal : public sizeSavingDialog, public RecordDialog
 {
     Q_OBJECT
 public:
@@ -97,32 +99,33 @@ public:
     // The days of the configured date format, and the reverse.
     static QString dateText(qint64 julianDay);
 
-    // The object whose slots checkFilesExistence(QWidget*,QStringList) and
-    // UploadFiles(QWidget*,QStringList) carry the files of a remote project to the server; the
-    // main window unless another is set. It calls back CheckFilesExistReady and UploadFileReady,
-    // or fileTransferFailed when it gives up.
-    void setFileTransfer(QObject *transfer) { fileTransfer = transfer; }
+    // The dialog's side of the work area (RecordDialog).
+    QDialog *dialog() override { return this; }
+    void connectHub(RequestHub *hub) override;
+    void onUpdateCaller(QObject *context, Saved saved) override;
+    void onCancel(QObject *context, Cancelled cancelled) override;
+    void onReturnValues(QObject *context, ValuesReturned returned) override;
 
     // Diagnostic lines with an answer part name its sub-code and length, never its text (the text
     // may hold a password).
     static QString describePart(const QString &part);
 
 public slots:
-    void initForm(int recordId, bool copy, bool inLinksEditable, bool applyPresets);
-    void setMainRecord(int mainObjectId, int mainRecordId);
-    void setPresetValues(QHash<int, QString> values);
-    void applyFormPresets(bool fromEditors);
-    void LoadData();
+    void initForm(int recordId, bool copy, bool inLinksEditable, bool applyPresets) override;
+    void setMainRecord(int mainObjectId, int mainRecordId) override;
+    void setPresetValues(QHash<int, QString> values) override;
+    void applyFormPresets(bool fromEditors) override;
+    void LoadData() override;
     void LoadNext();
-    void HandleAnswer(int code, QByteArray data);
-    void lockRecord();
+    void HandleAnswer(int code, QByteArray data) override;
+    void lockRecord() override;
     void unlockRecord();
     // The hub reports an error answer, or no answer, to the last request.
-    void requestFailed(int code);
-    void CheckFilesExistReady(QStringList existing);
-    void UploadFileReady(QStringList uploaded, QStringList failed);
+    void requestFailed(int code) override;
+    void CheckFilesExistReady(QStringList existing) override;
+    void UploadFileReady(QStringList uploaded, QStringList failed) override;
     // The main window's file connection gave up on a check or an upload.
-    void fileTransferFailed();
+    void fileTransferFailed() override;
     void saveRecord();
     // Leaves without saving, however the dialog is closed.
     void reject() override;
@@ -272,7 +275,6 @@ private:
     bool askReplace(const QStringList &names);
     QString filesFolder() const;
     QString thumbsFolder() const;
-    bool callMainWindow(const char *name, QGenericArgument a1, QGenericArgument a2 = QGenericArgument());
 
     Ui_formModal *ui = nullptr;
     MainWindow *mainWindow;
@@ -394,7 +396,8 @@ private:
     QString cloudCurrentFile;
     int cloudPending = 0;
     QStringList cloudExisting;
-    QPointer<QObject> fileTransfer;
+    // What carries the files of a project served elsewhere to its server.
+    FileTransfers *transfers;
     // Copies of picked files under the names the record saves, for a transfer that sends a file
     // under its own name.
     std::unique_ptr<QTemporaryDir> renamedCopies;

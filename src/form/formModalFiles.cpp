@@ -131,15 +131,6 @@ QString formModal::thumbsFolder() const
     return mainWindow->projectSubDir(mainWindow->projectName, true).filePath(QStringLiteral("_cache/_thumbs"));
 }
 
-bool formModal::callMainWindow(const char *name, QGenericArgument a1, QGenericArgument a2)
-{
-    QObject *transfer = fileTransfer ? fileTransfer.data() : mainWindow;
-    if (QMetaObject::invokeMethod(transfer, name, Qt::DirectConnection, a1, a2))
-        return true;
-    qWarning() << "formModal: the main window has no file transfer" << name << Where;
-    return false;
-}
-
 void formModal::storeFiles()
 {
     if (!filesCollected) {
@@ -207,10 +198,7 @@ void formModal::checkAddFiles()
         return;
     }
     if (kind == 1) {
-        if (!callMainWindow("checkFilesExistence", Q_ARG(QWidget *, this), Q_ARG(QStringList, newFileNames))) {
-            mainWindow->showMessage(trc(QStringLiteral("Files cannot be sent to the server.")), 0, this);
-            endSavePass();
-        }
+        transfers->checkFilesExistence(this, newFileNames);
         return;
     }
     if (kind == 2) {
@@ -312,10 +300,7 @@ void formModal::addFilesToStorage()
         return;
     }
     if (kind == 1) {
-        if (!callMainWindow("UploadFiles", Q_ARG(QWidget *, this), Q_ARG(QStringList, toSend))) {
-            mainWindow->showMessage(trc(QStringLiteral("Files cannot be sent to the server.")), 0, this);
-            endSavePass();
-        }
+        transfers->UploadFiles(this, toSend);
         return;
     }
     startCloudUpload(toSend);
@@ -400,8 +385,7 @@ void formModal::stopFileTransfer()
     if (!saving || filesStored)
         return;
     qDebug().noquote() << "file transfer stopped" << Where;
-    if (!fileTransfer)
-        mainWindow->cancelFileTransfer(this);
+    transfers->cancelFileTransfer(this);
     if (cloud && (cloudTimer->isActive() || cloudPending > 0)) {
         cloudTimer->stop();
         cloudPending = 0;

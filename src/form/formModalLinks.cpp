@@ -192,8 +192,7 @@ void formModal::linkObjClicked()
     const int preselect = linkRecordIds.value(ctrlNo, -1);
     auto picker = new formSelect(mainWindow, ctrlNo, linked, preselect, params);
     mainWindow->registerDialog(picker);
-    connect(picker, &formSelect::RequestData, mainWindow,
-            qOverload<Enums::RCode, QByteArray>(&MainWindow::sendRequest));
+    mainWindow->connectRequests(picker);
     connect(picker, &formSelect::Select, this, &formModal::linkObjSelect);
     picker->LoadData(preselect);
     picker->exec();

@@ -113,6 +113,16 @@ QString formSdi::splitterKey() const
     return QStringLiteral("formSdi_%1_").arg(m_objectId) + m_splitter->objectName();
 }
 
+void formSdi::connectWorkArea(WorkArea *area, RequestHub *hub)
+{
+    connect(this, &formSdi::OpenModal, this,
+            [this, area](int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId) {
+                area->openModal(this, formId, objId, recId, tabs, activeTab, copy, mainObjId, -1, false);
+            });
+    connect(this, &formSdi::OpenSdi, this, [area](int objFormId, int recordId) { area->openSdi(objFormId, recordId); });
+    hub->connectRequests(this);
+}
+
 void formSdi::clearPanes()
 {
     m_list->clearList();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/WorkAreaWindow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -27,7 +28,7 @@ class omObject;
 // answers (formSdiLoad.cpp); record operations and attached files (formSdiRecords.cpp); CSV
 // export and import (formSdiCsv.cpp); documents of the current record are made by
 // RecordDocumentExport.
-class formSdi : public QWidget
+class formSdi : public QWidget, public RecordWindow
 {
     Q_OBJECT
     Q_PROPERTY(int selectedRecordId READ selectedRecordId)
@@ -35,11 +36,14 @@ public:
     formSdi(MainWindow *mainWindow, omObject *object);
     ~formSdi() override;
 
+    // The window's side of the work area (WorkAreaWindow, RecordWindow).
+    QWidget *widget() override { return this; }
+    void connectWorkArea(WorkArea *area, RequestHub *hub) override;
     // Empties the list and the detail (the connection to the data was lost); the window keeps
     // its state.
-    void clearPanes();
+    void clearPanes() override;
 
-    int selectedRecordId() const { return m_recordId; }
+    int selectedRecordId() const override { return m_recordId; }
     QString tableName() const { return m_tableName; }
     areaList *list() const { return m_list; }
     areaDetail *detail() const { return m_detail; }
@@ -59,12 +63,12 @@ signals:
     void RequestData(Enums::RCode code, QByteArray data);
 
 public slots:
-    void AfterAddEdit(bool afterAdd, int objId, int recordId);
-    void LoadData(int recordId, bool warnIfOutOfFilter);
+    void AfterAddEdit(bool afterAdd, int objId, int recordId) override;
+    void LoadData(int recordId, bool warnIfOutOfFilter) override;
     void LoadData(int recordId);
     void LoadData();
     void LoadNext();
-    void HandleAnswer(int code, QByteArray payload);
+    void HandleAnswer(int code, QByteArray payload) override;
     void openModal(int objId, int recId, int tabCode, bool copy);
     void listRecordChanged(int recordId, bool requestData);
     void listRecordDblClicked(int recordId);
@@ -75,7 +79,7 @@ public slots:
     void downloadFiles(const QStringList &names, bool thumbnails);
     void fileChanged(const QString &path);
     // Called by the main window when a download this window asked for has ended.
-    void DownloadFilesReady(bool thumbnails, bool forTemplate);
+    void DownloadFilesReady(bool thumbnails, bool forTemplate) override;
     // CSV: the export of the filtered, sorted records asks for a file and sends the request,
     // whose answer writes it; the import reads a file into the import dialog, whose text goes
     // out as the import request.

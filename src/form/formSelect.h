@@ -2,6 +2,7 @@
 
 #include "aFilter/filterParam.h"
 #include "classes/Enums.h"
+#include "host/HubClient.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QByteArray>
@@ -13,10 +14,10 @@ class areaList;
 class omObject;
 
 // The record picker: the paged, filtered list of one object's records in a modal dialog, with
-// Select and Cancel. The caller connects RequestData to the request hub and Select to a slot of
-// its own, calls LoadData and runs the dialog; the choice comes after the dialog was accepted.
+// Select and Cancel. The caller ties RequestData to the request hub (RequestHub::connectRequests)
+// and Select to a slot of its own, calls LoadData and runs the dialog; the choice comes after the dialog was accepted.
 // The dialog deletes itself when it closes.
-class formSelect : public sizeSavingDialog
+class formSelect : public sizeSavingDialog, public HubClient
 {
     Q_OBJECT
 public:
@@ -36,7 +37,7 @@ signals:
 public slots:
     void LoadData(int recordId);
     void LoadData();
-    void HandleAnswer(int code, QByteArray payload);
+    void HandleAnswer(int code, QByteArray payload) override;
     void listRecordDoubleClicked(int recordId);
     void selectCurrent();
     void applyFilter();

@@ -3,6 +3,10 @@
 #include "MainWindow.h"
 
 #include "OM/form/omForm.h"
+#include "OM/form/omFormLinkChild.h"
+#include "OM/form/omFormResPostCalc.h"
+#include "OM/form/omFormResResField.h"
+#include "OM/form/omFormResResFieldCalc.h"
 #include "OM/omObject.h"
 #include "classes/DataLocation.h"
 #include "classes/Translator.h"
@@ -180,18 +184,20 @@ MainWindow::MainWindow(QWidget *parent)
     m_mainLayout->addWidget(m_bases, 1);
     m_eventEater = new eventEater(this);
 
-    makers.recordWindow = [](MainWindow *window, omObject *object) { return new formSdi(window, object); };
+    makers.recordWindow = [](MainWindow *window, omObject *object) -> WorkAreaWindow * {
+        return new formSdi(window, object);
+    };
     makers.recordDialog = [](MainWindow *window, int formId, int objectId, const QList<int> &tabs, int activeTab,
-                             bool autoSave, bool returnValuesOnly) -> QDialog * {
+                             bool autoSave, bool returnValuesOnly) -> RecordDialog * {
         return new formModal(window, formId, objectId, tabs, activeTab, autoSave, returnValuesOnly);
     };
-    makers.formViews.insert(FT_Link, [](MainWindow *window, omForm *form) -> QWidget * {
+    makers.formViews.insert(FT_Link, [](MainWindow *window, omForm *form) -> WorkAreaWindow * {
         return new viewFormLink(window, form);
     });
-    makers.formViews.insert(FT_Result, [](MainWindow *window, omForm *form) -> QWidget * {
+    makers.formViews.insert(FT_Result, [](MainWindow *window, omForm *form) -> WorkAreaWindow * {
         return new viewFormResult(window, form);
     });
-    makers.formViews.insert(FT_Balance, [](MainWindow *window, omForm *form) -> QWidget * {
+    makers.formViews.insert(FT_Balance, [](MainWindow *window, omForm *form) -> WorkAreaWindow * {
         return new viewFormBal(window, form);
     });
     // Told once the office call that showed the file has returned: a box waiting for the user
@@ -395,67 +401,82 @@ void MainWindow::setPromoContent(bool fromServer, const QByteArray &html)
 
 sdiObjects::DialogMakers MainWindow::designerDialogs()
 {
-    sdiObjects::DialogMakers makers;
+    using Makers = sdiObjects::DialogMakers;
+    Makers makers;
     makers.objectEditor = [this](sdiObjects *panel, int type, const QStringList &taken, const omObject *object,
-                                 const QString &fieldName) -> QDialog * {
+                                 const QString &fieldName, Makers::ObjectSaved saved) -> QDialog * {
         auto editor = new modalObjList(panel, this, type, taken, object == nullptr);
+        connect(editor, &modalObjList::SaveObject, panel, std::move(saved));
         if (object)
             editor->SetObject(object, fieldName);
         return editor;
     };
     makers.formEditors.insert(FT_Link, [](sdiObjects *panel, const QStringList &taken, const omForm *form,
-                                          const QString &fieldName) -> QDialog * {
+                                          const QString &fieldName, Makers::FormSaved saved) -> QDialog * {
         auto editor = new modalLinkForm(panel, taken, form != nullptr);
+        connect(editor, &modalLinkForm::SaveForm, panel, std::move(saved));
         if (form)
             editor->SetForm(static_cast<const omFormLink *>(form), fieldName);
         return editor;
     });
     makers.formEditors.insert(FT_Balance, [](sdiObjects *panel, const QStringList &taken, const omForm *form,
-                                             const QString &fieldName) -> QDialog * {
+                                             const QString &fieldName, Makers::FormSaved saved) -> QDialog * {
         auto editor = new modalBalanceForm(panel, taken, form != nullptr);
+        connect(editor, &modalBalanceForm::SaveForm, panel, std::move(saved));
         if (form)
             editor->SetForm(static_cast<const omFormBal *>(form), fieldName);
         return editor;
     });
     makers.formEditors.insert(FT_Result, [](sdiObjects *panel, const QStringList &taken, const omForm *form,
-                                            const QString &fieldName) -> QDialog * {
+                                            const QString &fieldName, Makers::FormSaved saved) -> QDialog * {
         auto editor = new modalResultForm(panel, taken, form != nullptr);
+        connect(editor, &modalResultForm::SaveForm, panel, std::move(saved));
         if (form)
             editor->SetForm(static_cast<const omFormRes *>(form), fieldName);
         return editor;
     });
     makers.resultField = [](sdiObjects *panel, const QStringList &taken, int resultKind,
-                            const omFormResResField *field) -> QDialog * {
+                            const omFormResResField *field, Makers::ResultFieldSaved saved) -> QDialog * {
         auto dialog = new modalResultFormField(panel, taken, resultKind, field != nullptr);
+        connect(dialog, &modalResultFormField::SaveResultField, panel, std::move(saved));
         if (field)
             dialog->SetData(field);
         return dialog;
     };
     makers.resultCalc = [](sdiObjects *panel, int objectId, int resultFieldId, bool dateCondition,
-                           const omFormResResFieldCalc *calc, int row) -> QDialog * {
+                           const omFormResResFieldCalc *calc, int row, Makers::ResultCalcSaved saved) -> QDialog * {
         auto dialog = new modalResultFormCalc(panel, objectId, resultFieldId, dateCondition);
+        connect(dialog, &modalResultFormCalc::SaveResultCalc, panel, std::move(saved));
         if (calc)
             dialog->SetData(calc, row);
         return dialog;
     };
     makers.resultPostCalc = [](sdiObjects *panel, const QStringList &taken, const omFormResPostCalc *postCalc,
-                               int row) -> QDialog * {
+                               int row, Makers::PostCalcSaved saved) -> QDialog * {
         auto dialog = new modalResultFormPostCalc(panel, taken);
+        connect(dialog, &modalResultFormPostCalc::SaveResultPostCalc, panel, std::move(saved));
         if (postCalc)
             dialog->SetData(postCalc, row);
         return dialog;
     };
-    makers.recalcDate = [](sdiObjects *panel) -> QDialog * { return new modalRecalcToday(panel); };
+    makers.recalcDate = [](sdiObjects *panel, Makers::DateChosen chosen) -> QDialog * {
+        auto dialog = new modalRecalcToday(panel);
+        connect(dialog, &modalRecalcToday::SetToday, panel, std::move(chosen));
+        return dialog;
+    };
     makers.balanceSource = [](sdiObjects *panel, const QString &iniPath, const omFormBal *form,
-                              const omFormBalObj *source) -> QDialog * {
+                              const omFormBalObj *source, Makers::BalanceSourceSaved saved) -> QDialog * {
         auto dialog = new modalBalanceFormObj(panel, iniPath, form, source != nullptr);
+        connect(dialog, &modalBalanceFormObj::SaveBalObj, panel, std::move(saved));
         if (source)
             dialog->SetObj(source);
         return dialog;
     };
     makers.linkChild = [](sdiObjects *panel, int objectId, const QStringList &names, const QList<int> &objects,
-                          const omFormLinkChild *child, const omObject *childObject) -> QDialog * {
+                          const omFormLinkChild *child, const omObject *childObject,
+                          Makers::ChildSaved saved) -> QDialog * {
         auto dialog = new modalLinkFormChild(panel, objectId, child != nullptr, names, objects);
+        connect(dialog, &modalLinkFormChild::SaveFormChild, panel, std::move(saved));
         if (child)
             dialog->SetChild(child, childObject);
         return dialog;

@@ -6,6 +6,9 @@
 #include "data/DataHost.h"
 #include "data/GermHost.h"
 #include "documents/templateCache.h"
+#include "host/FileTransfers.h"
+#include "host/RequestHub.h"
+#include "host/WorkArea.h"
 #include "sdi/sdiObjects.h"
 
 #include <QByteArray>
@@ -31,6 +34,7 @@ class QTcpSocket;
 class QTimer;
 class QToolButton;
 class QVBoxLayout;
+class RecordDialog;
 class StructureOwner;
 class Yandex;
 class eventEater;
@@ -44,6 +48,7 @@ class panelProgress;
 class sdiBases;
 class sdiPromo;
 class sdiResources;
+class WorkAreaWindow;
 
 // The program's one top-level window and the owner of the open project: its base connection,
 // its structure (through the structure owner), the record windows and form views of its work
@@ -59,21 +64,16 @@ class sdiResources;
 // port or the cloud storage (MainWindowFiles.cpp); the options, about,
 // function reference and feedback windows of the Tools menu (MainWindowTools.cpp).
 //
-// Windows talk to it by signals and slots named in the texts below, connected by their
-// signatures, so a window class only has to carry them:
-// - record windows (object name "formSdi_<object id>"), form views ("viewForm_<form id>"),
-//   record pickers ("formSelect...") and record dialogs ("formModal..."): the signal
-//   RequestData(Enums::RCode,QByteArray) (record dialogs: with a bool wait flag) and the slot
-//   HandleAnswer(int,QByteArray); a window may also have the slot requestFailed(int), called
-//   with the error code when a request it sent was answered with an error or not at all;
-// - record windows and form views: the slot LoadData(int,bool), the property "selectedRecordId"
-//   (the record selected in the list, -1 for none), the signals OpenSdi(int,int) and (record
-//   windows, link and result views) OpenModal, the slot AfterAddEdit; record windows have
-//   clearPanes(), form views Clear();
-// - record dialogs: the slots initForm(int,bool,bool,bool), setMainRecord(int,int),
-//   setPresetValues(QHash<int,QString>), applyFormPresets(bool), LoadData() and lockRecord(),
-//   and the signals UpdateCaller, Cancel(int,int) and ReturnValues(int,QStringList).
-class MainWindow : public QMainWindow, public GermHost, public DataHost
+// Windows talk to it through the interfaces of host/: the hub takes their requests (RequestHub)
+// and hands the answers back (HubClient); the work area shows record windows and form views
+// (WorkAreaWindow) and opens the record dialogs they ask for (WorkArea, RecordDialog); the file
+// transfers carry their attached files (FileTransfers).
+class MainWindow : public QMainWindow,
+                   public GermHost,
+                   public DataHost,
+                   public RequestHub,
+                   public WorkArea,
+                   public FileTransfers
 {
     Q_OBJECT
 public:
@@ -86,12 +86,12 @@ public:
     struct WindowMakers
     {
         // The record window of an object.
-        std::function<QWidget *(MainWindow *, omObject *)> recordWindow;
+        std::function<WorkAreaWindow *(MainWindow *, omObject *)> recordWindow;
         // The view of a form, by form type: 1 link, 2 result, 3 balance.
-        QHash<int, std::function<QWidget *(MainWindow *, omForm *)>> formViews;
+        QHash<int, std::function<WorkAreaWindow *(MainWindow *, omForm *)>> formViews;
         // A record dialog: form id (-1 none), object id, tabs, active tab, autoSave,
         // return-values-only.
-        std::function<QDialog *(MainWindow *, int, int, const QList<int> &, int, bool, bool)> recordDialog;
+        std::function<RecordDialog *(MainWindow *, int, int, const QList<int> &, int, bool, bool)> recordDialog;
     };
     WindowMakers makers;
 
@@ -208,7 +208,7 @@ public:
 
     // --- Work area
     void showForm(int id, int recId, bool warnOnNavFail);
-    QWidget *windowFor(int id) const { return m_windows.value(id); }
+    QWidget *windowFor(int id) const;
     void hideWorkArea();
     void setPromoContent(bool fromServer, const QByteArray &html);
     sdiPromo *promoPage() const { return m_promo; }
@@ -255,7 +255,7 @@ public:
     void applyStorageParams();
 
     // --- Open dialogs
-    void registerDialog(QDialog *dialog);
+    void registerDialog(QDialog *dialog) override;
     void closeOpenDialogs();
     int openDialogCount() const { return m_openDialogs.size(); }
     // Destroys every record window and form view and empties the tool bar.
@@ -265,10 +265,8 @@ public:
     void clearOpenForms();
 
 public slots:
-    // The request hub. Requests of a project served by this program are answered before the
-    // call returns; the two-argument form passes wait true.
-    void sendRequest(Enums::RCode code, QByteArray payload, bool wait);
-    void sendRequest(Enums::RCode code, QByteArray payload);
+    // The request hub.
+    void sendRequest(QObject *from, Enums::RCode code, const QByteArray &payload, bool wait) override;
     void Response(int code, const QByteArray &payload) override;
     void Response(int code, const QString &text);
 
@@ -288,28 +286,28 @@ public slots:
     // The page of the open project's constants and images (MainWindowResources.cpp).
     void openResources();
 
-    void openSdi(int objFormId, int rIdToSel);
-    void openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
-                   int mainRecId, bool autoSave);
-    void openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
-                   int mainRecId);
-    void openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId);
-    void openModalSub(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
-                      int mainRecId);
-    void openModalSubBatch(QList<int> childObjIds, int mainObjId, int mainRecId);
+    // The work area (WorkArea).
+    void openSdi(int objFormId, int rIdToSel) override;
+    void openModal(QObject *from, int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy,
+                   int mainObjId, int mainRecId, bool autoSave) override;
+    void openModalSub(QObject *from, int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy,
+                      int mainObjId, int mainRecId) override;
+    void openModalSubBatch(QObject *from, QList<int> childObjIds, int mainObjId, int mainRecId) override;
+    // The Constructor's record dialog of an initial record, whose values go back to it.
     void openModalConstructor(int objId, QHash<int, QString> fidsValues, int idx);
     // Files over the server's file port (storage kind 1): a record window's or form view's
     // downloads into "_files" (thumbnails into "_cache/_thumbs"), a record dialog's uploads and
     // its question which names exist on the server.
-    void DownloadFiles(QWidget *requester, const QStringList &names, bool thumbnails, bool forTemplate);
-    void UploadFiles(QWidget *requester, const QStringList &paths);
-    void checkFilesExistence(QWidget *requester, const QStringList &names);
+    void DownloadFiles(QWidget *requester, const QStringList &names, bool thumbnails, bool forTemplate) override;
+    void UploadFiles(QWidget *requester, const QStringList &paths) override;
+    void checkFilesExistence(QWidget *requester, const QStringList &names) override;
     // Stops the transfer under way for that window, when there is one: nothing is called back,
     // the overlay goes and the connection to the server stays.
-    void cancelFileTransfer(QObject *requester);
+    void cancelFileTransfer(QObject *requester) override;
     // The same downloads from the cloud storage (kind 2), and the re-upload of a changed copy.
-    void YandexDownloadFiles(QWidget *requester, const QStringList &files, bool thumbnails, bool forTemplate);
-    void yandexUploadFile(const QString &localPath);
+    void YandexDownloadFiles(QWidget *requester, const QStringList &files, bool thumbnails,
+                             bool forTemplate) override;
+    void yandexUploadFile(const QString &localPath) override;
     // The chat of the remote project; a new message shows a hidden chat minimised.
     void openChatWindow(bool minimized = false);
     // The popup under the status button: the user, the route, the storage and a fixed port.
@@ -364,6 +362,8 @@ private:
     void forgetCredentials();
     void errorAnswer(int code, const QByteArray &payload);
     void deliver(int code, const QByteArray &payload);
+    // Tells the window that asked last that its request failed.
+    void tellFailure(int code);
 
     // Opens a project by its type: a local or shared one here (its base, then its structure),
     // a remote one, or a shared one whose base is held elsewhere, through the server.
@@ -434,7 +434,7 @@ private:
     void clearResources();
 
     // The record dialog of a window's request, wired back to the window that asked.
-    QDialog *makeRecordDialog(int formId, int objId, const QList<int> &tabs, int activeTab, bool autoSave,
+    RecordDialog *makeRecordDialog(int formId, int objId, const QList<int> &tabs, int activeTab, bool autoSave,
                               bool returnValuesOnly);
     static void runModal(QDialog *dialog);
 
@@ -535,7 +535,7 @@ private:
     quint64 m_answerCount = 0;
 
     // Record windows and form views by object or form id.
-    QMap<int, QWidget *> m_windows;
+    QMap<int, WorkAreaWindow *> m_windows;
     int m_lastShownId = -1;
     QList<QPointer<QDialog>> m_openDialogs;
     // Tool-bar groups in order of first appearance, each with its ids in display order.

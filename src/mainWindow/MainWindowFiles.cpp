@@ -1,9 +1,9 @@
 // Attached files of a project served elsewhere: downloads, uploads and existence checks over the
 // server's file port (storage kind 1), and downloads and re-uploads through the cloud storage
-// (kind 2). One transfer runs at a time; the window that asked is called back by name when it
-// ends: DownloadFilesReady(bool,bool), UploadFileReady(QStringList,QStringList),
-// CheckFilesExistReady(QStringList), or fileTransferFailed() when the file link is lost during an
-// upload or an existence check.
+// (kind 2). One transfer runs at a time; the window that asked is told when it ends: a record
+// window or form view by DownloadFilesReady, a record dialog by UploadFileReady,
+// CheckFilesExistReady, or fileTransferFailed when the file link is lost during an upload or an
+// existence check.
 #include "MainWindow.h"
 
 #include "classes/TemplateFolder.h"
@@ -28,12 +28,10 @@ namespace {
 constexpr qint64 maxFileFrame = qint64(1) << 30;
 constexpr int frameHeader = 12;
 
-bool callBack(QObject *target, const char *name, QGenericArgument a1 = QGenericArgument(),
-              QGenericArgument a2 = QGenericArgument())
+// The window that asked for the transfer, as it hears the end.
+FileTransferClient *transferClient(QObject *requester)
 {
-    if (!target)
-        return false;
-    return QMetaObject::invokeMethod(target, name, Qt::DirectConnection, a1, a2);
+    return dynamic_cast<FileTransferClient *>(requester);
 }
 
 } // namespace
@@ -219,9 +217,8 @@ void MainWindow::fileLinkLost()
     hideProgress();
     // A record dialog waiting for an existence check or an upload ends its save pass before the
     // link loss is reported, so that Save works again and no overlay stays up.
-    if ((job == 2 || job == 3) && m_fileRequester
-        && m_fileRequester->metaObject()->indexOfMethod("fileTransferFailed()") >= 0)
-        callBack(m_fileRequester, "fileTransferFailed");
+    if (FileTransferClient *dialog = transferClient(m_fileRequester); dialog && (job == 2 || job == 3))
+        dialog->fileTransferFailed();
     setNetStatus(Enums::NS_Disconnected, true);
 }
 
@@ -312,8 +309,9 @@ void MainWindow::downloadFileFinish()
     if (storage.type == 1 && m_fileSocket)
         m_fileSocket->disconnectFromHost();
     hideProgress();
-    if (m_fileRequesterKind == RK_RecordWindow || m_fileRequesterKind == RK_FormView)
-        callBack(m_fileRequester, "DownloadFilesReady", Q_ARG(bool, m_thumbnails), Q_ARG(bool, m_forTemplate));
+    FileTransferClient *window = transferClient(m_fileRequester);
+    if (window && (m_fileRequesterKind == RK_RecordWindow || m_fileRequesterKind == RK_FormView))
+        window->DownloadFilesReady(m_thumbnails, m_forTemplate);
     else
         qDebug() << "!!! downloadNextFile finished - unknown curFormType" << m_fileRequesterKind;
 }
@@ -349,8 +347,9 @@ void MainWindow::uploadNextFile()
     m_fileJob = 0;
     m_fileSocket->disconnectFromHost();
     hideProgress();
-    if (m_fileRequester && m_fileRequester->objectName().startsWith(QLatin1String("formModal")))
-        callBack(m_fileRequester, "UploadFileReady", Q_ARG(QStringList, m_uploaded), Q_ARG(QStringList, m_failed));
+    FileTransferClient *dialog = transferClient(m_fileRequester);
+    if (dialog && m_fileRequester->objectName().startsWith(QLatin1String("formModal")))
+        dialog->UploadFileReady(m_uploaded, m_failed);
 }
 
 void MainWindow::socketFilesReadyUpload(const QByteArray &payload)
@@ -385,7 +384,8 @@ void MainWindow::checkFilesExistence(QWidget *requester, const QStringList &name
     if (!connectFileSocket()) {
         // No server to ask: no name exists there.
         m_fileJob = 0;
-        callBack(m_fileRequester, "CheckFilesExistReady", Q_ARG(QStringList, QStringList()));
+        if (FileTransferClient *dialog = transferClient(m_fileRequester))
+            dialog->CheckFilesExistReady(QStringList());
         return;
     }
     sendFileCommand(fileCommand(2, names.join(QLatin1Char(':'))));
@@ -396,7 +396,8 @@ void MainWindow::socketFilesReadyCheckExistence(const QByteArray &payload)
     m_fileJob = 0;
     m_fileSocket->disconnectFromHost();
     const QStringList existing = QString::fromUtf8(payload).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    callBack(m_fileRequester, "CheckFilesExistReady", Q_ARG(QStringList, existing));
+    if (FileTransferClient *dialog = transferClient(m_fileRequester))
+        dialog->CheckFilesExistReady(existing);
 }
 
 void MainWindow::YandexDownloadFiles(QWidget *requester, const QStringList &files, bool thumbnails, bool forTemplate)

@@ -5,6 +5,7 @@
 #include "classes/Translator.h"
 #include "control/panelProgress.h"
 #include "data/Germ.h"
+#include "host/HubClient.h"
 
 #include <QDialog>
 
@@ -39,14 +40,6 @@ QString fallbackErrorText(int code)
     }
 }
 
-// Calls a slot of a window when the window has it.
-bool callIfPresent(QObject *target, const char *signature, const char *name, QGenericArgument argument)
-{
-    if (!target || target->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature).constData()) < 0)
-        return false;
-    return QMetaObject::invokeMethod(target, name, Qt::DirectConnection, argument);
-}
-
 } // namespace
 
 int MainWindow::requesterKindOf(const QString &objectName)
@@ -62,19 +55,14 @@ int MainWindow::requesterKindOf(const QString &objectName)
     return RK_None;
 }
 
-void MainWindow::sendRequest(RCode code, QByteArray payload)
-{
-    sendRequest(code, payload, true);
-}
-
-void MainWindow::sendRequest(RCode code, QByteArray payload, bool wait)
+void MainWindow::sendRequest(QObject *from, RCode code, const QByteArray &payload, bool wait)
 {
     if (!isLocal() && m_netState != NS_Connected && code != RC_Resources) {
         qDebug() << "nStatus: " << m_netState << " - skip request" << code;
         return;
     }
     bool fromChat = false;
-    if (QObject *from = sender()) {
+    if (from) {
         const QString name = from->objectName();
         fromChat = name.startsWith(QLatin1String("modalChat"));
         const int kind = fromChat ? RK_None : requesterKindOf(name);
@@ -96,7 +84,7 @@ void MainWindow::sendRequest(RCode code, QByteArray payload, bool wait)
         hideProgress();
         // The chat's requests are not the remembered window's.
         if (!fromChat)
-            callIfPresent(m_requester, "requestFailed(int)", "requestFailed", Q_ARG(int, code));
+            tellFailure(code);
     }
 }
 
@@ -170,9 +158,16 @@ void MainWindow::deliver(int code, const QByteArray &payload)
         qDebug() << "Answer" << code << "dropped: the window that asked is gone";
         return;
     }
-    if (!QMetaObject::invokeMethod(m_requester, "HandleAnswer", Qt::DirectConnection, Q_ARG(int, code),
-                                   Q_ARG(QByteArray, payload)))
+    if (HubClient *client = dynamic_cast<HubClient *>(m_requester.data()))
+        client->HandleAnswer(code, payload);
+    else
         qWarning() << m_requester->objectName() << "takes no answers";
+}
+
+void MainWindow::tellFailure(int code)
+{
+    if (HubClient *client = dynamic_cast<HubClient *>(m_requester.data()))
+        client->requestFailed(code);
 }
 
 void MainWindow::handleChangeNotice(const QByteArray &payload)
@@ -206,7 +201,7 @@ void MainWindow::releaseHeldNotices()
     const QList<QByteArray> notices = m_heldNotices;
     m_heldNotices.clear();
     // The dialog asked last; the notices reload the window shown behind it.
-    if (QWidget *shown = m_windows.value(m_lastShownId)) {
+    if (QWidget *shown = windowFor(m_lastShownId)) {
         if (shown->isVisible()) {
             m_requester = shown;
             m_requesterKind = requesterKindOf(shown->objectName());
@@ -233,7 +228,7 @@ void MainWindow::errorAnswer(int code, const QByteArray &payload)
             stopNetThread(true);
     }
     // The window that asked is told, so it can offer its action again (a dialog its Save).
-    callIfPresent(m_requester, "requestFailed(int)", "requestFailed", Q_ARG(int, code));
+    tellFailure(code);
     // A refused request leaves the project open and what the user works with in front; without
     // a project the start page shows.
     if (m_projectType == -1) {

@@ -40,13 +40,6 @@ QString timeOfDay()
     return QTime::currentTime().toString(QStringLiteral("HH:mm:ss:zzz"));
 }
 
-bool invokeOn(netThread *thread, const char *slot, QGenericArgument a1 = QGenericArgument(),
-              QGenericArgument a2 = QGenericArgument(), QGenericArgument a3 = QGenericArgument(),
-              QGenericArgument a4 = QGenericArgument())
-{
-    return thread && QMetaObject::invokeMethod(thread, slot, Qt::QueuedConnection, a1, a2, a3, a4);
-}
-
 } // namespace
 
 QStringList MainWindow::readMiddlerHosts(const QString &iniPath)
@@ -105,8 +98,8 @@ void MainWindow::connectToDb(const QString &project, int type)
     // Queued before anything can let the bind result through: the search must find the
     // connection's settings in place.
     m_passwordSent = !password.isEmpty();
-    invokeOn(m_net, "setConnectionParams", Q_ARG(QString, project), Q_ARG(QString, login), Q_ARG(QString, password),
-             Q_ARG(Enums2::ConnType, connType == 0 ? Enums2::CT_LanOnly : Enums2::CT_LanThenMiddler));
+    m_net->queueConnectionParams(project, login, password,
+                                 connType == 0 ? Enums2::CT_LanOnly : Enums2::CT_LanThenMiddler);
     m_net->start();
     showProgress(false, false);
     setProgressText(trc(QStringLiteral("Connecting to project %1...")).arg(project));
@@ -158,7 +151,8 @@ void MainWindow::threadBound(bool bound)
 {
     qDebug() << timeOfDay() << "nThread port binded:" << bound;
     if (bound) {
-        invokeOn(m_net, "lookForServer");
+        if (m_net)
+            m_net->queueLookForServer();
         return;
     }
     // The thread said why ("Port is unreachable").
@@ -183,10 +177,10 @@ void MainWindow::stopNetThread(bool disconnect)
     hideLateOverlay();
     m_heldNotices.clear();
     if (disconnect && thread->isRunning())
-        QMetaObject::invokeMethod(thread, "disconnectFromServer", Qt::BlockingQueuedConnection);
+        thread->disconnectAndWait();
     connectNetThread(false);
     m_net = nullptr;
-    invokeOn(thread, "preparingToDie");
+    thread->queuePreparingToDie();
     delete thread;
     m_netState = NS_Disconnected;
     userData.clear();
@@ -370,7 +364,7 @@ void MainWindow::checkUnconfirmedSaves()
         m_requester = nullptr;
         m_requesterKind = RK_None;
         m_checkingSave = true;
-        sendRequest(RC_ReadModal, request.toUtf8(), true);
+        sendRequest(nullptr, RC_ReadModal, request.toUtf8(), true);
         return;
     }
 }
@@ -428,8 +422,8 @@ void MainWindow::reLogin(const QString &login, const QString &password)
     showProgress(false, false);
     setProgressText(trc(QStringLiteral("Connecting to project %1...")).arg(m_net->projectName()));
     m_passwordSent = true;
-    invokeOn(m_net, "setCredentials", Q_ARG(QString, login), Q_ARG(QString, password));
-    invokeOn(m_net, "connectToServer");
+    m_net->queueCredentials(login, password);
+    m_net->queueConnectToServer();
 }
 
 void MainWindow::authCancel()
@@ -442,12 +436,13 @@ void MainWindow::authCancel()
 
 void MainWindow::forgetCredentials()
 {
-    invokeOn(m_net, "clearConnectionParams");
+    if (m_net)
+        m_net->queueClearConnectionParams();
 }
 
 void MainWindow::queueRemoteRequest(Enums::RCode code, const QByteArray &payload, bool wait)
 {
-    if (!invokeOn(m_net, "request", Q_ARG(Enums::RCode, code), Q_ARG(QByteArray, payload), Q_ARG(bool, wait)))
+    if (!m_net || !m_net->queueRequest(code, payload, wait))
         qDebug() << "No connection to the server of project" << projectName << "- request dropped:" << code;
 }
 
@@ -682,7 +677,7 @@ void MainWindow::requestNextResource()
         return;
     }
     m_currentResource = m_pendingResources.takeFirst();
-    sendRequest(RC_Resources, m_currentResource.toUtf8(), true);
+    sendRequest(nullptr, RC_Resources, m_currentResource.toUtf8(), true);
 }
 
 void MainWindow::saveResourceFile(const QByteArray &bytes)
@@ -706,8 +701,7 @@ modalChat *MainWindow::chatWindow()
     if (!m_chat) {
         m_chat = new modalChat(this);
         m_chat->hide();
-        connect(m_chat, &modalChat::RequestData, this,
-                qOverload<Enums::RCode, QByteArray, bool>(&MainWindow::sendRequest));
+        connectRequests(m_chat.data());
     }
     return m_chat;
 }

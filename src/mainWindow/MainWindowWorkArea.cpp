@@ -4,6 +4,8 @@
 
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
+#include "host/RecordDialog.h"
+#include "host/WorkAreaWindow.h"
 
 #include <QDialog>
 #include <QLayoutItem>
@@ -13,21 +15,6 @@
 using namespace Enums;
 
 namespace {
-
-// A field-value map as a slot argument (a type with a comma does not fit Q_ARG).
-QArgument<QHash<int, QString>> valueMapArgument(const QHash<int, QString> &values)
-{
-    return QArgument<QHash<int, QString>>("QHash<int,QString>", values);
-}
-
-// Calls a slot of a window or dialog by name; a missing slot is a fault of that class.
-void call(QObject *target, const char *name, QGenericArgument a1 = QGenericArgument(),
-          QGenericArgument a2 = QGenericArgument(), QGenericArgument a3 = QGenericArgument(),
-          QGenericArgument a4 = QGenericArgument())
-{
-    if (!QMetaObject::invokeMethod(target, name, Qt::DirectConnection, a1, a2, a3, a4))
-        qWarning() << target->metaObject()->className() << target->objectName() << "has no slot" << name;
-}
 
 // The id in an object name such as "formSdi_5"; -1 when there is none.
 int idInName(const QString &objectName)
@@ -40,12 +27,40 @@ int idInName(const QString &objectName)
     return ok ? id : -1;
 }
 
+// The window that asked, as the record window or form view its object name says it is; null
+// for any other.
+RecordWindow *askingRecordWindow(QObject *from)
+{
+    return from && from->objectName().startsWith(QLatin1String("formSdi")) ? dynamic_cast<RecordWindow *>(from)
+                                                                            : nullptr;
+}
+
+FormView *askingFormView(QObject *from)
+{
+    return from && from->objectName().startsWith(QLatin1String("viewForm")) ? dynamic_cast<FormView *>(from)
+                                                                             : nullptr;
+}
+
+// The dialog's UpdateCaller reaches the window's AfterAddEdit(bool,int,int).
+void reportSavesTo(RecordDialog *dialog, QObject *context, WorkAreaWindow *window)
+{
+    dialog->onUpdateCaller(context, [window](bool afterAdd, int objectId, int recordId, int) {
+        window->AfterAddEdit(afterAdd, objectId, recordId);
+    });
+}
+
 } // namespace
+
+QWidget *MainWindow::windowFor(int id) const
+{
+    WorkAreaWindow *window = m_windows.value(id);
+    return window ? window->widget() : nullptr;
+}
 
 void MainWindow::showForm(int id, int recId, bool warnOnNavFail)
 {
     hideWorkArea();
-    QWidget *window = m_windows.value(id);
+    WorkAreaWindow *window = m_windows.value(id);
     if (!window) {
         if (omObject *object = getObject(id)) {
             if (!makers.recordWindow) {
@@ -53,9 +68,7 @@ void MainWindow::showForm(int id, int recId, bool warnOnNavFail)
                 return;
             }
             window = makers.recordWindow(this, object);
-            window->setObjectName(QStringLiteral("formSdi_%1").arg(id));
-            connect(window, SIGNAL(OpenModal(int, int, int, QList<int>, int, bool, int)), this,
-                    SLOT(openModal(int, int, int, QList<int>, int, bool, int)));
+            window->widget()->setObjectName(QStringLiteral("formSdi_%1").arg(id));
         } else if (omForm *form = getForm(id)) {
             const auto maker = makers.formViews.value(form->formType);
             if (!maker) {
@@ -63,35 +76,20 @@ void MainWindow::showForm(int id, int recId, bool warnOnNavFail)
                 return;
             }
             window = maker(this, form);
-            window->setObjectName(QStringLiteral("viewForm_%1").arg(id));
-            if (form->formType == FT_Link) {
-                connect(window, SIGNAL(OpenModal(int, int, int, QList<int>, int, bool, int, int, bool)), this,
-                        SLOT(openModal(int, int, int, QList<int>, int, bool, int, int, bool)));
-                connect(window, SIGNAL(OpenModalSub(int, int, int, QList<int>, int, bool, int, int)), this,
-                        SLOT(openModalSub(int, int, int, QList<int>, int, bool, int, int)));
-                connect(window, SIGNAL(OpenModalSubBatch(QList<int>, int, int)), this,
-                        SLOT(openModalSubBatch(QList<int>, int, int)));
-            } else if (form->formType == FT_Result) {
-                connect(window, SIGNAL(OpenModal(int, int, int, QList<int>, int, bool, int)), this,
-                        SLOT(openModal(int, int, int, QList<int>, int, bool, int)));
-            }
+            window->widget()->setObjectName(QStringLiteral("viewForm_%1").arg(id));
         } else {
             return;
         }
-        connect(window, SIGNAL(OpenSdi(int, int)), this, SLOT(openSdi(int, int)));
-        connect(window, SIGNAL(RequestData(Enums::RCode, QByteArray)), this,
-                SLOT(sendRequest(Enums::RCode, QByteArray)));
+        window->connectWorkArea(this, this);
         m_windows.insert(id, window);
-        m_mainLayout->addWidget(window, 1);
+        m_mainLayout->addWidget(window->widget(), 1);
     }
     m_lastShownId = id;
-    window->show();
-    if (recId != -1) {
-        call(window, "LoadData", Q_ARG(int, recId), Q_ARG(bool, warnOnNavFail));
-    } else {
-        const QVariant selected = window->property("selectedRecordId");
-        call(window, "LoadData", Q_ARG(int, selected.isValid() ? selected.toInt() : -1), Q_ARG(bool, false));
-    }
+    window->widget()->show();
+    if (recId != -1)
+        window->LoadData(recId, warnOnNavFail);
+    else
+        window->LoadData(window->selectedRecordId(), false);
 }
 
 void MainWindow::openSdi(int objFormId, int rIdToSel)
@@ -102,18 +100,17 @@ void MainWindow::openSdi(int objFormId, int rIdToSel)
     showForm(objFormId, rIdToSel, true);
 }
 
-QDialog *MainWindow::makeRecordDialog(int formId, int objId, const QList<int> &tabs, int activeTab, bool autoSave,
-                                      bool returnValuesOnly)
+RecordDialog *MainWindow::makeRecordDialog(int formId, int objId, const QList<int> &tabs, int activeTab,
+                                           bool autoSave, bool returnValuesOnly)
 {
     if (!makers.recordDialog) {
         qWarning() << "No record dialog can be made for object" << objId;
         return nullptr;
     }
-    QDialog *dialog = makers.recordDialog(this, formId, objId, tabs, activeTab, autoSave, returnValuesOnly);
+    RecordDialog *dialog = makers.recordDialog(this, formId, objId, tabs, activeTab, autoSave, returnValuesOnly);
     if (!dialog)
         return nullptr;
-    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), this,
-            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    dialog->connectHub(this);
     return dialog;
 }
 
@@ -125,88 +122,75 @@ void MainWindow::runModal(QDialog *dialog)
         guard->deleteLater();
 }
 
-void MainWindow::openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy,
-                           int mainObjId)
-{
-    openModal(formId, objId, recId, tabs, activeTab, copy, mainObjId, -1, false);
-}
-
-void MainWindow::openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy,
-                           int mainObjId, int mainRecId)
-{
-    openModal(formId, objId, recId, tabs, activeTab, copy, mainObjId, mainRecId, false);
-}
-
-void MainWindow::openModal(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy,
-                           int mainObjId, int mainRecId, bool autoSave)
+void MainWindow::openModal(QObject *from, int formId, int objId, int recId, QList<int> tabs, int activeTab,
+                           bool copy, int mainObjId, int mainRecId, bool autoSave)
 {
     if (!getObject(objId))
         return;
-    QObject *from = sender();
-    QDialog *dialog = makeRecordDialog(formId, objId, tabs, activeTab, autoSave, false);
+    RecordDialog *dialog = makeRecordDialog(formId, objId, tabs, activeTab, autoSave, false);
     if (!dialog)
         return;
-    const QString fromName = from ? from->objectName() : QString();
     if (autoSave) {
         // Only link-form views ask for it: the dialog stays transparent and saves by itself.
-        if (fromName.startsWith(QLatin1String("viewForm")))
-            connect(dialog, SIGNAL(UpdateCaller(bool, int, int)), from, SLOT(AfterAddEdit(bool, int, int)));
-        call(dialog, "setMainRecord", Q_ARG(int, mainObjId), Q_ARG(int, mainRecId));
-        call(dialog, "initForm", Q_ARG(int, recId), Q_ARG(bool, copy), Q_ARG(bool, false), Q_ARG(bool, true));
-        call(dialog, "LoadData");
+        if (FormView *view = askingFormView(from))
+            reportSavesTo(dialog, from, view);
+        dialog->setMainRecord(mainObjId, mainRecId);
+        dialog->initForm(recId, copy, false, true);
+        dialog->LoadData();
         return;
     }
-    registerDialog(dialog);
+    registerDialog(dialog->dialog());
     bool ownWindow = false;
-    if (fromName.startsWith(QLatin1String("formSdi"))) {
-        connect(dialog, SIGNAL(UpdateCaller(bool, int, int)), from, SLOT(AfterAddEdit(bool, int, int)));
-        ownWindow = idInName(fromName) == objId;
-    } else if (fromName.startsWith(QLatin1String("viewForm"))) {
-        connect(dialog, SIGNAL(UpdateCaller(bool, int, int)), from, SLOT(AfterAddEdit(bool, int, int)));
+    if (RecordWindow *window = askingRecordWindow(from)) {
+        reportSavesTo(dialog, from, window);
+        ownWindow = idInName(from->objectName()) == objId;
+    } else if (FormView *view = askingFormView(from)) {
+        reportSavesTo(dialog, from, view);
         ownWindow = true;
-        const omForm *form = getForm(idInName(fromName));
+        const omForm *form = getForm(idInName(from->objectName()));
         if (form && form->formType == FT_Link)
-            connect(dialog, SIGNAL(Cancel(int, int)), from, SLOT(cancelModal(int, int)));
+            dialog->onCancel(from, [view](int objectId, int recordId) { view->cancelModal(objectId, recordId); });
     }
     if (mainObjId != -1)
-        call(dialog, "setMainRecord", Q_ARG(int, mainObjId), Q_ARG(int, mainRecId));
-    call(dialog, "initForm", Q_ARG(int, recId), Q_ARG(bool, copy), Q_ARG(bool, ownWindow), Q_ARG(bool, true));
+        dialog->setMainRecord(mainObjId, mainRecId);
+    dialog->initForm(recId, copy, ownWindow, true);
     if (isLocal() || copy || recId == -1)
-        call(dialog, "LoadData");
+        dialog->LoadData();
     else
-        call(dialog, "lockRecord");
-    runModal(dialog);
+        dialog->lockRecord();
+    runModal(dialog->dialog());
 }
 
-void MainWindow::openModalSub(int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy,
-                              int mainObjId, int mainRecId)
+void MainWindow::openModalSub(QObject *from, int formId, int objId, int recId, QList<int> tabs, int activeTab,
+                              bool copy, int mainObjId, int mainRecId)
 {
     if (!getObject(objId))
         return;
-    QObject *from = sender();
-    QDialog *dialog = makeRecordDialog(formId, objId, tabs, activeTab, false, false);
+    RecordDialog *dialog = makeRecordDialog(formId, objId, tabs, activeTab, false, false);
     if (!dialog)
         return;
-    registerDialog(dialog);
-    const QString fromName = from ? from->objectName() : QString();
-    if (fromName.startsWith(QLatin1String("formSdi")))
-        connect(dialog, SIGNAL(UpdateCaller(bool, int, int)), from, SLOT(AfterAddEdit(bool, int, int)));
-    else if (fromName.startsWith(QLatin1String("viewForm")))
-        connect(dialog, SIGNAL(UpdateCaller(bool, int, int, int)), from, SLOT(AfterAddEdit(bool, int, int, int)));
-    call(dialog, "initForm", Q_ARG(int, recId), Q_ARG(bool, copy), Q_ARG(bool, true), Q_ARG(bool, true));
+    registerDialog(dialog->dialog());
+    if (RecordWindow *window = askingRecordWindow(from)) {
+        reportSavesTo(dialog, from, window);
+    } else if (FormView *view = askingFormView(from)) {
+        dialog->onUpdateCaller(from, [view](bool afterAdd, int objectId, int recordId, int subRecordId) {
+            view->AfterAddEdit(afterAdd, objectId, recordId, subRecordId);
+        });
+    }
+    dialog->initForm(recId, copy, true, true);
     if (mainObjId != -1)
-        call(dialog, "setMainRecord", Q_ARG(int, mainObjId), Q_ARG(int, mainRecId));
+        dialog->setMainRecord(mainObjId, mainRecId);
     if (isLocal() || copy || recId == -1)
-        call(dialog, "LoadData");
+        dialog->LoadData();
     else
-        call(dialog, "lockRecord");
-    runModal(dialog);
+        dialog->lockRecord();
+    runModal(dialog->dialog());
 }
 
-void MainWindow::openModalSubBatch(QList<int> childObjIds, int mainObjId, int mainRecId)
+void MainWindow::openModalSubBatch(QObject *from, QList<int> childObjIds, int mainObjId, int mainRecId)
 {
     const QList<int> tabs{1, 2, 3, 4, 5, 6, 7, 8};
-    const QPointer<QObject> from = sender();
+    const QPointer<QObject> asking = from;
     for (int objectId : childObjIds) {
         const omObject *child = getObject(objectId);
         if (!child)
@@ -219,20 +203,21 @@ void MainWindow::openModalSubBatch(QList<int> childObjIds, int mainObjId, int ma
             if (records.at(i).isEmpty())
                 continue;
             processUiEvents();
-            QDialog *dialog = makeRecordDialog(-1, objectId, tabs, 1, true, false);
+            RecordDialog *dialog = makeRecordDialog(-1, objectId, tabs, 1, true, false);
             if (!dialog)
                 return;
-            if (!from || !from->objectName().startsWith(QLatin1String("viewForm"))) {
-                delete dialog;
+            FormView *view = askingFormView(asking);
+            if (!view) {
+                delete dialog->dialog();
                 return;
             }
             if (i == last)
-                connect(dialog, SIGNAL(UpdateCaller(bool, int, int)), from, SLOT(AfterAddEdit(bool, int, int)));
-            call(dialog, "setMainRecord", Q_ARG(int, mainObjId), Q_ARG(int, mainRecId));
-            call(dialog, "initForm", Q_ARG(int, -1), Q_ARG(bool, false), Q_ARG(bool, false), Q_ARG(bool, false));
-            call(dialog, "setPresetValues", valueMapArgument(records.at(i)));
-            call(dialog, "applyFormPresets", Q_ARG(bool, true));
-            call(dialog, "LoadData");
+                reportSavesTo(dialog, asking, view);
+            dialog->setMainRecord(mainObjId, mainRecId);
+            dialog->initForm(-1, false, false, false);
+            dialog->setPresetValues(records.at(i));
+            dialog->applyFormPresets(true);
+            dialog->LoadData();
         }
     }
 }
@@ -242,14 +227,17 @@ void MainWindow::openModalConstructor(int objId, QHash<int, QString> fidsValues,
     QObject *from = sender();
     if (!from || from->objectName() != QLatin1String("sdiObjects") || !getObject(objId))
         return;
-    QDialog *dialog = makeRecordDialog(-1, objId, {1}, 1, false, true);
+    auto *taker = dynamic_cast<RecordValuesTaker *>(from);
+    if (!taker)
+        return;
+    RecordDialog *dialog = makeRecordDialog(-1, objId, {1}, 1, false, true);
     if (!dialog)
         return;
-    call(dialog, "initForm", Q_ARG(int, idx), Q_ARG(bool, false), Q_ARG(bool, false), Q_ARG(bool, true));
-    call(dialog, "setPresetValues", valueMapArgument(fidsValues));
-    registerDialog(dialog);
-    connect(dialog, SIGNAL(ReturnValues(int, QStringList)), from, SLOT(objInitialRecord_ModalResult(int, QStringList)));
-    runModal(dialog);
+    dialog->initForm(idx, false, false, true);
+    dialog->setPresetValues(fidsValues);
+    registerDialog(dialog->dialog());
+    dialog->onReturnValues(from, [taker](int row, QStringList values) { taker->objInitialRecord_ModalResult(row, values); });
+    runModal(dialog->dialog());
 }
 
 void MainWindow::registerDialog(QDialog *dialog)
@@ -300,11 +288,12 @@ void MainWindow::clearWorkArea()
 
 void MainWindow::clearOpenForms()
 {
-    for (QWidget *window : qAsConst(m_windows)) {
-        if (window->objectName().startsWith(QLatin1String("formSdi")))
-            call(window, "clearPanes");
-        else if (window->objectName().startsWith(QLatin1String("viewForm")))
-            call(window, "Clear");
+    for (WorkAreaWindow *window : qAsConst(m_windows)) {
+        const QString name = window->widget()->objectName();
+        if (auto *record = dynamic_cast<RecordWindow *>(window); record && name.startsWith(QLatin1String("formSdi")))
+            record->clearPanes();
+        else if (auto *view = dynamic_cast<FormView *>(window); view && name.startsWith(QLatin1String("viewForm")))
+            view->Clear();
     }
     setWindowTitle(programTitle());
     setStatusIcon(false, -1);

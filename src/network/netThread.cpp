@@ -570,6 +570,52 @@ void netThread::clearConnectionParams()
     m_password.clear();
 }
 
+bool netThread::queueConnectionParams(const QString &projectName, const QString &login, const QString &password,
+                                      Enums2::ConnType type)
+{
+    return QMetaObject::invokeMethod(
+        this, [this, projectName, login, password, type] { setConnectionParams(projectName, login, password, type); },
+        Qt::QueuedConnection);
+}
+
+bool netThread::queueLookForServer()
+{
+    return QMetaObject::invokeMethod(this, &netThread::lookForServer, Qt::QueuedConnection);
+}
+
+bool netThread::queueCredentials(const QString &login, const QString &password)
+{
+    return QMetaObject::invokeMethod(
+        this, [this, login, password] { setCredentials(login, password); }, Qt::QueuedConnection);
+}
+
+bool netThread::queueConnectToServer()
+{
+    return QMetaObject::invokeMethod(this, &netThread::connectToServer, Qt::QueuedConnection);
+}
+
+bool netThread::queueClearConnectionParams()
+{
+    return QMetaObject::invokeMethod(this, &netThread::clearConnectionParams, Qt::QueuedConnection);
+}
+
+bool netThread::queueRequest(RCode code, const QByteArray &payload, bool wait)
+{
+    return QMetaObject::invokeMethod(
+        this, [this, code, payload, wait] { request(code, payload, wait); }, Qt::QueuedConnection);
+}
+
+bool netThread::queuePreparingToDie(bool wait)
+{
+    return QMetaObject::invokeMethod(this, &netThread::preparingToDie,
+                                     wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+bool netThread::disconnectAndWait()
+{
+    return QMetaObject::invokeMethod(this, &netThread::disconnectFromServer, Qt::BlockingQueuedConnection);
+}
+
 void netThread::preparingToDie()
 {
     m_dying = true;

@@ -24,10 +24,10 @@ class QUdpSocket;
 // in, carries the requests of the windows and hands back the server's answers, and keeps the
 // connection alive.
 //
-// The object lives in its own thread: the main window reaches it only through queued calls of its
-// slots by name (setConnectionParams, lookForServer, setCredentials, connectToServer,
-// clearConnectionParams, request, disconnectFromServer (blocking), preparingToDie) and hears from
-// it only through its signals. Every wait is a timer of the thread's own event loop, so the
+// The object lives in its own thread: the main window reaches it only through the queue* calls
+// below, each of which runs one of its slots in that thread (setConnectionParams, lookForServer,
+// setCredentials, connectToServer, clearConnectionParams, request, disconnectFromServer (the
+// caller waits for it), preparingToDie), and hears from it only through its signals. Every wait is a timer of the thread's own event loop, so the
 // thread ends at once when it is told to.
 class netThread : public QThread
 {
@@ -79,6 +79,20 @@ public:
     // in refusal, or an empty one when there is nothing to tell but that the connection failed.
     static bool readServerInfo(const QByteArray &payload, const QString &projectName, ServerInfo *info,
                                QString *refusal);
+
+    // The owner's calls, from its own thread: each runs the slot of that name in the network
+    // thread, after what is queued there already; false when it could not be queued.
+    bool queueConnectionParams(const QString &projectName, const QString &login, const QString &password,
+                               Enums2::ConnType type);
+    bool queueLookForServer();
+    bool queueCredentials(const QString &login, const QString &password);
+    bool queueConnectToServer();
+    bool queueClearConnectionParams();
+    bool queueRequest(Enums::RCode code, const QByteArray &payload, bool wait);
+    // wait: the caller waits until it has run.
+    bool queuePreparingToDie(bool wait = false);
+    // Waits until the thread has told the server and closed the connection.
+    bool disconnectAndWait();
 
 signals:
     // The connection was lost (state 0); report is true when it happened outside a connection

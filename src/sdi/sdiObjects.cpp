@@ -43,7 +43,7 @@ void setHeaders(QTableWidget *table, const QStringList &titles, QHeaderView::Res
     table->horizontalHeader()->setSectionResizeMode(mode);
 }
 
-QMenu *deleteMenu(sdiObjects *panel, const char *slot)
+QMenu *deleteMenu(sdiObjects *panel, void (sdiObjects::*slot)())
 {
     auto menu = new QMenu(panel);
     menu->addAction(QIcon(QLatin1String(iconDelete)), trc(QStringLiteral("Delete")), panel, slot);
@@ -107,13 +107,13 @@ void sdiObjects::createMenus()
     m_createBalanceForm =
         m_formMenu->addAction(form, trc(QStringLiteral("of balance")), this, &sdiObjects::createBalanceForm);
 
-    m_menuDeleteOF = deleteMenu(this, SLOT(deleteOF()));
-    m_menuDeleteInitialRecord = deleteMenu(this, SLOT(deleteObjInitialRecord()));
-    m_menuDeleteChild = deleteMenu(this, SLOT(deleteFormLinkChild()));
-    m_menuDeleteResultField = deleteMenu(this, SLOT(deleteFormResultField()));
-    m_menuDeleteResultCalc = deleteMenu(this, SLOT(deleteFormResultCalc()));
-    m_menuDeletePostCalc = deleteMenu(this, SLOT(deleteFormResultPostCalc()));
-    m_menuDeleteBalanceObj = deleteMenu(this, SLOT(deleteFormBalanceObj()));
+    m_menuDeleteOF = deleteMenu(this, &sdiObjects::deleteOF);
+    m_menuDeleteInitialRecord = deleteMenu(this, &sdiObjects::deleteObjInitialRecord);
+    m_menuDeleteChild = deleteMenu(this, &sdiObjects::deleteFormLinkChild);
+    m_menuDeleteResultField = deleteMenu(this, &sdiObjects::deleteFormResultField);
+    m_menuDeleteResultCalc = deleteMenu(this, &sdiObjects::deleteFormResultCalc);
+    m_menuDeletePostCalc = deleteMenu(this, &sdiObjects::deleteFormResultPostCalc);
+    m_menuDeleteBalanceObj = deleteMenu(this, &sdiObjects::deleteFormBalanceObj);
 
     m_recalcMenu = new QMenu(this);
     m_recalcMenu->setObjectName(QStringLiteral("menu_Recalc"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OM/omObject.h"
+#include "host/RecordDialog.h"
 
 #include <QDate>
 #include <QHash>
@@ -54,7 +55,7 @@ class omFormResResFieldCalc;
 // the object page and the property panels (sdiObjectsPages.cpp); the form pages
 // (sdiObjectsForms.cpp); the commands that change the structure (sdiObjectsCommands.cpp);
 // opening the dialogs (sdiObjectsEditors.cpp).
-class sdiObjects : public QWidget
+class sdiObjects : public QWidget, public RecordValuesTaker
 {
     Q_OBJECT
 public:
@@ -84,21 +85,40 @@ public:
     //   balance form, the source to edit (null for a new one).
     // - templates: the templates manager of an object or (object null) a form.
     // - recalcDate: SetToday(QDate), the day "~today" stands for in a recalculation.
+    // Each maker makes its dialog with the panel as parent and ties the dialog's save signal
+    // (SaveObject, SaveForm, SaveFormChild, SaveResultField, SaveResultCalc, SaveResultPostCalc,
+    // SaveBalObj, SetToday) to the function it is given last, for as long as the dialog lives.
     struct DialogMakers
     {
-        std::function<QDialog *(sdiObjects *, int, const QStringList &, const omObject *, const QString &)>
+        using ObjectSaved = std::function<void(omObject object, QString fieldName)>;
+        using FormSaved = std::function<void(omForm *form, QString fieldName)>;
+        using ChildSaved = std::function<void(omFormLinkChild *child, bool edit)>;
+        using ResultFieldSaved = std::function<void(omFormResResField *field, bool edit)>;
+        using ResultCalcSaved = std::function<void(int fieldId, omFormResResFieldCalc *source, int row)>;
+        using PostCalcSaved = std::function<void(omFormResPostCalc *postCalc, int row)>;
+        using BalanceSourceSaved = std::function<void(omFormBalObj *source, bool edit)>;
+        using DateChosen = std::function<void(QDate day)>;
+
+        std::function<QDialog *(sdiObjects *, int, const QStringList &, const omObject *, const QString &,
+                                ObjectSaved)>
             objectEditor;
-        QHash<int, std::function<QDialog *(sdiObjects *, const QStringList &, const omForm *, const QString &)>>
+        QHash<int, std::function<QDialog *(sdiObjects *, const QStringList &, const omForm *, const QString &,
+                                           FormSaved)>>
             formEditors;
         std::function<QDialog *(sdiObjects *, int, const QStringList &, const QList<int> &, const omFormLinkChild *,
-                                const omObject *)>
+                                const omObject *, ChildSaved)>
             linkChild;
-        std::function<QDialog *(sdiObjects *, const QStringList &, int, const omFormResResField *)> resultField;
-        std::function<QDialog *(sdiObjects *, int, int, bool, const omFormResResFieldCalc *, int)> resultCalc;
-        std::function<QDialog *(sdiObjects *, const QStringList &, const omFormResPostCalc *, int)> resultPostCalc;
-        std::function<QDialog *(sdiObjects *, const QString &, const omFormBal *, const omFormBalObj *)> balanceSource;
+        std::function<QDialog *(sdiObjects *, const QStringList &, int, const omFormResResField *, ResultFieldSaved)>
+            resultField;
+        std::function<QDialog *(sdiObjects *, int, int, bool, const omFormResResFieldCalc *, int, ResultCalcSaved)>
+            resultCalc;
+        std::function<QDialog *(sdiObjects *, const QStringList &, const omFormResPostCalc *, int, PostCalcSaved)>
+            resultPostCalc;
+        std::function<QDialog *(sdiObjects *, const QString &, const omFormBal *, const omFormBalObj *,
+                                BalanceSourceSaved)>
+            balanceSource;
         std::function<QDialog *(sdiObjects *, const omObject *, const omForm *)> templates;
-        std::function<QDialog *(sdiObjects *)> recalcDate;
+        std::function<QDialog *(sdiObjects *, DateChosen)> recalcDate;
     };
     const DialogMakers &dialogMakers() const { return m_makers; }
     // Replaces the makers and enables the commands that have their dialog.
@@ -172,7 +192,7 @@ public slots:
 
     // The parts of the selected object or form. The save slots take the child entry and the
     // result field over, and store copies of the others.
-    void objInitialRecord_ModalResult(int idx, QStringList fieldsList);
+    void objInitialRecord_ModalResult(int idx, QStringList fieldsList) override;
     void deleteObjInitialRecord();
     void moveObjInitialRecordUp();
     void moveObjInitialRecordDown();
@@ -333,7 +353,13 @@ private:
 
     // Dialogs.
     // Runs a dialog the makers made, its save signal connected to a save slot, then releases it.
-    void runDialog(QDialog *dialog, const char *signal = nullptr, const char *slot = nullptr);
+    void runDialog(QDialog *dialog);
+    // The save slots as the dialog makers take them.
+    DialogMakers::ChildSaved childSaved();
+    DialogMakers::ResultFieldSaved resultFieldSaved();
+    DialogMakers::ResultCalcSaved resultCalcSaved();
+    DialogMakers::PostCalcSaved postCalcSaved();
+    DialogMakers::BalanceSourceSaved balanceSourceSaved();
     void createForm(int type);
     // The selected id's result form and the result field of the table's selected row.
     omFormResResField *selectedResultField(omFormRes *form) const;

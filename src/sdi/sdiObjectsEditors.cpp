@@ -20,17 +20,40 @@
 
 using namespace Enums;
 
-void sdiObjects::runDialog(QDialog *dialog, const char *signal, const char *slot)
+void sdiObjects::runDialog(QDialog *dialog)
 {
     if (!dialog)
         return;
-    if (signal)
-        connect(dialog, signal, this, slot);
     // The object editor and the templates manager delete themselves when they close.
     const QPointer<QDialog> guard(dialog);
     dialog->exec();
     if (guard)
         guard->deleteLater();
+}
+
+sdiObjects::DialogMakers::ChildSaved sdiObjects::childSaved()
+{
+    return [this](omFormLinkChild *child, bool edit) { saveFormLinkChild(child, edit); };
+}
+
+sdiObjects::DialogMakers::ResultFieldSaved sdiObjects::resultFieldSaved()
+{
+    return [this](omFormResResField *field, bool edit) { saveFormResultField(field, edit); };
+}
+
+sdiObjects::DialogMakers::ResultCalcSaved sdiObjects::resultCalcSaved()
+{
+    return [this](int fieldId, omFormResResFieldCalc *source, int row) { saveFormResultCalc(fieldId, source, row); };
+}
+
+sdiObjects::DialogMakers::PostCalcSaved sdiObjects::postCalcSaved()
+{
+    return [this](omFormResPostCalc *postCalc, int row) { saveFormResultPostCalc(postCalc, row); };
+}
+
+sdiObjects::DialogMakers::BalanceSourceSaved sdiObjects::balanceSourceSaved()
+{
+    return [this](omFormBalObj *source, bool edit) { saveFormBalObject(source, edit); };
 }
 
 // ----- objects and forms
@@ -39,8 +62,8 @@ void sdiObjects::createObjList()
 {
     if (!m_makers.objectEditor)
         return;
-    QDialog *dialog = m_makers.objectEditor(this, OT_List, takenNames(), nullptr, QString());
-    runDialog(dialog, SIGNAL(SaveObject(omObject, QString)), SLOT(saveObj(omObject, QString)));
+    runDialog(m_makers.objectEditor(this, OT_List, takenNames(), nullptr, QString(),
+                                    [this](omObject object, QString fieldName) { saveObj(object, fieldName); }));
 }
 
 void sdiObjects::createForm(int type)
@@ -48,8 +71,8 @@ void sdiObjects::createForm(int type)
     const auto maker = m_makers.formEditors.value(type);
     if (!maker)
         return;
-    QDialog *dialog = maker(this, takenNames(), nullptr, QString());
-    runDialog(dialog, SIGNAL(SaveForm(omForm *, QString)), SLOT(saveForm(omForm *, QString)));
+    runDialog(maker(this, takenNames(), nullptr, QString(),
+                    [this](omForm *form, QString fieldName) { saveForm(form, fieldName); }));
 }
 
 void sdiObjects::createLinkForm()
@@ -72,16 +95,17 @@ void sdiObjects::editOF()
     if (const omObject *object = selectedObject()) {
         if (!m_makers.objectEditor)
             return;
-        QDialog *dialog = m_makers.objectEditor(this, object->type, takenNames(), object, m_selectedFieldName);
-        runDialog(dialog, SIGNAL(SaveObject(omObject, QString)), SLOT(saveEditedObj(omObject, QString)));
+        runDialog(m_makers.objectEditor(
+            this, object->type, takenNames(), object, m_selectedFieldName,
+            [this](omObject edited, QString fieldName) { saveEditedObj(edited, fieldName); }));
         return;
     }
     const omForm *form = m_structure->getForm(m_selectedId);
     const auto maker = form ? m_makers.formEditors.value(form->formType) : nullptr;
     if (!maker)
         return;
-    QDialog *dialog = maker(this, takenNames(), form, m_selectedFieldName);
-    runDialog(dialog, SIGNAL(SaveForm(omForm *, QString)), SLOT(saveEditedForm(omForm *, QString)));
+    runDialog(maker(this, takenNames(), form, m_selectedFieldName,
+                    [this](omForm *edited, QString fieldName) { saveEditedForm(edited, fieldName); }));
 }
 
 void sdiObjects::openTemplates()
@@ -124,8 +148,7 @@ void sdiObjects::addFormLinkChild()
         names << child->name;
         objects << child->childObjectId;
     }
-    QDialog *dialog = m_makers.linkChild(this, form->objectId, names, objects, nullptr, nullptr);
-    runDialog(dialog, SIGNAL(SaveFormChild(omFormLinkChild *, bool)), SLOT(saveFormLinkChild(omFormLinkChild *, bool)));
+    runDialog(m_makers.linkChild(this, form->objectId, names, objects, nullptr, nullptr, childSaved()));
 }
 
 void sdiObjects::editFormLinkChild()
@@ -143,8 +166,7 @@ void sdiObjects::editFormLinkChild()
     QStringList names;
     for (const omFormLinkChild *entry : form->children)
         names << entry->name;
-    QDialog *dialog = m_makers.linkChild(this, form->objectId, names, QList<int>(), child, object);
-    runDialog(dialog, SIGNAL(SaveFormChild(omFormLinkChild *, bool)), SLOT(saveFormLinkChild(omFormLinkChild *, bool)));
+    runDialog(m_makers.linkChild(this, form->objectId, names, QList<int>(), child, object, childSaved()));
 }
 
 // ----- result fields, sources and final calculations
@@ -155,9 +177,7 @@ void sdiObjects::addFormResultField()
     const omObject *object = form ? m_structure->getObject(form->objectId) : nullptr;
     if (!object || !m_makers.resultField)
         return;
-    QDialog *dialog = m_makers.resultField(this, form->operandNames(object), form->resultKind, nullptr);
-    runDialog(dialog, SIGNAL(SaveResultField(omFormResResField *, bool)),
-              SLOT(saveFormResultField(omFormResResField *, bool)));
+    runDialog(m_makers.resultField(this, form->operandNames(object), form->resultKind, nullptr, resultFieldSaved()));
 }
 
 void sdiObjects::editFormResultField()
@@ -167,9 +187,7 @@ void sdiObjects::editFormResultField()
     const omFormResResField *field = selectedResultField(form);
     if (!object || !field || !m_makers.resultField)
         return;
-    QDialog *dialog = m_makers.resultField(this, form->operandNames(object), form->resultKind, field);
-    runDialog(dialog, SIGNAL(SaveResultField(omFormResResField *, bool)),
-              SLOT(saveFormResultField(omFormResResField *, bool)));
+    runDialog(m_makers.resultField(this, form->operandNames(object), form->resultKind, field, resultFieldSaved()));
 }
 
 namespace {
@@ -190,10 +208,8 @@ void sdiObjects::addFormResultCalc()
     const omFormResResField *field = selectedResultField(form);
     if (!field || !m_makers.resultCalc)
         return;
-    QDialog *dialog =
-        m_makers.resultCalc(this, form->objectId, field->id, dateConditionAllowed(form, field), nullptr, -1);
-    runDialog(dialog, SIGNAL(SaveResultCalc(int, omFormResResFieldCalc *, int)),
-              SLOT(saveFormResultCalc(int, omFormResResFieldCalc *, int)));
+    runDialog(m_makers.resultCalc(this, form->objectId, field->id, dateConditionAllowed(form, field), nullptr, -1,
+                                  resultCalcSaved()));
 }
 
 void sdiObjects::editFormResultCalc()
@@ -203,10 +219,8 @@ void sdiObjects::editFormResultCalc()
     const int row = selectedRow(ui->tbl_FormResultFieldsCalc);
     if (!field || row < 0 || row >= field->sources.size() || !m_makers.resultCalc)
         return;
-    QDialog *dialog = m_makers.resultCalc(this, form->objectId, field->id, dateConditionAllowed(form, field),
-                                          field->sources.at(row), row);
-    runDialog(dialog, SIGNAL(SaveResultCalc(int, omFormResResFieldCalc *, int)),
-              SLOT(saveFormResultCalc(int, omFormResResFieldCalc *, int)));
+    runDialog(m_makers.resultCalc(this, form->objectId, field->id, dateConditionAllowed(form, field),
+                                  field->sources.at(row), row, resultCalcSaved()));
 }
 
 void sdiObjects::addFormResultPostCalc()
@@ -215,9 +229,7 @@ void sdiObjects::addFormResultPostCalc()
     const omObject *object = form ? m_structure->getObject(form->objectId) : nullptr;
     if (!object || !m_makers.resultPostCalc)
         return;
-    QDialog *dialog = m_makers.resultPostCalc(this, form->operandNames(object), nullptr, -1);
-    runDialog(dialog, SIGNAL(SaveResultPostCalc(omFormResPostCalc *, int)),
-              SLOT(saveFormResultPostCalc(omFormResPostCalc *, int)));
+    runDialog(m_makers.resultPostCalc(this, form->operandNames(object), nullptr, -1, postCalcSaved()));
 }
 
 void sdiObjects::editFormResultPostCalc()
@@ -227,9 +239,8 @@ void sdiObjects::editFormResultPostCalc()
     const int row = selectedRow(ui->tbl_FormResultPostCalcs);
     if (!object || row < 0 || row >= form->postCalcs.size() || !m_makers.resultPostCalc)
         return;
-    QDialog *dialog = m_makers.resultPostCalc(this, form->operandNames(object), form->postCalcs.at(row), row);
-    runDialog(dialog, SIGNAL(SaveResultPostCalc(omFormResPostCalc *, int)),
-              SLOT(saveFormResultPostCalc(omFormResPostCalc *, int)));
+    runDialog(m_makers.resultPostCalc(this, form->operandNames(object), form->postCalcs.at(row), row,
+                                      postCalcSaved()));
 }
 
 // ----- balance sources
@@ -239,8 +250,7 @@ void sdiObjects::addFormBalanceObj()
     const omFormBal *form = selectedBalanceForm();
     if (!form || !m_makers.balanceSource)
         return;
-    QDialog *dialog = m_makers.balanceSource(this, MainWindow::appIniPath(), form, nullptr);
-    runDialog(dialog, SIGNAL(SaveBalObj(omFormBalObj *, bool)), SLOT(saveFormBalObject(omFormBalObj *, bool)));
+    runDialog(m_makers.balanceSource(this, MainWindow::appIniPath(), form, nullptr, balanceSourceSaved()));
 }
 
 void sdiObjects::editFormBalanceObj()
@@ -252,8 +262,7 @@ void sdiObjects::editFormBalanceObj()
     const omFormBalObj *source = form->balanceObject(selected->data(Qt::UserRole).toInt());
     if (!source)
         return;
-    QDialog *dialog = m_makers.balanceSource(this, MainWindow::appIniPath(), form, source);
-    runDialog(dialog, SIGNAL(SaveBalObj(omFormBalObj *, bool)), SLOT(saveFormBalObject(omFormBalObj *, bool)));
+    runDialog(m_makers.balanceSource(this, MainWindow::appIniPath(), form, source, balanceSourceSaved()));
 }
 
 // ----- recalculation
@@ -268,8 +277,7 @@ void sdiObjects::recalcObj_Today()
 {
     if (!selectedObject() || !m_makers.recalcDate)
         return;
-    QDialog *dialog = m_makers.recalcDate(this);
-    runDialog(dialog, SIGNAL(SetToday(QDate)), SLOT(doRecalcForToday(QDate)));
+    runDialog(m_makers.recalcDate(this, [this](QDate day) { doRecalcForToday(day); }));
 }
 
 void sdiObjects::doRecalcForToday(QDate day)

@@ -276,10 +276,11 @@ QIcon formFieldLists::kindIcon(int kind)
     return found.value();
 }
 
-QMenu *formFieldLists::deleteMenu(QWidget *parent, const QObject *receiver, const char *slot)
+QMenu *formFieldLists::deleteMenu(QWidget *parent, const QObject *receiver, std::function<void()> action)
 {
     auto menu = new QMenu(parent);
-    menu->addAction(QIcon(QStringLiteral(":/img/img/delete.png")), trc(QStringLiteral("Delete")), receiver, slot);
+    menu->addAction(QIcon(QStringLiteral(":/img/img/delete.png")), trc(QStringLiteral("Delete")), receiver,
+                    std::move(action));
     return menu;
 }
 

@@ -142,8 +142,8 @@ public:
     // The list tabs at least as wide as their title in the interface font plus 20 pixels, and
     // never narrower than their tab bar needs, so that no title is cut.
     static void fitTabTitles(const QList<QTabWidget *> &tabs, const QFont &font);
-    // A menu with the one entry "Delete", which runs slot of receiver.
-    static QMenu *deleteMenu(QWidget *parent, const QObject *receiver, const char *slot);
+    // A menu with the one entry "Delete", which runs the action while the receiver lives.
+    static QMenu *deleteMenu(QWidget *parent, const QObject *receiver, std::function<void()> action);
 
 private:
     // The form position a row stands for: its entry's, or the end for the row count.

@@ -30,7 +30,7 @@ void formulaInput::build(QWidget *dialog, QWidget *edit, const Slots &entries)
     m_menu->addSeparator();
     m_menu->addAction(trc(QStringLiteral("Square brackets [ ]")), dialog, entries.brackets);
     edit->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(edit, SIGNAL(customContextMenuRequested(QPoint)), dialog, entries.menu);
+    connect(edit, &QWidget::customContextMenuRequested, dialog, entries.menu);
 }
 
 void formulaInput::popup(const QPoint &pos)

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -16,15 +18,15 @@ class formulaInput : public QObject
 {
     Q_OBJECT
 public:
-    // The dialog's slots (SLOT(...)) for the menu request and the entries; selectAll null: the
-    // menu has no Select all.
+    // The dialog's slots for the menu request and the entries; an empty selectAll: the menu has
+    // no Select all.
     struct Slots
     {
-        const char *menu;
-        const char *copy;
-        const char *paste;
-        const char *selectAll;
-        const char *brackets;
+        std::function<void(const QPoint &pos)> menu;
+        std::function<void()> copy;
+        std::function<void()> paste;
+        std::function<void()> selectAll;
+        std::function<void()> brackets;
     };
 
     // The menu is a child of the dialog and the slots are the dialog's.

@@ -63,8 +63,8 @@ modalBalanceForm::modalBalanceForm(sdiObjects *designer, const QStringList &take
                                    formFieldLists::formOf(&m_form.filterFields,
                                           [this](int, int id, const QString &) { return insertFilter(id); }),
                                    QString(), this);
-    m_extraMenu = formFieldLists::deleteMenu(this, this, SLOT(deleteExtraField()));
-    m_filterMenu = formFieldLists::deleteMenu(this, this, SLOT(deleteFieldToFilter()));
+    m_extraMenu = formFieldLists::deleteMenu(this, this, [this] { deleteExtraField(); });
+    m_filterMenu = formFieldLists::deleteMenu(this, this, [this] { deleteFieldToFilter(); });
     m_pane = new propFormBal(this);
     m_pane->ShowEmptyPage();
     ui->layoutProp->addWidget(m_pane);

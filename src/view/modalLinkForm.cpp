@@ -52,7 +52,7 @@ modalLinkForm::modalLinkForm(sdiObjects *designer, const QStringList &takenNames
     form.mayRemove = [this] { return chosenObjectId() != 0 || ui->listUsedFields->count() != 1; };
     m_lists = new formFieldLists(ui->listFields, ui->listUsedFields, form,
                                  QStringLiteral("(view/modalLinkForm, modalLinkForm::eventFilter)"), this);
-    m_menu = formFieldLists::deleteMenu(this, this, SLOT(deleteField()));
+    m_menu = formFieldLists::deleteMenu(this, this, [this] { deleteField(); });
 
     m_pane = new propFormLink(this, m_window, &m_form);
     m_pane->ShowEmptyPage();

@@ -51,7 +51,7 @@ modalResultForm::modalResultForm(sdiObjects *designer, const QStringList &takenN
         &m_form.fields, [this](int position, int id, const QString &) { return insertFormField(position, id); });
     m_lists = new formFieldLists(ui->listFields, ui->listUsedFields, form,
                                  QStringLiteral("(view/modalResultForm, modalResultForm::eventFilter)"), this);
-    m_fieldMenu = formFieldLists::deleteMenu(this, this, SLOT(deleteField()));
+    m_fieldMenu = formFieldLists::deleteMenu(this, this, [this] { deleteField(); });
 
     m_pane = new propFormResult(this, designer, &m_form);
     m_pane->ShowEmptyPage();
@@ -89,8 +89,9 @@ void modalResultForm::TranslateTexts()
 void modalResultForm::BuildFormulaMenu()
 {
     m_condition = new formulaInput(this, ui->editCondition,
-                                   {SLOT(formulaContextMenu(QPoint)), SLOT(copyToClipboard()),
-                                    SLOT(pasteFromClipboard()), SLOT(selectAll()), SLOT(insertSquareBrackets())});
+                                   {[this](const QPoint &pos) { formulaContextMenu(pos); }, [this] { copyToClipboard(); },
+                                    [this] { pasteFromClipboard(); }, [this] { selectAll(); },
+                                    [this] { insertSquareBrackets(); }});
 }
 
 void modalResultForm::MakeConnections()

@@ -33,11 +33,13 @@ modalResultFormCalc::modalResultFormCalc(sdiObjects *designer, int objectId, int
     ui->editDate->setPlaceholderText(ui->editDate->toolTip());
 
     m_condition = new formulaInput(this, ui->editConditionByValue,
-                                   {SLOT(formulaContextMenu(QPoint)), SLOT(copyToClipboard()),
-                                    SLOT(pasteFromClipboard()), SLOT(selectAll()), SLOT(insertSquareBrackets())});
+                                   {[this](const QPoint &pos) { formulaContextMenu(pos); }, [this] { copyToClipboard(); },
+                                    [this] { pasteFromClipboard(); }, [this] { selectAll(); },
+                                    [this] { insertSquareBrackets(); }});
     m_date = new formulaInput(this, ui->editDate,
-                              {SLOT(formulaContextMenu_Date(QPoint)), SLOT(copyToClipboard_Date()),
-                               SLOT(pasteFromClipboard_Date()), nullptr, SLOT(insertSquareBrackets_Date())});
+                              {[this](const QPoint &pos) { formulaContextMenu_Date(pos); },
+                               [this] { copyToClipboard_Date(); }, [this] { pasteFromClipboard_Date(); }, nullptr,
+                               [this] { insertSquareBrackets_Date(); }});
     m_calc = new omFormResResFieldCalc(this);
 
     // The objects with an Object field that points at the form's object.

@@ -23,8 +23,9 @@ modalResultFormPostCalc::modalResultFormPostCalc(QWidget *parent, const QStringL
     ui->editPrefix->setToolTip(trc(ui->editPrefix->toolTip()));
     ui->editName->setFocus();
     m_formula = new formulaInput(this, ui->textFormula,
-                                 {SLOT(formulaContextMenu(QPoint)), SLOT(copyToClipboard()), SLOT(pasteFromClipboard()),
-                                  SLOT(selectAll()), SLOT(insertSquareBrackets())});
+                                 {[this](const QPoint &pos) { formulaContextMenu(pos); }, [this] { copyToClipboard(); },
+                                  [this] { pasteFromClipboard(); }, [this] { selectAll(); },
+                                  [this] { insertSquareBrackets(); }});
     m_postCalc = new omFormResPostCalc(this);
     m_names = new formNameRules(ui->editName, ui->editPrefix, taken, formNameRules::PartName);
 

@@ -3,6 +3,7 @@
 #include "OM/field/omObjField.h"
 #include "OM/omObject.h"
 #include "aFilter/areaFilter.h"
+#include "host/RequestHub.h"
 
 #include <QDebug>
 
@@ -32,6 +33,16 @@ void viewForm::AfterAddEdit(bool isNewOrCopy, int objectId, int recordId)
 void viewForm::LoadData(int)
 {
     qDebug() << "view/viewForm" << Q_FUNC_INFO << "WARNING! virtual viewForm::LoadData";
+}
+
+void viewForm::LoadData(int recordId, bool)
+{
+    LoadData(recordId);
+}
+
+void viewForm::connectWorkArea(WorkArea *, RequestHub *hub)
+{
+    hub->connectRequests(this);
 }
 
 void viewForm::Clear()

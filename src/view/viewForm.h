@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/WorkAreaWindow.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -12,14 +13,13 @@ class omObject;
 // the numbers every view shares and the operations through which the main window, the request
 // hub and the record dialogs reach any view without knowing which one it is.
 //
-// Contract with the main window: the view's object name begins with "viewForm" (the main window
-// names it "viewForm_<form id>"), so the hub routes answers to HandleAnswer; a view of kind 1
-// (link form) also has the slot cancelModal(int,int), which the record dialog's Cancel reaches.
-// Every view sends its requests through RequestData; each declares its own other signals, at
-// least OpenSdi(int,int), and the non-virtual slot LoadData(int,bool) that callers who know the
-// class use. The slots below are virtual: a view that overrides one is reached by signal and by direct
-// call alike.
-class viewForm : public QWidget
+// Contract with the main window (FormView): the view's object name begins with "viewForm" (the
+// main window names it "viewForm_<form id>"), so the hub routes answers to HandleAnswer; a view of
+// kind 1 (link form) also hears the record dialog's Cancel in cancelModal. Every view sends its
+// requests through RequestData; each declares its own other signals, at least OpenSdi(int,int),
+// which its connectWorkArea ties to the work area. The slots below are virtual: a view that
+// overrides one is reached by signal and by direct call alike.
+class viewForm : public QWidget, public FormView
 {
     Q_OBJECT
     Q_PROPERTY(int selectedRecordId READ selectedRecordId)
@@ -35,7 +35,11 @@ public:
 
     // The record selected in the view's list, -1 for none; the main window selects it again
     // when it shows the view.
-    virtual int selectedRecordId() const;
+    int selectedRecordId() const override;
+
+    QWidget *widget() override { return this; }
+    // Ties RequestData to the hub; a view with signals of its own ties them too.
+    void connectWorkArea(WorkArea *area, RequestHub *hub) override;
 
 signals:
     void RequestData(Enums::RCode code, QByteArray payload);
@@ -44,14 +48,17 @@ public slots:
     // A record dialog opened for this view stored a record: true for a new record or a copy; the
     // stored record's object; its id when it is a record of the view's own list, else -1; its id
     // when it belongs to a main record, else -1.
-    virtual void AfterAddEdit(bool isNewOrCopy, int objectId, int recordId, int subRecordId);
-    void AfterAddEdit(bool isNewOrCopy, int objectId, int recordId);
+    void AfterAddEdit(bool isNewOrCopy, int objectId, int recordId, int subRecordId) override;
+    void AfterAddEdit(bool isNewOrCopy, int objectId, int recordId) override;
     // Reload the view and select the record.
     virtual void LoadData(int recordId);
+    // The same, with the warning when the record is not in the view; a view without its own
+    // form reloads as above.
+    void LoadData(int recordId, bool warn) override;
     // Empty every pane (the connection to the data was lost).
-    virtual void Clear();
+    void Clear() override;
     // One answer to a request this view sent: its code and its UTF-8 text.
-    virtual void HandleAnswer(int code, QByteArray payload);
+    void HandleAnswer(int code, QByteArray payload) override;
 
 protected:
     // The back links a deletion of one of the object's records resets: "<linked object>:<back-link

@@ -12,6 +12,7 @@
 #include "data/requestText.h"
 #include "documents/BalanceDocument.h"
 #include "documents/fill/WordDocumentFiller.h"
+#include "host/WorkArea.h"
 #include "mainWindow/MainWindow.h"
 #include "view/formTemplates.h"
 
@@ -108,6 +109,12 @@ viewFormBal::~viewFormBal()
 QString viewFormBal::splitterKey() const
 {
     return QStringLiteral("viewFormBal_%1_").arg(formId) + m_splitter->objectName();
+}
+
+void viewFormBal::connectWorkArea(WorkArea *area, RequestHub *hub)
+{
+    viewForm::connectWorkArea(area, hub);
+    connect(this, &viewFormBal::OpenSdi, this, [area](int id, int recordId) { area->openSdi(id, recordId); });
 }
 
 int viewFormBal::selectedRecordId() const

@@ -56,6 +56,7 @@ public:
     int currentRecord() const { return m_currentRecord; }
     int loadStage() const { return m_loadStage; }
     int selectedRecordId() const override;
+    void connectWorkArea(WorkArea *area, RequestHub *hub) override;
     // One entry per source object the card can read, in ascending source id.
     QStringList balanceSpec;
     QString listRequest();
@@ -74,14 +75,14 @@ signals:
     void TemplateReady(QString path);
 
 public slots:
-    void LoadData(int recordId, bool warn);
+    void LoadData(int recordId, bool warn) override;
     void LoadData(int recordId) override;
     void LoadData();
     void LoadNext();
     void HandleAnswer(int code, QByteArray payload) override;
     void Clear() override;
     // A request of the view got an error answer or none: the next load starts again.
-    void requestFailed(int code);
+    void requestFailed(int code) override;
     // Takes a template chosen in the Documents dialog: list and card are reloaded with the
     // current filters first, then the template is looked up.
     void exportToOfficeClicked(const QString &templateName);

@@ -10,6 +10,7 @@
 #include "classes/TextFunc.h"
 #include "classes/iniFile.h"
 #include "documents/CardDocument.h"
+#include "host/WorkArea.h"
 #include "mainWindow/MainWindow.h"
 
 #include <QEvent>
@@ -22,6 +23,28 @@
 #include <QVBoxLayout>
 
 using namespace Enums;
+
+void viewFormLink::connectWorkArea(WorkArea *area, RequestHub *hub)
+{
+    viewForm::connectWorkArea(area, hub);
+    connect(this, &viewFormLink::OpenModal, this,
+            [this, area](int formId, int objectId, int recordId, QList<int> tabs, int activeTab, bool copy,
+                         int mainObjectId, int mainRecordId, bool silent) {
+                area->openModal(this, formId, objectId, recordId, tabs, activeTab, copy, mainObjectId, mainRecordId,
+                                silent);
+            });
+    connect(this, &viewFormLink::OpenModalSub, this,
+            [this, area](int formId, int objectId, int recordId, QList<int> tabs, int activeTab, bool copy,
+                         int mainObjectId, int mainRecordId) {
+                area->openModalSub(this, formId, objectId, recordId, tabs, activeTab, copy, mainObjectId,
+                                   mainRecordId);
+            });
+    connect(this, &viewFormLink::OpenModalSubBatch, this,
+            [this, area](QList<int> childObjectIds, int mainObjectId, int mainRecordId) {
+                area->openModalSubBatch(this, childObjectIds, mainObjectId, mainRecordId);
+            });
+    connect(this, &viewFormLink::OpenSdi, this, [area](int id, int recordId) { area->openSdi(id, recordId); });
+}
 
 viewFormLink::viewFormLink(MainWindow *mainWindow, omForm *form)
     : viewForm(mainWindow, 1)

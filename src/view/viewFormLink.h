@@ -60,6 +60,7 @@ public:
     ~viewFormLink() override;
 
     int selectedRecordId() const override { return currentRecordId; }
+    void connectWorkArea(WorkArea *area, RequestHub *hub) override;
 
     // The record selected in the list (the main record); -1 none.
     int currentRecordId = -1;
@@ -278,16 +279,16 @@ signals:
 
 public slots:
     void AfterAddEdit(bool isNewOrCopy, int savedObjectId, int recordId, int subRecordId) override;
-    void LoadData(int recordId, bool warnIfMissing);
+    void LoadData(int recordId, bool warnIfMissing) override;
     void LoadData(int recordId) override;
     void LoadData();
     void LoadNext();
     void Clear() override;
     void HandleAnswer(int code, QByteArray payload) override;
     // The hub's request was answered with an error or not at all: the chain ends here.
-    void requestFailed(int code);
+    void requestFailed(int code) override;
     // Called by the main window when a download this view asked for has ended.
-    void DownloadFilesReady(bool thumbnails, bool forTemplate);
+    void DownloadFilesReady(bool thumbnails, bool forTemplate) override;
     // Called by the main window when an upload this view asked for has ended.
     void UploadFilesReady(QStringList paths, bool succeeded);
 
@@ -295,7 +296,7 @@ private slots:
     void openModal(int formId, int objectId, int recordId, int tab, bool copy, int mainObjectId);
     void openModalSub(int objectId, int recordId);
     void openModalEqual(int objectId, int recordId);
-    void cancelModal(int objectId, int recordId);
+    void cancelModal(int objectId, int recordId) override;
     void equalLinkSelect(int objectId, int recordId, const QString &text);
     void equalLinkEditExtraFields(int objectId, int recordId, bool deleteOnCancel);
     void listRecordChanged(int recordId, bool requestData);

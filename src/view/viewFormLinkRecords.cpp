@@ -76,8 +76,7 @@ void viewFormLink::openModalEqual(int obj, int rec)
         auto picker = new formSelect(m_mainWindow, obj, object, -1, filterParams());
         picker->setObjectName(QStringLiteral("formSelect_%1").arg(obj));
         m_mainWindow->registerDialog(picker);
-        connect(picker, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_mainWindow,
-                SLOT(sendRequest(Enums::RCode, QByteArray)));
+        m_mainWindow->connectRequests(picker);
         connect(picker, &formSelect::Select, this, &viewFormLink::equalLinkSelect);
         picker->LoadData();
         picker->exec();

@@ -12,6 +12,7 @@
 #include "data/dbHelper.h"
 #include "data/requestText.h"
 #include "documents/export/resultDocument.h"
+#include "host/WorkArea.h"
 #include "mainWindow/MainWindow.h"
 #include "view/formTemplates.h"
 
@@ -71,6 +72,16 @@ viewFormResult::viewFormResult(MainWindow *mainWindow, omForm *form)
     m_documentProgressTimer = new QTimer(this);
     connect(m_documentProgressTimer, &QTimer::timeout, this, &viewFormResult::documentProgressTimeout);
     m_calculationsValid = m_form && validateResultCalcs();
+}
+
+void viewFormResult::connectWorkArea(WorkArea *area, RequestHub *hub)
+{
+    viewForm::connectWorkArea(area, hub);
+    connect(this, &viewFormResult::OpenModal, this,
+            [this, area](int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId) {
+                area->openModal(this, formId, objId, recId, tabs, activeTab, copy, mainObjId, -1, false);
+            });
+    connect(this, &viewFormResult::OpenSdi, this, [area](int id, int recordId) { area->openSdi(id, recordId); });
 }
 
 int viewFormResult::selectedRecordId() const

@@ -45,6 +45,7 @@ public:
     bool calculationsValid() const { return m_calculationsValid; }
     int loadStage() const { return m_loadStage; }
     int selectedRecordId() const override;
+    void connectWorkArea(WorkArea *area, RequestHub *hub) override;
     // The result request of the current state, its parts joined.
     QString resultRequest() const;
 
@@ -78,14 +79,14 @@ signals:
 public slots:
     // A record stored through the view's record dialog: the view reloads on it.
     void AfterAddEdit(bool isNewOrCopy, int objectId, int recordId, int subRecordId) override;
-    void LoadData(int recordId, bool warn);
+    void LoadData(int recordId, bool warn) override;
     void LoadData(int recordId) override;
     void LoadData();
     void LoadNext();
     void HandleAnswer(int code, QByteArray payload) override;
     void Clear() override;
     // A request of the view got an error answer or none: the next load starts again.
-    void requestFailed(int code);
+    void requestFailed(int code) override;
     // Takes a template chosen in the Documents dialog: the list is reloaded with the current
     // filters first, then the template is looked up.
     void exportToOfficeClicked(const QString &templateName);

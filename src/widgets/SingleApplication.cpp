@@ -140,6 +140,12 @@ void SingleApplication::checkForMessage()
     }
 }
 
+void SingleApplication::setHandOverTarget(QWidget *window, std::function<void(const QString &)> importFile)
+{
+    m_target = window;
+    m_importFile = std::move(importFile);
+}
+
 void SingleApplication::handleMessage(const QString &message)
 {
     if (m_handling) {
@@ -152,20 +158,13 @@ void SingleApplication::handleMessage(const QString &message)
     QString current = message;
     while (!current.isEmpty()) {
         qDebug() << "Message from another instance:" << current;
-        QWidget *window = nullptr;
-        for (QWidget *widget : topLevelWidgets()) {
-            if (widget->objectName() == QLatin1String("MainWindow")) {
-                window = widget;
-                break;
-            }
-        }
-        if (window) {
+        if (QWidget *window = m_target) {
             window->activateWindow();
             window->showNormal();
             if (current.startsWith(QLatin1String("1."))) {
                 const QString path = current.mid(2);
-                if (QFileInfo(path).isFile())
-                    QMetaObject::invokeMethod(window, "importFile", Qt::DirectConnection, Q_ARG(QString, path));
+                if (QFileInfo(path).isFile() && m_importFile)
+                    m_importFile(path);
             }
         }
         current = m_waitingMessage;

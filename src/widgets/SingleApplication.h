@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QApplication>
+#include <QPointer>
 #include <QString>
+
+#include <functional>
 
 class QLocalServer;
 
@@ -25,6 +28,9 @@ public:
 
     // Another instance held the guard when this one started.
     bool anotherInstanceRunning() const { return m_isRunning; }
+
+    // The window that handed-over files reach: it comes to the front and imports the file.
+    void setHandOverTarget(QWidget *window, std::function<void(const QString &path)> importFile);
 
     // Hands the message to the running instance. False, and nothing sent, when no other
     // instance runs or it cannot be reached. Messages are cut at maxMessageBytes.
@@ -52,4 +58,6 @@ private:
     bool m_isRunning = false;
     bool m_handling = false;
     QString m_waitingMessage;
+    QPointer<QWidget> m_target;
+    std::function<void(const QString &)> m_importFile;
 };

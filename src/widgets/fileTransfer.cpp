@@ -2,24 +2,12 @@
 
 #include "mainWindow/MainWindow.h"
 
-#include <QDebug>
-#include <QMetaObject>
-
 namespace {
 
 fileTransfer::Handler &installed()
 {
     static fileTransfer::Handler handler;
     return handler;
-}
-
-bool invoke(MainWindow *mainWindow, const char *name, QGenericArgument a1, QGenericArgument a2 = QGenericArgument(),
-            QGenericArgument a3 = QGenericArgument(), QGenericArgument a4 = QGenericArgument())
-{
-    if (QMetaObject::invokeMethod(mainWindow, name, Qt::DirectConnection, a1, a2, a3, a4))
-        return true;
-    qWarning() << "fileTransfer: the main window has no file transfer" << name;
-    return false;
 }
 
 } // namespace
@@ -32,8 +20,11 @@ bool fileTransfer::download(MainWindow *mainWindow, QWidget *requester, const QS
         return false;
     if (installed())
         return installed()({Download, storage, requester, names, thumbnails, forTemplate});
-    return invoke(mainWindow, storage == 1 ? "DownloadFiles" : "YandexDownloadFiles", Q_ARG(QWidget *, requester),
-                  Q_ARG(QStringList, names), Q_ARG(bool, thumbnails), Q_ARG(bool, forTemplate));
+    if (storage == 1)
+        mainWindow->DownloadFiles(requester, names, thumbnails, forTemplate);
+    else
+        mainWindow->YandexDownloadFiles(requester, names, thumbnails, forTemplate);
+    return true;
 }
 
 bool fileTransfer::upload(MainWindow *mainWindow, QWidget *requester, const QString &path)
@@ -44,8 +35,10 @@ bool fileTransfer::upload(MainWindow *mainWindow, QWidget *requester, const QStr
     if (installed())
         return installed()({Upload, storage, requester, {path}, false, false});
     if (storage == 1)
-        return invoke(mainWindow, "UploadFiles", Q_ARG(QWidget *, requester), Q_ARG(QStringList, QStringList{path}));
-    return invoke(mainWindow, "yandexUploadFile", Q_ARG(QString, path));
+        mainWindow->UploadFiles(requester, {path});
+    else
+        mainWindow->yandexUploadFile(path);
+    return true;
 }
 
 fileTransfer::Handler fileTransfer::setHandler(Handler handler)

@@ -14,7 +14,8 @@ QSize defaultWindowSize(const QSize &availableArea)
     return QSize(availableArea.width() * 30 / 100, availableArea.height() * 60 / 100);
 }
 
-void restoreWindowSize(QWidget *window, const QString &iniPath, bool adjust, bool defaultSize)
+void restoreWindowSize(QWidget *window, const QString &iniPath, const std::function<void()> &adjust,
+                       bool defaultSize)
 {
     {
         auto ini = openIniFile(iniPath);
@@ -27,9 +28,7 @@ void restoreWindowSize(QWidget *window, const QString &iniPath, bool adjust, boo
         ini->endGroup();
     }
     if (adjust) {
-        QTimer::singleShot(0, window, [window] {
-            QMetaObject::invokeMethod(window, "adjustSlot", Qt::DirectConnection);
-        });
+        QTimer::singleShot(0, window, adjust);
     } else if (defaultSize) {
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             window->resize(defaultWindowSize(screen->availableGeometry().size()));

@@ -11,7 +11,8 @@ sizeSavingDialog::sizeSavingDialog(QWidget *parent)
 void sizeSavingDialog::restoreSize(const QString &iniPath, bool adjust, bool defaultSize)
 {
     m_iniPath = iniPath;
-    restoreWindowSize(this, iniPath, adjust, defaultSize);
+    restoreWindowSize(this, iniPath, adjust ? std::function<void()>([this] { adjustSlot(); }) : nullptr,
+                      defaultSize);
 }
 
 void sizeSavingDialog::writeSize()

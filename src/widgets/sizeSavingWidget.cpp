@@ -12,7 +12,8 @@ sizeSavingWidget::sizeSavingWidget(QWidget *parent)
 void sizeSavingWidget::restoreSize(const QString &iniPath, bool adjust, bool defaultSize)
 {
     m_iniPath = iniPath;
-    restoreWindowSize(this, iniPath, adjust, defaultSize);
+    restoreWindowSize(this, iniPath, adjust ? std::function<void()>([this] { adjustSlot(); }) : nullptr,
+                      defaultSize);
 }
 
 void sizeSavingWidget::closeEvent(QCloseEvent *event)

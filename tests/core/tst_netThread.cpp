@@ -31,9 +31,9 @@ public:
 
     void attach(netThread *thread)
     {
-        connect(thread, SIGNAL(SetStatus(Enums::NetState, bool)), this, SLOT(status(Enums::NetState, bool)));
+        connect(thread, &netThread::SetStatus, this, &ThreadRecorder::status);
         connect(thread, &netThread::ReadyRead, this, &ThreadRecorder::answer);
-        connect(thread, SIGNAL(RequestTimeout(QString)), this, SLOT(timeout(QString)));
+        connect(thread, &netThread::RequestTimeout, this, &ThreadRecorder::timeout);
         connect(thread, &netThread::Message, this, &ThreadRecorder::message);
         connect(thread, &netThread::Bound, this, &ThreadRecorder::boundResult);
         connect(thread, &netThread::AnswerLate, this, [this]() { ++late; });
@@ -80,8 +80,6 @@ private:
     // A thread for the test project with the three middlers (or the given entries), bound.
     netThread *makeThread(Enums2::ConnType type, const QString &password = QStringLiteral("secret"),
                           QStringList middlers = {"127.0.0.2", "127.0.0.3", "127.0.0.4"}, int port = 0);
-    void invoke(const char *slot, QGenericArgument a1 = QGenericArgument(), QGenericArgument a2 = QGenericArgument(),
-                QGenericArgument a3 = QGenericArgument(), QGenericArgument a4 = QGenericArgument());
     bool loggedIn();
     QByteArray info(const QString &body) const;
 
@@ -140,15 +138,9 @@ netThread *TestNetThread::makeThread(Enums2::ConnType type, const QString &passw
     m_thread->start();
     if (!QTest::qWaitFor([this]() { return !m_recorder->bound.isEmpty(); }, 5000))
         return nullptr;
-    invoke("setConnectionParams", Q_ARG(QString, "Demo"), Q_ARG(QString, "anna"), Q_ARG(QString, password),
-           Q_ARG(Enums2::ConnType, type));
+    if (!m_thread->queueConnectionParams("Demo", "anna", password, type))
+        return nullptr;
     return m_thread.get();
-}
-
-void TestNetThread::invoke(const char *slot, QGenericArgument a1, QGenericArgument a2, QGenericArgument a3,
-                           QGenericArgument a4)
-{
-    QVERIFY(QMetaObject::invokeMethod(m_thread.get(), slot, Qt::QueuedConnection, a1, a2, a3, a4));
 }
 
 bool TestNetThread::loggedIn()
@@ -230,7 +222,7 @@ void TestNetThread::discovery()
     for (int i = 0; i < 3; ++i)
         m_server->setMiddler(i, Mode(modes.at(i)), answer);
     QVERIFY(makeThread(Enums2::ConnType(connType)));
-    invoke("lookForServer");
+    QVERIFY(m_thread->queueLookForServer());
     if (loginVia.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(m_recorder->timeouts.size(), 1, 5000);
         QCOMPARE(m_recorder->timeouts.first(), timeout);
@@ -265,7 +257,7 @@ void TestNetThread::discovery()
 void TestNetThread::emptyMiddlerListEndsInTimeout()
 {
     QVERIFY(makeThread(Enums2::CT_LanThenMiddler, "secret", {}));
-    invoke("lookForServer");
+    QVERIFY(m_thread->queueLookForServer());
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->timeouts, QStringList{QString()}, 5000);
     QVERIFY(m_server->questions().isEmpty());
 }
@@ -274,12 +266,12 @@ void TestNetThread::middlerPortOfAnEarlierAnswerStays()
 {
     m_server->setMiddler(0, Mode::Answer, info("<LP>%1</LP><FP>%2</FP><L></L><MP>%3</MP>"));
     QVERIFY(makeThread(Enums2::CT_LanThenMiddler));
-    invoke("lookForServer");
+    QVERIFY(m_thread->queueLookForServer());
     QVERIFY(loggedIn());
     // A later answer without a middler port goes through the relay of the earlier one.
     m_server->setMiddler(0, Mode::Answer, info("<LP>%1</LP><FP>%2</FP><L></L>"));
     m_recorder->answers.clear();
-    invoke("lookForServer");
+    QVERIFY(m_thread->queueLookForServer());
     QVERIFY(loggedIn());
     int relayedLogins = 0;
     for (const TestProjectServer::Received &packet : m_server->received())
@@ -299,7 +291,7 @@ void TestNetThread::loginAndTransport()
     QFETCH(bool, relay);
     m_server->setMiddler(0, Mode::Answer, m_server->serverInfo(!relay, true));
     QVERIFY(makeThread(Enums2::CT_LanThenMiddler));
-    invoke("lookForServer");
+    QVERIFY(m_thread->queueLookForServer());
     QVERIFY(loggedIn());
     // The login: user, password, this machine, and 0 for credentials from the project.
     const TestProjectServer::Received login = m_server->received().first();
@@ -312,12 +304,12 @@ void TestNetThread::loginAndTransport()
 
     // A request and its answer, whole and in one-byte pieces: the same bytes.
     const QByteArray request("3||;L||;t3||;3||.0||:3||.5||;100||,57||.-1||;2||,0||;0:5:ASC");
-    invoke("request", Q_ARG(Enums::RCode, RC_ReadList), Q_ARG(QByteArray, request), Q_ARG(bool, true));
+    QVERIFY(m_thread->queueRequest(RC_ReadList, QByteArray(request), true));
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->codes(), (QList<int>{RC_Login, RC_ReadList}), 5000);
     const QByteArray whole = m_recorder->answers.last().second;
     QVERIFY(whole.startsWith("L||;"));
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.splitBytes = 1; });
-    invoke("request", Q_ARG(Enums::RCode, RC_ReadList), Q_ARG(QByteArray, request), Q_ARG(bool, true));
+    QVERIFY(m_thread->queueRequest(RC_ReadList, QByteArray(request), true));
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->answers.size(), 3, 10000);
     QCOMPARE(m_recorder->answers.last().second, whole);
 
@@ -326,8 +318,8 @@ void TestNetThread::loginAndTransport()
         b.splitBytes = 0;
         b.mergeAnswers = true;
     });
-    invoke("request", Q_ARG(Enums::RCode, RC_ReadList), Q_ARG(QByteArray, request), Q_ARG(bool, false));
-    invoke("request", Q_ARG(Enums::RCode, RC_FilterTags), Q_ARG(QByteArray, "8;3;8"), Q_ARG(bool, false));
+    QVERIFY(m_thread->queueRequest(RC_ReadList, QByteArray(request), false));
+    QVERIFY(m_thread->queueRequest(RC_FilterTags, QByteArray("8;3;8"), false));
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->answers.size(), 5, 5000);
     QCOMPARE(m_recorder->answers.at(3), qMakePair(int(RC_ReadList), whole));
     QCOMPARE(m_recorder->answers.at(4).first, int(RC_FilterTags));
@@ -346,25 +338,25 @@ void TestNetThread::loginAndTransport()
     QCOMPARE(m_recorder->answers.last(), qMakePair(int(RC_Err_Auth), QByteArray("refused")));
 
     // Leaving: 103 goes out before the thread is stopped.
-    QVERIFY(QMetaObject::invokeMethod(m_thread.get(), "disconnectFromServer", Qt::BlockingQueuedConnection));
+    QVERIFY(m_thread->disconnectAndWait());
     QTRY_VERIFY_WITH_TIMEOUT(m_server->receivedCodes().contains(RC_Disconnect), 5000);
-    QVERIFY(QMetaObject::invokeMethod(m_thread.get(), "preparingToDie", Qt::BlockingQueuedConnection));
+    QVERIFY(m_thread->queuePreparingToDie(true));
 }
 
 void TestNetThread::typedCredentialsAreSentWithTheirFlag()
 {
     QVERIFY(makeThread(Enums2::CT_LanOnly, "stale"));
-    invoke("lookForServer");
+    QVERIFY(m_thread->queueLookForServer());
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->codes(), QList<int>{RC_Err_Auth}, 5000);
-    invoke("setCredentials", Q_ARG(QString, "anna"), Q_ARG(QString, "se:cret"));
+    QVERIFY(m_thread->queueCredentials("anna", "se:cret"));
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.password = "se:cret"; });
-    invoke("connectToServer");
+    QVERIFY(m_thread->queueConnectToServer());
     QVERIFY(loggedIn());
     QCOMPARE(m_thread->login(), QString("anna"));
     const QList<TestProjectServer::Received> received = m_server->received();
     QCOMPARE(QString::fromUtf8(received.last().payload), "anna:se:cret:" + netThread::localMachineIdentity() + ":1");
 
-    invoke("clearConnectionParams");
+    QVERIFY(m_thread->queueClearConnectionParams());
     QTRY_VERIFY_WITH_TIMEOUT(m_thread->projectName().isEmpty(), 5000);
     QVERIFY(m_thread->login().isEmpty());
 }
@@ -372,19 +364,19 @@ void TestNetThread::typedCredentialsAreSentWithTheirFlag()
 void TestNetThread::silenceAndLoss()
 {
     QVERIFY(makeThread(Enums2::CT_LanOnly));
-    invoke("lookForServer");
+    QVERIFY(m_thread->queueLookForServer());
     QVERIFY(loggedIn());
     // An answer that does not begin in time is late, and still waited for: it arrives.
     const QByteArray list = "3||;L||;t3||;3||.0||:3||.5||;100||,57||.-1||;2||,0||;0:5:ASC";
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.delayMs = 900; });
-    invoke("request", Q_ARG(Enums::RCode, RC_ReadList), Q_ARG(QByteArray, list), Q_ARG(bool, true));
+    QVERIFY(m_thread->queueRequest(RC_ReadList, QByteArray(list), true));
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->late, 1, 5000);
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->codes(), (QList<int>{RC_Login, RC_ReadList}), 5000);
     QVERIFY(m_recorder->timeouts.isEmpty());
     QCOMPARE(m_thread->lossReason(), netThread::LR_None);
     // Silent past the give-up time, the server counts as gone.
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.silent = true; });
-    invoke("request", Q_ARG(Enums::RCode, RC_ReadList), Q_ARG(QByteArray, list), Q_ARG(bool, true));
+    QVERIFY(m_thread->queueRequest(RC_ReadList, QByteArray(list), true));
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->timeouts, QStringList{QString()}, 5000);
     QCOMPARE(m_recorder->late, 2);
     QCOMPARE(m_thread->lossReason(), netThread::LR_Unanswered);
@@ -397,7 +389,7 @@ void TestNetThread::silenceAndLoss()
 void TestNetThread::badMessagesFromTheServer()
 {
     QVERIFY(makeThread(Enums2::CT_LanOnly));
-    invoke("lookForServer");
+    QVERIFY(m_thread->queueLookForServer());
     QVERIFY(loggedIn());
     const QByteArray good = packet32(RC_ReadList, "after").message();
     QByteArray damaged = packet32(RC_ReadList, QByteArray(100, 'z')).message();
@@ -444,7 +436,7 @@ void TestNetThread::threadEndsAtOnceDuringAWait()
     netDefaults::current().loginAnswerLan = 60000;
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.silentLogin = true; });
     QVERIFY(makeThread(Enums2::CT_LanOnly));
-    invoke("lookForServer");
+    QVERIFY(m_thread->queueLookForServer());
     QTRY_VERIFY_WITH_TIMEOUT(m_server->receivedCodes().contains(RC_Login), 5000);
     QElapsedTimer clock;
     clock.start();

@@ -155,7 +155,7 @@ void TestBalanceDocuments::workbookRepeatsTheRegionPerCardRow()
     provideTemplate("balancesheet.xltx", "Stock.xltx");
     FileOpenerRecorder desktop;
     viewFormBal view(m_window, form.get());
-    connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window, SLOT(sendRequest(Enums::RCode, QByteArray)));
+    m_window->connectRequests(&view);
     view.show();
     view.LoadData(42);
     const QList<QStringList> card = view.cardPane()->getTableData();
@@ -204,8 +204,7 @@ void TestBalanceDocuments::textDocumentFillsEveryRegionAndTheFilters()
     for (const bool filtered : {false, true}) {
         std::unique_ptr<omFormBal> form = balanceForm(filtered);
         viewFormBal view(m_window, form.get());
-        connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window,
-                SLOT(sendRequest(Enums::RCode, QByteArray)));
+        m_window->connectRequests(&view);
         view.show();
         // A first load with a filter row asks for the filter values only.
         view.LoadData(42);
@@ -244,7 +243,7 @@ void TestBalanceDocuments::emptyCardAndOlderWordFillAlike()
     provideTemplate("balancetext.dot", "Statement.dot");
     FileOpenerRecorder desktop;
     viewFormBal view(m_window, form.get());
-    connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window, SLOT(sendRequest(Enums::RCode, QByteArray)));
+    m_window->connectRequests(&view);
     view.show();
     QStringList shown;
     for (const int record : {42, 43}) {
@@ -288,7 +287,7 @@ void TestBalanceDocuments::interruptedExportsLeaveNoDocument()
             if (code == RC_ExportOfficeFilters)
                 view.requestFailed(RC_Err_OfficeExport);
             else
-                m_window->sendRequest(code, payload);
+                m_window->sendRequest(&view, code, payload, true);
         });
         view.show();
         view.LoadData(42);
@@ -303,8 +302,7 @@ void TestBalanceDocuments::interruptedExportsLeaveNoDocument()
         // Another program takes the clipboard while the rows are pasted.
         std::unique_ptr<omFormBal> form = balanceForm(false);
         viewFormBal view(m_window, form.get());
-        connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window,
-                SLOT(sendRequest(Enums::RCode, QByteArray)));
+        m_window->connectRequests(&view);
         view.show();
         view.LoadData(42);
         bool taken = false;

@@ -38,7 +38,7 @@ using namespace Enums;
 namespace {
 
 // The five places a user makes documents from, each with its Documents button.
-enum Source { RecordWindow, LinkCard, LinkList, ResultList, BalanceCard };
+enum Source { RecordWindowCard, LinkCard, LinkList, ResultList, BalanceCard };
 
 struct SourceInfo
 {
@@ -299,7 +299,7 @@ MainWindow *TestDocumentsButtons::windowFor(bool remote)
 QStringList TestDocumentsButtons::expectedValues(QWidget *view, Source source) const
 {
     switch (source) {
-    case RecordWindow:
+    case RecordWindowCard:
         return {"Anna", QDate(2000, 1, 1).toString(usefulFunctions::instance->dateFormat()), "Minsk", "red, blue"};
     case LinkCard:
         // Anna's orders by code, then her projects.
@@ -334,7 +334,7 @@ void TestDocumentsButtons::pressDocuments_data()
     QTest::addColumn<bool>("remote");
     QTest::addColumn<QString>("kind");
     for (const bool remote : {false, true}) {
-        for (int source = RecordWindow; source <= BalanceCard; ++source) {
+        for (int source = RecordWindowCard; source <= BalanceCard; ++source) {
             for (const QString &kind : kinds)
                 QTest::newRow(qPrintable(QString("%1, %2, %3").arg(sources[source].label, remote ? "remote" : "local", kind)))
                     << source << remote << kind;
@@ -402,7 +402,7 @@ void TestDocumentsButtons::readBack()
 void TestDocumentsButtons::templateGoneFromTheServer_data()
 {
     QTest::addColumn<int>("source");
-    for (int source = RecordWindow; source <= BalanceCard; ++source)
+    for (int source = RecordWindowCard; source <= BalanceCard; ++source)
         QTest::newRow(sources[source].label) << source;
 }
 

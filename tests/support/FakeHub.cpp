@@ -6,11 +6,6 @@ FakeHub::FakeHub(Mode mode, QObject *parent)
 {
 }
 
-void FakeHub::attach(QObject *window)
-{
-    connect(window, SIGNAL(RequestData(Enums::RCode, QByteArray)), this, SLOT(sendRequest(Enums::RCode, QByteArray)));
-}
-
 void FakeHub::answer(int code, const QByteArray &payload)
 {
     m_queued.append({code, payload});
@@ -34,9 +29,8 @@ QList<int> FakeHub::codes() const
     return found;
 }
 
-void FakeHub::sendRequest(Enums::RCode code, QByteArray payload)
+void FakeHub::sendRequest(QObject *from, Enums::RCode code, const QByteArray &payload, bool)
 {
-    QObject *from = sender();
     const Request request{int(code), payload, from ? from->objectName() : QString()};
     requests << request;
     QByteArray answerPayload;
@@ -71,7 +65,6 @@ int FakeHub::flush()
 
 void FakeHub::deliver(const Pending &answer)
 {
-    if (answer.to)
-        QMetaObject::invokeMethod(answer.to, "HandleAnswer", Qt::DirectConnection, Q_ARG(int, answer.code),
-                                  Q_ARG(QByteArray, answer.payload));
+    if (HubClient *client = dynamic_cast<HubClient *>(answer.to.data()))
+        client->HandleAnswer(answer.code, answer.payload);
 }

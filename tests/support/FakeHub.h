@@ -1,6 +1,8 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/RecordDialog.h"
+#include "host/RequestHub.h"
 
 #include <QByteArray>
 #include <QList>
@@ -13,10 +15,10 @@
 
 // Stands in for the main window's request hub between a window and its answers: every request a
 // window emits is recorded with the sender's object name, and answered with what the test queued
-// for its code. In the synchronous mode the answer reaches the sender's HandleAnswer before the
-// emission returns, as a project served by this program answers; in the deferred mode answers
-// wait for flush, as a remote project's do.
-class FakeHub : public QObject
+// for its code. In the synchronous mode the answer reaches the sender's HandleAnswer (HubClient)
+// before the emission returns, as a project served by this program answers; in the deferred mode
+// answers wait for flush, as a remote project's do.
+class FakeHub : public QObject, public RequestHub
 {
     Q_OBJECT
 public:
@@ -31,8 +33,13 @@ public:
 
     explicit FakeHub(Mode mode = Sync, QObject *parent = nullptr);
 
-    // Connects the window's RequestData(Enums::RCode,QByteArray) to the hub.
-    void attach(QObject *window);
+    // Ties the window's RequestData to the hub.
+    template <class Window>
+    void attach(Window *window)
+    {
+        connectRequests(window);
+    }
+    void attach(RecordDialog *dialog) { dialog->connectHub(this); }
     // The next request with that code is answered with the payload under the same code.
     void answer(int code, const QByteArray &payload);
     // Computes answers the queue does not give; return false to give none.
@@ -46,8 +53,7 @@ public:
     QList<QByteArray> payloads(int code) const;
     QList<int> codes() const;
 
-public slots:
-    void sendRequest(Enums::RCode code, QByteArray payload);
+    void sendRequest(QObject *from, Enums::RCode code, const QByteArray &payload, bool wait) override;
 
 private:
     struct Pending

@@ -1,9 +1,35 @@
 #include "TestWindows.h"
 
+#include "host/RequestHub.h"
+#include "host/WorkArea.h"
+
 TestWindow::TestWindow(const QString &objectName, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(objectName);
+}
+
+void TestWindow::connectWorkArea(WorkArea *area, RequestHub *hub)
+{
+    connect(this, &TestWindow::OpenSdi, this, [area](int id, int recordId) { area->openSdi(id, recordId); });
+    connect(this, qOverload<int, int, int, QList<int>, int, bool, int>(&TestWindow::OpenModal), this,
+            [this, area](int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId) {
+                area->openModal(this, formId, objId, recId, tabs, activeTab, copy, mainObjId, -1, false);
+            });
+    connect(this, qOverload<int, int, int, QList<int>, int, bool, int, int, bool>(&TestWindow::OpenModal), this,
+            [this, area](int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
+                         int mainRecId, bool autoSave) {
+                area->openModal(this, formId, objId, recId, tabs, activeTab, copy, mainObjId, mainRecId, autoSave);
+            });
+    connect(this, &TestWindow::OpenModalSub, this,
+            [this, area](int formId, int objId, int recId, QList<int> tabs, int activeTab, bool copy, int mainObjId,
+                         int mainRecId) {
+                area->openModalSub(this, formId, objId, recId, tabs, activeTab, copy, mainObjId, mainRecId);
+            });
+    connect(this, &TestWindow::OpenModalSubBatch, this, [this, area](QList<int> objIds, int mainObjId, int mainRecId) {
+        area->openModalSubBatch(this, objIds, mainObjId, mainRecId);
+    });
+    hub->connectRequests(this);
 }
 
 QList<int> TestWindow::answerCodes() const
@@ -76,6 +102,26 @@ void TestDialog::initForm(int recordId, bool copy, bool fromOwnWindow, bool appl
     calls << QStringLiteral("initForm(%1,%2,%3,%4)")
                  .arg(recordId)
                  .arg(copy ? "true" : "false", fromOwnWindow ? "true" : "false", applyPresets ? "true" : "false");
+}
+
+void TestDialog::connectHub(RequestHub *hub)
+{
+    hub->connectRequests(this);
+}
+
+void TestDialog::onUpdateCaller(QObject *context, Saved saved)
+{
+    connect(this, &TestDialog::UpdateCaller, context, std::move(saved));
+}
+
+void TestDialog::onCancel(QObject *context, Cancelled cancelled)
+{
+    connect(this, &TestDialog::Cancel, context, std::move(cancelled));
+}
+
+void TestDialog::onReturnValues(QObject *context, ValuesReturned returned)
+{
+    connect(this, &TestDialog::ReturnValues, context, std::move(returned));
 }
 
 void TestDialog::setMainRecord(int mainObjectId, int mainRecordId)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/RecordDialog.h"
+#include "host/WorkAreaWindow.h"
 
 #include <QByteArray>
 #include <QDialog>
@@ -11,22 +13,27 @@
 #include <QWidget>
 
 // Small stand-ins for the record windows, form views and record dialogs of the work area: they
-// carry the signals and slots the main window connects and calls by name, and record every call.
+// carry what the main window connects and calls, and record every call. A TestWindow stands in
+// for a record window and a form view alike, as its object name says.
 
-class TestWindow : public QWidget
+class TestWindow : public QWidget, public RecordWindow, public FormView
 {
     Q_OBJECT
-    Q_PROPERTY(int selectedRecordId MEMBER selectedRecordId)
 public:
     explicit TestWindow(const QString &objectName = QString(), QWidget *parent = nullptr);
 
-    int selectedRecordId = -1;
+    int selectedRecord = -1;
     QList<QPair<int, QByteArray>> answers;
     QList<int> failures;
     QStringList calls;
 
     void ask(Enums::RCode code, const QByteArray &payload) { emit RequestData(code, payload); }
     QList<int> answerCodes() const;
+
+    QWidget *widget() override { return this; }
+    // Ties every signal below to the work area and RequestData to the hub.
+    void connectWorkArea(WorkArea *area, RequestHub *hub) override;
+    int selectedRecordId() const override { return selectedRecord; }
 
 signals:
     void RequestData(Enums::RCode code, QByteArray payload);
@@ -39,17 +46,17 @@ signals:
     void OpenModalSubBatch(QList<int> objIds, int mainObjId, int mainRecId);
 
 public slots:
-    void HandleAnswer(int code, QByteArray payload);
-    void requestFailed(int code);
-    void LoadData(int recordId, bool warnOnNavFail);
-    void clearPanes();
-    void Clear();
-    void AfterAddEdit(bool afterAdd, int objId, int recId);
-    void AfterAddEdit(bool afterAdd, int objId, int recId, int subRecId);
-    void cancelModal(int objId, int recId);
+    void HandleAnswer(int code, QByteArray payload) override;
+    void requestFailed(int code) override;
+    void LoadData(int recordId, bool warnOnNavFail) override;
+    void clearPanes() override;
+    void Clear() override;
+    void AfterAddEdit(bool afterAdd, int objId, int recId) override;
+    void AfterAddEdit(bool afterAdd, int objId, int recId, int subRecId) override;
+    void cancelModal(int objId, int recId) override;
 };
 
-class TestDialog : public QDialog
+class TestDialog : public QDialog, public RecordDialog
 {
     Q_OBJECT
 public:
@@ -65,19 +72,24 @@ public:
     QStringList calls;
     QHash<int, QString> presets;
 
+    QDialog *dialog() override { return this; }
+    void connectHub(RequestHub *hub) override;
+    void onUpdateCaller(QObject *context, Saved saved) override;
+    void onCancel(QObject *context, Cancelled cancelled) override;
+    void onReturnValues(QObject *context, ValuesReturned returned) override;
+
 signals:
     void RequestData(Enums::RCode code, QByteArray payload, bool wait);
-    void UpdateCaller(bool afterAdd, int objId, int recId);
-    void UpdateCaller(bool afterAdd, int objId, int recId, int subRecId);
+    void UpdateCaller(bool afterAdd, int objId, int recId, int subRecId = -1);
     void Cancel(int objId, int recId);
     void ReturnValues(int idx, QStringList fields);
 
 public slots:
-    void initForm(int recordId, bool copy, bool fromOwnWindow, bool applyPresets);
-    void setMainRecord(int mainObjectId, int mainRecordId);
-    void setPresetValues(QHash<int, QString> values);
-    void applyFormPresets(bool all);
-    void LoadData();
-    void lockRecord();
-    void HandleAnswer(int code, QByteArray payload);
+    void initForm(int recordId, bool copy, bool fromOwnWindow, bool applyPresets) override;
+    void setMainRecord(int mainObjectId, int mainRecordId) override;
+    void setPresetValues(QHash<int, QString> values) override;
+    void applyFormPresets(bool all) override;
+    void LoadData() override;
+    void lockRecord() override;
+    void HandleAnswer(int code, QByteArray payload) override;
 };

@@ -233,7 +233,7 @@ void TestChoiceDialogs::pickerOnTheRequestEngine()
     m_window->pageSize = 1;
     narrowClients();
     QPointer<formSelect> picker = makePicker(3, 57, nullptr);
-    connect(picker, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window, SLOT(sendRequest(Enums::RCode, QByteArray)));
+    m_window->connectRequests(picker.data());
     m_window->registerDialog(picker);
     picker->LoadData(57);
     QCOMPARE(picker->list()->currentPage(), 3);

@@ -193,63 +193,81 @@ void TestDesignerCommands::init()
     m_answerer = new DialogAnswerer;
     m_openings.clear();
     sdiObjects::DialogMakers makers;
-    const auto fake = [this](sdiObjects *parent, const QString &what) {
+    // The stand-in's save signal reaches what the panel gave the maker.
+    const auto fake = [this](sdiObjects *parent, const QString &what, auto signal, auto saved) {
         m_openings << what;
-        return new FakeDialog(parent);
+        auto dialog = new FakeDialog(parent);
+        connect(dialog, signal, parent, saved);
+        return dialog;
     };
+    using Makers = sdiObjects::DialogMakers;
     makers.objectEditor = [=](sdiObjects *parent, int type, const QStringList &taken, const omObject *object,
-                              const QString &field) {
-        return fake(parent, QStringLiteral("object %1 [%2] %3 %4")
-                                .arg(type)
-                                .arg(taken.join(','), object ? object->fullName() : "new", field));
+                              const QString &field, Makers::ObjectSaved saved) {
+        return fake(parent,
+                    QStringLiteral("object %1 [%2] %3 %4")
+                        .arg(type)
+                        .arg(taken.join(','), object ? object->fullName() : "new", field),
+                    &FakeDialog::SaveObject, saved);
     };
     for (int type : {1, 2, 3})
         makers.formEditors.insert(type, [=](sdiObjects *parent, const QStringList &taken, const omForm *form,
-                                            const QString &field) {
-            return fake(parent, QStringLiteral("form %1 [%2] %3 %4")
-                                    .arg(type)
-                                    .arg(taken.join(','), form ? form->fullName() : "new", field));
+                                            const QString &field, Makers::FormSaved saved) {
+            return fake(parent,
+                        QStringLiteral("form %1 [%2] %3 %4")
+                            .arg(type)
+                            .arg(taken.join(','), form ? form->fullName() : "new", field),
+                        &FakeDialog::SaveForm, saved);
         });
     makers.linkChild = [=](sdiObjects *parent, int objectId, const QStringList &names, const QList<int> &objects,
-                           const omFormLinkChild *child, const omObject *childObject) {
+                           const omFormLinkChild *child, const omObject *childObject, Makers::ChildSaved saved) {
         QStringList ids;
         for (int id : objects)
             ids << QString::number(id);
-        return fake(parent, QStringLiteral("child %1 [%2] [%3] %4 %5")
-                                .arg(objectId)
-                                .arg(names.join(','), ids.join(','), child ? child->name : "new",
-                                     childObject ? childObject->fullName() : "-"));
+        return fake(parent,
+                    QStringLiteral("child %1 [%2] [%3] %4 %5")
+                        .arg(objectId)
+                        .arg(names.join(','), ids.join(','), child ? child->name : "new",
+                             childObject ? childObject->fullName() : "-"),
+                    &FakeDialog::SaveFormChild, saved);
     };
-    makers.resultField = [=](sdiObjects *parent, const QStringList &operands, int kind, const omFormResResField *field) {
-        return fake(parent, QStringLiteral("result field [%1] %2 %3")
-                                .arg(operands.join(','))
-                                .arg(kind)
-                                .arg(field ? field->fullName() : "new"));
+    makers.resultField = [=](sdiObjects *parent, const QStringList &operands, int kind, const omFormResResField *field,
+                             Makers::ResultFieldSaved saved) {
+        return fake(parent,
+                    QStringLiteral("result field [%1] %2 %3")
+                        .arg(operands.join(','))
+                        .arg(kind)
+                        .arg(field ? field->fullName() : "new"),
+                    &FakeDialog::SaveResultField, saved);
     };
     makers.resultCalc = [=](sdiObjects *parent, int objectId, int fieldId, bool dateAllowed,
-                            const omFormResResFieldCalc *calc, int row) {
-        return fake(parent, QStringLiteral("source %1 %2 %3 %4 %5")
-                                .arg(objectId)
-                                .arg(fieldId)
-                                .arg(dateAllowed ? "date" : "nodate", calc ? calc->condition : "new")
-                                .arg(row));
+                            const omFormResResFieldCalc *calc, int row, Makers::ResultCalcSaved saved) {
+        return fake(parent,
+                    QStringLiteral("source %1 %2 %3 %4 %5")
+                        .arg(objectId)
+                        .arg(fieldId)
+                        .arg(dateAllowed ? "date" : "nodate", calc ? calc->condition : "new")
+                        .arg(row),
+                    &FakeDialog::SaveResultCalc, saved);
     };
     makers.resultPostCalc = [=](sdiObjects *parent, const QStringList &operands, const omFormResPostCalc *calc,
-                                int row) {
-        return fake(parent, QStringLiteral("post [%1] %2 %3")
-                                .arg(operands.join(','), calc ? calc->fullName() : "new")
-                                .arg(row));
+                                int row, Makers::PostCalcSaved saved) {
+        return fake(parent,
+                    QStringLiteral("post [%1] %2 %3").arg(operands.join(','), calc ? calc->fullName() : "new").arg(row),
+                    &FakeDialog::SaveResultPostCalc, saved);
     };
-    makers.balanceSource = [=](sdiObjects *parent, const QString &, const omFormBal *form, const omFormBalObj *source) {
-        return fake(parent, QStringLiteral("balance source %1 %2")
-                                .arg(form->fullName())
-                                .arg(source ? source->objectId : -1));
+    makers.balanceSource = [=](sdiObjects *parent, const QString &, const omFormBal *form, const omFormBalObj *source,
+                               Makers::BalanceSourceSaved saved) {
+        return fake(parent, QStringLiteral("balance source %1 %2").arg(form->fullName()).arg(source ? source->objectId : -1),
+                    &FakeDialog::SaveBalObj, saved);
     };
-    makers.templates = [=](sdiObjects *parent, const omObject *object, const omForm *form) {
-        return fake(parent, QStringLiteral("templates %1 %2")
-                                .arg(object ? object->fullName() : "-", form ? form->fullName() : "-"));
+    makers.templates = [this](sdiObjects *parent, const omObject *object, const omForm *form) {
+        m_openings << QStringLiteral("templates %1 %2").arg(object ? object->fullName() : "-",
+                                                            form ? form->fullName() : "-");
+        return new FakeDialog(parent);
     };
-    makers.recalcDate = [=](sdiObjects *parent) { return fake(parent, "recalculation date"); };
+    makers.recalcDate = [=](sdiObjects *parent, Makers::DateChosen chosen) {
+        return fake(parent, "recalculation date", &FakeDialog::SetToday, chosen);
+    };
     panel()->setDialogMakers(makers);
 }
 

@@ -29,12 +29,12 @@ using namespace Enums;
 namespace {
 
 // The five places with a Documents button, and the folder their templates lie in.
-enum Source { RecordWindow, LinkCard, LinkList, ResultList, BalanceCard };
+enum Source { RecordWindowCard, LinkCard, LinkList, ResultList, BalanceCard };
 
 void addSources()
 {
     QTest::addColumn<int>("source");
-    QTest::newRow("record window card") << int(RecordWindow);
+    QTest::newRow("record window card") << int(RecordWindowCard);
     QTest::newRow("link form card") << int(LinkCard);
     QTest::newRow("link form without card") << int(LinkList);
     QTest::newRow("result list") << int(ResultList);
@@ -138,14 +138,14 @@ void TestDocumentsBadInput::cleanup()
     m_office.calls.clear();
     m_office.texts.clear();
     m_project.restore();
-    for (const Source source : {RecordWindow, LinkCard, LinkList, ResultList, BalanceCard})
+    for (const Source source : {RecordWindowCard, LinkCard, LinkList, ResultList, BalanceCard})
         QDir(templateFolder(source)).removeRecursively();
 }
 
 int TestDocumentsBadInput::sourceId(Source source) const
 {
     switch (source) {
-    case RecordWindow:
+    case RecordWindowCard:
         return 3;
     case LinkCard:
         return 40;
@@ -163,7 +163,7 @@ QString TestDocumentsBadInput::templateFolder(Source source) const
 {
     const QDir project(m_window->projectFolder(m_window->projectName));
     switch (source) {
-    case RecordWindow:
+    case RecordWindowCard:
         return project.filePath(m_window->getObject(3)->fullName());
     case LinkCard:
         return project.filePath(m_window->getForm(40)->fullName() + "/Minsk");
@@ -194,27 +194,30 @@ QWidget *TestDocumentsBadInput::openSource(Source source, FakeHub *hub)
         return m_project.serve(request.code, request.payload, payload);
     };
     QWidget *window = nullptr;
+    const auto attached = [hub, &window](auto *made) {
+        hub->attach(made);
+        window = made;
+    };
     switch (source) {
-    case RecordWindow:
-        window = new formSdi(m_window, m_window->getObject(3));
+    case RecordWindowCard:
+        attached(new formSdi(m_window, m_window->getObject(3)));
         break;
     case LinkCard:
     case LinkList:
-        window = new viewFormLink(m_window, m_window->getForm(sourceId(source)));
+        attached(new viewFormLink(m_window, m_window->getForm(sourceId(source))));
         break;
     case ResultList:
-        window = new viewFormResult(m_window, m_window->getForm(31));
+        attached(new viewFormResult(m_window, m_window->getForm(31)));
         break;
     case BalanceCard:
-        window = new viewFormBal(m_window, m_balance.get());
+        attached(new viewFormBal(m_window, m_balance.get()));
         break;
     }
     m_open.reset(window);
-    window->setObjectName(QString(source == RecordWindow ? "formSdi_%1" : "viewForm_%1").arg(sourceId(source)));
-    hub->attach(window);
+    window->setObjectName(QString(source == RecordWindowCard ? "formSdi_%1" : "viewForm_%1").arg(sourceId(source)));
     window->show();
     switch (source) {
-    case RecordWindow:
+    case RecordWindowCard:
         static_cast<formSdi *>(window)->LoadData(42, false);
         break;
     case LinkCard:
@@ -381,7 +384,7 @@ void TestDocumentsBadInput::documentNotShownIsTold_data()
     QTest::addColumn<QString>("suffix");
     const QStringList names{"record window card", "link form card", "link form without card", "result list", "balance card"};
     for (const QString suffix : {"dotx", "xltx"}) {
-        for (int source = RecordWindow; source <= BalanceCard; ++source)
+        for (int source = RecordWindowCard; source <= BalanceCard; ++source)
             QTest::newRow(qPrintable(names.at(source) + " " + suffix)) << source << suffix;
     }
 }

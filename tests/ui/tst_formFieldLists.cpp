@@ -328,7 +328,7 @@ void TestFormFieldLists::removalAndMenu()
     QCOMPARE(rowIds(fields), QList<int>{1});
 
     // The menu comes up over a row only.
-    QMenu *menu = formFieldLists::deleteMenu(&window, &lists, SLOT(removeSelected()));
+    QMenu *menu = formFieldLists::deleteMenu(&window, &lists, [&lists] { lists.removeSelected(); });
     QCOMPARE(menu->actions().value(0) ? menu->actions().first()->text() : QString(), QString("Delete"));
     lists.contextMenu(menu, QPoint(5, 190));
     QVERIFY(!menu->isVisible());

@@ -70,16 +70,15 @@ private:
 namespace {
 
 // Stands in for the structure designer: it asks for an initial record and takes the values.
-class DesignerStandIn : public QObject
+class DesignerStandIn : public QObject, public RecordValuesTaker
 {
     Q_OBJECT
 public:
     DesignerStandIn() { setObjectName("sdiObjects"); }
     QList<QPair<int, QStringList>> results;
+    void objInitialRecord_ModalResult(int idx, QStringList fieldsList) override { results.append({idx, fieldsList}); }
 signals:
     void OpenModal(int objectId, QHash<int, QString> values, int row);
-public slots:
-    void objInitialRecord_ModalResult(int idx, QStringList fieldsList) { results.append({idx, fieldsList}); }
 };
 
 const QList<int> AllTabs{1, 2, 3, 4, 5, 6, 7, 8};
@@ -131,8 +130,7 @@ formModal *TestFormModal::makeDialog(int objectId, bool returnValues)
 
 void TestFormModal::connectEngine(formModal *dialog)
 {
-    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
-            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    m_window->connectRequests(dialog);
 }
 
 QString TestFormModal::shell(const QString &sql)
@@ -339,7 +337,7 @@ void TestFormModal::callingOrders()
     const auto maker = m_window->makers.recordDialog;
     m_window->makers.recordDialog = [&hub, maker](MainWindow *window, int form, int object, const QList<int> &tabs,
                                                   int tab, bool autoSave, bool values) {
-        QDialog *dialog = maker(window, form, object, tabs, tab, autoSave, values);
+        RecordDialog *dialog = maker(window, form, object, tabs, tab, autoSave, values);
         hub.attach(dialog);
         return dialog;
     };
@@ -348,9 +346,7 @@ void TestFormModal::callingOrders()
     m_window->setProjectKind(PT_Remote, false);
 
     TestWindow view("viewForm_31");
-    connect(&view, SIGNAL(OpenModalSub(int, int, int, QList<int>, int, bool, int, int)), m_window,
-            SLOT(openModalSub(int, int, int, QList<int>, int, bool, int, int)));
-    connect(&view, SIGNAL(OpenModalSubBatch(QList<int>, int, int)), m_window, SLOT(openModalSubBatch(QList<int>, int, int)));
+    view.connectWorkArea(m_window, m_window);
     {
         DialogAnswerer answerer;
         answerer.answerWith([&](QWidget *window) {
@@ -385,8 +381,7 @@ void TestFormModal::callingOrders()
 
     hub.requests.clear();
     DesignerStandIn designer;
-    connect(&designer, SIGNAL(OpenModal(int, QHash<int, QString>, int)), m_window,
-            SLOT(openModalConstructor(int, QHash<int, QString>, int)));
+    connect(&designer, &DesignerStandIn::OpenModal, m_window, &MainWindow::openModalConstructor);
     {
         DialogAnswerer answerer;
         answerer.answerWith([&](QWidget *window) {

@@ -512,8 +512,7 @@ void TestFormModalFields::attachedFilesOfALocalProject()
 
     const auto saveNote = [&](const QString &name, const QString &renamed) {
         QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
-        connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
-                SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+        m_window->connectRequests(dialog.data());
         dialog->initForm(-1, false, true, true);
         dialog->LoadData();
         typeInto(dialog, "edit_0", name);
@@ -625,8 +624,7 @@ void TestFormModalFields::attachedFilesInTheCloud()
     DialogAnswerer answerer;
     answerer.clickButton("OK");
     QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
-    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
-            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    m_window->connectRequests(dialog.data());
     QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
     dialog->initForm(-1, false, true, true);
     dialog->LoadData();
@@ -700,8 +698,7 @@ void TestFormModalFields::attachedFileAfterARefusedSave()
 
     DialogAnswerer answerer;
     QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
-    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
-            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    m_window->connectRequests(dialog.data());
     QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
     dialog->initForm(copy ? takenId : -1, copy, true, true);
     dialog->LoadData();

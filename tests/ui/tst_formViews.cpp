@@ -369,7 +369,7 @@ void TestFormViews::recordDialogOfTheResultView()
     // The dialog stores Ivan (57): the view reloads on him.
     DialogAnswerer answerer;
     answerer.answerWith([](QWidget *dialog) {
-        QMetaObject::invokeMethod(dialog, "UpdateCaller", Q_ARG(bool, true), Q_ARG(int, 3), Q_ARG(int, 57));
+        emit static_cast<TestDialog *>(dialog)->UpdateCaller(true, 3, 57);
         static_cast<QDialog *>(dialog)->reject();
     });
     view->findChild<QPushButton *>("btn_Create")->click();
@@ -439,8 +439,7 @@ void TestFormViews::emptyObjectReloadsWithoutError()
     {
         viewFormResult view(m_window, form);
         view.setObjectName("viewForm_30");
-        connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window,
-                SLOT(sendRequest(Enums::RCode, QByteArray)));
+        m_window->connectRequests(&view);
         view.show();
         view.LoadData();
         QCOMPARE(view.listPane()->page(), 1);
@@ -474,7 +473,7 @@ void TestFormViews::balanceViewOnTheRequestEngine()
     std::unique_ptr<omFormBal> form = balanceForm();
     viewFormBal view(m_window, form.get());
     view.setObjectName("viewForm_60");
-    connect(&view, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window, SLOT(sendRequest(Enums::RCode, QByteArray)));
+    m_window->connectRequests(&view);
     view.show();
     view.LoadData();
     QStringList balances;

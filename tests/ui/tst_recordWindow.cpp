@@ -397,19 +397,18 @@ void TestRecordWindow::remoteWindowAsksForTemplatesOnce()
     delete window;
 }
 
-// The main window's file transfers are reached by name; this one records what it was asked.
+// The main window's file transfers (FileTransfers); this one records what it was asked.
 class TransferRecorder : public MainWindow
 {
     Q_OBJECT
 public:
     QStringList calls;
-public slots:
-    void UploadFiles(QWidget *, QStringList paths) { calls << "UploadFiles " + paths.join(","); }
-    void DownloadFiles(QWidget *, QStringList names, bool thumbnails, bool forTemplate)
+    void UploadFiles(QWidget *, const QStringList &paths) override { calls << "UploadFiles " + paths.join(","); }
+    void DownloadFiles(QWidget *, const QStringList &names, bool thumbnails, bool forTemplate) override
     {
         calls << QString("DownloadFiles %1 %2 %3").arg(names.join(",")).arg(thumbnails).arg(forTemplate);
     }
-    void yandexUploadFile(QString path) { calls << "yandexUploadFile " + path; }
+    void yandexUploadFile(const QString &path) override { calls << "yandexUploadFile " + path; }
 };
 
 void TestRecordWindow::changedFileOfARemoteProjectGoesBack()

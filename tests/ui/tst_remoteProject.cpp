@@ -8,6 +8,7 @@
 
 #include "OM/field/omField.h"
 #include "OM/omObject.h"
+#include "aDetail/areaDetail.h"
 #include "aList/areaList.h"
 #include "classes/dbRemote.h"
 #include "classes/iniFile.h"
@@ -42,7 +43,7 @@ using Mode = TestProjectServer::MiddlerMode;
 
 // A window that asks the main window for file transfers, named as a record window, a form view
 // or a record dialog, and records how it is called back.
-class TransferRequester : public QWidget
+class TransferRequester : public QWidget, public FileTransferClient
 {
     Q_OBJECT
 public:
@@ -51,10 +52,9 @@ public:
     QList<QPair<QStringList, QStringList>> uploads;
     QList<QStringList> existing;
 
-public slots:
-    void DownloadFilesReady(bool thumbnails, bool forTemplate) { ready.append({thumbnails, forTemplate}); }
-    void UploadFileReady(QStringList uploaded, QStringList failed) { uploads.append({uploaded, failed}); }
-    void CheckFilesExistReady(QStringList names) { existing.append(names); }
+    void DownloadFilesReady(bool thumbnails, bool forTemplate) override { ready.append({thumbnails, forTemplate}); }
+    void UploadFileReady(QStringList uploaded, QStringList failed) override { uploads.append({uploaded, failed}); }
+    void CheckFilesExistReady(QStringList names) override { existing.append(names); }
 };
 
 // A remote project opened by the main window against the test server on loopback: discovery
@@ -79,6 +79,7 @@ private slots:
     void endsOfAConnection_data();
     void endsOfAConnection();
     void killedServerEndsTheConnection();
+    void lostConnectionEmptiesTheRecordWindows();
     void closingDuringASilentLoginEndsCleanly();
     void serverMessagesQueueByKind();
     void changeNotices_data();
@@ -528,6 +529,38 @@ void TestRemoteProject::killedServerEndsTheConnection()
     QVERIFY(window->promoPage()->isVisible());
 }
 
+// The record windows keep nothing of the server's base once the connection is lost: the list has
+// no row and the detail no value.
+void TestRemoteProject::lostConnectionEmptiesTheRecordWindows()
+{
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    window->findChild<QToolButton *>("tool_3")->click();
+    const QPointer<formSdi> records = window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(records);
+    QTRY_COMPARE_WITH_TIMEOUT(records->list()->table()->rowCount(), m_clients.size(), 5000);
+    const auto detailTexts = [&records]() {
+        QStringList texts;
+        for (const QLineEdit *edit : records->detail()->findChildren<QLineEdit *>()) {
+            if (!edit->text().isEmpty())
+                texts << edit->text();
+        }
+        return texts;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!detailTexts().isEmpty(), 5000);
+
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    m_server->closeSessions();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(),
+                              QStringList{"Connection with the project Demo interrupted.\nThe server closed the connection."},
+                              8000);
+    QVERIFY(records);
+    QCOMPARE(records->list()->table()->rowCount(), 0);
+    QCOMPARE(detailTexts(), QStringList());
+}
+
 void TestRemoteProject::closingDuringASilentLoginEndsCleanly()
 {
     writeConnection("secret");
@@ -962,7 +995,7 @@ MainWindow *TestRemoteProject::connectWithAccountFiles()
 formModal *TestRemoteProject::makeAccountDialog(MainWindow *window)
 {
     auto dialog = new formModal(window, -1, 2, {1}, 1, false, false);
-    connect(dialog, &formModal::RequestData, window, qOverload<Enums::RCode, QByteArray, bool>(&MainWindow::sendRequest));
+    window->connectRequests(dialog);
     dialog->initForm(-1, false, true, true);
     dialog->LoadData();
     return dialog;

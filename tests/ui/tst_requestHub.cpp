@@ -73,8 +73,7 @@ void TestRequestHub::cleanup()
 
 void TestRequestHub::makeRequester(TestWindow *window)
 {
-    connect(window, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window,
-            SLOT(sendRequest(Enums::RCode, QByteArray)));
+    m_window->connectRequests(window);
     window->ask(RC_FilterData, "7;1;1;Anna");
     QCOMPARE(m_window->requester(), window);
     window->answers.clear();
@@ -83,8 +82,7 @@ void TestRequestHub::makeRequester(TestWindow *window)
 void TestRequestHub::localRequestIsAnsweredBeforeTheEmissionReturns()
 {
     TestWindow window("formSdi_1");
-    connect(&window, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window,
-            SLOT(sendRequest(Enums::RCode, QByteArray)));
+    m_window->connectRequests(&window);
     window.ask(RC_FilterData, "7;1;1;Anna||;8;1;1;Nobody");
     QCOMPARE(window.answers.size(), 1);
     QCOMPARE(window.answers.first().first, int(RC_FilterData));
@@ -144,8 +142,7 @@ void TestRequestHub::otherSendersLeaveTheRequester()
     TestWindow records("formSdi_1");
     makeRequester(&records);
     TestWindow other(otherName);
-    connect(&other, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window,
-            SLOT(sendRequest(Enums::RCode, QByteArray)));
+    m_window->connectRequests(&other);
     other.ask(RC_FilterData, "7;1;1;Anna");
     QCOMPARE(m_window->requester(), &records);
     QCOMPARE(m_window->requesterKind(), int(MainWindow::RK_RecordWindow));
@@ -308,8 +305,7 @@ void TestRequestHub::requestsWithoutProjectAreDropped()
     makeRequester(&records);
     m_window->closeProject();
     TestWindow other("viewForm_4");
-    connect(&other, SIGNAL(RequestData(Enums::RCode, QByteArray)), m_window,
-            SLOT(sendRequest(Enums::RCode, QByteArray)));
+    m_window->connectRequests(&other);
     MessageCatcher catcher;
     other.ask(RC_FilterData, "7;1;1;Anna");
     QVERIFY(catcher.contains("skip request"));

@@ -19,18 +19,17 @@ using namespace Enums;
 namespace {
 
 // The structure designer as far as the main window sees it.
-class DesignerStandIn : public QObject
+class DesignerStandIn : public QObject, public RecordValuesTaker
 {
     Q_OBJECT
 public:
     QStringList results;
-signals:
-    void OpenModal(int objId, QHash<int, QString> values, int idx);
-public slots:
-    void objInitialRecord_ModalResult(int idx, QStringList fields)
+    void objInitialRecord_ModalResult(int idx, QStringList fields) override
     {
         results << QString::number(idx) + ":" + fields.join(",");
     }
+signals:
+    void OpenModal(int objId, QHash<int, QString> values, int idx);
 };
 
 } // namespace
@@ -186,7 +185,7 @@ void TestWorkArea::toolButtonShowsTheRecordWindowOnce()
     QCOMPARE(clients->calls, QStringList{"LoadData(-1,false)"});
     QVERIFY(toolButton("tool_1")->isChecked());
 
-    clients->selectedRecordId = 7;
+    clients->selectedRecord = 7;
     QVERIFY(show(2));
     QVERIFY(!clients->isVisible());
     QVERIFY(!toolButton("tool_1")->isChecked());
@@ -383,8 +382,6 @@ void TestWorkArea::initialChildRecords()
 void TestWorkArea::initialChildRecordsOnlyForViews()
 {
     TestWindow *clients = show(1);
-    connect(clients, SIGNAL(OpenModalSubBatch(QList<int>, int, int)), m_window,
-            SLOT(openModalSubBatch(QList<int>, int, int)));
     emit clients->OpenModalSubBatch(QList<int>{3}, 2, 11);
     QCOMPARE(m_dialogs.size(), 1);
     QTRY_VERIFY(!m_dialogs.first());
@@ -393,8 +390,7 @@ void TestWorkArea::initialChildRecordsOnlyForViews()
 void TestWorkArea::initialRecordDialogOfTheDesigner()
 {
     DesignerStandIn designer;
-    connect(&designer, SIGNAL(OpenModal(int, QHash<int, QString>, int)), m_window,
-            SLOT(openModalConstructor(int, QHash<int, QString>, int)));
+    connect(&designer, &DesignerStandIn::OpenModal, m_window, &MainWindow::openModalConstructor);
     DialogAnswerer answerer;
     int openWhileRunning = -1;
     answerer.answerWith([this, &openWhileRunning](QWidget *widget) {

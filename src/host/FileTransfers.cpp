@@ -1,0 +1,17 @@
+#include "FileTransfers.h"
+
+void FileTransferClient::DownloadFilesReady(bool, bool)
+{
+}
+
+void FileTransferClient::CheckFilesExistReady(QStringList)
+{
+}
+
+void FileTransferClient::UploadFileReady(QStringList, QStringList)
+{
+}
+
+void FileTransferClient::fileTransferFailed()
+{
+}

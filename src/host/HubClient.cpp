@@ -1,0 +1,5 @@
+#include "HubClient.h"
+
+void HubClient::requestFailed(int)
+{
+}

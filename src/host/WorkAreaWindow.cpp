@@ -1,0 +1,5 @@
+#include "WorkAreaWindow.h"
+
+void FormView::cancelModal(int, int)
+{
+}
