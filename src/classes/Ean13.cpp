@@ -72,7 +72,10 @@ void Ean13::draw(const QRectF &rect, QPainter *painter, bool antialias)
     painter->setWindow(0, 0, width, height);
     painter->fillRect(QRect(0, 0, width, height), Qt::white);
 
-    const double module = rect.width() / kModules;
+    // Every module a whole number of pixels wide, the symbol in the middle: bars of one width
+    // read alike wherever they fall. Only a rectangle narrower than the modules shares pixels.
+    const double module = width >= kModules ? double(width / kModules) : rect.width() / kModules;
+    const double left = width >= kModules ? double((width - kModules * int(module)) / 2) : 0.0;
     const double scale = rect.width() / (m_nominalWidth * painter->device()->logicalDpiX() / 25.4);
     painter->setRenderHint(QPainter::Antialiasing, antialias);
     QFont font(QStringLiteral("arial"));
@@ -89,15 +92,15 @@ void Ean13::draw(const QRectF &rect, QPainter *painter, bool antialias)
     for (int i = 0; i < m_pattern.size(); ++i) {
         if (m_pattern.at(i) == QLatin1Char('1')) {
             const bool digitGroup = (i >= 13 && i <= 54) || (i >= 58 && i <= 100);
-            painter->drawRect(QRectF(0, 0, module, digitGroup ? rect.height() - textHeight : rect.height()));
+            painter->fillRect(QRectF(left + i * module, 0, module, digitGroup ? rect.height() - textHeight : rect.height()),
+                              Qt::black);
         }
-        painter->translate(module, 0);
     }
     painter->restore();
 
     const int top = Qt::AlignTop;
     const double leadingHeight = painter->boundingRect(origin, Qt::AlignRight | top, m_leadingDigit).height();
-    painter->translate(8 * module, rect.height() - leadingHeight);
+    painter->translate(left + 8 * module, rect.height() - leadingHeight);
     painter->drawText(painter->boundingRect(origin, Qt::AlignRight | top, m_leadingDigit), Qt::AlignRight | top,
                       m_leadingDigit);
     painter->translate(25 * module, 0);

@@ -20,6 +20,8 @@ public:
     QString encodeDigits(const QString &digits, const QStringList &table) const;
 
     // Fills the rectangle with white, paints the bars and the digits, and ends the painter.
+    // Each module is a whole number of pixels (the widest that fits), the symbol centred; the
+    // pixels left over widen the quiet zones.
     void draw(const QRectF &rect, QPainter *painter, bool antialias);
 
     // The nominal size of the symbol in millimetres, at which the digits are 8 points high.

@@ -3,7 +3,9 @@
 #include "OM/field/omField.h"
 #include "OM/fieldDisplay.h"
 #include "classes/Ean13.h"
+#include "classes/PictureDensity.h"
 #include "classes/TextFunc.h"
+#include "classes/Translator.h"
 #include "classes/barcode/Barcode.h"
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
@@ -24,6 +26,8 @@ const QString kCode128 = QStringLiteral("Code128(");
 
 // Dots per metre of 96 dots per inch.
 const int kDotsPerMeter96 = 3780;
+// The highest Code 128 picture a page shows, in pixels of 96 dots an inch (26 cm).
+const int kMaxBarcodeHeight = 1000;
 
 QString key(const QString &path)
 {
@@ -124,7 +128,17 @@ templateVocabulary::Result templateVocabulary::resolveFunction(const QString &pl
         const QStringList pieces = arguments.split(QLatin1Char(','), Qt::SkipEmptyParts);
         if (pieces.size() == 2) {
             arguments = pieces.at(0);
-            height = pieces.at(1).toInt();
+            bool number = false;
+            const qint64 asked = pieces.at(1).trimmed().toLongLong(&number);
+            // A height no page shows keeps its placeholder, and is told.
+            if (number && !barcodeHeightFits(asked)) {
+                for (QStringList *list : {&m_refused, m_document}) {
+                    if (list && !list->contains(placeholder))
+                        *list << placeholder;
+                }
+                return Result();
+            }
+            height = number ? int(asked) : 0;
         }
     }
     QString value;
@@ -476,34 +490,67 @@ QSize templateVocabulary::ean13PixelSize()
     return QSize(int(37.29 * dotsPerMm), int(25.93 * dotsPerMm));
 }
 
+QSize templateVocabulary::barcodeSize(const QString &function, int height)
+{
+    if (function == kBarcode)
+        return ean13PixelSize();
+    if (function == kCode25)
+        return QSize(180, 60);
+    return QSize(250, height != 0 ? height : 80);
+}
+
+QString templateVocabulary::refusedPicturesText(const QStringList &placeholders)
+{
+    if (placeholders.isEmpty())
+        return QString();
+    return trc(QStringLiteral("These placeholders ask for a picture larger than a page and stay in the document as "
+                              "typed: %1"))
+        .arg(placeholders.join(QStringLiteral(", ")));
+}
+
+bool templateVocabulary::barcodeHeightFits(qint64 height)
+{
+    return height >= 0 && height <= kMaxBarcodeHeight;
+}
+
 QString templateVocabulary::drawBarcode(const QString &function, const QString &value, int height,
                                         const QString &folder)
 {
-    if (barcodeFileName(function, value).isEmpty() || folder.isEmpty())
+    if (barcodeFileName(function, value).isEmpty() || folder.isEmpty() || !barcodeHeightFits(height))
         return QString();
     // One file of the folder whatever the value holds (control characters, length).
     const QString name = sanitizeFileName(barcodeFileName(function, value));
     const QString path = QDir(folder).absoluteFilePath(name);
+    // Drawn finer than it shows: every module a whole number of pixels, the place on the page
+    // that of the picture at 96 dots an inch.
+    const int factor = PictureDensity::barcodeFactor;
+    const QSize shown = barcodeSize(function, height);
+    const QSize size = shown * factor;
     // The folder is the job's own: a picture of the value at this size is already drawn there
     // (a value repeated over records or placeholders).
-    const QSize size = function == kBarcode ? ean13PixelSize()
-                                            : function == kCode25 ? QSize(180, 60) : QSize(250, height != 0 ? height : 80);
     if (QImageReader(path).size() == size)
         return path;
     const QString data = value.trimmed();
     QImage image;
     if (function == kBarcode) {
         QImage canvas(size, QImage::Format_RGB32);
-        canvas.setDotsPerMeterX(kDotsPerMeter96);
-        canvas.setDotsPerMeterY(kDotsPerMeter96);
+        canvas.setDotsPerMeterX(PictureDensity::dotsPerMeter(factor));
+        canvas.setDotsPerMeterY(PictureDensity::dotsPerMeter(factor));
         Ean13 ean(data);
         QPainter painter(&canvas);
         ean.draw(QRectF(QPointF(0, 0), QSizeF(size)), &painter, false);
         image = canvas.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    } else if (function == kCode25) {
-        image = Barcode(Barcode::Interleaved2of5Type, data, size.width(), size.height(), Qt::black, Qt::white).Draw();
     } else {
-        image = Barcode(Barcode::Code128Auto, data, size.width(), size.height(), Qt::black, Qt::white).Draw();
+        // The modules as at 96 dots an inch (what fits stays what fits), each pixel then drawn
+        // as factor by factor pixels.
+        const int type = function == kCode25 ? Barcode::Interleaved2of5Type : Barcode::Code128Auto;
+        image = Barcode(type, data, shown.width(), shown.height(), Qt::black, Qt::white).Draw();
+        if (!image.isNull())
+            image = image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    }
+    if (!image.isNull()) {
+        image.setDotsPerMeterX(PictureDensity::dotsPerMeter(factor));
+        image.setDotsPerMeterY(PictureDensity::dotsPerMeter(factor));
     }
     if (image.isNull())
         return QString();

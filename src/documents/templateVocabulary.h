@@ -79,6 +79,15 @@ public:
     void prepareReplaceHashes(const QStringList &placeholders, ReplaceHashes *hashes);
     // The barcode pictures written so far, absolute paths.
     const QStringList &writtenBarcodes() const { return m_written; }
+    // The placeholders kept because they ask for a picture larger than a page shows (a Code 128
+    // height above 1000), each once, in the order met.
+    const QStringList &refusedPictures() const { return m_refused; }
+    // A document's list of them over all its vocabularies (its rows, its sheets): each refusal
+    // is added there too, once.
+    void collectRefusals(QStringList *document) { m_document = document; }
+    // What the user is told once a document is made with placeholders refused so; empty for
+    // none.
+    static QString refusedPicturesText(const QStringList &placeholders);
 
     // --- Template kinds
     // By the suffix (without dot, any case): dot/dotx/dotm Word, xlt/xltx/xltm Excel, ott Writer,
@@ -156,10 +165,16 @@ public:
     static QString barcodeFileName(const QString &function, const QString &value);
     // EAN-13 pictures: 37.29 mm by 25.93 mm at 96 dots per inch, 140 x 98 pixels.
     static QSize ean13PixelSize();
+    // The size a barcode picture takes, in pixels of 96 dots an inch: EAN-13 as above, Code25
+    // 180 x 60, Code128 250 wide and height high (0: 80).
+    static QSize barcodeSize(const QString &function, int height);
+    // Whether a Code 128 height (0 the default) is one a page shows: 0 to 1000.
+    static bool barcodeHeightFits(qint64 height);
     // Draws the picture of "Barcode(", "Code25(" or "Code128(" for the value into the folder and
-    // returns its absolute path; empty when nothing could be drawn or written. height is used
-    // by Code128 only (0: 80 pixels). A picture of the value at that size already in the folder
-    // is not drawn again.
+    // returns its absolute path; empty when nothing could be drawn or written, or the height
+    // does not fit. The picture is drawn at PictureDensity::barcodeFactor times 96 dots an inch
+    // and says so, every module a whole number of pixels; on the page it takes barcodeSize. A
+    // picture of the value at that size already in the folder is not drawn again.
     static QString drawBarcode(const QString &function, const QString &value, int height, const QString &folder);
 
 private:
@@ -178,4 +193,6 @@ private:
     QString m_dateFormat;
     bool m_quoteDigits = false;
     QStringList m_written;
+    QStringList m_refused;
+    QStringList *m_document = nullptr;
 };

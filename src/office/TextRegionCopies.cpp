@@ -1,5 +1,6 @@
 #include "TextRegionCopies.h"
 
+#include "classes/PictureDensity.h"
 #include "classes/zip/ZipReader.h"
 #include "classes/zip/ZipWriter.h"
 
@@ -502,10 +503,12 @@ public:
         picture.mediaType = suffix == QLatin1String("jpg") ? QStringLiteral("image/jpeg")
                                                            : QStringLiteral("image/") + suffix;
         // The picture's own size: its resolution, or 96 dots an inch when it gives none; or the
-        // size given for each pixel.
+        // size given for each pixel (of a picture drawn finer, for each pixel at 96 dots an inch).
         const double given = hundredthsPerPixel > 0 ? 1000.0 / hundredthsPerPixel : 0;
-        const double xPerCm = given > 0 ? given : image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() / 100.0 : 96 / 2.54;
-        const double yPerCm = given > 0 ? given : image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() / 100.0 : 96 / 2.54;
+        const double xPerCm = given > 0 ? given * PictureDensity::factor(image.dotsPerMeterX())
+                              : image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() / 100.0 : 96 / 2.54;
+        const double yPerCm = given > 0 ? given * PictureDensity::factor(image.dotsPerMeterY())
+                              : image.dotsPerMeterY() > 0 ? image.dotsPerMeterY() / 100.0 : 96 / 2.54;
         picture.width = QString::number(image.width() / xPerCm, 'f', 4) + QStringLiteral("cm");
         picture.height = QString::number(image.height() / yPerCm, 'f', 4) + QStringLiteral("cm");
         m_byFile.insert(file, int(m_pictures.size()));

@@ -132,6 +132,8 @@ private:
     // Values of the placeholders: of the current card row (row >= 0) or of the fields outside
     // the regions; cellMode keeps a one-digit function result as text in a worksheet.
     void prepareReplaceHashes(const QStringList &placeholders, int row, bool cellMode);
+    // The placeholders of the document kept for a picture larger than a page.
+    QStringList m_refusedPictures;
     // The pictures of m_hashes as absolute paths, those without a file left out.
     QHash<QString, QString> existingPictures() const;
     // The texts and pictures of one card row for a region's placeholders.

@@ -130,6 +130,8 @@ public:
     QString progressTotal;
     // The barcode pictures of the running export; they go with it.
     std::unique_ptr<QTemporaryDir> exportPictures;
+    // The placeholders of the document kept for a picture larger than a page.
+    QStringList refusedPictures;
     std::unique_ptr<TextFunc> textFunc;
 
     bool exportRunning() const { return m_exportRunning; }

@@ -97,10 +97,14 @@ void TestEan13::drawingFillsAndEndsThePainter()
     QCOMPARE(image.pixelColor(10 + 300 - 1, 220 - 1), QColor(Qt::white));
     QCOMPARE(image.pixelColor(9, 21), QColor(Qt::red));      // outside the rectangle
     QCOMPARE(image.pixelColor(10 + 310, 100), QColor(Qt::red));
-    // The start guard reaches to the bottom, the digit bars stop above the digits.
-    const int guardX = 10 + int(9.5 * 300 / 113.0);
-    QCOMPARE(image.pixelColor(guardX, 215), QColor(Qt::black));
-    const int digitBarX = 10 + int(15.5 * 300 / 113.0);
+    // Modules of 2 whole pixels, the 74 left over shared by the quiet zones. The start guard
+    // reaches to the bottom, the digit bars stop above the digits.
+    const int left = 10 + (300 - 113 * 2) / 2;
+    QCOMPARE(image.pixelColor(left + 9 * 2 - 1, 215), QColor(Qt::white));
+    QCOMPARE(image.pixelColor(left + 9 * 2, 215), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(left + 9 * 2 + 1, 215), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(left + 10 * 2, 215), QColor(Qt::white));
+    const int digitBarX = left + 15 * 2 + 1;
     QCOMPARE(image.pixelColor(digitBarX, 100), QColor(Qt::black));
 }
 

@@ -2,13 +2,16 @@
 #include "externalTool.h"
 #include "testMain.h"
 
+#include "classes/PictureDensity.h"
 #include "classes/TextFunc.h"
 #include "documents/templateVocabulary.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
 #include <QTemporaryDir>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,6 +46,7 @@ public:
                                    {"[Title]", "Dr"},     {"[Code]", "12345"},      {"[Sum]", "3.5"},
                                    {"[Empty]", ""},       {"[Photo]", "logo"},      {"[Doc]", "scan.pdf"},
                                    {"[Ean]", "4006381333931"}, {"[VAT]", "field wins"}, {"[Path]", "a/b:c"},
+                                   {"[Ean2]", "590123412345"}, {"[Ean3]", "012345678905"}, {"[Ean4]", "978020137962"},
                                    {"[Customer.City]", "Vilnius"}};
     QStringList dates{"Born", "Empty date"};
     QHash<QString, QString> constants{{"VAT", "20"}, {"Rate", "1.5"}};
@@ -66,6 +70,8 @@ private slots:
     void spreadsheetsQuoteOneDigit();
     void barcodesAreTheJobsOwnFiles_data();
     void barcodesAreTheJobsOwnFiles();
+    void barcodeSizesBeyondAPageAreRefused_data();
+    void barcodeSizesBeyondAPageAreRefused();
     void barcodesAreDrawnOncePerValue_data();
     void barcodesAreDrawnOncePerValue();
     void wordText_data();
@@ -236,20 +242,31 @@ void TestTemplateVocabulary::barcodesAreTheJobsOwnFiles_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("decoded");
 
+    // Sizes are those on the page, in pixels of 96 dots an inch.
     QTest::newRow("EAN-13 at 96 dpi") << "[Barcode(Ean)]" << "barcode_4006381333931.png" << QSize(140, 98)
                                       << "4006381333931";
+    QTest::newRow("EAN-13 leading 5") << "[Barcode(Ean2)]" << "barcode_590123412345.png" << QSize(140, 98)
+                                      << "5901234123457";
+    QTest::newRow("EAN-13 leading 0") << "[Barcode(Ean3)]" << "barcode_012345678905.png" << QSize(140, 98)
+                                      << "0123456789050";
+    QTest::newRow("EAN-13 book number") << "[Barcode(Ean4)]" << "barcode_978020137962.png" << QSize(140, 98)
+                                        << "9780201379624";
     QTest::newRow("I25 pads the odd code") << "[Code25(Code)]" << "barcode_code25_12345.png" << QSize(180, 60)
                                            << "012345";
     QTest::newRow("Code 128 height 0 is 80") << "[Code128(Code,0)]" << "barcode_code128_12345.png" << QSize(250, 80)
                                              << "12345";
     QTest::newRow("Code 128 given height") << "[Code128(Code,120)]" << "barcode_code128_12345.png"
                                            << QSize(250, 120) << "12345";
+    QTest::newRow("Code 128 highest height") << "[Code128(Code,1000)]" << "barcode_code128_12345.png"
+                                             << QSize(250, 1000) << "12345";
     QTest::newRow("Code 128 unreadable height") << "[Code128(Code,abc)]" << "barcode_code128_12345.png"
                                                 << QSize(250, 80) << "12345";
     QTest::newRow("separators stay in the folder") << "[Code128(Path)]" << "barcode_code128_a_b_c.png"
                                                    << QSize(250, 80) << "a/b:c";
 }
 
+// Every barcode is drawn at four times 96 dots an inch, says so, and reads back; each module is a
+// whole number of pixels, so no bar is one pixel wider than another of its width.
 void TestTemplateVocabulary::barcodesAreTheJobsOwnFiles()
 {
     QFETCH(QString, placeholder);
@@ -264,18 +281,62 @@ void TestTemplateVocabulary::barcodesAreTheJobsOwnFiles()
     QCOMPARE(int(result.kind), int(templateVocabulary::Image));
     QCOMPARE(result.value, QDir(folder.path()).filePath(fileName));
     QCOMPARE(vocabulary.writtenBarcodes(), QStringList{result.value});
+    QVERIFY(vocabulary.refusedPictures().isEmpty());
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList{fileName});
-    QCOMPARE(QImage(result.value).size(), size);
+    const QImage picture(result.value);
+    QCOMPARE(picture.size(), size * 4);
+    QCOMPARE(PictureDensity::factor(picture.dotsPerMeterX()), 4);
+    QCOMPARE(PictureDensity::factor(picture.dotsPerMeterY()), 4);
+    // The widths of the bars along the middle line: multiples of the narrowest.
+    QList<int> bars;
+    int run = 0;
+    for (int x = 0; x < picture.width(); ++x) {
+        const bool dark = qGray(picture.pixel(x, picture.height() / 3)) < 128;
+        if (dark) {
+            ++run;
+        } else if (run > 0) {
+            bars << run;
+            run = 0;
+        }
+    }
+    QVERIFY(!bars.isEmpty());
+    const int narrowest = *std::min_element(bars.cbegin(), bars.cend());
+    QVERIFY2(narrowest >= 4, qPrintable(QString::number(narrowest)));
+    for (const int bar : qAsConst(bars))
+        QVERIFY2(bar % narrowest == 0, qPrintable(QString("bar of %1 pixels, modules of %2").arg(bar).arg(narrowest)));
 
     VEXA_REQUIRE_TOOL("zbarimg");
-    // Quiet zones around the symbol, as a document gives it.
-    QImage framed(size + QSize(80, 40), QImage::Format_RGB32);
-    framed.fill(Qt::white);
-    QPainter(&framed).drawImage(40, 20, QImage(result.value));
-    const QString framedPath = folder.filePath("framed.png");
-    framed.save(framedPath);
-    const ToolResult r = runTool("zbarimg", {"--raw", "-q", framedPath});
-    QCOMPARE(QString::fromUtf8(r.out).trimmed(), decoded);
+    QCOMPARE(barcodeRead(picture, folder.path(), true), decoded);
+}
+
+void TestTemplateVocabulary::barcodeSizesBeyondAPageAreRefused_data()
+{
+    QTest::addColumn<QString>("placeholder");
+    QTest::newRow("sixty million pixels high") << "[Code128(Code,60000000)]";
+    QTest::newRow("one pixel above the highest") << "[Code128(Code,1001)]";
+    QTest::newRow("beyond a whole number") << "[Code128(Code,99999999999999)]";
+    QTest::newRow("negative") << "[Code128(Code,-5)]";
+}
+
+// A height no page shows draws nothing: the placeholder keeps its place and is named once.
+void TestTemplateVocabulary::barcodeSizesBeyondAPageAreRefused()
+{
+    QFETCH(QString, placeholder);
+    RecordSource source;
+    TextFunc words;
+    QTemporaryDir folder;
+    templateVocabulary vocabulary(source, words, folder.path());
+    QElapsedTimer clock;
+    clock.start();
+    templateVocabulary::ReplaceHashes hashes;
+    vocabulary.prepareReplaceHashes({placeholder, "[Name]", placeholder}, &hashes);
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(hashes.texts, (QHash<QString, QString>{{"[Name]", "Smith"}}));
+    QVERIFY(hashes.images.isEmpty());
+    QCOMPARE(vocabulary.refusedPictures(), QStringList{placeholder});
+    QVERIFY(vocabulary.writtenBarcodes().isEmpty());
+    QVERIFY(QDir(folder.path()).entryList(QDir::Files).isEmpty());
+    QVERIFY(templateVocabulary::drawBarcode("Code128(", "12345", 1001, folder.path()).isEmpty());
 }
 
 void TestTemplateVocabulary::barcodesAreDrawnOncePerValue_data()

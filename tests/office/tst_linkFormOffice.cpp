@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 
 // The documents of a link form in the private office, on the request engine: list and card
 // templates of Writer and Calc filled, shown and read back as a user's office reads them.
@@ -112,12 +111,7 @@ void TestLinkFormOffice::picturesAreEmbedded()
             ++plain;
             continue;
         }
-        QImage framed(image.width() + 80, image.height() + 40, QImage::Format_RGB32);
-        framed.fill(Qt::white);
-        QPainter(&framed).drawImage(40, 20, image);
-        const QString path = QDir(pictures).filePath("framed-" + name);
-        framed.save(path);
-        codes << QString::fromUtf8(runTool("zbarimg", {"-q", path}).out.trimmed());
+        codes << barcodeRead(image, m_project.out.path(), false);
     }
     codes.sort();
     QCOMPARE(codes, (QStringList{"CODE-128:Anna", "EAN-13:" + LinkFormProject::eanCode + "1"}));

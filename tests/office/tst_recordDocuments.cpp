@@ -14,17 +14,18 @@
 #include "office/CalcAutomation.h"
 #include "office/WriterAutomation.h"
 
+#include <QElapsedTimer>
 #include <QImage>
-#include <QPainter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 
 namespace {
 
-// Anna's card: a 600-character text with a Word escape and a line break, a code for EAN-13.
+// Anna's card: a 600-character text with a Word escape and a line break, a code for EAN-13 (one
+// whose bars, drawn at 96 dots an inch, came out one or two pixels wide at random).
 const QString longTags = "A^&B\n" + QString(591, 'y') + "END!";
-const QString eanCode = "400638133393";
+const QString eanCode = "590123412345";
 
 const QStringList placeholders{"[Name]", "[Born]", "[City.Title]", "[Groups]", "[Tags]", "[Date(Born)]",
                                "[Barcode(Status)]", "[Code128(Name,40)]", "[Unknown]"};
@@ -40,6 +41,7 @@ private slots:
     void cleanupTestCase();
     void cardOfEachKind();
     void missingOfficeTemplateIsReported();
+    void barcodeBeyondAPageIsToldOnce();
 
 private:
     // A template of that suffix with the placeholders, made in the private office.
@@ -180,34 +182,33 @@ void TestRecordDocuments::cardOfEachKind()
         QVERIFY2(text.contains("[Unknown]"), qPrintable(shown));
     }
 
-    // The barcodes of a text document, pulled out of it, read back.
-    const QString pictures = m_out.filePath("pictures");
-    const ToolResult pulled = runTool("python3", {"-c", "import sys, zipfile\n"
-                                                        "z = zipfile.ZipFile(sys.argv[1])\n"
-                                                        "for i, n in enumerate(x for x in z.namelist() if x.endswith('.png')):\n"
-                                                        "    open('%s/%d.png' % (sys.argv[2], i), 'wb').write(z.read(n))\n",
-                                                  texts.first(), (QDir().mkpath(pictures), pictures)});
-    QCOMPARE(pulled.exitCode, 0);
-    QStringList codes;
-    for (const QString &name : QDir(pictures).entryList({"*.png"}, QDir::Files)) {
-        const QImage image(QDir(pictures).filePath(name));
-        QImage framed(image.width() + 80, image.height() + 40, QImage::Format_RGB32);
-        framed.fill(Qt::white);
-        QPainter(&framed).drawImage(40, 20, image);
-        const QString path = QDir(pictures).filePath("framed-" + name);
-        framed.save(path);
-        codes << QString::fromUtf8(runTool("zbarimg", {"-q", path}).out.trimmed());
+    // The barcodes of every document, pulled out of it, read back.
+    for (const QString &shown : texts + sheets) {
+        const QString pictures = m_out.filePath("pictures-" + QFileInfo(shown).completeBaseName());
+        QVERIFY(QDir().mkpath(pictures));
+        const ToolResult pulled = runTool("python3", {"-c", "import sys, zipfile\n"
+                                                            "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                            "names = [x for x in z.namelist() if x.endswith('.png') and not x.startswith('Thumbnails/')]\n"
+                                                            "for i, n in enumerate(names):\n"
+                                                            "    open('%s/%d.png' % (sys.argv[2], i), 'wb').write(z.read(n))\n",
+                                                      shown, pictures});
+        QCOMPARE(pulled.exitCode, 0);
+        QStringList codes;
+        for (const QString &name : QDir(pictures).entryList({"*.png"}, QDir::Files))
+            codes << barcodeRead(QImage(QDir(pictures).filePath(name)), m_out.path(), false);
+        codes.sort();
+        QCOMPARE(codes, (QStringList{"CODE-128:Anna", "EAN-13:" + eanCode + "7"}));
     }
-    codes.sort();
-    QCOMPARE(codes, (QStringList{"CODE-128:Anna", "EAN-13:" + eanCode + "1"}));
 
-    // Pictures of a Writer card are drawn at 15 hundredths of a millimetre per pixel, those of a
-    // Word card at their own size (the barcodes say 96 dots an inch).
+    // The barcodes are drawn at four times 96 dots an inch and keep their place on the page: in
+    // a Writer card 15 hundredths of a millimetre for each pixel at 96 dots an inch, in a Word
+    // card their size at 96 dots an inch.
     const QString perPixel = "import re, sys, zipfile, struct\n"
                              "z = zipfile.ZipFile(sys.argv[1])\n"
                              "def px(name):\n"
                              "    d = z.read(name)\n"
-                             "    return struct.unpack('>II', d[16:24])\n"
+                             "    w, h = struct.unpack('>II', d[16:24])\n"
+                             "    return w / 4, h / 4\n"
                              "unit = {'cm': 1000, 'mm': 100, 'in': 2540, 'pt': 2540 / 72}\n"
                              "if 'content.xml' in z.namelist():\n"
                              "    x = z.read('content.xml').decode()\n"
@@ -229,7 +230,7 @@ void TestRecordDocuments::cardOfEachKind()
         const double expected = QFileInfo(shown).completeBaseName() == "ott" ? 15 : 2540 / 96.0;
         for (const QString &line : lines) {
             for (const QString &size : line.split(' '))
-                QVERIFY2(qAbs(size.toDouble() - expected) < 0.05, qPrintable(shown + ": " + line));
+                QVERIFY2(qAbs(size.toDouble() - expected) < 0.1, qPrintable(shown + ": " + line));
         }
     }
 }
@@ -251,6 +252,38 @@ void TestRecordDocuments::missingOfficeTemplateIsReported()
     // A template the folder does not hold sends nothing.
     QVERIFY(export_(window, "absent.ott", &desktop).isEmpty());
     QCOMPARE(answerer.answered(), 1);
+}
+
+// A template asking for Code 128 pictures no page shows: the document comes at once with the
+// placeholders as typed, and one box names them.
+void TestRecordDocuments::barcodeBeyondAPageIsToldOnce()
+{
+    formSdi *window = clientsWindow();
+    QVERIFY(window);
+    const QString path = QDir(m_templates).filePath("tall.ott");
+    {
+        WriterAutomation writer;
+        QVERIFY(writer.open("private:factory/swriter", true, false));
+        writer.insertText("[Name] [Code128(Name,60000000)] [Code128(Name,-3)] [Code128(Name,60000000)]", true);
+        QVERIFY(writer.saveAs(path));
+        writer.closeDocument();
+    }
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    FileOpenerRecorder desktop;
+    QElapsedTimer clock;
+    clock.start();
+    const QString shown = export_(window, "tall.ott", &desktop);
+    QVERIFY2(clock.elapsed() < 30000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!shown.isEmpty());
+    QCOMPARE(answerer.answered(), 1);
+    const QString told = answerer.seenTexts().value(0);
+    QVERIFY2(told.contains("[Code128(Name,60000000)]") && told.contains("[Code128(Name,-3)]"), qPrintable(told));
+    QCOMPARE(told.count("60000000"), 1);
+    WriterAutomation reader;
+    QVERIFY(reader.open(shown, true, false));
+    QCOMPARE(reader.documentText().trimmed(), QString("Anna [Code128(Name,60000000)] [Code128(Name,-3)] [Code128(Name,60000000)]"));
+    reader.closeDocument();
 }
 
 VEXA_OFFICE_TEST_MAIN(TestRecordDocuments)

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QImage>
-#include <QPainter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -287,13 +286,10 @@ void TestWriterAutomation::picturesAreEmbeddedAtTheirSize()
     QCOMPARE(files.size(), 2);
     for (const QString &file : files) {
         const QImage image(pictures.filePath(file));
-        if (image.size() != QSize(250, 80))
+        // The barcode as drawn: four times 96 dots an inch.
+        if (image.size() != QSize(1000, 320))
             continue;
-        QImage framed(330, 120, QImage::Format_RGB32);
-        framed.fill(Qt::white);
-        QPainter(&framed).drawImage(40, 20, image);
-        framed.save(pictures.filePath("framed.png"));
-        QCOMPARE(runTool("zbarimg", {"--raw", "-q", pictures.filePath("framed.png")}).out.trimmed(), QByteArray("Hello"));
+        QCOMPARE(barcodeRead(image, out.path(), true), QString("Hello"));
         return;
     }
     QFAIL("the barcode is not in the document");

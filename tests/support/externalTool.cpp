@@ -1,8 +1,11 @@
 #include "externalTool.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -75,4 +78,18 @@ bool pythonZip(const QString &archive, const QList<QStringList> &entries)
     if (made.exitCode != 0)
         qWarning() << made.err;
     return made.exitCode == 0;
+}
+
+QString barcodeRead(const QImage &picture, const QString &folder, bool raw)
+{
+    QImage framed(picture.size() + QSize(160, 160), QImage::Format_RGB32);
+    framed.fill(Qt::white);
+    QPainter(&framed).drawImage(80, 80, picture);
+    const QString path = QDir(folder).filePath(QStringLiteral("framed-barcode.png"));
+    if (!framed.save(path))
+        return QString();
+    QStringList arguments{QStringLiteral("-q"), path};
+    if (raw)
+        arguments.prepend(QStringLiteral("--raw"));
+    return QString::fromUtf8(runTool(QStringLiteral("zbarimg"), arguments).out.trimmed());
 }

@@ -111,6 +111,7 @@ void RecordDocumentExport::cardAnswered(const QByteArray &answer)
         return;
     }
     const QString suffix = QFileInfo(m_templatePath).suffix();
+    m_refusedPictures.clear();
     m_templateKind = templateVocabulary::templateKindOfSuffix(suffix);
     m_card.setConstants(m_mainWindow->getConstants() ? *m_mainWindow->getConstants() : QHash<QString, QString>());
     const QString resource = resourceFolder();
@@ -137,6 +138,7 @@ void RecordDocumentExport::prepareReplaceHashes(const QStringList &placeholders)
 {
     m_barcodes = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vexa-barcodes-XXXXXX")));
     templateVocabulary vocabulary(m_card, m_textFunc, m_barcodes->isValid() ? m_barcodes->path() : QString());
+    vocabulary.collectRefusals(&m_refusedPictures);
     MainWindow::processUiEvents();
     vocabulary.prepareReplaceHashes(placeholders, &m_hashes);
 }
@@ -208,8 +210,10 @@ void RecordDocumentExport::finish(const QString &message)
     m_mainWindow->hideProgress();
     // The pictures were embedded; the folder and what it holds go.
     m_barcodes.reset();
-    if (!message.isEmpty())
-        m_mainWindow->showMessage(message, 0, nullptr);
+    const QString told = message.isEmpty() ? templateVocabulary::refusedPicturesText(m_refusedPictures) : message;
+    m_refusedPictures.clear();
+    if (!told.isEmpty())
+        m_mainWindow->showMessage(told, 0, nullptr);
 }
 
 QString RecordDocumentExport::attachedText(const QString &path)

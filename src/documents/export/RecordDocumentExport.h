@@ -112,6 +112,8 @@ private:
     TextFunc m_textFunc;
     templateVocabulary::ReplaceHashes m_hashes;
     std::unique_ptr<QTemporaryDir> m_barcodes;
+    // The placeholders of the document kept for a picture larger than a page.
+    QStringList m_refusedPictures;
     QString m_templateName;
     QString m_templatePath;
     int m_templateKind = Enums::TT_None;

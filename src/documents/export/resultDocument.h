@@ -24,6 +24,8 @@ public:
     DocumentValues values;
     TextFunc textFunc;
     QTemporaryDir barcodes;
+    // The placeholders kept for a picture larger than a page, told once the document shows.
+    QStringList refusedPictures;
     // The project's "_resource" folder: project images are named in it.
     QString imageFolder;
     enum Awaiting { Nothing, ListRows, FilterValues };

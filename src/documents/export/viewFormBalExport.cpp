@@ -145,6 +145,7 @@ void viewFormBal::prepareReplaceHashes(const QStringList &placeholders, int row,
         m_barcodes = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vexa-barcodes-XXXXXX")));
     m_document->setRow(row);
     templateVocabulary vocabulary(*m_document, m_textFunc, m_barcodes->isValid() ? m_barcodes->path() : QString());
+    vocabulary.collectRefusals(&m_refusedPictures);
     vocabulary.setQuoteDigits(cellMode);
     vocabulary.prepareReplaceHashes(placeholders, &m_hashes);
     m_document->setRow(-1);
@@ -205,6 +206,7 @@ void viewFormBal::abortExport(const QString &message)
     stopDocumentProgress();
     word_quit();
     excel_quit();
+    m_refusedPictures.clear();
     finishExport();
     if (!message.isEmpty())
         m_mainWindow->showMessage(message, 0, nullptr);
@@ -223,6 +225,10 @@ void viewFormBal::finishExport()
     m_mainWindow->hideProgress();
     // Pictures are embedded in the document: the folder of the barcodes goes.
     m_barcodes.reset();
+    const QString refused = templateVocabulary::refusedPicturesText(m_refusedPictures);
+    m_refusedPictures.clear();
+    if (!refused.isEmpty())
+        m_mainWindow->showMessage(refused, 0, nullptr);
 }
 
 void viewFormBal::startDocumentProgress(const QString &textTemplate, const QString &arg1, const QString &arg2,

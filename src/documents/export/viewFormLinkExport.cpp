@@ -140,6 +140,7 @@ void viewFormLink::openTemplate()
     }
     beginExport();
     exportPictures = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vexa-pictures-XXXXXX")));
+    refusedPictures.clear();
     childListQueue.clear();
     m_listRegionsLeft = 0;
     runStage(ExportStage::Open);
@@ -327,6 +328,10 @@ void viewFormLink::finishExport()
     removeBarcodeImages();
     m_exportRunning = false;
     setDocumentsEnabled(true);
+    const QString refused = templateVocabulary::refusedPicturesText(refusedPictures);
+    refusedPictures.clear();
+    if (!refused.isEmpty())
+        m_mainWindow->showMessage(refused, 0, nullptr);
 }
 
 void viewFormLink::removeBarcodeImages()

@@ -61,6 +61,7 @@ void viewFormLink::resolvePlaceholders(const templateVocabulary::Source &source,
                                        bool forExcel)
 {
     templateVocabulary vocabulary(source, *textFunc, barcodeFolder());
+    vocabulary.collectRefusals(&refusedPictures);
     vocabulary.setQuoteDigits(forExcel);
     templateVocabulary::ReplaceHashes hashes;
     vocabulary.prepareReplaceHashes(placeholders, &hashes);

@@ -245,6 +245,7 @@ void viewFormResult::pasteMainList()
     describeDocumentFields();
     const int rows = document.values.rowCount();
     templateVocabulary vocabulary(document.values, document.textFunc, document.barcodes.path());
+    vocabulary.collectRefusals(&document.refusedPictures);
     vocabulary.setDateFormat(usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
                                                        : QStringLiteral("dd.MM.yyyy"));
     const auto resolve = [&document, &vocabulary](int row, const QStringList &placeholders,
@@ -587,6 +588,7 @@ void viewFormResult::processFields()
     document.values.setRow(-1);
     describeDocumentFields();
     templateVocabulary vocabulary(document.values, document.textFunc, document.barcodes.path());
+    vocabulary.collectRefusals(&document.refusedPictures);
     vocabulary.setDateFormat(usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
                                                        : QStringLiteral("dd.MM.yyyy"));
     const auto progress = [this](int done, int total) {
@@ -648,7 +650,10 @@ void viewFormResult::finishExport()
     }
     m_documentProgressTimer->stop();
     m_mainWindow->hideProgress();
+    const QString refused = templateVocabulary::refusedPicturesText(m_document->refusedPictures);
     m_document.reset();
+    if (!refused.isEmpty())
+        m_mainWindow->showMessage(refused, 0, nullptr);
 }
 
 void viewFormResult::abortExport(const QString &message)

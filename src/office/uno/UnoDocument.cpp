@@ -1,5 +1,6 @@
 #include "UnoDocument.h"
 
+#include "classes/PictureDensity.h"
 #include "UnoConnection.h"
 #include "UnoKeptParts.h"
 #include "unoText.h"
@@ -485,7 +486,13 @@ css::awt::Size UnoDocument::pixelSized(const css::uno::Reference<css::graphic::X
     using namespace css;
     uno::Reference<beans::XPropertySet> properties(graphic, uno::UNO_QUERY_THROW);
     const awt::Size pixels = properties->getPropertyValue("SizePixel").get<awt::Size>();
-    return awt::Size(pixels.Width * hundredths, pixels.Height * hundredths);
+    // A picture drawn finer than 96 dots an inch counts its pixels at that resolution.
+    const awt::Size own = properties->getPropertyValue("Size100thMM").get<awt::Size>();
+    const auto factor = [](sal_Int32 count, sal_Int32 length) {
+        return length > 0 ? PictureDensity::factor(count * 100000.0 / length) : 1;
+    };
+    return awt::Size(pixels.Width * hundredths / factor(pixels.Width, own.Width),
+                     pixels.Height * hundredths / factor(pixels.Height, own.Height));
 }
 
 css::awt::Size UnoDocument::ownSize(const css::uno::Reference<css::graphic::XGraphic> &graphic)
