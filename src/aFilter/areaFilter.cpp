@@ -12,6 +12,7 @@
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlCombi.h"
+#include "control/ctrlDateEdit.h"
 #include "control/ctrlFilterNumber.h"
 #include "control/ctrlFilterStringTags.h"
 #include "control/ctrlObjSet.h"
@@ -533,6 +534,12 @@ QString areaFilter::filterPart(int recordToSelect) const
 
 bool areaFilter::checkDates()
 {
+    // A date being typed counts as typed; one that is no date holds the filter back, marked.
+    bool typedDates = true;
+    for (ctrlDateEdit *edit : findChildren<ctrlDateEdit *>())
+        typedDates = edit->finishTyping() && typedDates;
+    if (!typedDates)
+        return false;
     for (const int fieldId : qAsConst(m_rowFields)) {
         const omField *field = m_fields.value(fieldId);
         if (!field || field->kind != FFT_Date)

@@ -51,8 +51,9 @@ public:
     QHash<int, QString> filterValuesForExport() const;
     // Rebuilds the conditions; with notify tells FilterChanged or, when nothing changed, DblEnter.
     void collectFilters(bool notify);
-    // Rewrites typed dates in the configured form and checks every range; false (with the edits
-    // marked) for a date that cannot be read or a begin after its end.
+    // Takes the dates being typed in the date editors, rewrites typed dates in the configured
+    // form and checks every range; false (with the edits marked) for a date that cannot be read
+    // or a begin after its end.
     bool checkDates();
     // The lookups of object-link filters with a preset text, joined by "||;"; empty for none.
     QString filterDataRequest() const;

@@ -90,7 +90,7 @@ avFilterResult::avFilterResult(MainWindow *mainWindow, omFormRes *form)
         collectFilters(false);
 }
 
-QDateEdit *avFilterResult::addDateRow(const QString &label)
+ctrlDateEdit *avFilterResult::addDateRow(const QString &label)
 {
     auto labelWidget = new QLabel(label, this);
     labelWidget->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
@@ -105,10 +105,19 @@ QDateEdit *avFilterResult::addDateRow(const QString &label)
     return edit;
 }
 
+void avFilterResult::takeTypedDates() const
+{
+    for (ctrlDateEdit *edit : {m_dateEdit, m_periodStart, m_periodEnd}) {
+        if (edit)
+            edit->finishTyping();
+    }
+}
+
 QString avFilterResult::getDateValue(bool forRequest) const
 {
     if (!m_dateEdit)
         return QString();
+    takeTypedDates();
     if (forRequest)
         return QString::number(m_dateEdit->date().toJulianDay());
     return m_dateEdit->date().toString(usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
@@ -119,6 +128,7 @@ QString avFilterResult::periodText() const
 {
     if (!m_periodStart || !m_periodEnd)
         return QString();
+    takeTypedDates();
     return QString::number(m_periodStart->date().toJulianDay()) + QLatin1Char(':')
            + QString::number(m_periodEnd->date().toJulianDay());
 }

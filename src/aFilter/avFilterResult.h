@@ -1,10 +1,10 @@
 #pragma once
 
 #include "aFilter/areaFilter.h"
+#include "control/ctrlDateEdit.h"
 
 #include <QPair>
 
-class QDateEdit;
 class omFormRes;
 class omFormResField;
 
@@ -21,6 +21,7 @@ public:
     avFilterResult(MainWindow *mainWindow, omFormRes *form);
 
     // The date as a day number (forRequest) or as the configured date format; empty without one.
+    // The dates are read as the editors show them: a date being typed is taken first.
     QString getDateValue(bool forRequest) const;
     // "<start>:<end>" in day numbers; empty without a period.
     QString periodText() const;
@@ -31,10 +32,12 @@ public:
     QDateEdit *periodEndEdit() const { return m_periodEnd; }
 
 private:
-    QDateEdit *addDateRow(const QString &label);
+    ctrlDateEdit *addDateRow(const QString &label);
+    // Takes the dates being typed in the editors, as leaving them does.
+    void takeTypedDates() const;
 
     omFormRes *m_form;
-    QDateEdit *m_dateEdit = nullptr;
-    QDateEdit *m_periodStart = nullptr;
-    QDateEdit *m_periodEnd = nullptr;
+    ctrlDateEdit *m_dateEdit = nullptr;
+    ctrlDateEdit *m_periodStart = nullptr;
+    ctrlDateEdit *m_periodEnd = nullptr;
 };

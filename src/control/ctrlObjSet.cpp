@@ -21,6 +21,10 @@ ctrlObjSet::ctrlObjSet(QWidget *parent, int fieldId)
     m_clean->setObjectName(QStringLiteral("obj_Clean"));
     m_clean->setMinimumWidth(51);
     m_clean->setEnabled(false);
+    // In a dialog Return belongs to its default button, also while one of these has the focus.
+    m_button->setAutoDefault(false);
+    m_clean->setAutoDefault(false);
+    setFocusProxy(m_button);
     layout->addWidget(m_button, 1);
     layout->addWidget(m_clean);
     connect(m_button, &QPushButton::clicked, this, &ctrlObjSet::Click);

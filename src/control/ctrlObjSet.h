@@ -7,7 +7,8 @@ class QPushButton;
 
 // The editor of an object link: the chosen record's text on a wide button and a clear button.
 // It never looks records up: a press of the wide button is only told (Click), the owner opens
-// its picker and writes the chosen record back (recordId and setText).
+// its picker and writes the chosen record back (recordId and setText). The focus given to the
+// editor goes to the wide button; neither button takes Return from a dialog's default button.
 class ctrlObjSet : public QWidget
 {
     Q_OBJECT

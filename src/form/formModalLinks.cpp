@@ -19,6 +19,7 @@
 #include <QDate>
 #include <QLabel>
 #include <QLayout>
+#include <QPointer>
 #include <QWidget>
 
 using namespace Enums;
@@ -195,7 +196,12 @@ void formModal::linkObjClicked()
     mainWindow->connectRequests(picker);
     connect(picker, &formSelect::Select, this, &formModal::linkObjSelect);
     picker->LoadData(preselect);
+    const QPointer<ctrlObjSet> pressed(control);
     picker->exec();
+    // The focus is back where the user was, on the link's button, which leaves Return to the
+    // dialog's default button.
+    if (pressed)
+        pressed->setFocus(Qt::OtherFocusReason);
 }
 
 void formModal::linkObjSelect(int ctrlNo, int recId, QString text)
@@ -211,7 +217,6 @@ void formModal::linkObjSelect(int ctrlNo, int recId, QString text)
         changedCtrls.append(ctrlNo);
     linkChanged = true;
     linkChangeChain(ctrlNo);
-    setFocus(Qt::OtherFocusReason);
 }
 
 void formModal::linkObjCleared(int ctrlNo)

@@ -8,12 +8,29 @@
 #include "dialogParts.h"
 #include "templateIcons.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The width at which a title bar shows the whole title beside the window's icon and buttons,
+// in a bold title font somewhat larger than the dialog's (at most 800).
+int titleWidth(const QString &title)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.2);
+    const int frame = 160;
+    return qMin(QFontMetrics(font).horizontalAdvance(title) + frame, 800);
+}
+
+} // namespace
 
 modalDocuments::modalDocuments(MainWindow *mainWindow, omObject *object, omForm *form, const QString &subFolder)
     : sizeSavingDialog(mainWindow)
@@ -24,6 +41,11 @@ modalDocuments::modalDocuments(MainWindow *mainWindow, omObject *object, omForm 
 {
     setObjectName(QStringLiteral("modalDocuments"));
     setAttribute(Qt::WA_DeleteOnClose);
+    if (m_form)
+        m_object = mainWindow->getObject(m_form->objectId);
+    // The documents of a form are the form's own, made from its templates.
+    const QString owner = m_form ? m_form->name : m_object ? m_object->name : QString();
+    setWindowTitle(trc(QStringLiteral("Documents")) + (owner.isEmpty() ? QString() : QStringLiteral(" - ") + owner));
     resize(302, 281);
 
     auto pdf = new QToolButton;
@@ -51,12 +73,9 @@ modalDocuments::modalDocuments(MainWindow *mainWindow, omObject *object, omForm 
     layout->addWidget(bottom);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     restoreSize(MainWindow::appIniPath(), false, false);
+    // One size is kept for the documents of every form: it widens for a longer title.
+    resize(qMax(width(), titleWidth(windowTitle())), height());
 
-    if (m_form)
-        m_object = mainWindow->getObject(m_form->objectId);
-    // The documents of a form are the form's own, made from its templates.
-    const QString owner = m_form ? m_form->name : m_object ? m_object->name : QString();
-    setWindowTitle(trc(QStringLiteral("Documents")) + (owner.isEmpty() ? QString() : QStringLiteral(" - ") + owner));
     if (!m_object) {
         // A form without its object: nothing to choose from.
         open->setEnabled(false);

@@ -41,6 +41,12 @@ void setHeaders(QTableWidget *table, const QStringList &titles, QHeaderView::Res
     table->setColumnCount(titles.size());
     table->setHorizontalHeaderLabels(titles);
     table->horizontalHeader()->setSectionResizeMode(mode);
+    // An empty table shows its titles whole; the rows widen the columns as they need.
+    if (mode == QHeaderView::Fixed) {
+        for (int column = 0; column < titles.size(); ++column)
+            table->setColumnWidth(column, qMax(table->columnWidth(column),
+                                               table->horizontalHeader()->sectionSizeHint(column)));
+    }
 }
 
 QMenu *deleteMenu(sdiObjects *panel, void (sdiObjects::*slot)())

@@ -22,6 +22,7 @@
 #include "mainWindow/MainWindow.h"
 #include "structure/StructureOwner.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -57,6 +58,7 @@ private slots:
     void mainRecordWithAnObjectKey();
     void recordPickerOfALinkButton();
     void endToEndOnTheRequestEngine();
+    void returnSavesAfterARecordIsPicked();
 
 private:
     formModal *makeDialog(int objectId, bool returnValues = false);
@@ -559,6 +561,50 @@ void TestFormModal::recordPickerOfALinkButton()
     QCOMPARE(link->recordId, other.at(0).toInt());
     QCOMPARE(link->text(), other.at(1));
     QCOMPARE(hub.payloads(RC_ReadModal), QList<QByteArray>{"12||;t12||;2||;6||,1||,3||," + other.at(0).toUtf8()});
+    delete dialog;
+}
+
+// The client picked with the mouse in the record picker; back in the record dialog Return saves
+// the record, as the dialog's default button, and the picker does not open again.
+void TestFormModal::returnSavesAfterARecordIsPicked()
+{
+    QPointer<formModal> dialog = makeDialog(12);
+    connectEngine(dialog);
+    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    dialog->initForm(-1, false, true, true);
+    dialog->LoadData();
+    dialog->show();
+    QApplication::setActiveWindow(dialog);
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    typeInto(dialog, "edit_0", "R-1");
+    auto button = child<ctrlObjSet>(dialog, "ctrlObjSet_1")->findChild<QPushButton *>("obj_Btn");
+    int pickers = 0;
+    {
+        DialogAnswerer answerer;
+        answerer.answerWith([&pickers](QWidget *window) {
+            auto picker = qobject_cast<formSelect *>(window);
+            QVERIFY2(picker, qPrintable(window->objectName()));
+            ++pickers;
+            QTableWidget *table = picker->list()->table();
+            const QList<QTableWidgetItem *> found = table->findItems("Anna", Qt::MatchExactly);
+            QVERIFY(!found.isEmpty());
+            const QPoint centre = table->visualItemRect(found.first()).center();
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, centre);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, centre);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(pickers, 1);
+    }
+    QCOMPARE(child<ctrlObjSet>(dialog, "ctrlObjSet_1")->text(), QString("Anna"));
+    // Back in the record dialog the focus is where the user left it, on the client's button,
+    // and Return there saves the record: the picker does not open again.
+    QApplication::setActiveWindow(dialog);
+    QTRY_VERIFY(dialog && dialog->isActiveWindow());
+    QCOMPARE(QApplication::focusWidget(), button);
+    QTest::keyClick(button, Qt::Key_Return);
+    QCOMPARE(pickers, 1);
+    QCOMPARE(updated.size(), 1);
+    QVERIFY(updated.first().at(0).toBool());
     delete dialog;
 }
 

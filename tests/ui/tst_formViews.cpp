@@ -21,6 +21,7 @@
 #include "aList/avListBal.h"
 #include "aList/avListResult.h"
 #include "classes/iniFile.h"
+#include "classes/usefulFunctions.h"
 #include "control/ctrlTotal.h"
 #include "data/requestText.h"
 #include "documents/templateCache.h"
@@ -28,6 +29,7 @@
 #include "view/viewFormBal.h"
 #include "view/viewFormResult.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDateEdit>
 #include <QDir>
@@ -38,6 +40,7 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTableWidget>
+#include <QToolButton>
 
 #include <memory>
 
@@ -62,6 +65,7 @@ private slots:
     void wrongConditionsAreToldOnceAndNothingIsSent();
     void recordDialogOfTheResultView();
     void resultViewOnTheRequestEngine();
+    void periodIsReadAsTypedWhenApplied();
     void emptyObjectReloadsWithoutError();
     void balanceViewOnTheRequestEngine();
     void splitterIsKeptPerForm();
@@ -83,6 +87,11 @@ private:
     // value and an empty template list.
     static std::function<bool(const FakeHub::Request &, QByteArray *)> balanceResponder(const QByteArray &list);
     QString shell(const QString &sql) const;
+    // Each client's orders from 27 January to 6 February 2015 as the shell sums them
+    // ("name|sum" lines by name), while the window has let go of the base.
+    QString periodRows() const;
+    // The rows the result list shows, "name|sum" lines by name, those without a sum left out.
+    static QString shownRows(viewFormResult *view);
 
     ExampleProject m_project;
     MainWindow *m_window = nullptr;
@@ -148,6 +157,24 @@ void TestFormViews::settle(FakeHub *hub) const
 {
     while (hub->flush() > 0) {
     }
+}
+
+QString TestFormViews::periodRows() const
+{
+    return shell("SELECT t3.f5 || '|' || printf('%.2f', SUM(t12.f14)) FROM t12 JOIN t3 ON t3.f0 = t12.f3 "
+                 "WHERE t12.f9 BETWEEN 2457050 AND 2457060 GROUP BY t12.f3 ORDER BY t3.f5;");
+}
+
+QString TestFormViews::shownRows(viewFormResult *view)
+{
+    QTableWidget *table = view->listPane()->table();
+    QStringList shown;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->item(row, 1)->text().isEmpty())
+            shown << table->item(row, 0)->text() + "|" + table->item(row, 1)->text();
+    }
+    shown.sort();
+    return shown.join("\n");
 }
 
 QString TestFormViews::shell(const QString &sql) const
@@ -386,8 +413,7 @@ void TestFormViews::resultViewOnTheRequestEngine()
     VEXA_REQUIRE_TOOL("sqlite3");
     m_project.close();
     m_window = nullptr;
-    const QString expected = shell("SELECT t3.f5 || '|' || printf('%.2f', SUM(t12.f14)) FROM t12 JOIN t3 ON t3.f0 = t12.f3 "
-                                   "WHERE t12.f9 BETWEEN 2457050 AND 2457060 GROUP BY t12.f3 ORDER BY t3.f5;");
+    const QString expected = periodRows();
     QVERIFY(!expected.isEmpty());
     const QString total =
         shell("SELECT printf('%.2f', SUM(f14)) FROM t12 WHERE f3 != -1 AND f9 BETWEEN 2457050 AND 2457060;");
@@ -404,13 +430,7 @@ void TestFormViews::resultViewOnTheRequestEngine()
     view->filterPane()->periodEndEdit()->setDate(QDate::fromJulianDay(2457060));
     view->filterPane()->btnApplyClicked();
     QTableWidget *table = view->listPane()->table();
-    QStringList shown;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        if (!table->item(row, 1)->text().isEmpty())
-            shown << table->item(row, 0)->text() + "|" + table->item(row, 1)->text();
-    }
-    shown.sort();
-    QCOMPARE(shown.join("\n"), expected);
+    QCOMPARE(shownRows(view), expected);
     QCOMPARE(view->listPane()->totalControls().first()->value, total);
 
     // Anna goes with the Delete key and Yes; her city no longer names her.
@@ -425,6 +445,49 @@ void TestFormViews::resultViewOnTheRequestEngine()
     m_window = nullptr;
     QCOMPARE(shell("SELECT count(*) FROM t3 WHERE f0 = 42;"), QString("0"));
     QCOMPARE(shell("SELECT f8 FROM t4 WHERE f0 = 9;"), QString("-1"));
+}
+
+// The period typed into the editors, the focus still in the end's editor, and Apply clicked
+// (a button that takes no focus): the rows are those of the dates as typed, not of the dates
+// the editors showed before.
+void TestFormViews::periodIsReadAsTypedWhenApplied()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    m_project.close();
+    m_window = nullptr;
+    const QString expected = periodRows();
+    QVERIFY(!expected.isEmpty());
+    QVERIFY(m_project.reopen());
+    m_window = m_project.window;
+    m_window->resize(1000, 600);
+    m_window->show();
+    QApplication::setActiveWindow(m_window);
+    QVERIFY(QTest::qWaitForWindowActive(m_window));
+    m_window->openSdi(31, -1);
+    auto view = m_window->findChild<viewFormResult *>("viewForm_31");
+    QVERIFY(view && view->isVisible());
+    avFilterResult *filter = view->filterPane();
+    // The form shown first for a wider period.
+    filter->periodStartEdit()->setDate(QDate::fromJulianDay(2457000));
+    filter->periodEndEdit()->setDate(QDate::fromJulianDay(2457100));
+    filter->btnApplyClicked();
+    QVERIFY(shownRows(view) != expected);
+
+    const QString format = usefulFunctions::instance->dateFormat();
+    for (QDateEdit *edit : {filter->periodStartEdit(), filter->periodEndEdit()}) {
+        edit->setFocus(Qt::MouseFocusReason);
+        QTRY_VERIFY(edit->hasFocus());
+        const int day = edit == filter->periodStartEdit() ? 2457050 : 2457060;
+        QTest::keyClicks(edit, QDate::fromJulianDay(day).toString(format));
+    }
+    auto apply = filter->findChild<QToolButton *>("btn_Apply");
+    QVERIFY(apply);
+    QTest::mouseClick(apply, Qt::LeftButton);
+    QVERIFY(filter->periodEndEdit()->hasFocus());
+    QCOMPARE(filter->periodText(), QString("2457050:2457060"));
+    QCOMPARE(shownRows(view), expected);
+    m_project.close();
+    m_window = nullptr;
 }
 
 void TestFormViews::emptyObjectReloadsWithoutError()

@@ -29,7 +29,9 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -101,6 +103,7 @@ private slots:
     void cleanupTestCase();
     void init();
     void cleanup();
+    void emptyTablesShowTheirTitles();
     void newFormThroughTheConstructor();
     void storedFormShowsAndCancels();
     void unsavableForms_data();
@@ -270,6 +273,29 @@ void TestResultFormEditor::newFormThroughTheConstructor()
     QCOMPARE(fields.at(1).toObject(),
              QJsonObject({{"id", "2"}, {"t", "2"}, {"l", "1"}, {"f", "1"}, {"tot", "2"}}));
     QCOMPARE(fields.at(2).toObject().value("t").toString(), QString("8"));
+}
+
+// The tables of the result-form pane show their column titles whole before any row is in them.
+void TestResultFormEditor::emptyTablesShowTheirTitles()
+{
+    for (const char *name : {"tbl_FormResultFieldsRes", "tbl_FormResultFieldsCalc", "tbl_FormResultPostCalcs"}) {
+        auto table = m_designer->find<QTableWidget>(name);
+        QVERIFY2(table, name);
+        QCOMPARE(table->rowCount(), 0);
+        for (int column = 0; column < table->columnCount(); ++column) {
+            const QString title = table->horizontalHeaderItem(column)->text();
+            QVERIFY2(table->columnWidth(column) >= table->horizontalHeader()->sectionSizeHint(column),
+                     qPrintable(QString("%1: \"%2\" is %3 wide, needs %4").arg(name, title).arg(table->columnWidth(column))
+                                    .arg(table->horizontalHeader()->sectionSizeHint(column))));
+        }
+    }
+    const QString grabs = qEnvironmentVariable("VEXA_GRAB_DIR");
+    if (!grabs.isEmpty()) {
+        QVERIFY(selectForm5());
+        m_designer->find<QTabWidget>("tabWidget_FormResultData")->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        QVERIFY(m_designer->window->grab().save(QDir(grabs).filePath("resultFormPane.png")));
+    }
 }
 
 void TestResultFormEditor::storedFormShowsAndCancels()

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -70,6 +71,7 @@ private slots:
     void editingLoadsTheTemplateFirst();
     void formWithoutObjectOnlyCloses();
 
+    void documentsTitleFitsAtFirstSize();
     void documentsOfTheInstalledKinds_data();
     void documentsOfTheInstalledKinds();
     void documentChoiceIsTheFileName();
@@ -415,6 +417,25 @@ void TestTemplateDialogs::formWithoutObjectOnlyCloses()
     QPointer<modalDocuments> documents = new modalDocuments(m_window, nullptr, &orphan);
     QCOMPARE(documents->findChild<QListWidget *>("listDocuments")->count(), 0);
     documents->show();
+    documents->findChild<QPushButton *>("ctrl_Cancel")->click();
+    QTRY_VERIFY(documents.isNull());
+}
+
+// At its first size the Documents dialog is wide enough for a title bar to show its whole title
+// ("Documents - " and the form's name) in a bold title font, beside the window's buttons.
+void TestTemplateDialogs::documentsTitleFitsAtFirstSize()
+{
+    omForm form(7, "Sales by customer", m_object->id);
+    QPointer<modalDocuments> documents = new modalDocuments(m_window, nullptr, &form);
+    QCOMPARE(documents->windowTitle(), QString("Documents - Sales by customer"));
+    QFont titleFont = documents->font();
+    titleFont.setBold(true);
+    const int needed = QFontMetrics(titleFont).horizontalAdvance(documents->windowTitle()) + 150;
+    QVERIFY2(documents->width() >= needed, qPrintable(QString("%1 < %2").arg(documents->width()).arg(needed)));
+    documents->show();
+    const QString grabs = qEnvironmentVariable("VEXA_GRAB_DIR");
+    if (!grabs.isEmpty())
+        QVERIFY(documents->grab().save(QDir(grabs).filePath("documentsDialog.png")));
     documents->findChild<QPushButton *>("ctrl_Cancel")->click();
     QTRY_VERIFY(documents.isNull());
 }
