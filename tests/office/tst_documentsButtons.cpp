@@ -26,6 +26,8 @@
 #include "view/viewFormResult.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QImage>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -112,6 +114,7 @@ private slots:
     void pressDocuments();
     void readBack_data();
     void readBack();
+    void childListBarcodesInWriter();
     void templateGoneFromTheServer_data();
     void templateGoneFromTheServer();
     void cancelledLongDocument_data();
@@ -397,6 +400,32 @@ void TestDocumentsButtons::readBack()
 {
     const QString fault = m_documents.fault(QTest::currentDataTag());
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
+}
+
+// The barcodes of the link card's child list (one per order) are pictures in the Writer card,
+// as in the Word card, and read back.
+void TestDocumentsButtons::childListBarcodesInWriter()
+{
+    const QString row = QString("%1, local, Writer").arg(sources[LinkCard].label);
+    VEXA_REQUIRE_TOOL("python3");
+    VEXA_REQUIRE_TOOL("zbarimg");
+    const QString document = m_documents.path(row);
+    QVERIFY2(!document.isEmpty(), qPrintable(row + " was not made"));
+    QTemporaryDir pictures;
+    const ToolResult pulled = runTool("python3", {"-c", "import sys, zipfile\n"
+                                                        "z = zipfile.ZipFile(sys.argv[1])\n"
+                                                        "names = [x for x in z.namelist() if x.endswith('.png') and not x.startswith('Thumbnails/')]\n"
+                                                        "for i, n in enumerate(names):\n"
+                                                        "    open('%s/%d.png' % (sys.argv[2], i), 'wb').write(z.read(n))\n",
+                                                  document, pictures.path()});
+    QCOMPARE(pulled.exitCode, 0);
+    QStringList codes;
+    for (const QString &name : QDir(pictures.path()).entryList({"*.png"}, QDir::Files))
+        codes << barcodeRead(QImage(QDir(pictures.path()).filePath(name)), m_out.path(), false);
+    codes.sort();
+    // Pictures of one file are kept once in a document.
+    codes.removeDuplicates();
+    QCOMPARE(codes, (QStringList{"CODE-128:A-17", "CODE-128:A-18"}));
 }
 
 void TestDocumentsButtons::templateGoneFromTheServer_data()

@@ -17,6 +17,8 @@ public:
     // Moves the shown document into the folder, with the values it must hold in order; a
     // workbook's numbers as Calc shows them. False when it cannot be moved.
     bool keep(const QString &row, const QString &shown, bool sheet, const QStringList &values);
+    // Where the row's document is kept; empty when none was.
+    QString path(const QString &row) const { return m_made.value(row).path; }
     // The document's text; empty when none was kept for the row or it does not read.
     QString text(const QString &row);
     // Empty when the row's document reads, holds no "[" (no placeholder or region marker is

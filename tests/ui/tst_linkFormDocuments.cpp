@@ -337,9 +337,9 @@ void TestLinkFormDocuments::kindsKeepTheirWays_data()
     QTest::newRow("Writer: double apostrophes stay") << "c.ott" << "say ''hi''" << "say ''hi''";
     QTest::newRow("Word: double apostrophes become quotes") << "c.dotx" << "say ''hi''" << "say \"hi\"";
     QTest::newRow("Word: a Del that does not read removes itself") << "c.dotx" << "[Del(x)]ab [Del(0)]cd" << "ab cd";
-    QTest::newRow("Writer: list copies take their texts, no pictures")
+    QTest::newRow("Writer: list copies take their pictures")
         << "l.ott" << "[Clients...]\n[Name] [Code128(Name,40)]\n[...Clients]\nend"
-        << "Anna [Code128(Name,40)]\nBob [Code128(Name,40)]\nIvan [Code128(Name,40)]\n\nend";
+        << "Anna " + picture + "\nBob " + picture + "\nIvan " + picture + "\n\nend";
     QTest::newRow("Word: list copies take their pictures")
         << "l.dotx" << "[Clients...]\n[Name] [Code128(Name,40)]\n[...Clients]\nend" << "Anna " + picture + "\nBob " + picture + "\nIvan " + picture + "\nend";
 }

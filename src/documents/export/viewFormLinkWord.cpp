@@ -79,8 +79,6 @@ void viewFormLink::word_open(const QString &path)
             const bool writer = templateType == TT_Writer;
             wordFiller = std::make_unique<WordDocumentFiller>(m_mainWindow->wordVersion);
             wordFiller->setPicturesOnce(!writer);
-            // A Writer list copy takes the texts of its record, no pictures.
-            wordFiller->setListPictures(!writer);
             wordFiller->setRegionEnd(writer ? WordDocumentFiller::ParagraphStays
                                             : WordDocumentFiller::InlineKeepsParagraph);
             wordFiller->setUnreadDeletionsStay(writer);
