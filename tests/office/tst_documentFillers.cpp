@@ -346,10 +346,11 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
     QCOMPARE(desktop.opened.size(), 1);
     CalcAutomation shown;
     QVERIFY(shown.open(desktop.opened.first(), true, false));
-    // The general cell takes a number, the text cell keeps the text, the date cell a date; the
-    // formula follows its row and the text stays a text; the date in words stays words.
+    // The general cell takes a number unless reading it would lose the zeros it shows, the text
+    // cell keeps the text, the date cell a date; the formula follows its row and the text stays
+    // a text; the date in words stays words.
     QCOMPARE(shown.sheetFormulas(0, 0, 0, -1, -1),
-             (QList<QStringList>{{"12", "'0012", "=A1*2", "'007", "42019", "'January 15, 2015."},
+             (QList<QStringList>{{"'0012", "'0012", "=A1*2", "'007", "42019", "'January 15, 2015."},
                                  {"3.5", "'3.5", "=A2*2", "'007", "42036", "'February 1, 2015."}}));
     shown.closeDocument();
 }
@@ -414,11 +415,17 @@ void TestDocumentFillers::typedTextsKnownHere_data()
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("general: a whole number") << "General" << "." << "0012" << "0012";
+    QTest::newRow("general: a whole number") << "General" << "." << "12" << "12";
+    QTest::newRow("general: a leading zero stays shown") << "General" << "." << "0012" << "'0012";
+    QTest::newRow("general: a lone zero is a number") << "General" << "." << "0" << "0";
+    QTest::newRow("general: a fraction below one is a number") << "General" << "." << "0.25" << "0.25";
+    QTest::newRow("general: closing zeros stay shown") << "General" << "." << "66.00" << "'66.00";
+    QTest::newRow("general: a closing zero stays shown") << "General" << "." << "-38.40" << "'-38.40";
     QTest::newRow("general: a negative fraction") << "General" << "." << "-3.25" << "-3.25";
-    QTest::newRow("general: a comma fraction in English notation") << "General" << "," << "1234,50" << "1234.50";
+    QTest::newRow("general: a comma fraction in English notation") << "General" << "," << "1234,5" << "1234.5";
+    QTest::newRow("general: comma decimals stay shown") << "General" << "," << "1234,50" << "'1234,50";
     QTest::newRow("general: another separator is left to the office") << "General" << "." << "1234,50" << QString();
-    QTest::newRow("general: a negative zero is left to the office") << "General" << "." << "-0.0" << QString();
+    QTest::newRow("general: a negative zero stays shown") << "General" << "." << "-0.0" << "'-0.0";
     QTest::newRow("general: an exponent is left to the office") << "General" << "." << "1e5" << QString();
     QTest::newRow("general: a plus is left to the office") << "General" << "." << "+5" << QString();
     QTest::newRow("general: a trailing separator is left to the office") << "General" << "." << "5." << QString();

@@ -48,15 +48,15 @@ void TestLinkFormOffice::documents_data()
     QTest::addColumn<QString>("templateName");
     QTest::addColumn<QString>("golden");
     // Anna and Bob, by name; Ivan is filtered out. Both regions of each list are repeated; a
-    // region that begins with a paragraph break leaves the empty paragraph of its markers. Calc
-    // reads a number written into a cell as a number.
+    // region that begins with a paragraph break leaves the empty paragraph of its markers. A
+    // sheet shows the amounts with the decimals the program shows.
     QTest::newRow("Writer list") << 41 << "list.ott"
                                  << "Clients, total 1244.50, VAT 20\n"
                                     "Filter: 5 to 2000, born 01.01.2000 to 31.12.2000, name .\n"
                                     "Anna: 1234.50 (Minsk)\nBob: 10.00 (Vilnius)\n\n"
                                     "Short: ANNA BOB end";
     QTest::newRow("Calc list") << 41 << "list.ots"
-                               << "Clients;1244.5;20;\n5;2000;01.01.2000;31.12.2000\nAnna;1234.5;Minsk;\nBob;10;Vilnius;\n"
+                               << "Clients;1244.50;20;\n5;2000;01.01.2000;31.12.2000\nAnna;1234.50;Minsk;\nBob;10.00;Vilnius;\n"
                                   "Short;;;\nANNA;tilde;;\nBOB;tilde;;\nend;;;";
     // Anna's orders and projects, and her orders once more in a second region; Del(3) takes
     // "xyz", the condition on Open the four letters before it; the row of Del(1) goes; pictures
@@ -65,7 +65,7 @@ void TestLinkFormOffice::documents_data()
                                  << "Anna born 01.01.2000 in Minsk !\nOrders:\nA-17 150.00\nA-17 150.00\nA-18 99.90\n\n"
                                     "Projects: Bridge (lead); Tunnel (); \nAgain: A-17, A-17, A-18, \nPictures:    Keep [Unknown]";
     QTest::newRow("Calc card") << 40 << "card.ots"
-                               << "Anna;01.01.2000;Minsk\nA-17;150;\nA-17;150;\nA-18;99.9;\nBridge;lead;\nTunnel;;\n"
+                               << "Anna;01.01.2000;Minsk\nA-17;150.00;\nA-17;150.00;\nA-18;99.90;\nBridge;lead;\nTunnel;;\n"
                                   "A-17;;\nA-17;;\nA-18;;\n;;[Unknown]\nlast;;";
 }
 

@@ -264,13 +264,13 @@ void TestLinkFormWordExcel::documents_data()
     const QString wordCard = "Anna born 01.01.2000 in Minsk !\nOrders:\nA-17 150.00\nA-17 150.00\nA-18 99.90\n"
                              "Projects: Bridge (lead); Tunnel (); \nAgain: A-17, A-17, A-18, \n"
                              "Pictures: {picture} {picture} {picture} Keep [Unknown]\npictures 3";
-    const QString excelList = "sheet First\nA1=Clients\nB1=1244.5\nC1=20\nA2=5\nB2=2000\nC2=01.01.2000\nD2=31.12.2000\n"
-                              "A3=Anna\nB3=1234.5\nC3=Minsk\nA4=Bob\nB4=10\nC4=Vilnius\nA5=Short\nA6=ANNA\nB6=tilde\n"
+    const QString excelList = "sheet First\nA1=Clients\nB1=1244.50\nC1=20\nA2=5\nB2=2000\nC2=01.01.2000\nD2=31.12.2000\n"
+                              "A3=Anna\nB3=1234.50\nC3=Minsk\nA4=Bob\nB4=10.00\nC4=Vilnius\nA5=Short\nA6=ANNA\nB6=tilde\n"
                               "A7=BOB\nB7=tilde\nA8=end\npictures 0";
     // The orders once more, in a second region; the row of Del(1) goes; the status picture and
     // the code stand in A10 and B10.
-    const QString excelCard = "sheet First\nA1=Anna\nB1=01.01.2000\nC1=Minsk\nA2=A-17\nB2=150\nA3=A-17\nB3=150\n"
-                              "A4=A-18\nB4=99.9\nA5=Bridge\nB5=lead\nA6=Tunnel\nA7=A-17\nA8=A-17\nA9=A-18\nC10=[Unknown]\n"
+    const QString excelCard = "sheet First\nA1=Anna\nB1=01.01.2000\nC1=Minsk\nA2=A-17\nB2=150.00\nA3=A-17\nB3=150.00\n"
+                              "A4=A-18\nB4=99.90\nA5=Bridge\nB5=lead\nA6=Tunnel\nA7=A-17\nA8=A-17\nA9=A-18\nC10=[Unknown]\n"
                               "A11=last\npictures 2";
     QTest::newRow("Word list, .dotx") << 41 << "list.dotx" << 16 << wordList;
     QTest::newRow("Word list, .dot in Word 16") << 41 << "list.dot" << 16 << wordList;

@@ -5,9 +5,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
-
-#include <algorithm>
 
 DocumentReadBack::DocumentReadBack(const QString &folder)
     : m_folder(folder)
@@ -19,10 +16,7 @@ bool DocumentReadBack::keep(const QString &row, const QString &shown, bool sheet
     const QString kept = QDir(m_folder).filePath(QString("document%1.%2").arg(m_made.size()).arg(QFileInfo(shown).suffix()));
     if (!QFile::rename(shown, kept))
         return false;
-    QStringList expected = values;
-    if (sheet)
-        std::transform(expected.begin(), expected.end(), expected.begin(), asCalcShows);
-    m_made.insert(row, {kept, sheet, expected});
+    m_made.insert(row, {kept, sheet, values});
     m_read = false;
     return true;
 }
@@ -81,17 +75,4 @@ QString DocumentReadBack::fault(const QString &row)
         at = found + value.size();
     }
     return QString();
-}
-
-QString DocumentReadBack::asCalcShows(const QString &value)
-{
-    static const QRegularExpression decimal("^-?\\d+\\.\\d+$");
-    if (!decimal.match(value).hasMatch())
-        return value;
-    QString shown = value;
-    while (shown.endsWith('0'))
-        shown.chop(1);
-    if (shown.endsWith('.'))
-        shown.chop(1);
-    return shown;
 }

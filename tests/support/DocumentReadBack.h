@@ -14,8 +14,8 @@ public:
     // The documents are kept in the folder, which the reading uses too.
     explicit DocumentReadBack(const QString &folder);
 
-    // Moves the shown document into the folder, with the values it must hold in order; a
-    // workbook's numbers as Calc shows them. False when it cannot be moved.
+    // Moves the shown document into the folder, with the values it must hold in order, as the
+    // program shows them (a workbook's too). False when it cannot be moved.
     bool keep(const QString &row, const QString &shown, bool sheet, const QStringList &values);
     // Where the row's document is kept; empty when none was.
     QString path(const QString &row) const { return m_made.value(row).path; }
@@ -24,9 +24,6 @@ public:
     // Empty when the row's document reads, holds no "[" (no placeholder or region marker is
     // left) and holds the values in order; else what is wrong, with the text.
     QString fault(const QString &row);
-
-    // A value as Calc shows it once written into a cell: a number, so 150.00 shows as 150.
-    static QString asCalcShows(const QString &value);
 
 private:
     struct Made

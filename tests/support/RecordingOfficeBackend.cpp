@@ -375,9 +375,17 @@ public:
         }
         return block;
     }
+    // A formula written with the office's text mark ("'" first) is the text behind it.
     bool setSheetFormulas(int sheet, int top, int left, const QList<QStringList> &rows) override
     {
-        return setSheetBlock(sheet, top, left, rows);
+        QList<QStringList> texts = rows;
+        for (QStringList &row : texts) {
+            for (QString &cell : row) {
+                if (cell.startsWith(QLatin1Char('\'')))
+                    cell.remove(0, 1);
+            }
+        }
+        return setSheetBlock(sheet, top, left, texts);
     }
     // Every cell keeps the standard format.
     QList<QStringList> numberFormats(int sheet, int top, int left, int bottom, int right) override

@@ -415,6 +415,8 @@ QString ExcelDocumentFiller::typedText(const QString &text, const QString &forma
     }
     if (format != QLatin1String("General") || decimal.size() != 1)
         return QString();
+    if (showsMoreThanItsNumber(text, decimal))
+        return QLatin1Char('\'') + text;
     // A plain number: digits, perhaps a minus before them and the decimal separator between
     // them; no other sign, no groups, no exponent, no negative zero.
     const int sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
@@ -436,6 +438,26 @@ QString ExcelDocumentFiller::typedText(const QString &text, const QString &forma
     if (separator >= 0)
         number[separator] = QLatin1Char('.');
     return number;
+}
+
+bool ExcelDocumentFiller::showsMoreThanItsNumber(const QString &text, const QString &decimal)
+{
+    if (decimal.size() != 1)
+        return false;
+    const int sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    const int separator = text.indexOf(decimal.at(0), sign);
+    const QString whole = text.mid(sign, separator < 0 ? -1 : separator - sign);
+    const QString decimals = separator < 0 ? QString() : text.mid(separator + 1);
+    const auto digits = [](const QString &part) {
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        }
+        return !part.isEmpty();
+    };
+    if (!digits(whole) || (separator >= 0 && !digits(decimals)))
+        return false;
+    return (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) || decimals.endsWith(QLatin1Char('0'));
 }
 
 OfficeDocumentFiller::Filling ExcelDocumentFiller::fillRegion(Region *region, int rows, const RowResolver &resolve,
@@ -603,11 +625,40 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
     return true;
 }
 
+void ExcelDocumentFiller::enterWholeCellsAsText(OfficeObject *sheet, const QHash<QString, QString> &texts)
+{
+    // A cell that is a date in words alone, or a number whose reading would change what it
+    // shows ("0042", "66.00"), is written as a text first; the replacing would enter it as
+    // typed, and the office reads such words as a date and such a number without its zeros.
+    QHash<QString, QString> asText;
+    const QString decimal = m_app->property("DecimalSeparator").toString();
+    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
+        if (isDateInWords(it.key()) || showsMoreThanItsNumber(it.value(), decimal))
+            asText.insert(it.key(), it.value());
+    }
+    if (asText.isEmpty())
+        return;
+    const OfficeObjectScope used(sheet->querySubObject("UsedRange"));
+    const QVariantList rows = used ? used->property("Formula").toList() : QVariantList();
+    for (int row = 0; row < rows.size(); ++row) {
+        const QStringList line = rows.at(row).toStringList();
+        for (int column = 0; column < line.size(); ++column) {
+            const auto value = asText.constFind(line.at(column));
+            if (value == asText.constEnd())
+                continue;
+            if (const OfficeObjectScope cell{sheet->querySubObject("Cells(int,int)", row + 1, column + 1)})
+                cell->setProperty("Formula", QVariantList{QVariant(QVariantList{
+                    value.value().isEmpty() ? QString() : QLatin1Char('\'') + value.value()})});
+        }
+    }
+}
+
 void ExcelDocumentFiller::replaceEverywhere(const QHash<QString, QString> &texts)
 {
     if (texts.isEmpty())
         return;
     eachSheet([&](int, OfficeObject *one) {
+        enterWholeCellsAsText(one, texts);
         if (OfficeObject *cells = one->querySubObject("Cells()")) {
             for (auto it = texts.constBegin(); it != texts.constEnd() && goOn(); ++it)
                 replaceIn(cells, it.key(), it.value());
@@ -670,28 +721,7 @@ bool ExcelDocumentFiller::fillSheet(OfficeObject *sheet, const QHash<QString, QS
     OfficeObject *cells = sheet->querySubObject("Cells()");
     if (!cells)
         return false;
-    // A cell that is a date in words alone is written as a text first; the replacing would
-    // enter it as typed, and the office reads such words as a date.
-    QHash<QString, QString> asText;
-    for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
-        if (isDateInWords(it.key()))
-            asText.insert(it.key(), it.value());
-    }
-    if (!asText.isEmpty()) {
-        const OfficeObjectScope used(sheet->querySubObject("UsedRange"));
-        const QVariantList rows = used ? used->property("Formula").toList() : QVariantList();
-        for (int row = 0; row < rows.size(); ++row) {
-            const QStringList line = rows.at(row).toStringList();
-            for (int column = 0; column < line.size(); ++column) {
-                const auto value = asText.constFind(line.at(column));
-                if (value == asText.constEnd())
-                    continue;
-                if (const OfficeObjectScope cell{sheet->querySubObject("Cells(int,int)", row + 1, column + 1)})
-                    cell->setProperty("Formula", QVariantList{QVariant(QVariantList{
-                        value.value().isEmpty() ? QString() : QLatin1Char('\'') + value.value()})});
-            }
-        }
-    }
+    enterWholeCellsAsText(sheet, texts);
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
         if (!goOn())
             return false;

@@ -43,9 +43,15 @@ public:
     void setQuitOrder(QuitOrder order) { m_quitOrder = order; }
     // A filled text as typing it into a cell of that number format enters it, where that is
     // known here: any text in a text cell ("@"), a plain number of the decimal separator in a
-    // "General" cell; in the form the cells' formulas are written in. Null otherwise: the office
-    // enters it.
+    // "General" cell; in the form the cells' formulas are written in. A plain number whose
+    // reading would change what it shows (a leading zero, zeros closing its decimals: "0042",
+    // "66.00") goes into a "General" cell as the text shown. Null otherwise: the office enters
+    // it.
     static QString typedText(const QString &text, const QString &format, const QString &decimal);
+    // Whether the text is a plain number (digits, perhaps a minus before them and the decimal
+    // separator between them) that a cell would show otherwise once it read it as a number: a
+    // whole part of more than one digit beginning with 0, or decimals ending in 0.
+    static bool showsMoreThanItsNumber(const QString &text, const QString &decimal);
     // Whether the placeholder gives a date with its month in words ("[Date(...)]", also with a
     // language): a cell that is such a placeholder alone becomes a text, not the date the
     // office would read in those words.
@@ -129,6 +135,9 @@ private:
     static QList<QStringList> sheetRows(OfficeObject *sheet);
     static QStringList sheetCellTexts(OfficeObject *sheet);
     void replaceIn(OfficeObject *target, const QString &placeholder, const QString &value);
+    // The cells of the worksheet that are one placeholder alone whose value the replacing would
+    // enter otherwise than it shows (a date in words, showsMoreThanItsNumber) get it as a text.
+    void enterWholeCellsAsText(OfficeObject *sheet, const QHash<QString, QString> &texts);
     // A worksheet's texts replaced and its pictures placed, `step` before each; false when
     // Excel gives no cells or pictures of it.
     bool fillSheet(OfficeObject *sheet, const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
