@@ -81,7 +81,12 @@ QString Str::msgObjectsAndForms()
 
 QString Str::styleInvalid()
 {
-    return QStringLiteral("QWidget { background: rgb(255, 170, 170);}");
+    return styleInvalidOf(QStringLiteral("QWidget"));
+}
+
+QString Str::styleInvalidOf(const QString &type)
+{
+    return type + QStringLiteral(" { background: rgb(255, 170, 170);}");
 }
 
 QString Str::styleChanged()

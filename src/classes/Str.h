@@ -27,6 +27,9 @@ public:
 
     // The style of a control whose value is refused.
     static QString styleInvalid();
+    // The same for widgets of one type only (a class name), so that a popup or a child of
+    // another type keeps its own colours.
+    static QString styleInvalidOf(const QString &type);
     // The style of a control whose value asks for attention (changed by a dependency, or a file
     // that would be replaced).
     static QString styleChanged();

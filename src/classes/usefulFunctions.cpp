@@ -398,7 +398,12 @@ QString usefulFunctions::normalizeDate(const QString &typed) const
                                   : day <= month ? m_dayFirstPatterns
                                                  : m_monthFirstPatterns;
 
-    for (const QString &pattern : patterns) {
+    // A date written year first with four digits (2026-03-01, the ISO form) is read so whatever
+    // the configured order: no day or month has four digits.
+    QStringList tried = patterns;
+    if (&patterns != &m_yearFirstPatterns)
+        tried << QStringLiteral("yyyy%1MM%1dd") << QStringLiteral("yyyy%1M%1d");
+    for (const QString &pattern : qAsConst(tried)) {
         for (const QString &separator : m_dateSeparators) {
             QDate date = QDate::fromString(typed, fill(pattern, separator));
             if (!date.isValid())

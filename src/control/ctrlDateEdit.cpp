@@ -30,13 +30,21 @@ void ctrlDateEdit::keyPressEvent(QKeyEvent *event)
     const bool typed = !text.isEmpty() && text.at(0).isPrint()
                        && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     if (typed && !isReadOnly()) {
-        // A new date starts with the first character; a refused text is mended where it stands.
-        if (!m_typing && !m_refused)
+        // A new date starts with the first character; a text being typed or refused is edited
+        // as in a line edit: what is typed replaces its selected part.
+        if (!m_typing && !m_refused) {
             m_typed.clear();
+            lineEdit()->setText(m_typed);
+        }
         m_typing = true;
-        m_typed += text;
-        showTyped();
+        replaceSelection(text);
         event->accept();
+        return;
+    }
+    if ((m_typing || m_refused) && !isReadOnly() && selectsText(event)) {
+        // Selecting part of the text goes on with the typing.
+        m_typing = true;
+        lineEdit()->event(event);
         return;
     }
     if (m_refused && !m_typing) {
@@ -64,8 +72,9 @@ void ctrlDateEdit::keyPressEvent(QKeyEvent *event)
     if (m_typing) {
         switch (event->key()) {
         case Qt::Key_Backspace:
-            m_typed.chop(1);
-            showTyped();
+            if (!lineEdit()->hasSelectedText() && lineEdit()->cursorPosition() > 0)
+                lineEdit()->setSelection(lineEdit()->cursorPosition() - 1, 1);
+            replaceSelection(QString());
             event->accept();
             return;
         case Qt::Key_Escape:
@@ -109,10 +118,29 @@ void ctrlDateEdit::mousePressEvent(QMouseEvent *event)
     QDateEdit::mousePressEvent(event);
 }
 
-void ctrlDateEdit::showTyped()
+bool ctrlDateEdit::selectsText(const QKeyEvent *event)
 {
-    lineEdit()->setText(m_typed);
-    lineEdit()->setCursorPosition(m_typed.size());
+    for (QKeySequence::StandardKey key :
+         {QKeySequence::SelectAll, QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine,
+          QKeySequence::SelectStartOfBlock, QKeySequence::SelectEndOfBlock, QKeySequence::SelectPreviousChar,
+          QKeySequence::SelectNextChar, QKeySequence::SelectPreviousWord, QKeySequence::SelectNextWord}) {
+        if (event->matches(key))
+            return true;
+    }
+    return false;
+}
+
+void ctrlDateEdit::replaceSelection(const QString &text)
+{
+    // The line edit shows the text being typed: its selection, or its cursor, is where the
+    // typing goes.
+    QLineEdit *line = lineEdit();
+    const int start = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
+    const int length = line->hasSelectedText() ? line->selectedText().size() : 0;
+    const int at = qBound(0, start, m_typed.size());
+    m_typed.replace(at, length, text);
+    line->setText(m_typed);
+    line->setCursorPosition(at + text.size());
 }
 
 bool ctrlDateEdit::finishTyping()
@@ -149,14 +177,17 @@ void ctrlDateEdit::setRefused(bool refused)
     if (m_refused == refused)
         return;
     m_refused = refused;
-    setStyleSheet(refused ? Str::styleInvalid() : QString());
+    // The mark is the editor's own: its calendar keeps its colours.
+    setStyleSheet(refused ? Str::styleInvalidOf(QStringLiteral("ctrlDateEdit")) : QString());
 }
 
 void ctrlDateEdit::dateWasChosen()
 {
-    // A date set from outside (the calendar, the program) ends a refusal and shows.
+    // A date set from outside (the calendar, the program) ends a refusal and shows. The editor
+    // shows it itself: a text set in its line edit would be read again by sections, the day of
+    // the refused text among them.
     if (m_finishing || m_typing || !m_refused)
         return;
     setRefused(false);
-    lineEdit()->setText(textFromDateTime(dateTime()));
+    setDate(date());
 }

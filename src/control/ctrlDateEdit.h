@@ -5,7 +5,8 @@
 // The calendar date editor: a date picked from the calendar, stepped by section, or typed. A date
 // is typed as a whole, the way the program reads typed dates (in the user's date format, also
 // with other separators or a short year): the first typed character starts it, and it is read
-// when the typing ends (Enter, leaving the editor). A text that is no date is refused where it
+// when the typing ends (Enter, leaving the editor). While it is typed, the text is edited as in a
+// line edit: Ctrl+A or Shift+Home select, and what is typed replaces the selection. A text that is no date is refused where it
 // stands: it stays, marked, and the date stays what it was until the text is mended or another
 // date is chosen.
 class ctrlDateEdit : public QDateEdit
@@ -31,7 +32,11 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    void showTyped();
+    // Whether the key selects part of the text, as in a line edit.
+    static bool selectsText(const QKeyEvent *event);
+    // Puts a typed text in place of the selected part of the text being typed (the cursor's
+    // place when nothing is selected).
+    void replaceSelection(const QString &text);
     void setRefused(bool refused);
     void dateWasChosen();
 

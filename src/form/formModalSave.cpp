@@ -13,7 +13,9 @@
 #include "OM/formLinkField/omFormLinkStringField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
+#include "classes/Str.h"
 #include "classes/Translator.h"
+#include "classes/usefulFunctions.h"
 #include "control/Ui_formModal.h"
 #include "control/ctrlDateEdit.h"
 #include "control/ctrlFile.h"
@@ -87,17 +89,29 @@ bool formModal::checkInputPatterns()
 
 bool formModal::checkTypedDates()
 {
-    // A calendar editor whose typed text is no date still holds its earlier date: the record is
-    // not saved with it.
-    for (ctrlDateEdit *editor : findChildren<ctrlDateEdit *>()) {
-        if (editor->finishTyping())
-            continue;
+    const auto refuse = [this](QWidget *editor) {
         for (int page = 0; page < ui->tabWidget->count(); ++page) {
             if (ui->tabWidget->widget(page)->isAncestorOf(editor))
                 ui->tabWidget->setCurrentIndex(page);
         }
         editor->setFocus(Qt::OtherFocusReason);
         return false;
+    };
+    // A calendar editor whose typed text is no date still holds its earlier date: the record is
+    // not saved with it.
+    for (ctrlDateEdit *editor : findChildren<ctrlDateEdit *>()) {
+        if (!editor->finishTyping())
+            return refuse(editor);
+    }
+    // A date typed as text that cannot be read would be saved as no date: the record waits for
+    // a date, or for an empty text.
+    for (QLineEdit *line : findChildren<QLineEdit *>()) {
+        if (line->isReadOnly() || !line->objectName().startsWith(QLatin1String("date_")) || line->text().isEmpty())
+            continue;
+        if (usefulFunctions::instance && usefulFunctions::instance->normalizeDate(line->text()) == QLatin1String("?")) {
+            line->setStyleSheet(Str::styleInvalid());
+            return refuse(line);
+        }
     }
     return true;
 }

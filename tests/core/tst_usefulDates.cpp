@@ -115,6 +115,11 @@ void TestUsefulDates::normalizeDate_data()
     QTest::newRow("year first, no day is the first") << "yyyy-MM-dd" << "2020.3" << "2020-03-01";
     QTest::newRow("year first, two-digit year") << "yyyy-MM-dd" << "07/3/5" << "2007-03-05";
     QTest::newRow("written in the configured format") << "dd/MM/yyyy" << "1-2-2003" << "01/02/2003";
+    QTest::newRow("the ISO form, day first") << "dd.MM.yyyy" << "2026-03-01" << "01.03.2026";
+    QTest::newRow("the ISO form, month first") << "MM/dd/yyyy" << "2026-03-01" << "03/01/2026";
+    QTest::newRow("year first with four digits, one-digit parts") << "dd.MM.yyyy" << "2026.3.1" << "01.03.2026";
+    QTest::newRow("the ISO form of no such day") << "dd.MM.yyyy" << "2026-02-31" << "?";
+    QTest::newRow("a two-digit year first is a day") << "dd.MM.yyyy" << "26-03-01" << "26.03.2001";
 }
 
 void TestUsefulDates::normalizeDate()

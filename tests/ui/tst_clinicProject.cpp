@@ -16,9 +16,13 @@
 #include "structure/StructureOwner.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QDate>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -46,6 +50,9 @@ private slots:
     void deletingARecordClearsTheLinksToIt();
     void aPeriodIsStoredAsTheDialogShowsIt();
     void importedRecordsGetTheirCalculations();
+    void typingReplacesTheSelectedPartOfADate_data();
+    void typingReplacesTheSelectedPartOfADate();
+    void aDateTypedAsTextIsSavedOrRefused();
 
 private:
     // The clinic with its records, open in the main window.
@@ -99,8 +106,11 @@ QString clinic()
 // VEXA_GRAB_DIR keeps a picture of a window for a look.
 void keepPicture(QWidget *window, const QString &name)
 {
-    if (!qEnvironmentVariableIsEmpty("VEXA_GRAB_DIR"))
-        window->grab().save(QDir(qEnvironmentVariable("VEXA_GRAB_DIR")).filePath(name + ".png"));
+    if (qEnvironmentVariableIsEmpty("VEXA_GRAB_DIR"))
+        return;
+    // As it is painted next: with the layouts a change asked for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    window->grab().save(QDir(qEnvironmentVariable("VEXA_GRAB_DIR")).filePath(name + ".png"));
 }
 
 // The first child whose object name begins so.
@@ -348,6 +358,107 @@ void TestClinicProject::importedRecordsGetTheirCalculations()
     closeClinic();
     QCOMPARE(shell("SELECT f1, f11, f7 FROM t2 ORDER BY f0;"),
              QString("Rex|19.19|365 days\nMax|120.64|9 days\nBella|20.22|28 days\nCharlie|9.0|"));
+}
+
+void TestClinicProject::typingReplacesTheSelectedPartOfADate_data()
+{
+    QTest::addColumn<QKeySequence>("selection");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("Ctrl+A over a text that is no date") << QKeySequence(QKeySequence::SelectAll) << "14122026"
+                                                         << "13.12.2026" << QDate(2026, 12, 13);
+    QTest::newRow("Shift+Home over a text that is no date") << QKeySequence(Qt::SHIFT | Qt::Key_Home) << "14122026"
+                                                            << "13.12.2026" << QDate(2026, 12, 13);
+    QTest::newRow("Ctrl+A over a date, then a short date") << QKeySequence(QKeySequence::SelectAll) << ""
+                                                            << "1.2.2027" << QDate(2027, 2, 1);
+}
+
+// Ctrl+A or Shift+Home in the calendar date editor, then typing: the typed text takes the
+// place of what is selected, as in any line edit, and the record keeps that date.
+void TestClinicProject::typingReplacesTheSelectedPartOfADate()
+{
+    QFETCH(QKeySequence, selection);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QDate, date);
+    VEXA_REQUIRE_TOOL("sqlite3");
+    formSdi *pets = openRecords(2);
+    QVERIFY(pets);
+    clickRow(pets, 1);
+    runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Edit")->click(); },
+                    [&](formModal *dialog) {
+                        auto nextDue = dialog->findChild<QDateEdit *>("date_4");
+                        QVERIFY(nextDue);
+                        auto line = nextDue->findChild<QLineEdit *>();
+                        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+                        QTest::keyClicks(nextDue, first);
+                        QTest::keySequence(nextDue, selection);
+                        QTest::keyClicks(nextDue, second);
+                        QCOMPARE(nextDue->text(), second);
+                        QTest::keyClick(nextDue, Qt::Key_Tab);
+                        QCOMPARE(nextDue->date(), date);
+                        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+                    });
+    QCOMPARE(m_answerer->unexpected(), 0);
+    closeClinic();
+    QCOMPARE(shell("SELECT f5 FROM t2 WHERE f0 = 2;"), QString::number(date.toJulianDay()));
+}
+
+// A date field shown as text refuses to save a text that is no date, as the calendar editor
+// does, and reads the ISO form. A refused calendar date is marked, its calendar is not.
+void TestClinicProject::aDateTypedAsTextIsSavedOrRefused()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    formSdi *pets = openRecords(2);
+    QVERIFY(pets);
+    clickRow(pets, 1);
+    runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Edit")->click(); },
+                    [&](formModal *dialog) {
+                        auto born = dialog->findChild<QLineEdit *>("date_3");
+                        QVERIFY(born);
+                        auto save = dialog->findChild<QPushButton *>("ctrl_Save");
+                        for (const QString &typed : QStringList{"31.02.2026", "2026-02-30"}) {
+                            born->selectAll();
+                            QTest::keyClicks(born, typed);
+                            save->click();
+                            QVERIFY(dialog->isVisible());
+                            QVERIFY(born->styleSheet().contains("255, 170, 170"));
+                            QVERIFY(born->hasFocus());
+                        }
+
+                        auto nextDue = dialog->findChild<QDateEdit *>("date_4");
+                        QTest::mouseClick(nextDue->findChild<QLineEdit *>(), Qt::LeftButton);
+                        QTest::keyClicks(nextDue, "31.02.2026");
+                        QTest::keyClick(nextDue, Qt::Key_Tab);
+                        QVERIFY(nextDue->styleSheet().contains("255, 170, 170"));
+                        QCalendarWidget *calendar = nextDue->calendarWidget();
+                        calendar->resize(calendar->sizeHint());
+                        const QImage picture = calendar->grab().toImage();
+                        keepPicture(calendar, "calendarOfARefusedDate");
+                        int pink = 0;
+                        for (int y = 0; y < picture.height(); ++y) {
+                            for (int x = 0; x < picture.width(); ++x)
+                                pink += picture.pixelColor(x, y) == QColor(255, 170, 170);
+                        }
+                        QCOMPARE(pink, 0);
+                        const QImage editor = nextDue->grab().toImage();
+                        QCOMPARE(editor.pixelColor(4, editor.height() / 2), QColor(255, 170, 170));
+                        emit calendar->clicked(QDate(2026, 6, 2));
+                        QCOMPARE(nextDue->date(), QDate(2026, 6, 2));
+                        QCOMPARE(nextDue->text(), QString("02.06.2026"));
+
+                        born->selectAll();
+                        QTest::keyClicks(born, "2026-03-01");
+                        QVERIFY(born->styleSheet().isEmpty());
+                        QCOMPARE(named<QLabel>(dialog, "hintDate_")->text(), QString("01.03.2026"));
+                        keepPicture(dialog, "dateTypedInTheIsoForm");
+                        save->click();
+                    });
+    QCOMPARE(m_answerer->unexpected(), 0);
+    closeClinic();
+    QCOMPARE(shell("SELECT f4, f5 FROM t2 WHERE f0 = 2;"),
+             QString("%1|%2").arg(day(2026, 3, 1)).arg(day(2026, 6, 2)));
 }
 
 VEXA_TEST_MAIN(TestClinicProject)
