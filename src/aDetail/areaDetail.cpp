@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTime>
 #include <QVBoxLayout>
@@ -48,6 +49,8 @@ using namespace Enums;
 namespace {
 
 const char *const tabNumberProperty = "tabNumber";
+// The narrowest list of attached files.
+constexpr int MinimumFileListWidth = 100;
 
 bool isTextString(const omField *field)
 {
@@ -464,7 +467,7 @@ void areaDetail::addFieldControl(QBoxLayout *box, omField *field, int tabIndex)
         list->setWordWrap(true);
         list->setSelectionRectVisible(false);
         list->setIconSize(QSize(94, 94));
-        list->setMinimumWidth(100);
+        list->setMinimumWidth(MinimumFileListWidth);
         list->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Expanding);
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(list, &QWidget::customContextMenuRequested, this, &areaDetail::fileContextMenu);
@@ -731,12 +734,26 @@ void areaDetail::setFileValues()
                                                    QStringLiteral(":/img/img/load.png"), &toFetch))
             list->insertItem(row, item);
     }
+    for (QListWidget *list : qAsConst(m_fileLists))
+        fitFileNames(list);
     if (!m_files->fetched())
         return;
     if (toFetch.isEmpty())
         refreshThumbnails();
     else
         emit DownloadFiles(toFetch, true);
+}
+
+void areaDetail::fitFileNames(QListWidget *list)
+{
+    // The widest name is shown whole, up to a long one; the list never grows past the pane.
+    const QFontMetrics metrics(list->font());
+    int widest = list->iconSize().width();
+    for (int row = 0; row < list->count(); ++row)
+        widest = qMax(widest, metrics.horizontalAdvance(list->item(row)->text()));
+    const int frame = 2 * list->frameWidth() + 2 * list->spacing() + 16
+                      + list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    list->setMinimumWidth(qBound(MinimumFileListWidth, widest + frame, metrics.averageCharWidth() * 40));
 }
 
 void areaDetail::refreshThumbnails()

@@ -144,6 +144,8 @@ private:
     QWidget *valueLine(const QString &prefix, int position);
     void setButtonsEnabled(bool enabled);
     void setFileValues();
+    // A list of attached files as wide as its widest name needs.
+    static void fitFileNames(QListWidget *list);
     void clearFileLists();
     bool findFileRow(int position, QListWidget **list, int *row) const;
     bool tabShown(int number) const;

@@ -36,12 +36,17 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace Enums;
 
 namespace {
 
 // A column grows with its texts up to the width of this many average characters.
 constexpr int WidestColumnCharacters = 60;
+// A column a long value cut is narrowed down to this many characters at most, so that the
+// columns after it stay in sight.
+constexpr int NarrowestCutColumnCharacters = 12;
 
 // The width estimate of the texts of every cell of a filled table.
 columnWidthEstimate estimateOfCells(const QTableWidget *table)
@@ -540,15 +545,16 @@ QHash<QString, QString> areaList::resourcePictures(MainWindow *mainWindow)
     return byName;
 }
 
-void areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
-                                        const QMap<int, QString> &pictures)
+QList<int> areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
+                                              const QMap<int, QString> &pictures)
 {
-    sizeColumnsToWidestTexts(table, widths, pictures, estimateOfCells(table));
+    return sizeColumnsToWidestTexts(table, widths, pictures, estimateOfCells(table));
 }
 
-void areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
-                                        const QMap<int, QString> &pictures, const columnWidthEstimate &estimate)
+QList<int> areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
+                                              const QMap<int, QString> &pictures, const columnWidthEstimate &estimate)
 {
+    QList<int> cut;
     auto probe = table->findChild<QTableWidget *>(QStringLiteral("widthProbe"), Qt::FindDirectChildrenOnly);
     if (!probe) {
         probe = new QTableWidget(0, 1, table);
@@ -573,9 +579,39 @@ void areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, qui
         probe->resizeColumnToContents(0);
         // A long value is cut in its cell instead of pushing the other columns out of sight.
         const int widest = qMax(header->sectionSizeHint(column), widestColumn);
-        const int width = qMin(qMax(probe->columnWidth(0), header->sectionSizeHint(column)), widest);
+        const int wanted = qMax(probe->columnWidth(0), header->sectionSizeHint(column));
+        const int width = qMin(wanted, widest);
         table->setColumnWidth(column, qBound(header->minimumSectionSize(), width, header->maximumSectionSize()));
+        if (table->columnWidth(column) < wanted)
+            cut.append(column);
         probe->setRowCount(0);
+    }
+    return cut;
+}
+
+void areaList::keepColumnsInSight(QTableWidget *table, QList<int> cut)
+{
+    // Only a list in a window on show knows the room it has (it is hidden while it is filled).
+    if (!table->window()->isVisible())
+        return;
+    int total = 0;
+    for (int column = 0; column < table->columnCount(); ++column) {
+        if (!table->isColumnHidden(column))
+            total += table->columnWidth(column);
+    }
+    const int room = table->viewport()->width();
+    const int narrowest = QFontMetrics(table->font()).averageCharWidth() * NarrowestCutColumnCharacters;
+    std::sort(cut.begin(), cut.end(),
+              [table](int a, int b) { return table->columnWidth(a) > table->columnWidth(b); });
+    for (int column : qAsConst(cut)) {
+        if (total <= room)
+            break;
+        const int width = table->columnWidth(column);
+        const int narrower = qMax(qMax(table->horizontalHeader()->sectionSizeHint(column), narrowest), width - (total - room));
+        if (narrower >= width)
+            continue;
+        table->setColumnWidth(column, narrower);
+        total -= width - narrower;
     }
 }
 
@@ -587,7 +623,7 @@ void areaList::fitColumns(QTableWidget *table, const QMap<int, quint16> &widths,
 void areaList::fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures,
                           const columnWidthEstimate &estimate)
 {
-    sizeColumnsToWidestTexts(table, widths, pictures, estimate);
+    const QList<int> cut = sizeColumnsToWidestTexts(table, widths, pictures, estimate);
     for (auto it = widths.constBegin(); it != widths.constEnd(); ++it)
         table->setColumnWidth(it.key(), it.value());
     for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
@@ -598,4 +634,5 @@ void areaList::fitColumns(QTableWidget *table, const QMap<int, quint16> &widths,
                 header->setText(header->text().left(1));
         }
     }
+    keepColumnsInSight(table, cut);
 }

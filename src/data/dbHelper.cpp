@@ -604,6 +604,27 @@ int RowCount(QSqlDatabase *base, const QString &table)
     return query.value(0).toInt();
 }
 
+int RowsWithValue(QSqlDatabase *base, const QString &table, int fieldId, int kind)
+{
+    if (!IsTableName(table) || ColumnSqlType(kind).isEmpty()) {
+        refused("RowsWithValue", table, QString());
+        return -1;
+    }
+    const QString column = QLatin1Char('f') + QString::number(fieldId);
+    QString holds = column + QLatin1String(" IS NOT NULL AND ") + column + QLatin1String(" <> ''");
+    if (kind == Enums::FFT_Object)
+        holds += QLatin1String(" AND ") + column + QLatin1String(" > 0");
+    else if (!ColumnSqlType(kind).startsWith(QLatin1String("TEXT")))
+        holds += QLatin1String(" AND ") + column + QLatin1String(" <> 0");
+    QSqlQuery query(*base);
+    if (!query.exec(QLatin1String("SELECT COUNT(*) FROM ") + table + QLatin1String(" WHERE ") + holds)
+        || !query.next()) {
+        qWarning().noquote() << "RowsWithValue:" << ErrorText(query.lastError());
+        return -1;
+    }
+    return query.value(0).toInt();
+}
+
 QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fieldId)
 {
     QHash<int, QString> values;

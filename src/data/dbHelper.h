@@ -106,6 +106,9 @@ QList<int> ObjectTableIds(QSqlDatabase *base);
 
 // "SELECT COUNT(*) FROM <table>"; 0 when it fails.
 int RowCount(QSqlDatabase *base, const QString &table);
+// The number of records of the table whose column of the field holds a value: a text that is
+// not empty, a number or a date other than 0, a link to a record; -1 when it cannot be read.
+int RowsWithValue(QSqlDatabase *base, const QString &table, int fieldId, int kind);
 // Record id to the value text of f<fid>, for every record of the table.
 QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fieldId);
 

@@ -193,6 +193,9 @@ private:
     void setCompleterValues(int fieldId, const QStringList &values);
     void takeFocusLater(QWidget *widget, bool selectAll);
     int dateWidth() const;
+    // A number or value editor as wide as the editors of its kind, or as its text needs in the
+    // editor's own font.
+    void fitToText(QWidget *editor, const QString &text) const;
 
     // --- values
     QString readNumber(const QWidget *frame, int decimals) const;

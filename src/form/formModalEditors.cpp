@@ -54,6 +54,14 @@ int formModal::dateWidth() const
     return QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("09.09.2009----")) + 61;
 }
 
+void formModal::fitToText(QWidget *editor, const QString &text) const
+{
+    // The frame and the text margins of a line edit.
+    const int room = 12;
+    editor->ensurePolished();
+    editor->setFixedWidth(qMax(dateWidth(), editor->fontMetrics().horizontalAdvance(text) + room));
+}
+
 void formModal::takeFocusLater(QWidget *widget, bool selectAll)
 {
     const QPointer<QWidget> guard(widget);
@@ -287,8 +295,10 @@ QWidget *formModal::createNumberControl(int ctrlNo, int decimals, double value, 
     spin->setReadOnly(readOnly);
     spin->setObjectName(QStringLiteral("dspin_%1").arg(ctrlNo));
     spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-    spin->setFixedWidth(dateWidth());
+    fitToText(spin, spin->text());
     connect(spin, &QDoubleSpinBox::textChanged, this, &formModal::ctrlValueChanged);
+    // A long number is shown whole.
+    connect(spin, &QDoubleSpinBox::textChanged, this, [this, spin](const QString &text) { fitToText(spin, text); });
     if (focusPending && !readOnly)
         takeFocusLater(spin, true);
     layout->addWidget(spin, 0);

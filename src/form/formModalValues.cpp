@@ -342,6 +342,8 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
             } else {
                 line->setText(QLocale::system().toString(number, 'f', decimalsOf(shown)));
                 line->setStyleSheet(QString());
+                // A long number is shown whole.
+                fitToText(line, line->text());
             }
         }
         const auto calc = static_cast<const omCalcField *>(shown);

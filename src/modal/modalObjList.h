@@ -16,6 +16,7 @@ class QListWidgetItem;
 class QMenu;
 class StructureOwner;
 class Ui_modalObjList;
+class omField;
 class panelProgress;
 class propField;
 
@@ -85,6 +86,9 @@ private:
     void addSortEntries(const omField *field);
     // A new field of the selected toolbox kind at row (-1 at the end).
     void addField(int row);
+    // Whether a field to delete may take the values the stored records hold in it with it: none
+    // do, or the user says so.
+    bool valuesMayGo(const omField *field);
     // The dialog's values into the working object after every check passed; SaveObject.
     bool checkAndSaveObject();
     bool checkCalcFields();

@@ -17,6 +17,7 @@
 #include <QDebug>
 #include <QDropEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 
 using namespace Enums;
 
@@ -139,6 +140,8 @@ void modalObjList::deleteField()
         messageBox(trc(QStringLiteral("Error")), refusal, 0, this);
         return;
     }
+    if (!valuesMayGo(field))
+        return;
 
     // The pane lets go of the field before it is freed.
     m_pane->showEmpty();
@@ -163,6 +166,27 @@ void modalObjList::deleteField()
     m_pane->refillNumberDepends();
     delete field;
     selectedFieldChanged();
+}
+
+bool modalObjList::valuesMayGo(const omField *field)
+{
+    // The values stored in the field go with it when the object is saved: the user says so
+    // first, knowing how many there are.
+    const int holding = m_edit ? m_structure->recordsWithValue(m_object.id, field->id) : 0;
+    if (holding == 0)
+        return true;
+    const QString name = field->fullName().toHtmlEscaped();
+    const QString text =
+        holding < 0 ? trc(QStringLiteral("The values of the field <b>%1</b> in the records are lost when the object "
+                                         "is saved. Delete the field?"))
+                          .arg(name)
+                    : trc(QStringLiteral("The field <b>%1</b> holds a value in %2 of the records. The values are lost "
+                                         "when the object is saved. Delete the field?"))
+                          .arg(name)
+                          .arg(holding);
+    return questionBox(trc(QStringLiteral("Field deletion")), text, trc(QStringLiteral("Yes")), trc(QStringLiteral("No")),
+                       false, this)
+           == QMessageBox::Yes;
 }
 
 QObject *modalObjList::dropSource(const QDropEvent *event) const

@@ -801,6 +801,17 @@ bool StructureOwner::storeEditedObject(const omObject &object)
     return storeChanges({new omObject(object)}, {});
 }
 
+int StructureOwner::recordsWithValue(int objectId, int fieldId) const
+{
+    const omObject *object = getObject(objectId);
+    const omField *field = object ? object->fieldById(fieldId) : nullptr;
+    const QString table = DB::TableName(object);
+    if (!field || table.isEmpty() || !omField::hasColumn(field->kind) || DB::ColumnSqlType(field->kind).isEmpty())
+        return 0;
+    QSqlDatabase *base = m_host->getDB(false);
+    return base ? DB::RowsWithValue(base, table, fieldId, field->kind) : -1;
+}
+
 bool StructureOwner::removeObject(int id)
 {
     omObject *object = getObject(id);

@@ -134,6 +134,10 @@ public:
     bool storeEditedObject(const omObject &object);
     // Removes an object; its table is dropped after the structure saved.
     bool removeObject(int id);
+    // How many stored records of an object hold a value in one of its stored fields, which
+    // storing the object without that field would erase; 0 for a field the stored object does
+    // not have or that keeps no column, -1 when the base cannot tell.
+    int recordsWithValue(int objectId, int fieldId) const;
     bool storeNewForm(const omForm &form);
     bool storeEditedForm(const omForm &form);
     bool removeForm(int id);

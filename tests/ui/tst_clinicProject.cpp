@@ -7,24 +7,29 @@
 #include "testMain.h"
 
 #include "OM/omXml.h"
+#include "aDetail/areaDetail.h"
 #include "aList/areaList.h"
 #include "classes/usefulFunctions.h"
 #include "form/formModal.h"
 #include "form/formSdi.h"
 #include "mainWindow/MainWindow.h"
 #include "modal/modalImportCsv.h"
+#include "modal/modalObjList.h"
 #include "structure/StructureOwner.h"
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
@@ -46,6 +51,7 @@ private slots:
     void cleanupTestCase();
     void init();
     void cleanup();
+    void deletingAFieldWithValuesAsksFirst();
     void recordsOfAnObjectWithAReminderAreListed();
     void deletingARecordClearsTheLinksToIt();
     void aPeriodIsStoredAsTheDialogShowsIt();
@@ -53,6 +59,7 @@ private slots:
     void typingReplacesTheSelectedPartOfADate_data();
     void typingReplacesTheSelectedPartOfADate();
     void aDateTypedAsTextIsSavedOrRefused();
+    void longTextsAreShownWhole();
 
 private:
     // The clinic with its records, open in the main window.
@@ -61,8 +68,13 @@ private:
     formSdi *openRecords(int objectId);
     // An action of the list pane's menus by its text.
     static QAction *listAction(formSdi *window, const QString &text);
-    // Runs the record dialog that the trigger opens: the action gets it while it is shown, once
-    // the answerer is free to answer the boxes it brings up.
+    // Runs the modal window the trigger opens: the action gets it while it is shown, once the
+    // answerer is free to answer the boxes it brings up.
+    template <class Dialog>
+    void runModal(const std::function<void()> &trigger, const std::function<void(Dialog *)> &action);
+    // Runs the object editor of the object that Constructor - Edit opens, as the action does.
+    void runObjectEditor(int objectId, const std::function<void(modalObjList *)> &action);
+    // Runs the record dialog that the trigger opens, as the action does.
     void runRecordDialog(const std::function<void()> &trigger, const std::function<void(formModal *)> &action);
     // Selects a row of the list as a click does.
     static void clickRow(formSdi *window, int row);
@@ -169,7 +181,7 @@ void TestClinicProject::openClinic()
     const QList<QHash<QString, QVariant>> pets{
         {{"f1", "Rex"}, {"f2", 1}, {"f3", "rex.png"}, {"f4", day(2020, 5, 1)}, {"f5", day(2026, 6, 1)},
          {"f6", day(2025, 6, 1)}, {"f7", ""}, {"f9", 19.19}, {"f10", 1}, {"f11", "19.19"}},
-        {{"f1", "Max"}, {"f2", 2}, {"f3", ""}, {"f4", day(2021, 1, 2)}, {"f5", day(2026, 1, 10)},
+        {{"f1", "Max"}, {"f2", 2}, {"f3", "vacc_record.txt"}, {"f4", day(2021, 1, 2)}, {"f5", day(2026, 1, 10)},
          {"f6", day(2026, 1, 1)}, {"f7", ""}, {"f9", 40.212}, {"f10", 3}, {"f11", "120.64"}}};
     for (const auto &pet : pets) {
         QVERIFY(fixture.insertRow("t2", pet) > 0);
@@ -203,15 +215,15 @@ QAction *TestClinicProject::listAction(formSdi *window, const QString &text)
     return nullptr;
 }
 
-void TestClinicProject::runRecordDialog(const std::function<void()> &trigger,
-                                        const std::function<void(formModal *)> &action)
+template <class Dialog>
+void TestClinicProject::runModal(const std::function<void()> &trigger, const std::function<void(Dialog *)> &action)
 {
     bool ran = false;
     m_answerer->answerWith([&](QWidget *widget) {
-        auto dialog = qobject_cast<formModal *>(widget);
+        auto dialog = qobject_cast<Dialog *>(widget);
         if (!dialog) {
             widget->close();
-            QFAIL(qPrintable("no record dialog but " + widget->objectName()));
+            QFAIL(qPrintable("another window came: " + widget->objectName()));
         }
         QTimer::singleShot(0, dialog, [&, dialog] {
             ran = true;
@@ -223,6 +235,21 @@ void TestClinicProject::runRecordDialog(const std::function<void()> &trigger,
     });
     trigger();
     QVERIFY(ran);
+}
+
+void TestClinicProject::runObjectEditor(int objectId, const std::function<void(modalObjList *)> &action)
+{
+    MainWindow *window = m_designer->window;
+    window->openStruct();
+    QVERIFY(DesignerWindow::select(m_designer->find<QListWidget>("listObjForm"),
+                                   window->getObject(objectId)->fullName()));
+    runModal<modalObjList>([this] { m_designer->find<QToolButton>("btn_Edit")->click(); }, action);
+}
+
+void TestClinicProject::runRecordDialog(const std::function<void()> &trigger,
+                                        const std::function<void(formModal *)> &action)
+{
+    runModal<formModal>(trigger, action);
 }
 
 void TestClinicProject::clickRow(formSdi *window, int row)
@@ -261,6 +288,51 @@ void TestClinicProject::closeClinic()
 QString TestClinicProject::shell(const QString &sql) const
 {
     return m_designer->fixture().shell(sql).output.trimmed();
+}
+
+// Deleting a field whose values records hold asks first, naming the field and how many: No
+// keeps the field and the values, Yes lets them go when the object is saved. A field no record
+// fills goes without a question.
+void TestClinicProject::deletingAFieldWithValuesAsksFirst()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    runObjectEditor(1, [&](modalObjList *editor) {
+        auto fields = editor->findChild<QListWidget *>("listFields");
+        const auto deleteField = [&](const QString &name) {
+            QVERIFY(DesignerWindow::select(fields, name));
+            QTest::keyClick(fields, Qt::Key_Delete);
+        };
+        m_answerer->clickButton("No");
+        deleteField("Address");
+        QCOMPARE(m_answerer->seenTexts().last(),
+                 QString("The field <b>Address</b> holds a value in 3 of the records. The values are lost when the "
+                         "object is saved. Delete the field?"));
+        QCOMPARE(fields->findItems("Address", Qt::MatchExactly).size(), 1);
+        const int asked = m_answerer->seenTexts().size();
+        deleteField("Phone");
+        QCOMPARE(m_answerer->seenTexts().size(), asked);
+        QCOMPARE(fields->findItems("Phone", Qt::MatchExactly).size(), 0);
+        keepPicture(editor, "objectEditorOfOwners");
+        editor->findChild<QPushButton *>("ctrl_Save")->click();
+    });
+    QCOMPARE(m_answerer->unexpected(), 0);
+    closeClinic();
+    QCOMPARE(shell("SELECT group_concat(f2, ';') FROM t1;"), QString("Ann street 1;Boris street 1;Clara street 1"));
+    QCOMPARE(shell("SELECT COUNT(*) FROM pragma_table_info('t1') WHERE name = 'f3';"), QString("0"));
+
+    QVERIFY(m_designer->reopen());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_designer->window->isProgressShown(), 5000);
+    runObjectEditor(1, [&](modalObjList *editor) {
+        auto fields = editor->findChild<QListWidget *>("listFields");
+        QVERIFY(DesignerWindow::select(fields, "Address"));
+        m_answerer->clickButton("Yes");
+        QTest::keyClick(fields, Qt::Key_Delete);
+        QCOMPARE(fields->findItems("Address", Qt::MatchExactly).size(), 0);
+        editor->findChild<QPushButton *>("ctrl_Save")->click();
+    });
+    closeClinic();
+    QCOMPARE(shell("SELECT COUNT(*) FROM pragma_table_info('t1') WHERE name = 'f2';"), QString("0"));
+    QCOMPARE(m_answerer->unexpected(), 0);
 }
 
 // A reminder keeps no column: the list and the detail of its object are read without it.
@@ -459,6 +531,95 @@ void TestClinicProject::aDateTypedAsTextIsSavedOrRefused()
     closeClinic();
     QCOMPARE(shell("SELECT f4, f5 FROM t2 WHERE f0 = 2;"),
              QString("%1|%2").arg(day(2026, 3, 1)).arg(day(2026, 6, 2)));
+}
+
+// Nothing is cut or pushed away: the sort box of a new object grows with its fields' names, a
+// long address leaves the list's later columns in sight.
+void TestClinicProject::longTextsAreShownWhole()
+{
+    MainWindow *window = m_designer->window;
+    window->openStruct();
+    runModal<modalObjList>([this] { m_designer->find<QToolButton>("btn_Object")->click(); }, [&](modalObjList *editor) {
+        // The editor as it first shows: laid out with its boxes empty.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        editor->findChild<QLineEdit *>("editName")->setText("Vets");
+        auto toolbox = editor->findChild<QListWidget *>("listToolbox");
+        QListWidgetItem *string = toolbox->findItems("String", Qt::MatchExactly).value(0);
+        QVERIFY(string);
+        toolbox->setCurrentItem(string);
+        emit toolbox->itemDoubleClicked(string);
+        auto name = editor->findChild<QLineEdit *>("editStringName");
+        name->selectAll();
+        QTest::keyClicks(name, "Full name");
+        auto sort = editor->findChild<QComboBox *>("boxSortField1");
+        sort->setCurrentIndex(1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QComboBox probe;
+        probe.setFont(sort->font());
+        probe.setIconSize(sort->iconSize());
+        probe.addItem(sort->itemIcon(1), "Full name");
+        probe.setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        QCOMPARE(sort->itemText(1), QString("Full name"));
+        QVERIFY2(sort->width() >= probe.sizeHint().width(),
+                 qPrintable(QString("%1 < %2").arg(sort->width()).arg(probe.sizeHint().width())));
+        keepPicture(editor, "objectEditorOfANewObject");
+        editor->reject();
+    });
+    QCOMPARE(m_answerer->unexpected(), 0);
+
+    formSdi *owners = openRecords(1);
+    QVERIFY(owners);
+    clickRow(owners, 2);
+    const QString address = QString("Long lane ").repeated(500) + "7";
+    runRecordDialog([&] { owners->findChild<QPushButton *>("btn_Edit")->click(); },
+                    [&](formModal *dialog) {
+                        auto line = dialog->findChild<QLineEdit *>("edit_1");
+                        line->setText(address.chopped(1));
+                        QTest::keyClicks(line, address.right(1));
+                        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+                    });
+    QTableWidget *table = owners->list()->table();
+    QTRY_COMPARE_WITH_TIMEOUT(table->item(2, 1)->text(), address, 5000);
+    keepPicture(window, "ownersWithALongAddress");
+    QVERIFY2(table->columnViewportPosition(2) + table->columnWidth(2) <= table->viewport()->width(),
+             qPrintable(QString("Phone ends at %1 of %2")
+                            .arg(table->columnViewportPosition(2) + table->columnWidth(2))
+                            .arg(table->viewport()->width())));
+
+    // An attached file's name in the detail pane.
+    formSdi *pets = openRecords(2);
+    QVERIFY(pets);
+    clickRow(pets, 1);
+    auto files = named<QListWidget>(pets->detail(), "ctrlFile_");
+    QVERIFY(files);
+    QTRY_COMPARE_WITH_TIMEOUT(files->count(), 1, 5000);
+    QCOMPARE(files->item(0)->text(), QString("vacc_record.txt"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    keepPicture(pets, "detailWithAnAttachedFile");
+    const QRect item = files->visualItemRect(files->item(0));
+    QVERIFY2(item.width() >= files->fontMetrics().horizontalAdvance("vacc_record.txt")
+                 && item.right() < files->viewport()->width(),
+             qPrintable(QString("%1 to %2 of %3").arg(item.left()).arg(item.right()).arg(files->viewport()->width())));
+
+    // A Total of fifteen digits, in a larger font of the program's style than the desktop's.
+    clickRow(pets, 0);
+    runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Edit")->click(); },
+                    [&](formModal *dialog) {
+                        dialog->setStyleSheet("QWidget { font: 12pt; }");
+                        auto price = named<QDoubleSpinBox>(dialog, "dspin_8");
+                        QVERIFY(price);
+                        price->setValue(148148146814814);
+                        auto total = named<QLineEdit>(dialog, "lineCalcNum_");
+                        QCOMPARE(total->text(), QLocale::system().toString(148148146814814.0, 'f', 2));
+                        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                        keepPicture(dialog, "fifteenDigitsInTheDialog");
+                        for (QWidget *number : QList<QWidget *>{price, total}) {
+                            const QString text = number == price ? price->text() : total->text();
+                            QVERIFY2(number->fontMetrics().horizontalAdvance(text) + 8 <= number->width(),
+                                     qPrintable(QString("%1 in %2").arg(text).arg(number->width())));
+                        }
+                        dialog->reject();
+                    });
 }
 
 VEXA_TEST_MAIN(TestClinicProject)
