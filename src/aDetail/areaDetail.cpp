@@ -10,15 +10,18 @@
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "classes/Translator.h"
-#include "control/ctrlFile.h"
 #include "classes/fileOpener.h"
 #include "classes/makeWritable.h"
 #include "classes/usefulFunctions.h"
+#include "control/ctrlFile.h"
 #include "control/ctrlObjGoto.h"
 #include "control/scrollPlainTextEdit.h"
 #include "data/requestText.h"
 #include "documents/templateCache.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "modal/modalDocuments.h"
 #include "modal/modalOpenWith.h"
 #include "office/OfficeBackend.h"
@@ -79,14 +82,14 @@ Qt::Alignment calculationAlignment(const omField *field)
 
 } // namespace
 
-areaDetail::areaDetail(MainWindow *mainWindow, omObject *object)
-    : areaDetail(mainWindow, object, Shape())
+areaDetail::areaDetail(const WindowHost &host, omObject *object)
+    : areaDetail(host, object, Shape())
 {
 }
 
-areaDetail::areaDetail(MainWindow *mainWindow, omObject *object, const Shape &shape)
-    : QWidget(mainWindow)
-    , m_mainWindow(mainWindow)
+areaDetail::areaDetail(const WindowHost &host, omObject *object, const Shape &shape)
+    : QWidget(host.window)
+    , m_host(host)
     , m_object(object)
     , m_objectId(object ? object->id : -1)
     , m_shape(shape)
@@ -109,7 +112,7 @@ areaDetail::areaDetail(MainWindow *mainWindow, omObject *object, const Shape &sh
     }
     buildTabs();
 
-    m_files = new attachedFiles(m_mainWindow, this, true);
+    m_files = new attachedFiles(m_host, this, true);
     connect(m_files, &attachedFiles::DownloadFiles, this, &areaDetail::DownloadFiles);
     connect(m_files, &attachedFiles::FileChanged, this, &areaDetail::FileChanged);
     for (int i = 0; i < 8; ++i) {
@@ -212,7 +215,7 @@ void areaDetail::buildForm()
 
 void areaDetail::buildTabs()
 {
-    const bool direct = m_mainWindow->isFileAccessDirect();
+    const bool direct = m_host.project->isFileAccessDirect();
     bool objectHoldsFiles = false;
     for (int index = 7; index >= 0; --index) {
         Tab &tab = m_tab[index];
@@ -254,7 +257,7 @@ void areaDetail::buildTabs()
                 ++row;
                 continue;
             }
-            const omField *target = field->kind == FFT_LinkToField ? m_mainWindow->resolveLinkedField(m_object, field)
+            const omField *target = field->kind == FFT_LinkToField ? m_host.structure->resolveLinkedField(m_object, field)
                                                                    : field;
             holdsText = holdsText || isTextString(target);
             if (field->kind == FFT_File && direct) {
@@ -286,7 +289,7 @@ void areaDetail::buildTabs()
         objectHoldsFiles = objectHoldsFiles || holdsFiles;
     }
     if (objectHoldsFiles) {
-        QDir project = m_mainWindow->projectSubDir(m_mainWindow->projectName, true);
+        QDir project = m_host.project->projectSubDir(m_host.project->projectName, true);
         project.mkpath(QStringLiteral("_files"));
         project.mkpath(QStringLiteral("_cache/_thumbs"));
     }
@@ -298,7 +301,7 @@ void areaDetail::buildTabs()
 
 int areaDetail::textWidth(const QString &text) const
 {
-    const QFont font(m_mainWindow->settings.fontFamily, int(m_mainWindow->settings.fontSize));
+    const QFont font(m_host.project->settings.fontFamily, int(m_host.project->settings.fontSize));
     return QFontMetrics(font).horizontalAdvance(text);
 }
 
@@ -345,8 +348,8 @@ QWidget *areaDetail::makeControl(omField *field, int position)
         }
         if (subtype == SS_Email || subtype == SS_WebLink || subtype == SS_FolderLink || subtype == SS_Map
             || subtype == SS_FileLink) {
-            auto go = new ctrlObjGoto(this, position, &m_mainWindow->settings.mapServices,
-                                      &m_mainWindow->settings.mapHosts);
+            auto go = new ctrlObjGoto(this, position, &m_host.project->settings.mapServices,
+                                      &m_host.project->settings.mapHosts);
             go->setObjectName(QStringLiteral("goto_%1").arg(position));
             go->setKind(subtype);
             go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -374,7 +377,7 @@ QWidget *areaDetail::makeControl(omField *field, int position)
     case FFT_Object: {
         if (!m_shape.everyLinkGoes && !m_shape.gotoTargets.contains(field->id))
             return valueLine(QStringLiteral("line_"), position);
-        auto go = new ctrlObjGoto(this, position, &m_mainWindow->settings.mapServices, &m_mainWindow->settings.mapHosts);
+        auto go = new ctrlObjGoto(this, position, &m_host.project->settings.mapServices, &m_host.project->settings.mapHosts);
         go->setObjectName(QStringLiteral("goto_%1").arg(position));
         go->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         const int linked = m_shape.everyLinkGoes ? static_cast<omObjField *>(field)->linkedObjectId
@@ -392,7 +395,7 @@ QWidget *areaDetail::makeControl(omField *field, int position)
     case FFT_Period:
         return valueLine(QStringLiteral("period_"), position);
     case FFT_LinkToField: {
-        const omField *target = m_mainWindow->resolveLinkedField(m_object, field);
+        const omField *target = m_host.structure->resolveLinkedField(m_object, field);
         if (!target)
             return nullptr;
         if (target->kind == FFT_Number)
@@ -424,7 +427,7 @@ void areaDetail::addFieldControl(QBoxLayout *box, omField *field, int tabIndex)
 {
     const int position = columns.size();
     fieldIds.insert(position, field->id);
-    const QString descriptor = m_mainWindow->fieldColumnPath(m_object, field, QString());
+    const QString descriptor = m_host.structure->fieldColumnPath(m_object, field, QString());
     if (!descriptor.isEmpty())
         columns.insert(position, descriptor);
     if (field->kind == FFT_Object && (m_shape.everyLinkGoes || m_shape.gotoTargets.contains(field->id))) {
@@ -441,7 +444,7 @@ void areaDetail::addFieldControl(QBoxLayout *box, omField *field, int tabIndex)
         }
         return;
     }
-    if (!m_mainWindow->isFileAccessDirect()) {
+    if (!m_host.project->isFileAccessDirect()) {
         // The file cannot be fetched over this connection: its name shows, and a note says why.
         QWidget *line = valueLine(QStringLiteral("line_"), position);
         line->setToolTip(ctrlFile::noTransferNote());
@@ -525,7 +528,7 @@ void areaDetail::clearFileLists()
 
 void areaDetail::FillData(const QString &answer)
 {
-    if (m_mainWindow->isLocal())
+    if (m_host.project->isLocal())
         updateDocumentsButton();
     clearFileLists();
     fileValues.clear();
@@ -572,7 +575,7 @@ void areaDetail::findControlSetValue(int position, const QString &value)
     if (name.startsWith(QLatin1String("frameNumber_"))) {
         auto line = control->findChild<QLineEdit *>();
         if (line && field) {
-            line->setText(m_mainWindow->formatFieldValue(value, m_object, field, false, false));
+            line->setText(m_host.structure->formatFieldValue(value, m_object, field, false, false));
             line->setCursorPosition(0);
         }
     } else if (name.startsWith(QLatin1String("date_"))) {
@@ -602,7 +605,7 @@ void areaDetail::findControlSetValue(int position, const QString &value)
                || name.startsWith(QLatin1String("composite_"))) {
         auto line = static_cast<QLineEdit *>(control);
         // An object link without a go-to button shows its record's key as the key's field does.
-        line->setText(field && field->kind == FFT_Object ? m_mainWindow->formatFieldValue(value, m_object, field, false, false)
+        line->setText(field && field->kind == FFT_Object ? m_host.structure->formatFieldValue(value, m_object, field, false, false)
                                                          : value);
         line->setCursorPosition(0);
     } else if (name.startsWith(QLatin1String("goto_"))) {
@@ -610,12 +613,12 @@ void areaDetail::findControlSetValue(int position, const QString &value)
         QString text = value;
         if (field && field->kind == FFT_Object && static_cast<const omObjField *>(field)->linkedObjectId == 0) {
             const int id = value.toInt();
-            if (const omObject *named = m_mainWindow->getObject(id))
+            if (const omObject *named = m_host.structure->getObject(id))
                 text = named->fullName();
-            else if (const omForm *form = m_mainWindow->getForm(id))
+            else if (const omForm *form = m_host.structure->getForm(id))
                 text = form->fullName();
         } else if (field) {
-            text = m_mainWindow->formatFieldValue(value, m_object, field, false, false);
+            text = m_host.structure->formatFieldValue(value, m_object, field, false, false);
         }
         line->setText(text);
         line->setCursorPosition(0);
@@ -625,7 +628,7 @@ void areaDetail::findControlSetValue(int position, const QString &value)
         text->setPlainText(value);
     } else if (name.startsWith(QLatin1String("flink_"))) {
         auto line = static_cast<QLineEdit *>(control);
-        line->setText(field ? m_mainWindow->formatFieldValue(value, m_object, field, true, false) : value);
+        line->setText(field ? m_host.structure->formatFieldValue(value, m_object, field, true, false) : value);
         line->setCursorPosition(0);
     } else {
         qDebug() << "areaDetail::findControlSetValue NOT FOUND" << "\"" + name + "\"";
@@ -655,10 +658,10 @@ void areaDetail::btnCopyClicked()
 
 void areaDetail::updateDocumentsButton()
 {
-    const QString project = m_mainWindow->projectFolder(m_mainWindow->projectName);
+    const QString project = m_host.project->projectFolder(m_host.project->projectName);
     const templateCache cache(project, templateFolderName());
     m_documents->setVisible(documentsAllowed()
-                            && cache.offersDocuments(m_mainWindow->officeSuites(), m_shape.form != nullptr));
+                            && cache.offersDocuments(m_host.office->officeSuites(), m_shape.form != nullptr));
 }
 
 QString areaDetail::templateFolderName() const
@@ -687,7 +690,7 @@ void areaDetail::btnDocumentsClicked()
 {
     const QString folder = documentsFolder();
     const QString chosen =
-        modalDocuments::chooseTemplate(m_mainWindow, m_object, m_shape.form, templates.usableIn(folder), folder);
+        modalDocuments::chooseTemplate(m_host, m_object, m_shape.form, templates.usableIn(folder), folder);
     if (!chosen.isEmpty())
         emit ExportToOffice(chosen, folder);
 }
@@ -697,9 +700,9 @@ void areaDetail::ProcessTemplatesList(const QByteArray &answer)
     if (!documentsAllowed())
         return;
     const templateCache::ListResult result = templateCache::syncFromAnswer(
-        m_mainWindow->projectFolder(m_mainWindow->projectName), templateFolderName(),
+        m_host.project->projectFolder(m_host.project->projectName), templateFolderName(),
         m_shape.form ? m_shape.form->id : m_objectId,
-        Req::payloadText(answer), !m_mainWindow->isLocal(), m_mainWindow->officeSuites());
+        Req::payloadText(answer), !m_host.project->isLocal(), m_host.office->officeSuites());
     if (!result.applied)
         return;
     templates = result;

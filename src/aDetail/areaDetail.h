@@ -2,6 +2,7 @@
 
 #include "classes/Enums.h"
 #include "documents/templateCache.h"
+#include "host/WindowHost.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class MainWindow;
 class QBoxLayout;
 class QFileSystemWatcher;
 class attachedFiles;
@@ -55,8 +55,8 @@ public:
         omForm *form = nullptr;
     };
 
-    areaDetail(MainWindow *mainWindow, omObject *object);
-    areaDetail(MainWindow *mainWindow, omObject *object, const Shape &shape);
+    areaDetail(const WindowHost &host, omObject *object);
+    areaDetail(const WindowHost &host, omObject *object, const Shape &shape);
     ~areaDetail() override;
 
     // The values of the detail answer, one per column then one per link column.
@@ -121,7 +121,7 @@ public slots:
     void openFileWith();
 
 protected:
-    MainWindow *mainWindow() const { return m_mainWindow; }
+    const WindowHost &host() const { return m_host; }
     // The template sub-folder of the record shown; empty: the template folder itself.
     virtual QString documentsFolder() const;
     omObject *object() const { return m_object; }
@@ -153,7 +153,7 @@ private:
     QString templateFolderName() const;
     int textWidth(const QString &text) const;
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omObject *m_object;
     int m_objectId;
     int m_recordId = -1;

@@ -5,7 +5,9 @@
 #include "classes/makeWritable.h"
 #include "classes/usefulFunctions.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/modalOpenWith.h"
 
 #include <QDebug>
@@ -16,9 +18,9 @@
 #include <QListWidget>
 #include <QMenu>
 
-attachedFiles::attachedFiles(MainWindow *mainWindow, QWidget *owner, bool anyFileBase)
+attachedFiles::attachedFiles(const WindowHost &host, QWidget *owner, bool anyFileBase)
     : QObject(owner)
-    , m_mainWindow(mainWindow)
+    , m_host(host)
     , m_anyFileBase(anyFileBase)
     , m_watcher(new QFileSystemWatcher(this))
     , m_menu(new QMenu(owner))
@@ -39,17 +41,17 @@ attachedFiles::attachedFiles(MainWindow *mainWindow, QWidget *owner, bool anyFil
 
 bool attachedFiles::localBase() const
 {
-    return m_mainWindow->isLocalBase(m_anyFileBase);
+    return m_host.project->isLocalBase(m_anyFileBase);
 }
 
 QString attachedFiles::filesFolder() const
 {
-    return m_mainWindow->projectSubDir(m_mainWindow->projectName, true).filePath(QStringLiteral("_files"));
+    return m_host.project->projectSubDir(m_host.project->projectName, true).filePath(QStringLiteral("_files"));
 }
 
 QString attachedFiles::thumbsFolder() const
 {
-    QDir project = m_mainWindow->projectSubDir(m_mainWindow->projectName, true);
+    QDir project = m_host.project->projectSubDir(m_host.project->projectName, true);
     project.mkpath(QStringLiteral("_cache/_thumbs"));
     return project.filePath(QStringLiteral("_cache/_thumbs"));
 }
@@ -63,12 +65,12 @@ bool attachedFiles::isPicture(const QString &name)
 
 bool attachedFiles::filesLocal() const
 {
-    return m_mainWindow->storage.type == 1 && localBase();
+    return m_host.project->storage.type == 1 && localBase();
 }
 
 bool attachedFiles::fetched() const
 {
-    return (m_mainWindow->storage.type == 1 && !localBase()) || m_mainWindow->storage.type == 2;
+    return (m_host.project->storage.type == 1 && !localBase()) || m_host.project->storage.type == 2;
 }
 
 QIcon attachedFiles::thumbnailIcon(const QString &name) const
@@ -148,7 +150,7 @@ void attachedFiles::open(const QString &name)
     m_openNormally = true;
     const QString path = QDir(filesFolder()).filePath(name);
     if (QFileInfo::exists(path)) {
-        if (m_mainWindow->storage.type == 1 && m_mainWindow->isLocalBase(true)) {
+        if (m_host.project->storage.type == 1 && m_host.project->isLocalBase(true)) {
             openOrTell(path);
             return;
         }
@@ -169,7 +171,7 @@ void attachedFiles::openOrTell(const QString &path)
 {
     // Without a program for its kind the user learns where the file is, and may open its folder.
     if (!fileOpener::open(path))
-        m_mainWindow->showUnshownFile(path);
+        m_host.messages->showUnshownFile(path);
 }
 
 void attachedFiles::openWith(const QString &name)

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "host/WindowHost.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
-class MainWindow;
 class QFileSystemWatcher;
 class QIcon;
 class QListWidget;
@@ -27,7 +28,7 @@ class attachedFiles : public QObject
 public:
     // anyFileBase: the files count as local in a shared project hosted elsewhere too (the card),
     // or only where this program serves the base (the child lists).
-    attachedFiles(MainWindow *mainWindow, QWidget *owner, bool anyFileBase);
+    attachedFiles(const WindowHost &host, QWidget *owner, bool anyFileBase);
 
     QFileSystemWatcher *watcher() const { return m_watcher; }
     QMenu *menu() const { return m_menu; }
@@ -78,7 +79,7 @@ private:
     void watchedFileChanged(const QString &path);
     bool localBase() const;
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     bool m_anyFileBase;
     QFileSystemWatcher *m_watcher;
     QMenu *m_menu;

@@ -7,10 +7,14 @@
 #include "OM/form/omFormBalExtraField.h"
 #include "OM/form/omFormBalObj.h"
 #include "OM/omObject.h"
+#include "classes/Enums.h"
 #include "classes/Translator.h"
 #include "data/requestText.h"
 #include "documents/templateCache.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "modal/dialogParts.h"
 #include "modal/modalDocuments.h"
 #include "office/OfficeSession.h"
@@ -46,9 +50,9 @@ int decimalsOf(const omField *field)
 
 } // namespace
 
-avCardBal::avCardBal(MainWindow *mainWindow, omFormBal *form, omObject *object)
-    : QWidget(mainWindow)
-    , m_mainWindow(mainWindow)
+avCardBal::avCardBal(const WindowHost &host, omFormBal *form, omObject *object)
+    : QWidget(host.window)
+    , m_host(host)
     , m_form(form)
     , m_object(object)
 {
@@ -119,18 +123,18 @@ avCardBal::avCardBal(MainWindow *mainWindow, omFormBal *form, omObject *object)
 
     for (const omFormBalObj *source : form->sources) {
         SourceColumns columns;
-        sourceColumns(mainWindow, form, source, &columns);
+        sourceColumns(host, form, source, &columns);
         m_decimals = qMax(m_decimals, decimalsOf(columns.money));
     }
 }
 
-bool avCardBal::sourceColumns(MainWindow *mainWindow, const omFormBal *form, const omFormBalObj *source,
+bool avCardBal::sourceColumns(const WindowHost &host, const omFormBal *form, const omFormBalObj *source,
                               SourceColumns *columns)
 {
     *columns = SourceColumns();
     if (!form || !source)
         return false;
-    columns->object = mainWindow->getObject(source->objectId);
+    columns->object = host.structure->getObject(source->objectId);
     if (!columns->object)
         return false;
     const omObject *object = columns->object;
@@ -228,7 +232,7 @@ void avCardBal::FillData(const QString &answer)
     QHash<int, SourceColumns> layouts;
     for (auto it = m_form->sources.constBegin(); it != m_form->sources.constEnd(); ++it) {
         SourceColumns columns;
-        if (sourceColumns(m_mainWindow, m_form, it.value(), &columns))
+        if (sourceColumns(m_host, m_form, it.value(), &columns))
             layouts.insert(it.key(), columns);
     }
     double balance = 0;
@@ -275,8 +279,8 @@ void avCardBal::FillData(const QString &answer)
             const omField *field = columns.extras.at(k);
             if (!field || next >= record.values.size())
                 continue;
-            row[c + k] = m_mainWindow->formatFieldValue(record.values.at(next++), columns.object, field, true, false);
-            alignments[n][c + k] = m_mainWindow->columnAlignment(columns.object, field);
+            row[c + k] = m_host.structure->formatFieldValue(record.values.at(next++), columns.object, field, true, false);
+            alignments[n][c + k] = m_host.structure->columnAlignment(columns.object, field);
         }
     }
 
@@ -316,8 +320,8 @@ QList<QStringList> avCardBal::getTableData() const
 void avCardBal::ProcessTemplatesList(const QByteArray &answer)
 {
     const templateCache::ListResult result = templateCache::syncFromAnswer(
-        m_mainWindow->projectFolder(m_mainWindow->projectName), m_form ? m_form->fullName() : QString(),
-        m_form ? m_form->id : -1, Req::payloadText(answer), !m_mainWindow->isLocal(), m_mainWindow->officeSuites());
+        m_host.project->projectFolder(m_host.project->projectName), m_form ? m_form->fullName() : QString(),
+        m_form ? m_form->id : -1, Req::payloadText(answer), !m_host.project->isLocal(), m_host.office->officeSuites());
     if (!result.applied)
         return;
     availableTemplates = result.usable;
@@ -326,7 +330,7 @@ void avCardBal::ProcessTemplatesList(const QByteArray &answer)
 
 void avCardBal::btnDocumentsClicked()
 {
-    const QString chosen = modalDocuments::chooseTemplate(m_mainWindow, m_object, m_form, availableTemplates);
+    const QString chosen = modalDocuments::chooseTemplate(m_host, m_object, m_form, availableTemplates);
     if (!chosen.isEmpty())
         emit ExportToOffice(chosen);
 }

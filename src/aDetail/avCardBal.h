@@ -1,12 +1,13 @@
 #pragma once
 
+#include "host/WindowHost.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
 
-class MainWindow;
 class QTableWidget;
 class QToolButton;
 class omField;
@@ -23,7 +24,7 @@ class avCardBal : public QWidget
 {
     Q_OBJECT
 public:
-    avCardBal(MainWindow *mainWindow, omFormBal *form, omObject *object);
+    avCardBal(const WindowHost &host, omFormBal *form, omObject *object);
 
     // What the card reads of one source object, as both the request and the card take it: the
     // money field (income, else expense; -1 none or when the form hides the money columns) and,
@@ -40,7 +41,7 @@ public:
     };
     // False when the source's object, its link field or its date field is gone: such a source is
     // left out of the card.
-    static bool sourceColumns(MainWindow *mainWindow, const omFormBal *form, const omFormBalObj *source,
+    static bool sourceColumns(const WindowHost &host, const omFormBal *form, const omFormBalObj *source,
                               SourceColumns *columns);
 
     // A "C" answer: "C||;" and the entries, each the source id and its records
@@ -65,7 +66,7 @@ private slots:
     void btnDocumentsClicked();
 
 private:
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omFormBal *m_form;
     omObject *m_object;
     int m_decimals = 0;

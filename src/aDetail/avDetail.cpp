@@ -4,7 +4,7 @@
 #include "OM/formLinkField/omFormLinkObjField.h"
 #include "aList/listParts.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/WindowHost.h"
 
 using namespace Enums;
 
@@ -28,8 +28,8 @@ areaDetail::Shape avDetail::shapeOf(omFormLink *form)
     return shape;
 }
 
-avDetail::avDetail(MainWindow *mainWindow, omFormLink *form, omObject *object)
-    : areaDetail(mainWindow, object, shapeOf(form))
+avDetail::avDetail(const WindowHost &host, omFormLink *form, omObject *object)
+    : areaDetail(host, object, shapeOf(form))
     , m_form(form)
 {
     setObjectName(QStringLiteral("avDetail"));
@@ -41,7 +41,7 @@ avDetail::avDetail(MainWindow *mainWindow, omFormLink *form, omObject *object)
 void avDetail::resolveTemplateFolderField()
 {
     if (m_form)
-        listParts::templateFolderField(mainWindow(), object(), m_form->templateFolder, &templateFolderFieldId,
+        listParts::templateFolderField(host(), object(), m_form->templateFolder, &templateFolderFieldId,
                                        &templateFolderPath);
 }
 

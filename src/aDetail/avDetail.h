@@ -12,7 +12,7 @@ class avDetail : public areaDetail
 {
     Q_OBJECT
 public:
-    avDetail(MainWindow *mainWindow, omFormLink *form, omObject *object);
+    avDetail(const WindowHost &host, omFormLink *form, omObject *object);
 
     // Finds the field the form's template-folder placeholder names.
     void resolveTemplateFolderField();

@@ -19,7 +19,11 @@
 #include "data/requestText.h"
 #include "form/formSelect.h"
 #include "form/selectObjForm.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/RequestHub.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
+#include "host/WorkArea.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -47,9 +51,9 @@ bool isTagsField(const omField *field)
 
 } // namespace
 
-areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, const filterParams &params)
-    : QWidget(mainWindow)
-    , m_mainWindow(mainWindow)
+areaFilter::areaFilter(const WindowHost &host, omObject *object, const filterParams &params)
+    : QWidget(host.window)
+    , m_host(host)
     , m_object(object)
     , m_params(params)
 {
@@ -67,9 +71,9 @@ areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, const filterPar
     collectFilters(false);
 }
 
-areaFilter::areaFilter(MainWindow *mainWindow, omObject *object, FrameOnly)
-    : QWidget(mainWindow)
-    , m_mainWindow(mainWindow)
+areaFilter::areaFilter(const WindowHost &host, omObject *object, FrameOnly)
+    : QWidget(host.window)
+    , m_host(host)
     , m_object(object)
 {
     buildFrame();
@@ -196,7 +200,7 @@ QWidget *areaFilter::makeControl(int key, omField *field)
                                            .arg(m_keyObjects.value(key, m_object ? m_object->id : -1))
                                            .arg(field->id)
                                            .toUtf8();
-            auto tags = new ctrlFilterStringTags(m_mainWindow, MainWindow::appIniPath(), field->name, request);
+            auto tags = new ctrlFilterStringTags(m_host.window, ProjectContext::appIniPath(), field->name, request);
             connect(tags, &ctrlFilterStringTags::RequestData, this, &areaFilter::RequestData);
             return tags;
         }
@@ -230,7 +234,7 @@ QWidget *areaFilter::makeControl(int key, omField *field)
     case FFT_Calculation: {
         if (!m_numberConditions.contains(key))
             return nullptr;
-        auto number = new ctrlFilterNumber(this, field->id, m_mainWindow);
+        auto number = new ctrlFilterNumber(this, field->id, m_host);
         if (const omNumberConditions *conditions = m_numberConditions.value(key))
             number->setValues(conditions->op1, conditions->value1, conditions->op2, conditions->value2);
         return number;
@@ -278,7 +282,7 @@ QWidget *areaFilter::makeSwitch(int key, omField *field)
     box->addItem(QString());
     if (radio->style == 1) {
         QStringList pictures;
-        QDir resources = m_mainWindow->projectSubDir(m_mainWindow->projectName, false);
+        QDir resources = m_host.project->projectSubDir(m_host.project->projectName, false);
         if (resources.cd(QStringLiteral("_resource")))
             pictures = resources.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
                                            QDir::Files, QDir::NoSort);
@@ -310,7 +314,7 @@ QWidget *areaFilter::makeObjectFilter(int key, omField *field)
     const auto link = static_cast<omObjField *>(field);
     if (link->linkedObjectId == -1)
         return nullptr;
-    const omObject *linked = m_mainWindow->getObject(link->linkedObjectId);
+    const omObject *linked = m_host.structure->getObject(link->linkedObjectId);
     if (!linked)
         return new QWidget(this);
     auto control = new ctrlObjSet(this, key);
@@ -328,9 +332,9 @@ QWidget *areaFilter::makeObjectFilter(int key, omField *field)
                                  .arg(linked->id)
                                  .arg(omObject::keyFieldId(linked))
                                  .arg(text);
-    } else if (const omObject *named = m_mainWindow->getObjectByName(preset)) {
+    } else if (const omObject *named = m_host.structure->getObjectByName(preset)) {
         control->recordId = named->id;
-    } else if (const omForm *form = m_mainWindow->getFormByName(preset)) {
+    } else if (const omForm *form = m_host.structure->getFormByName(preset)) {
         control->recordId = form->id;
     }
     return control;
@@ -366,7 +370,7 @@ QString areaFilter::linkChain(int key, const omObject *object, const omField *fi
     const auto fieldLink = dynamic_cast<const omFLinkField *>(field);
     const auto link = fieldLink && object ? dynamic_cast<const omObjField *>(object->fieldById(fieldLink->linkFieldId))
                                           : nullptr;
-    const omObject *linked = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
+    const omObject *linked = link ? m_host.structure->getObject(link->linkedObjectId) : nullptr;
     const omField *target = linked ? linked->fieldById(fieldLink->linkedFieldId) : nullptr;
     if (!target || chain.count(Req::Step) > 63)
         return QString();
@@ -388,7 +392,7 @@ const omObject *areaFilter::shownObject(const omField *field) const
     for (int steps = 0; object && field && field->kind == FFT_LinkToField && steps < 64; ++steps) {
         const auto fieldLink = static_cast<const omFLinkField *>(field);
         const auto link = dynamic_cast<const omObjField *>(object->fieldById(fieldLink->linkFieldId));
-        object = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
+        object = link ? m_host.structure->getObject(link->linkedObjectId) : nullptr;
         field = object ? object->fieldById(fieldLink->linkedFieldId) : nullptr;
     }
     return field && field->kind != FFT_LinkToField ? object : nullptr;
@@ -686,19 +690,19 @@ void areaFilter::objFilterClicked()
     const auto link = dynamic_cast<omObjField *>(m_fields.value(control->fieldId));
     if (!link || m_controls.value(control->fieldId) != control)
         return;
-    omObject *linked = m_mainWindow->getObject(link->linkedObjectId);
+    omObject *linked = m_host.structure->getObject(link->linkedObjectId);
     if (!linked)
         return;
     if (linked->id == 0) {
-        auto chooser = new selectObjForm(m_mainWindow, control->fieldId);
+        auto chooser = new selectObjForm(m_host, control->fieldId);
         connect(chooser, &selectObjForm::Select, this, &areaFilter::linkObjSelect);
         chooser->exec();
         return;
     }
-    auto picker = new formSelect(m_mainWindow, control->fieldId, linked, control->recordId, filterParams());
+    auto picker = new formSelect(m_host, control->fieldId, linked, control->recordId, filterParams());
     picker->setObjectName(QStringLiteral("formSelect_%1").arg(linked->id));
-    m_mainWindow->registerDialog(picker);
-    m_mainWindow->connectRequests(picker);
+    m_host.workArea->registerDialog(picker);
+    m_host.hub->connectRequests(picker);
     connect(picker, &formSelect::Select, this, &areaFilter::linkObjSelect);
     picker->LoadData(control->recordId);
     picker->exec();

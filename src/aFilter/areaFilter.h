@@ -2,6 +2,7 @@
 
 #include "aFilter/filterParam.h"
 #include "classes/Enums.h"
+#include "host/WindowHost.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -11,7 +12,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class MainWindow;
 class QFormLayout;
 class QLineEdit;
 class omField;
@@ -27,7 +27,7 @@ class areaFilter : public QWidget
 {
     Q_OBJECT
 public:
-    areaFilter(MainWindow *mainWindow, omObject *object, const filterParams &params);
+    areaFilter(const WindowHost &host, omObject *object, const filterParams &params);
 
     // The pane shows no row: it has none, or only hidden ones.
     bool isEmpty() const;
@@ -81,7 +81,7 @@ protected:
     struct FrameOnly
     {
     };
-    areaFilter(MainWindow *mainWindow, omObject *object, FrameOnly);
+    areaFilter(const WindowHost &host, omObject *object, FrameOnly);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -108,7 +108,7 @@ protected:
     // the field's own initial text (replaced by a preset value named by paramIn).
     QString initialOf(int key, const QString &fieldInitial, const QString &paramIn) const;
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omObject *m_object;
     // Initial texts of rows by key, given by a form (Combination rows: items joined by commas).
     QHash<int, QString> m_initials;

@@ -5,7 +5,9 @@
 #include "OM/formBalField/omFormBalObjField.h"
 #include "OM/formBalField/omFormBalStringField.h"
 #include "OM/omObject.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
 #include "control/ctrlFilterStringTags.h"
 
@@ -15,8 +17,8 @@
 
 using namespace Enums;
 
-avFilterBal::avFilterBal(MainWindow *mainWindow, omFormBal *form)
-    : areaFilter(mainWindow, form ? mainWindow->getObject(form->objectId) : nullptr, FrameOnly())
+avFilterBal::avFilterBal(const WindowHost &host, omFormBal *form)
+    : areaFilter(host, form ? host.structure->getObject(form->objectId) : nullptr, FrameOnly())
 {
     setObjectName(QStringLiteral("avFilterBal"));
     m_alwaysNotify = true;
@@ -35,8 +37,8 @@ avFilterBal::avFilterBal(MainWindow *mainWindow, omFormBal *form)
         else if (auto link = qobject_cast<omFormBalObjField *>(filter))
             userKey = link->filterUserField;
         QString initial = filter->filterInitial;
-        if (!userKey.isEmpty() && m_mainWindow->userData.contains(userKey))
-            initial = m_mainWindow->userData.value(userKey);
+        if (!userKey.isEmpty() && m_host.project->userData.contains(userKey))
+            initial = m_host.project->userData.value(userKey);
         m_initials.insert(filter->id, initial);
         QWidget *control = addFilterField(filter->id, field, field->name, false, filter->filterMode == 2);
         auto edit = qobject_cast<QLineEdit *>(control);

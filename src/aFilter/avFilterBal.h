@@ -15,7 +15,7 @@ class avFilterBal : public areaFilter
 {
     Q_OBJECT
 public:
-    avFilterBal(MainWindow *mainWindow, omFormBal *form);
+    avFilterBal(const WindowHost &host, omFormBal *form);
 
     void setFilterTags(const QString &answer) { setTagValues(answer); }
     // The text of every row as a document shows it, by field id, unset rows included: String and

@@ -15,7 +15,9 @@
 #include "control/ctrlFilterNumber.h"
 #include "control/ctrlObjSet.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -52,8 +54,8 @@ bool wantsRow(const omFormLinkField *formField)
 
 } // namespace
 
-avFilterLink::avFilterLink(MainWindow *mainWindow, omFormLink *form)
-    : areaFilter(mainWindow, mainWindow->getObject(form ? form->objectId : -1), FrameOnly())
+avFilterLink::avFilterLink(const WindowHost &host, omFormLink *form)
+    : areaFilter(host, host.structure->getObject(form ? form->objectId : -1), FrameOnly())
     , m_form(form)
 {
     setObjectName(QStringLiteral("avFilterLink"));
@@ -69,7 +71,7 @@ avFilterLink::avFilterLink(MainWindow *mainWindow, omFormLink *form)
                 continue;
             }
             omFormLinkField *wrapped = formField->effective();
-            omField *target = m_mainWindow->resolveLinkedField(m_object, field);
+            omField *target = m_host.structure->resolveLinkedField(m_object, field);
             const omObject *owner = shownObject(field);
             if (!wrapped || wrapped == formField || !target || !owner || !wantsRow(wrapped))
                 continue;
@@ -94,8 +96,8 @@ void avFilterLink::addFormRow(int key, omFormLinkField *formField, omField *fiel
     case FFT_Object: {
         const auto link = static_cast<omFormLinkObjField *>(formField);
         QString initial = link->filterInitial;
-        if (!link->filterUserField.isEmpty() && m_mainWindow->userData.contains(link->filterUserField))
-            initial = m_mainWindow->userData.value(link->filterUserField);
+        if (!link->filterUserField.isEmpty() && m_host.project->userData.contains(link->filterUserField))
+            initial = m_host.project->userData.value(link->filterUserField);
         m_initials.insert(key, initial);
         break;
     }
@@ -139,7 +141,7 @@ QWidget *avFilterLink::makeDateControl(int key, const omFormLinkDateField *date)
         auto layout = new QHBoxLayout(dayMonth);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        const QFont font(m_mainWindow->settings.fontFamily, int(m_mainWindow->settings.fontSize));
+        const QFont font(m_host.project->settings.fontFamily, int(m_host.project->settings.fontSize));
         const QFontMetrics metrics(font);
         auto day = new QLineEdit(dayMonth);
         day->setObjectName(QStringLiteral("day_%1").arg(key));
@@ -157,7 +159,7 @@ QWidget *avFilterLink::makeDateControl(int key, const omFormLinkDateField *date)
         const TextFunc words;
         int widest = 0;
         for (int number = 1; number <= 12; ++number) {
-            const QString name = words.monthName(m_mainWindow->settings.language, number);
+            const QString name = words.monthName(m_host.project->settings.language, number);
             month->addItem(name);
             widest = qMax(widest, metrics.horizontalAdvance(name));
         }

@@ -19,7 +19,7 @@ class avFilterLink : public areaFilter
 {
     Q_OBJECT
 public:
-    avFilterLink(MainWindow *mainWindow, omFormLink *form);
+    avFilterLink(const WindowHost &host, omFormLink *form);
 
     // An object looked up for a preset text: -1 (no such record) filters on the record 0, which
     // none has, and marks the control, instead of dropping the condition.

@@ -13,7 +13,9 @@
 #include "classes/usefulFunctions.h"
 #include "control/ctrlDateEdit.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -24,8 +26,8 @@
 
 using namespace Enums;
 
-avFilterResult::avFilterResult(MainWindow *mainWindow, omFormRes *form)
-    : areaFilter(mainWindow, form ? mainWindow->getObject(form->objectId) : nullptr, FrameOnly())
+avFilterResult::avFilterResult(const WindowHost &host, omFormRes *form)
+    : areaFilter(host, form ? host.structure->getObject(form->objectId) : nullptr, FrameOnly())
     , m_form(form)
 {
     setObjectName(QStringLiteral("avFilterResult"));
@@ -63,7 +65,7 @@ avFilterResult::avFilterResult(MainWindow *mainWindow, omFormRes *form)
         omField *shown = field;
         if (formField->kind == FFT_LinkToField) {
             setup = formField->effective() == formField ? nullptr : formField->effective();
-            shown = m_mainWindow->resolveLinkedField(m_object, field);
+            shown = m_host.structure->resolveLinkedField(m_object, field);
             const omObject *owner = shownObject(field);
             if (!setup || !shown || !owner)
                 continue;
@@ -76,8 +78,8 @@ avFilterResult::avFilterResult(MainWindow *mainWindow, omFormRes *form)
             m_initials.insert(field->id, radio->filterInitial);
         } else if (auto link = qobject_cast<omFormResObjField *>(setup)) {
             QString initial = link->filterInitial;
-            if (!link->filterUserField.isEmpty() && m_mainWindow->userData.contains(link->filterUserField))
-                initial = m_mainWindow->userData.value(link->filterUserField);
+            if (!link->filterUserField.isEmpty() && m_host.project->userData.contains(link->filterUserField))
+                initial = m_host.project->userData.value(link->filterUserField);
             m_initials.insert(field->id, initial);
         } else if (auto combination = qobject_cast<omFormResCombiField *>(setup)) {
             m_initials.insert(field->id, combination->filterInitial);

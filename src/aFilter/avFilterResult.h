@@ -18,7 +18,7 @@ class avFilterResult : public areaFilter
 {
     Q_OBJECT
 public:
-    avFilterResult(MainWindow *mainWindow, omFormRes *form);
+    avFilterResult(const WindowHost &host, omFormRes *form);
 
     // The date as a day number (forRequest) or as the configured date format; empty without one.
     // The dates are read as the editors show them: a date being typed is taken first.

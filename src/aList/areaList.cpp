@@ -13,7 +13,10 @@
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/dialogParts.h"
 #include "widgets/eventEater.h"
 
@@ -63,16 +66,16 @@ columnWidthEstimate estimateOfCells(const QTableWidget *table)
 
 } // namespace
 
-areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
-    : QWidget(mainWindow)
-    , m_mainWindow(mainWindow)
+areaList::areaList(const WindowHost &host, omObject *object, bool editable)
+    : QWidget(host.window)
+    , m_host(host)
     , m_object(object)
     , m_objectId(object ? object->id : -1)
     , m_editable(editable)
 {
     buildForm(editable);
     setupColumns();
-    m_colours = std::make_unique<rowColours>(mainWindow, object);
+    m_colours = std::make_unique<rowColours>(host, object);
     extraColumnPaths = m_colours->operandPaths();
 
     m_table->setColumnCount(m_headers.size());
@@ -86,7 +89,7 @@ areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
         m_next->setEnabled(false);
         return;
     }
-    const bool local = m_mainWindow->isLocal();
+    const bool local = m_host.project->isLocal();
     if (editable) {
         m_create->setShortcut(QKeySequence(Qt::Key_Insert));
         connect(m_create, &QPushButton::clicked, this, &areaList::btnCreateClicked);
@@ -114,9 +117,9 @@ areaList::areaList(MainWindow *mainWindow, omObject *object, bool editable)
     m_prev->setShortcut(QKeySequence(Qt::Key_PageUp));
     connect(m_next, &QPushButton::clicked, this, &areaList::gotoNextPage);
     m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
-    if (m_mainWindow->inputBlocker()) {
-        m_table->installEventFilter(m_mainWindow->inputBlocker());
-        m_table->viewport()->installEventFilter(m_mainWindow->inputBlocker());
+    if (m_host.messages->inputBlocker()) {
+        m_table->installEventFilter(m_host.messages->inputBlocker());
+        m_table->viewport()->installEventFilter(m_host.messages->inputBlocker());
     }
 }
 
@@ -157,7 +160,7 @@ void areaList::buildForm(bool editable)
     buttons->addWidget(m_more);
     buttons->addWidget(filler, 1);
     m_buttonBar->setVisible(editable);
-    m_more->setVisible(m_mainWindow->isLocal());
+    m_more->setVisible(m_host.project->isLocal());
 
     m_table = makeRowList(page);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -200,7 +203,7 @@ void areaList::setupColumns()
             continue;
         if (field->kind == FFT_String && static_cast<omStringField *>(field)->subtype == SS_Password)
             continue;
-        const QString path = m_mainWindow->fieldColumnPath(m_object, field, QString());
+        const QString path = m_host.structure->fieldColumnPath(m_object, field, QString());
         if (field->display != DM_ListAndTab) {
             otherColumnIds << field->id;
             otherColumnPaths << path;
@@ -208,7 +211,7 @@ void areaList::setupColumns()
         }
         const omField *shown = field;
         if (field->kind == FFT_LinkToField) {
-            shown = m_mainWindow->resolveLinkedField(m_object, field);
+            shown = m_host.structure->resolveLinkedField(m_object, field);
             if (!shown)
                 continue;
         }
@@ -217,14 +220,14 @@ void areaList::setupColumns()
         m_visibleFields << field;
         m_headers << listParts::caption(field, shown);
 
-        listParts::addColumnLook(m_mainWindow, field, shown, m_visibleFields.size() - 1, &m_columnWidths,
+        listParts::addColumnLook(m_host, field, shown, m_visibleFields.size() - 1, &m_columnWidths,
                                  &m_pictureColumns);
     }
 }
 
 int areaList::pageSize() const
 {
-    return qMax(1, m_mainWindow->pageSize);
+    return qMax(1, m_host.project->pageSize);
 }
 
 QString areaList::columnList() const
@@ -249,10 +252,10 @@ QString areaList::pagingValue()
 
 QString areaList::sortValue() const
 {
-    return sortValueOf(m_mainWindow, m_object);
+    return sortValueOf(m_host, m_object);
 }
 
-QString areaList::sortValueOf(MainWindow *mainWindow, const omObject *object)
+QString areaList::sortValueOf(const WindowHost &host, const omObject *object)
 {
     if (!object || object->sortField1 == -1)
         return QString();
@@ -265,7 +268,7 @@ QString areaList::sortValueOf(MainWindow *mainWindow, const omObject *object)
         const omField *field = object->fieldById(sort.first);
         const QString direction = sort.second ? QStringLiteral("ASC") : QStringLiteral("DESC");
         if (field && field->kind == FFT_Object) {
-            const omObject *linked = mainWindow->getObject(static_cast<const omObjField *>(field)->linkedObjectId);
+            const omObject *linked = host.structure->getObject(static_cast<const omObjField *>(field)->linkedObjectId);
             const omField *key = omObject::keyField(linked);
             if (!key)
                 return QString();
@@ -313,7 +316,7 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
         updateCounter();
         emit SelRecordChanged(m_selectedId, false);
         if (recordIdToSelect != -1 && warn)
-            m_mainWindow->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
+            m_host.messages->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
         return;
     }
 
@@ -324,10 +327,10 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     m_table->clearSelection();
 
     const QHash<QString, QString> pictures =
-        m_pictureColumns.isEmpty() ? QHash<QString, QString>() : resourcePictures(m_mainWindow);
+        m_pictureColumns.isEmpty() ? QHash<QString, QString>() : resourcePictures(m_host);
     const int visible = m_visibleFields.size();
     const std::vector<listParts::Column> columns =
-        listParts::columns(m_mainWindow, m_object, m_visibleFields, m_columnWidths, m_pictureColumns);
+        listParts::columns(m_host, m_object, m_visibleFields, m_columnWidths, m_pictureColumns);
     const int expected = 1 + visible + m_colours->operandCount();
     const QFontMetrics metrics(m_table->font());
     columnWidthEstimate estimate(metrics, m_table->columnCount());
@@ -351,9 +354,9 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
             // A link to the structure's objects and forms: the value is an object's or a form's id.
             if (field->kind == FFT_Object && static_cast<const omObjField *>(field)->linkedObjectId == 0) {
                 const int id = text.toInt();
-                if (const omObject *named = m_mainWindow->getObject(id))
+                if (const omObject *named = m_host.structure->getObject(id))
                     text = named->name;
-                else if (const omForm *form = m_mainWindow->getForm(id))
+                else if (const omForm *form = m_host.structure->getForm(id))
                     text = form->name;
             }
             QTableWidgetItem *item = listParts::makeCell(text, recordId, shape.alignment, shape.picture, pictures,
@@ -376,7 +379,7 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
             first->setSelected(true);
         }
         if (recordIdToSelect != -1 && warn)
-            m_mainWindow->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
+            m_host.messages->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
     }
     m_clearing = false;
     emit SelRecordChanged(m_selectedId, false);
@@ -498,7 +501,7 @@ void areaList::deleteOne()
 
 void areaList::deleteAll()
 {
-    if (m_mainWindow->askQuestion(trc(QStringLiteral("Records deletion")), trc(QStringLiteral("Delete visible records?")),
+    if (m_host.messages->askQuestion(trc(QStringLiteral("Records deletion")), trc(QStringLiteral("Delete visible records?")),
                                   trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this)
         != QMessageBox::Yes)
         return;
@@ -529,10 +532,10 @@ void areaList::gotoPreviousPage()
     emit PageChanged();
 }
 
-QHash<QString, QString> areaList::resourcePictures(MainWindow *mainWindow)
+QHash<QString, QString> areaList::resourcePictures(const WindowHost &host)
 {
     QHash<QString, QString> byName;
-    QDir resources = mainWindow->projectSubDir(mainWindow->projectName, false);
+    QDir resources = host.project->projectSubDir(host.project->projectName, false);
     if (!resources.cd(QStringLiteral("_resource")))
         return byName;
     const QStringList pictures = resources.entryList(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/WindowHost.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -13,7 +14,6 @@
 
 #include <memory>
 
-class MainWindow;
 class QAction;
 class QLabel;
 class QMenu;
@@ -36,7 +36,7 @@ class areaList : public QWidget
 {
     Q_OBJECT
 public:
-    areaList(MainWindow *mainWindow, omObject *object, bool editable);
+    areaList(const WindowHost &host, omObject *object, bool editable);
     ~areaList() override;
 
     // The list sub-answer: "L", the total count, the filtered count, the page, the rows.
@@ -76,9 +76,9 @@ public:
 
     // The sort fields of an object as a list request gives them; empty when the object has none or
     // a linked sort object has no key field.
-    static QString sortValueOf(MainWindow *mainWindow, const omObject *object);
+    static QString sortValueOf(const WindowHost &host, const omObject *object);
     // The pictures of the open project's "_resource" folder by lower-case name without suffix.
-    static QHash<QString, QString> resourcePictures(MainWindow *mainWindow);
+    static QHash<QString, QString> resourcePictures(const WindowHost &host);
     // Columns sized to their contents, then the fixed widths, then the narrow picture columns
     // with a one-letter caption and the field's name as tool tip.
     static void fitColumns(QTableWidget *table, const QMap<int, quint16> &widths, const QMap<int, QString> &pictures);
@@ -131,7 +131,7 @@ private:
     void updateExchangeActions();
     int pageSize() const;
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omObject *m_object;
     int m_objectId;
     bool m_editable;

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QTableWidget>
 
-avListBal::avListBal(MainWindow *mainWindow, omFormBal *form, omObject *object)
-    : areaList(mainWindow, object, false)
+avListBal::avListBal(const WindowHost &host, omFormBal *form, omObject *object)
+    : areaList(host, object, false)
 {
     setObjectName(QStringLiteral("avListBal"));
     m_counterShowsTotal = true;

@@ -12,7 +12,7 @@ class avListBal : public areaList
 {
     Q_OBJECT
 public:
-    avListBal(MainWindow *mainWindow, omFormBal *form, omObject *object);
+    avListBal(const WindowHost &host, omFormBal *form, omObject *object);
 
     // The selected record's id as text; empty when no row is selected.
     QString getSelectedId() const;

@@ -18,7 +18,11 @@
 #include "control/flowLayout.h"
 #include "data/requestText.h"
 #include "documents/templateCache.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/dialogParts.h"
 #include "modal/modalDocuments.h"
 #include "office/OfficeSession.h"
@@ -52,16 +56,16 @@ QToolButton *toolButton(const QString &name, const QString &text, QWidget *paren
 
 } // namespace
 
-avListLink::avListLink(MainWindow *mainWindow, omFormLink *form, omObject *object, bool showTopBar)
-    : QWidget(mainWindow)
+avListLink::avListLink(const WindowHost &host, omFormLink *form, omObject *object, bool showTopBar)
+    : QWidget(host.window)
     , objectId(form ? form->objectId : -1)
-    , m_mainWindow(mainWindow)
+    , m_host(host)
     , m_form(form)
     , m_object(object)
 {
     buildForm(showTopBar);
     setupColumns();
-    m_colours = std::make_unique<rowColours>(m_mainWindow, objectId == 0 ? nullptr : m_object);
+    m_colours = std::make_unique<rowColours>(m_host, objectId == 0 ? nullptr : m_object);
     operandPaths = m_colours->operandPaths();
     setupButtons();
 }
@@ -166,7 +170,7 @@ void avListLink::setupColumns()
             if (target != -1) {
                 m_gotoTargets.insert(field->id, target);
                 gotoFieldIds << field->id;
-                gotoPaths << listParts::withoutLastStep(m_mainWindow->fieldColumnPath(m_object, field, QString()));
+                gotoPaths << listParts::withoutLastStep(m_host.structure->fieldColumnPath(m_object, field, QString()));
             }
         }
         if (!formField->inList())
@@ -177,7 +181,7 @@ void avListLink::setupColumns()
             continue;
         const omField *shown = field;
         if (field->kind == FFT_LinkToField) {
-            shown = m_mainWindow->resolveLinkedField(m_object, field);
+            shown = m_host.structure->resolveLinkedField(m_object, field);
             if (!shown)
                 continue;
         }
@@ -185,8 +189,8 @@ void avListLink::setupColumns()
         m_columnFields << field;
         m_captions << listParts::caption(field, shown);
         columnFieldIds << field->id;
-        columnPaths << m_mainWindow->fieldColumnPath(m_object, field, QString());
-        listParts::addColumnLook(m_mainWindow, field, shown, column, &m_widths, &m_pictures);
+        columnPaths << m_host.structure->fieldColumnPath(m_object, field, QString());
+        listParts::addColumnLook(m_host, field, shown, column, &m_widths, &m_pictures);
     }
     m_table->setColumnCount(m_captions.size());
     m_table->setHorizontalHeaderLabels(m_captions);
@@ -203,16 +207,16 @@ void avListLink::setupObjectsAndForms()
     m_tabs->setTabText(0, trc(QStringLiteral("~Objects and forms")));
     m_table->setColumnCount(1);
     m_table->setHorizontalHeaderLabels({trc(QStringLiteral("Name"))});
-    for (const int id : m_mainWindow->getObjectFormOrder()) {
+    for (const int id : m_host.structure->getObjectFormOrder()) {
         QIcon icon;
         QString text;
-        if (const omObject *listed = m_mainWindow->getObject(id)) {
+        if (const omObject *listed = m_host.structure->getObject(id)) {
             if (listed->type == 2)
                 continue;
             text = listed->name;
             if (listed->type == 1)
                 icon = QIcon(QStringLiteral(":/om/img/om/obj_list.png"));
-        } else if (const omForm *form = m_mainWindow->getForm(id)) {
+        } else if (const omForm *form = m_host.structure->getForm(id)) {
             text = form->name;
             icon = QIcon(QStringLiteral(":/om/img/om/form.png"));
         } else {
@@ -260,14 +264,14 @@ void avListLink::setupButtons()
     m_menu = new QMenu(this);
     for (auto it = m_gotoTargets.constBegin(); it != m_gotoTargets.constEnd(); ++it) {
         QAction *action = nullptr;
-        if (const omObject *target = m_mainWindow->getObject(it.value())) {
+        if (const omObject *target = m_host.structure->getObject(it.value())) {
             QIcon icon;
             if (target->type == 1)
                 icon = QIcon(QStringLiteral(":/om/img/om/obj_list.png"));
             else if (target->type == 2)
                 icon = QIcon(QStringLiteral(":/om/img/om/obj_link.png"));
             action = m_menu->addAction(icon, target->name);
-        } else if (const omForm *form = m_mainWindow->getForm(it.value())) {
+        } else if (const omForm *form = m_host.structure->getForm(it.value())) {
             action = m_menu->addAction(QIcon(QStringLiteral(":/om/img/om/form.png")), form->name);
         }
         if (!action)
@@ -288,20 +292,20 @@ void avListLink::setupButtons()
     connect(m_next, &QPushButton::clicked, this, &avListLink::gotoNextPage);
     m_prev->setShortcut(QKeySequence(Qt::Key_PageUp));
     m_next->setShortcut(QKeySequence(Qt::Key_PageDown));
-    if (m_mainWindow->inputBlocker()) {
-        m_table->installEventFilter(m_mainWindow->inputBlocker());
-        m_table->viewport()->installEventFilter(m_mainWindow->inputBlocker());
+    if (m_host.messages->inputBlocker()) {
+        m_table->installEventFilter(m_host.messages->inputBlocker());
+        m_table->viewport()->installEventFilter(m_host.messages->inputBlocker());
     }
 }
 
 int avListLink::pageSize() const
 {
-    return qMax(1, m_mainWindow->pageSize);
+    return qMax(1, m_host.project->pageSize);
 }
 
 QString avListLink::sortRequestPart() const
 {
-    return areaList::sortValueOf(m_mainWindow, m_object);
+    return areaList::sortValueOf(m_host, m_object);
 }
 
 QString avListLink::pageRequestPart() const
@@ -328,7 +332,7 @@ QHash<QString, QString> avListLink::totalsReplaceHash() const
 void avListLink::prepareTemplateFolderField()
 {
     if (m_form)
-        listParts::templateFolderField(m_mainWindow, m_object, m_form->templateFolder, &templateFolderFieldId,
+        listParts::templateFolderField(m_host, m_object, m_form->templateFolder, &templateFolderFieldId,
                                        &templateFolderPath);
 }
 
@@ -364,7 +368,7 @@ void avListLink::FillData(const QString &answer, int selectId, bool warnIfMissin
         refreshPaging();
         emit SelRecordChanged(selectedRecordId, false);
         if (selectId != -1 && warnIfMissing)
-            m_mainWindow->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
+            m_host.messages->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
         return;
     }
 
@@ -375,10 +379,10 @@ void avListLink::FillData(const QString &answer, int selectId, bool warnIfMissin
     m_table->clearSelection();
 
     const QHash<QString, QString> pictures =
-        m_pictures.isEmpty() ? QHash<QString, QString>() : areaList::resourcePictures(m_mainWindow);
+        m_pictures.isEmpty() ? QHash<QString, QString>() : areaList::resourcePictures(m_host);
     const int columns = m_columnFields.size();
     const std::vector<listParts::Column> shapes =
-        listParts::columns(m_mainWindow, m_object, m_columnFields, m_widths, m_pictures);
+        listParts::columns(m_host, m_object, m_columnFields, m_widths, m_pictures);
     const int operands = m_colours->operandCount();
     const int expected = 1 + columns + operands + gotoFieldIds.size() + (templateFolderFieldId != -1 ? 1 : 0);
     const QFontMetrics metrics(m_table->font());
@@ -417,7 +421,7 @@ void avListLink::FillData(const QString &answer, int selectId, bool warnIfMissin
     if (m_table->selectedItems().isEmpty()) {
         selectFirstRow();
         if (selectId != -1 && warnIfMissing)
-            m_mainWindow->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
+            m_host.messages->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
     }
     m_filling = false;
     emit SelRecordChanged(selectedRecordId, false);
@@ -504,8 +508,8 @@ void avListLink::ProcessTemplatesList(const QByteArray &answer)
     if (!m_form)
         return;
     const templateCache::ListResult result = templateCache::syncFromAnswer(
-        m_mainWindow->projectFolder(m_mainWindow->projectName), m_form->fullName(), m_form->id,
-        Req::payloadText(answer), !m_mainWindow->isLocal(), m_mainWindow->officeSuites());
+        m_host.project->projectFolder(m_host.project->projectName), m_form->fullName(), m_form->id,
+        Req::payloadText(answer), !m_host.project->isLocal(), m_host.office->officeSuites());
     if (!result.applied)
         return;
     remoteTemplates = result;
@@ -533,7 +537,7 @@ void avListLink::btnDocumentsClicked()
 {
     const QString folder = templateFolderFieldId == -1 ? QString() : templateFolderValues.value(selectedRecordId);
     const QString chosen =
-        modalDocuments::chooseTemplate(m_mainWindow, m_object, m_form, remoteTemplates.usableIn(folder), folder);
+        modalDocuments::chooseTemplate(m_host, m_object, m_form, remoteTemplates.usableIn(folder), folder);
     if (!chosen.isEmpty())
         emit ExportToOffice(chosen, folder);
 }

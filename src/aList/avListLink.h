@@ -10,10 +10,10 @@
 #include <QWidget>
 
 #include "documents/templateCache.h"
+#include "host/WindowHost.h"
 
 #include <memory>
 
-class MainWindow;
 class QLabel;
 class QMenu;
 class QTableWidget;
@@ -37,7 +37,7 @@ class avListLink : public QWidget
 {
     Q_OBJECT
 public:
-    avListLink(MainWindow *mainWindow, omFormLink *form, omObject *object, bool showTopBar);
+    avListLink(const WindowHost &host, omFormLink *form, omObject *object, bool showTopBar);
     ~avListLink() override;
 
     // One "L" sub-answer: "L", the total count, the filtered count, the page, the rows and, when
@@ -122,7 +122,7 @@ private:
     void refreshPaging();
     int pageSize() const;
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omFormLink *m_form;
     omObject *m_object;
 

@@ -22,7 +22,11 @@
 #include "control/flowLayout.h"
 #include "data/requestText.h"
 #include "documents/templateCache.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/dialogParts.h"
 #include "modal/modalDocuments.h"
 #include "office/OfficeSession.h"
@@ -68,15 +72,15 @@ bool readPlain(const QString &text, double *value)
 
 } // namespace
 
-avListResult::avListResult(MainWindow *mainWindow, omFormRes *form, omObject *object)
-    : QWidget(mainWindow)
-    , m_mainWindow(mainWindow)
+avListResult::avListResult(const WindowHost &host, omFormRes *form, omObject *object)
+    : QWidget(host.window)
+    , m_host(host)
     , m_form(form)
     , m_object(object)
     , m_objectId(object ? object->id : -1)
 {
     buildForm();
-    m_colours = std::make_unique<rowColours>(mainWindow, object);
+    m_colours = std::make_unique<rowColours>(host, object);
     if (form && object) {
         setupFields();
         setupPostCalcs();
@@ -208,7 +212,7 @@ void avListResult::setupFields()
             if (target != -1) {
                 m_gotoFieldIds << field->id;
                 m_gotoTargetIds.insert(field->id, target);
-                gotoPaths << listParts::withoutLastStep(m_mainWindow->fieldColumnPath(m_object, field, QString()));
+                gotoPaths << listParts::withoutLastStep(m_host.structure->fieldColumnPath(m_object, field, QString()));
             }
         }
         if (formField->inList())
@@ -222,13 +226,13 @@ void avListResult::setupFields()
             continue;
         const omField *shown = field;
         if (field->kind == FFT_LinkToField) {
-            shown = m_mainWindow->resolveLinkedField(m_object, field);
+            shown = m_host.structure->resolveLinkedField(m_object, field);
             if (!shown)
                 continue;
         }
         const int column = m_columnFields.size();
         m_columnFields << field;
-        columnPaths << m_mainWindow->fieldColumnPath(m_object, field, QString());
+        columnPaths << m_host.structure->fieldColumnPath(m_object, field, QString());
         m_headers << listParts::caption(field, shown);
         m_headerKeys << field->fullName();
         if (field->kind == FFT_String && static_cast<omStringField *>(field)->columnWidth != 0)
@@ -242,7 +246,7 @@ void avListResult::setupPostCalcs()
 {
     if (m_form->postCalcs.isEmpty())
         return;
-    omLinkTree tree(m_mainWindow);
+    omLinkTree tree(m_host.structure);
     for (omField *field : qAsConst(m_object->fields)) {
         if (isNumberKind(field))
             tree.build(m_objectId, field, QString(), QString(), -1, true);
@@ -265,7 +269,7 @@ void avListResult::setupPostCalcs()
                 shown = shown || field->id == fieldId;
             if (!shown) {
                 extraOperandNames << name;
-                extraOperandPaths << m_mainWindow->fieldColumnPath(m_object, m_object->fieldById(fieldId), QString());
+                extraOperandPaths << m_host.structure->fieldColumnPath(m_object, m_object->fieldById(fieldId), QString());
             }
         }
         if (postCalc->totalMode != 0)
@@ -303,7 +307,7 @@ void avListResult::setupPostCondition()
 {
     if (m_form->postCondition.isEmpty())
         return;
-    omLinkTree tree(m_mainWindow);
+    omLinkTree tree(m_host.structure);
     for (omField *field : qAsConst(m_object->fields)) {
         if (isNumberKind(field))
             tree.build(m_objectId, field, QString(), QString(), -1, true);
@@ -320,7 +324,7 @@ void avListResult::setupPostCondition()
         if (index < 0 || tree.fieldIds.value(index).first != m_objectId)
             continue;
         postCondOperandNames << name;
-        postCondOperandPaths << m_mainWindow->fieldColumnPath(m_object, tree.fields.value(index), QString());
+        postCondOperandPaths << m_host.structure->fieldColumnPath(m_object, tree.fields.value(index), QString());
     }
 }
 
@@ -347,12 +351,12 @@ void avListResult::setupMenu()
     for (const int fieldId : qAsConst(m_gotoFieldIds)) {
         const int target = m_gotoTargetIds.value(fieldId);
         QAction *action = nullptr;
-        if (const omObject *object = m_mainWindow->getObject(target)) {
+        if (const omObject *object = m_host.structure->getObject(target)) {
             const QString icon = object->type == OT_List   ? QStringLiteral(":/om/img/om/obj_list.png")
                                  : object->type == OT_EqualLink ? QStringLiteral(":/om/img/om/obj_link.png")
                                                            : QString();
             action = m_menu->addAction(QIcon(icon), object->name);
-        } else if (const omForm *form = m_mainWindow->getForm(target)) {
+        } else if (const omForm *form = m_host.structure->getForm(target)) {
             action = m_menu->addAction(QIcon(QStringLiteral(":/om/img/om/form.png")), form->name);
         }
         if (!action)
@@ -369,7 +373,7 @@ void avListResult::setupMenu()
 
 int avListResult::pageSize() const
 {
-    return qMax(1, m_mainWindow->pageSize);
+    return qMax(1, m_host.project->pageSize);
 }
 
 QStringList avListResult::colourOperandPaths() const
@@ -379,7 +383,7 @@ QStringList avListResult::colourOperandPaths() const
 
 QString avListResult::buildListRequest() const
 {
-    return areaList::sortValueOf(m_mainWindow, m_object);
+    return areaList::sortValueOf(m_host, m_object);
 }
 
 QString avListResult::pagingRequestPart()
@@ -470,7 +474,7 @@ void avListResult::FillData(const QString &answer, int recordIdToSelect, bool wa
         m_table->resizeColumnsToContents();
         updatePaging();
         if (recordIdToSelect != -1 && warn)
-            m_mainWindow->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
+            m_host.messages->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
         return;
     }
 
@@ -479,7 +483,7 @@ void avListResult::FillData(const QString &answer, int recordIdToSelect, bool wa
     m_table->hide();
     m_table->clearSelection();
     const QHash<QString, QString> pictures =
-        m_pictureColumns.isEmpty() ? QHash<QString, QString>() : areaList::resourcePictures(m_mainWindow);
+        m_pictureColumns.isEmpty() ? QHash<QString, QString>() : areaList::resourcePictures(m_host);
     postCalcValues.clear();
     QHash<QString, double> sums;
     for (int row = 0; row < rows.size(); ++row)
@@ -498,7 +502,7 @@ void avListResult::FillData(const QString &answer, int recordIdToSelect, bool wa
             first->setSelected(true);
         }
         if (recordIdToSelect != -1 && warn)
-            m_mainWindow->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
+            m_host.messages->showMessage(trc(QStringLiteral("Record is out of filter range.")), 1);
     }
 }
 
@@ -525,10 +529,10 @@ bool avListResult::fillRow(int row, const Row &data, int recordIdToSelect, const
     for (int c = 0; c < columns; ++c) {
         const omField *field = m_columnFields.at(c);
         const QString raw = cells.at(1 + c);
-        const QString text = m_mainWindow->formatFieldValue(raw, m_object, field, true, false);
+        const QString text = m_host.structure->formatFieldValue(raw, m_object, field, true, false);
         if (m_operandFieldIds.contains(field->id))
             operands.insert(field->fullName(), raw);
-        place(c, listParts::makeCell(text, recordId, m_mainWindow->columnAlignment(m_object, field),
+        place(c, listParts::makeCell(text, recordId, m_host.structure->columnAlignment(m_object, field),
                                      m_pictureColumns.contains(c), pictures, &m_iconCache, m_columnWidths.value(c),
                                      metrics, QBrush()));
     }
@@ -752,7 +756,7 @@ void avListResult::setDocumentsButtonVisible(bool visible)
 
 void avListResult::btnDocumentsClicked()
 {
-    const QString chosen = modalDocuments::chooseTemplate(m_mainWindow, m_object, m_form, availableTemplates);
+    const QString chosen = modalDocuments::chooseTemplate(m_host, m_object, m_form, availableTemplates);
     if (!chosen.isEmpty())
         emit ExportToOffice(chosen);
 }
@@ -760,8 +764,8 @@ void avListResult::btnDocumentsClicked()
 void avListResult::ProcessTemplatesList(const QByteArray &answer)
 {
     const templateCache::ListResult result = templateCache::syncFromAnswer(
-        m_mainWindow->projectFolder(m_mainWindow->projectName), m_form ? m_form->fullName() : QString(),
-        m_form ? m_form->id : -1, Req::payloadText(answer), !m_mainWindow->isLocal(), m_mainWindow->officeSuites());
+        m_host.project->projectFolder(m_host.project->projectName), m_form ? m_form->fullName() : QString(),
+        m_form ? m_form->id : -1, Req::payloadText(answer), !m_host.project->isLocal(), m_host.office->officeSuites());
     if (!result.applied)
         return;
     availableTemplates = result.usable;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/WindowHost.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -10,7 +12,6 @@
 
 #include <memory>
 
-class MainWindow;
 class QLabel;
 class QLayout;
 class QMenu;
@@ -34,7 +35,7 @@ class avListResult : public QWidget
 {
     Q_OBJECT
 public:
-    avListResult(MainWindow *mainWindow, omFormRes *form, omObject *object);
+    avListResult(const WindowHost &host, omFormRes *form, omObject *object);
     ~avListResult() override;
 
     // A result answer of six parts: record count, filtered count, page, rows, field totals,
@@ -133,7 +134,7 @@ private:
     void fillTotals(const QStringList &fieldValues, const QStringList &resultValues, const QHash<QString, double> &sums);
     QString localNumber(double value, int decimals) const;
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omFormRes *m_form;
     omObject *m_object;
     int m_objectId;

@@ -12,7 +12,10 @@
 #include "aList/rowColours.h"
 #include "classes/Translator.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/dialogParts.h"
 #include "widgets/eventEater.h"
 
@@ -31,34 +34,34 @@ using namespace Enums;
 
 namespace {
 
-omObject *shownObjectOf(MainWindow *mainWindow, const omFormLink *form, const omFormLinkChild *child)
+omObject *shownObjectOf(const WindowHost &host, const omFormLink *form, const omFormLinkChild *child)
 {
     if (!form || !child)
         return nullptr;
     if (child->relation == CR_Subordinate)
-        return mainWindow->getObject(child->childObjectId);
-    return mainWindow->findLinkObject(form->objectId, child->childObjectId);
+        return host.structure->getObject(child->childObjectId);
+    return host.structure->findLinkObject(form->objectId, child->childObjectId);
 }
 
 } // namespace
 
-avSublist::avSublist(MainWindow *mainWindow, omFormLink *form, omFormLinkChild *child)
-    : QWidget(mainWindow)
-    , pureFileMode(omObject::isPureFileObject(shownObjectOf(mainWindow, form, child)))
-    , filesBeside(omObject::hasFilesBesidesPure(shownObjectOf(mainWindow, form, child)))
-    , m_mainWindow(mainWindow)
+avSublist::avSublist(const WindowHost &host, omFormLink *form, omFormLinkChild *child)
+    : QWidget(host.window)
+    , pureFileMode(omObject::isPureFileObject(shownObjectOf(host, form, child)))
+    , filesBeside(omObject::hasFilesBesidesPure(shownObjectOf(host, form, child)))
+    , m_host(host)
     , m_form(form)
     , m_child(child)
-    , m_object(shownObjectOf(mainWindow, form, child))
+    , m_object(shownObjectOf(host, form, child))
 {
     objectId = m_object ? m_object->id : -1;
     buildForm();
     setupColumns();
-    m_colours = std::make_unique<rowColours>(m_mainWindow, m_object);
+    m_colours = std::make_unique<rowColours>(m_host, m_object);
     operandPaths = m_colours->operandPaths();
     for (omField *field : m_object ? m_object->fieldsOfType(FFT_File) : QList<omField *>()) {
         fileFieldIds << field->id;
-        filePaths << m_mainWindow->fieldColumnPath(m_object, field, QString());
+        filePaths << m_host.structure->fieldColumnPath(m_object, field, QString());
     }
     setupButtons();
 }
@@ -149,7 +152,7 @@ void avSublist::addColumn(omField *valueField, const QString &caption, const QSt
     columnPaths << path;
     if (valueField->kind == FFT_Object && static_cast<const omObjField *>(valueField)->linkedObjectId == 0)
         m_idColumns << column;
-    listParts::addColumnLook(m_mainWindow, valueField, shown, column, &m_widths, &m_pictures);
+    listParts::addColumnLook(m_host, valueField, shown, column, &m_widths, &m_pictures);
 }
 
 void avSublist::setupColumns()
@@ -159,7 +162,7 @@ void avSublist::setupColumns()
     for (omField *field : qAsConst(m_object->fields)) {
         if (field->kind == FFT_Label || field->kind == FFT_Paint || field->display != DM_ListAndTab)
             continue;
-        const QString path = m_mainWindow->fieldColumnPath(m_object, field, QString());
+        const QString path = m_host.structure->fieldColumnPath(m_object, field, QString());
         if (omField::isInLink(field)) {
             const auto link = static_cast<omObjField *>(field);
             if (link->linkedObjectId == m_form->objectId)
@@ -169,28 +172,28 @@ void avSublist::setupColumns()
                 addColumn(field, field->name, path, field);
                 continue;
             }
-            omObject *linked = m_mainWindow->getObject(link->linkedObjectId);
+            omObject *linked = m_host.structure->getObject(link->linkedObjectId);
             if (!linked)
                 continue;
             if (m_child->relation == CR_Subordinate) {
                 omField *key = linked->keyField();
                 if (key)
                     addColumn(key, linked->name,
-                              listParts::throughLink(path, m_mainWindow->fieldColumnPath(linked, key, QString())), key);
+                              listParts::throughLink(path, m_host.structure->fieldColumnPath(linked, key, QString())), key);
                 continue;
             }
             for (omField *other : qAsConst(linked->fields)) {
                 if (other->display != DM_ListAndTab || other->kind == FFT_Label || other->kind == FFT_Paint)
                     continue;
-                const omField *shown = other->kind == FFT_LinkToField ? m_mainWindow->resolveLinkedField(linked, other) : other;
+                const omField *shown = other->kind == FFT_LinkToField ? m_host.structure->resolveLinkedField(linked, other) : other;
                 if (!shown)
                     continue;
                 addColumn(other, listParts::caption(other, shown),
-                          listParts::throughLink(path, m_mainWindow->fieldColumnPath(linked, other, QString())), shown);
+                          listParts::throughLink(path, m_host.structure->fieldColumnPath(linked, other, QString())), shown);
             }
             continue;
         }
-        const omField *shown = field->kind == FFT_LinkToField ? m_mainWindow->resolveLinkedField(m_object, field) : field;
+        const omField *shown = field->kind == FFT_LinkToField ? m_host.structure->resolveLinkedField(m_object, field) : field;
         if (!shown)
             continue;
         addColumn(field, listParts::caption(field, shown), path, shown);
@@ -233,14 +236,14 @@ void avSublist::setupButtons()
         m_menu = new QMenu(this);
         if (m_child->gotoId != -1) {
             QAction *action = nullptr;
-            if (const omObject *target = m_mainWindow->getObject(m_child->gotoId)) {
+            if (const omObject *target = m_host.structure->getObject(m_child->gotoId)) {
                 QIcon icon;
                 if (target->type == 1)
                     icon = QIcon(QStringLiteral(":/om/img/om/obj_list.png"));
                 else if (target->type == 2)
                     icon = QIcon(QStringLiteral(":/om/img/om/obj_link.png"));
                 action = m_menu->addAction(icon, target->name);
-            } else if (const omForm *form = m_mainWindow->getForm(m_child->gotoId)) {
+            } else if (const omForm *form = m_host.structure->getForm(m_child->gotoId)) {
                 action = m_menu->addAction(QIcon(QStringLiteral(":/om/img/om/form.png")), form->name);
             }
             if (action)
@@ -253,7 +256,7 @@ void avSublist::setupButtons()
     } else {
         m_topBar->hide();
     }
-    m_attached = new attachedFiles(m_mainWindow, this, false);
+    m_attached = new attachedFiles(m_host, this, false);
     connect(m_attached, &attachedFiles::DownloadFiles, this, &avSublist::DownloadFiles);
     connect(m_attached, &attachedFiles::FileChanged, this, &avSublist::FileChanged);
     m_attached->menu()->addSeparator();
@@ -266,20 +269,20 @@ void avSublist::setupButtons()
         connect(m_table, &QWidget::customContextMenuRequested, this, &avSublist::listContextMenu);
         connect(m_table, &QTableWidget::itemSelectionChanged, this, &avSublist::listSelectionChanged);
     }
-    if (m_mainWindow->inputBlocker()) {
-        m_table->installEventFilter(m_mainWindow->inputBlocker());
-        m_table->viewport()->installEventFilter(m_mainWindow->inputBlocker());
+    if (m_host.messages->inputBlocker()) {
+        m_table->installEventFilter(m_host.messages->inputBlocker());
+        m_table->viewport()->installEventFilter(m_host.messages->inputBlocker());
     }
 }
 
 QString avSublist::pageRequestPart() const
 {
-    return listParts::pagePart(m_mainWindow->pageSize, page);
+    return listParts::pagePart(m_host.project->pageSize, page);
 }
 
 QString avSublist::sortRequestPart() const
 {
-    return areaList::sortValueOf(m_mainWindow, m_object);
+    return areaList::sortValueOf(m_host, m_object);
 }
 
 QString avSublist::columnList() const
@@ -335,10 +338,10 @@ void avSublist::FillData(const QString &answer, int selectId)
     m_table->hide();
     m_table->clearSelection();
     const QHash<QString, QString> pictures =
-        m_pictures.isEmpty() ? QHash<QString, QString>() : areaList::resourcePictures(m_mainWindow);
+        m_pictures.isEmpty() ? QHash<QString, QString>() : areaList::resourcePictures(m_host);
     const int columns = m_columnFields.size();
     const std::vector<listParts::Column> shapes =
-        listParts::columns(m_mainWindow, m_object, m_columnFields, m_widths, m_pictures);
+        listParts::columns(m_host, m_object, m_columnFields, m_widths, m_pictures);
     const int operands = m_colours->operandCount();
     const QFontMetrics metrics(m_table->font());
     for (int row = 0; row < rows.size(); ++row) {
@@ -350,7 +353,7 @@ void avSublist::FillData(const QString &answer, int selectId)
             const listParts::Column &shape = shapes[size_t(column)];
             QString text;
             if (m_idColumns.contains(column)) {
-                text = listParts::objectOrFormText(m_mainWindow, cells.at(column + 1));
+                text = listParts::objectOrFormText(m_host, cells.at(column + 1));
                 if (text.isEmpty())
                     continue;
             } else {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/WindowHost.h"
+
 #include <QHash>
 #include <QIcon>
 #include <QList>
@@ -11,7 +13,6 @@
 
 #include <memory>
 
-class MainWindow;
 class QListWidget;
 class QListWidgetItem;
 class QMenu;
@@ -37,7 +38,7 @@ class avSublist : public QWidget
 {
     Q_OBJECT
 public:
-    avSublist(MainWindow *mainWindow, omFormLink *form, omFormLinkChild *child);
+    avSublist(const WindowHost &host, omFormLink *form, omFormLinkChild *child);
     ~avSublist() override;
 
     // One "SL" sub-answer: the tag, two counts, the page, the rows.
@@ -113,7 +114,7 @@ private:
     void setupButtons();
     void fillFileList(int recordId, bool all, QStringList *toFetch);
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omFormLink *m_form;
     omFormLinkChild *m_child;
     omObject *m_object;

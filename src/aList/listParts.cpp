@@ -9,8 +9,10 @@
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "aList/listItem.h"
+#include "classes/Enums.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,7 +43,7 @@ QString listParts::caption(const omField *field, const omField *shown)
     return suffix.isEmpty() ? field->name : field->name + QLatin1Char('\n') + suffix;
 }
 
-void listParts::addColumnLook(const MainWindow *mainWindow, const omField *field, const omField *shown, int column,
+void listParts::addColumnLook(const WindowHost &host, const omField *field, const omField *shown, int column,
                               QMap<int, quint16> *widths, QMap<int, QString> *pictures)
 {
     const auto stringWidth = [](const omField *string) -> quint16 {
@@ -51,7 +53,7 @@ void listParts::addColumnLook(const MainWindow *mainWindow, const omField *field
         widths->insert(column, stringWidth(field));
     } else if (field->kind == FFT_Object) {
         const auto link = static_cast<const omObjField *>(field);
-        const quint16 width = stringWidth(omObject::keyField(mainWindow->getObject(link->linkedObjectId)));
+        const quint16 width = stringWidth(omObject::keyField(host.structure->getObject(link->linkedObjectId)));
         if (width != 0)
             widths->insert(column, width);
     } else if (shown && shown->kind == FFT_Switch && static_cast<const omRadioField *>(shown)->style == 1) {
@@ -59,7 +61,7 @@ void listParts::addColumnLook(const MainWindow *mainWindow, const omField *field
     }
 }
 
-std::vector<listParts::Column> listParts::columns(const MainWindow *mainWindow, const omObject *object,
+std::vector<listParts::Column> listParts::columns(const WindowHost &host, const omObject *object,
                                                   const QList<omField *> &fields, const QMap<int, quint16> &widths,
                                                   const QMap<int, QString> &pictures)
 {
@@ -67,8 +69,8 @@ std::vector<listParts::Column> listParts::columns(const MainWindow *mainWindow, 
     result.reserve(size_t(fields.size()));
     for (int column = 0; column < fields.size(); ++column) {
         const omField *field = fields.at(column);
-        result.push_back(Column{valueFormatter(mainWindow, object, field, true, false),
-                                mainWindow->columnAlignment(object, field), pictures.contains(column),
+        result.push_back(Column{valueFormatter(host.structure, object, field, true, false),
+                                host.structure->columnAlignment(object, field), pictures.contains(column),
                                 widths.value(column)});
     }
     return result;
@@ -120,24 +122,24 @@ QString listParts::throughLink(const QString &linkPath, const QString &ownPath)
     return steps.join(Req::Pair);
 }
 
-QString listParts::objectOrFormText(const MainWindow *mainWindow, const QString &cell)
+QString listParts::objectOrFormText(const WindowHost &host, const QString &cell)
 {
     int id = 0;
     if (!Req::readInt(cell, &id))
         return QString();
-    if (const omObject *object = mainWindow->getObject(id))
+    if (const omObject *object = host.structure->getObject(id))
         return object->prefix + object->name;
-    if (const omForm *form = mainWindow->getForm(id))
+    if (const omForm *form = host.structure->getForm(id))
         return form->prefix + form->name;
     return QString();
 }
 
-bool listParts::templateFolderField(MainWindow *mainWindow, const omObject *object, const QString &placeholder,
+bool listParts::templateFolderField(const WindowHost &host, const omObject *object, const QString &placeholder,
                                     int *fieldId, QString *path)
 {
     if (!object || placeholder.isEmpty())
         return false;
-    omLinkTree tree(mainWindow);
+    omLinkTree tree(host.structure);
     for (omField *field : object->fieldsOfTypes({FFT_String, FFT_Switch, FFT_Object}))
         tree.build(object->id, field, QString(), QString(), -1, false);
     const QString text = QString(placeholder).remove(QLatin1Char('[')).remove(QLatin1Char(']'));
@@ -148,18 +150,18 @@ bool listParts::templateFolderField(MainWindow *mainWindow, const omObject *obje
     const omField *target = tree.fields.value(index);
     if (ids.first == object->id) {
         *fieldId = ids.second;
-        *path = mainWindow->fieldColumnPath(object, target, QString());
+        *path = host.structure->fieldColumnPath(object, target, QString());
         return true;
     }
     for (omField *link : object->fieldsOfType(FFT_Object)) {
         if (!text.startsWith(link->fullName() + QLatin1Char('.')))
             continue;
-        const omObject *owner = mainWindow->getObject(ids.first);
+        const omObject *owner = host.structure->getObject(ids.first);
         if (!owner)
             return false;
         *fieldId = ids.second;
-        *path = throughLink(mainWindow->fieldColumnPath(object, link, QString()),
-                            mainWindow->fieldColumnPath(owner, target, QString()));
+        *path = throughLink(host.structure->fieldColumnPath(object, link, QString()),
+                            host.structure->fieldColumnPath(owner, target, QString()));
         return true;
     }
     return false;

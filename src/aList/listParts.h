@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class MainWindow;
+struct WindowHost;
 class QBrush;
 class QFontMetrics;
 class QTableWidget;
@@ -33,7 +33,7 @@ public:
     // How a column of a field looks: a fixed width (a String's column width, or that of the key
     // of an Object field's linked object) or a picture column (a Switch with pictures, also one a
     // Link-to-field field shows); adds the column to widths or pictures under its index.
-    static void addColumnLook(const MainWindow *mainWindow, const omField *field, const omField *shown, int column,
+    static void addColumnLook(const WindowHost &host, const omField *field, const omField *shown, int column,
                               QMap<int, quint16> *widths, QMap<int, QString> *pictures);
     // How the values of one column are written and its cells made, worked out once per fill.
     struct Column
@@ -44,7 +44,7 @@ public:
         quint16 width;
     };
     // The columns of the fields shown, with the fixed widths and picture columns of their looks.
-    static std::vector<Column> columns(const MainWindow *mainWindow, const omObject *object,
+    static std::vector<Column> columns(const WindowHost &host, const omObject *object,
                                        const QList<omField *> &fields, const QMap<int, quint16> &widths,
                                        const QMap<int, QString> &pictures);
     // One cell (a listItem): the record id as user data, the alignment, the row's background (none
@@ -64,11 +64,11 @@ public:
     static QString throughLink(const QString &linkPath, const QString &ownPath);
     // The text of a cell that holds the id of an object or a form: its prefix and name; empty
     // when the cell names neither.
-    static QString objectOrFormText(const MainWindow *mainWindow, const QString &cell);
+    static QString objectOrFormText(const WindowHost &host, const QString &cell);
     // The field a form's template-folder placeholder names ("[Name]" or "[Link.Name]"), reached
     // from the object through its String, Switch and Object fields: its id and the path of its
     // value. False when the placeholder is empty or names no such field.
-    static bool templateFolderField(MainWindow *mainWindow, const omObject *object, const QString &placeholder,
+    static bool templateFolderField(const WindowHost &host, const omObject *object, const QString &placeholder,
                                     int *fieldId, QString *path);
     // Width of a picture column.
     static constexpr int pictureColumnWidth = 23;

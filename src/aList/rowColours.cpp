@@ -3,8 +3,10 @@
 #include "OM/field/omColorField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
+#include "classes/Enums.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
 #include <QBrush>
 #include <QColor>
@@ -40,12 +42,12 @@ const QLocale &plainNumbers()
 
 } // namespace
 
-rowColours::rowColours(MainWindow *mainWindow, omObject *object)
-    : m_mainWindow(mainWindow)
+rowColours::rowColours(const WindowHost &host, omObject *object)
+    : m_host(host)
 {
     if (!object)
         return;
-    m_linkTree = new omLinkTree(mainWindow);
+    m_linkTree = new omLinkTree(host.structure);
     for (omField *field : qAsConst(object->fields)) {
         if (omField::isColorConditionOperand(field))
             m_linkTree->build(object->id, field, QString(), QString(), -1, true);
@@ -83,19 +85,19 @@ rowColours::rowColours(MainWindow *mainWindow, omObject *object)
             rule.terms << term;
             if (m_operands.contains(term.operand))
                 continue;
-            const omObject *owner = m_mainWindow->getObject(term.operand.first);
+            const omObject *owner = m_host.structure->getObject(term.operand.first);
             const omField *operand = m_linkTree->fields.value(index);
             if (!owner || !operand)
                 continue;
             QString path;
             if (term.operand.first == object->id && m_linkTree->keyPaths.value(index).count(Req::Element) == 0) {
-                path = m_mainWindow->fieldColumnPath(object, operand, QString());
+                path = m_host.structure->fieldColumnPath(object, operand, QString());
             } else {
                 // Through the object links on the way: every step but the last as the link field's
                 // record, then the operand as its own object shows it.
                 QStringList steps = Req::splitDrop(m_linkTree->keyPaths.value(index), Req::Element);
                 steps.removeLast();
-                const QString own = m_mainWindow->fieldColumnPath(owner, operand, QString());
+                const QString own = m_host.structure->fieldColumnPath(owner, operand, QString());
                 if (steps.isEmpty() || own.isEmpty())
                     continue;
                 path = columnPathOfKeyPath(steps.join(Req::Element)) + Req::Pair + own;
@@ -106,7 +108,7 @@ rowColours::rowColours(MainWindow *mainWindow, omObject *object)
             m_operandPaths << path;
             m_operandObjects << owner;
             m_operandFields << operand;
-            m_operandFormats.emplace_back(m_mainWindow, owner, operand, false, false);
+            m_operandFormats.emplace_back(m_host.structure, owner, operand, false, false);
         }
         if (usable)
             m_rules << rule;

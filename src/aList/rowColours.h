@@ -9,10 +9,10 @@
 #include <QVector>
 
 #include "OM/valueFormatter.h"
+#include "host/WindowHost.h"
 
 #include <vector>
 
-class MainWindow;
 class QTableWidget;
 class omField;
 class omLinkTree;
@@ -30,7 +30,7 @@ class omObject;
 class rowColours
 {
 public:
-    rowColours(MainWindow *mainWindow, omObject *object);
+    rowColours(const WindowHost &host, omObject *object);
     ~rowColours();
     rowColours(const rowColours &) = delete;
     rowColours &operator=(const rowColours &) = delete;
@@ -76,7 +76,7 @@ private:
     template <typename Lookup>
     QString firstHolding(const Lookup &valueOf) const;
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omLinkTree *m_linkTree = nullptr;
     QList<Rule> m_rules;
     QList<QPair<int, int>> m_operands;

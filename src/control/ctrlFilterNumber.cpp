@@ -2,13 +2,14 @@
 #include "ui_ctrlFilterNumber.h"
 
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 
-ctrlFilterNumber::ctrlFilterNumber(QWidget *parent, int fieldId, MainWindow *mainWindow)
+ctrlFilterNumber::ctrlFilterNumber(QWidget *parent, int fieldId, const WindowHost &host)
     : QWidget(parent)
     , ui(new Ui::ctrlFilterNumber)
     , m_fieldId(fieldId)
-    , m_mainWindow(mainWindow)
+    , m_host(host)
 {
     ui->setupUi(this);
     ui->labelNumberAnd->setText(trc(QStringLiteral("and")));
@@ -97,5 +98,5 @@ void ctrlFilterNumber::value2Changed(const QString &text)
 
 void ctrlFilterNumber::fitWidth(QSpinBox *spin, const QString &text)
 {
-    spin->setFixedWidth(m_mainWindow->settings.interfaceTextWidth(text) + 12);
+    spin->setFixedWidth(m_host.project->settings.interfaceTextWidth(text) + 12);
 }

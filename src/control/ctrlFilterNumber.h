@@ -1,9 +1,10 @@
 #pragma once
 
+#include "host/WindowHost.h"
+
 #include <QString>
 #include <QWidget>
 
-class MainWindow;
 class QComboBox;
 class QSpinBox;
 
@@ -18,7 +19,7 @@ class ctrlFilterNumber : public QWidget
 {
     Q_OBJECT
 public:
-    ctrlFilterNumber(QWidget *parent, int fieldId, MainWindow *mainWindow);
+    ctrlFilterNumber(QWidget *parent, int fieldId, const WindowHost &host);
     ~ctrlFilterNumber() override;
 
     int fieldId() const { return m_fieldId; }
@@ -45,5 +46,5 @@ private:
 
     Ui::ctrlFilterNumber *ui;
     int m_fieldId;
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
 };

@@ -1,8 +1,10 @@
 #include "ctrlObjGoto.h"
 
+#include "classes/Enums.h"
 #include "classes/Settings.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -180,7 +182,7 @@ void ctrlObjGoto::btnRightClicked()
         break;
     case SS_FolderLink:
     case SS_FileLink: {
-        QDesktopServices::openUrl(folderUrl(text, MainWindow::baseFolder()));
+        QDesktopServices::openUrl(folderUrl(text, ProjectContext::baseFolder()));
         break;
     }
     case SS_Map:

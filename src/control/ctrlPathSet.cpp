@@ -1,7 +1,8 @@
 #include "ctrlPathSet.h"
 
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "widgets/fileChooser.h"
 
 #include <QDir>
@@ -62,7 +63,7 @@ QString ctrlPathSet::storedPath(const QString &chosen, const QString &programFol
 
 bool ctrlPathSet::browse(bool folder)
 {
-    const QString programFolder = MainWindow::baseFolder();
+    const QString programFolder = ProjectContext::baseFolder();
     const QString start = startLocation(m_edit->text(), programFolder);
     const QString chosen = folder ? fileChooser::existingFolder(this, trc(QStringLiteral("Choose a folder")), start)
                                   : fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), start);

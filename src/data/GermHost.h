@@ -12,7 +12,7 @@ class omForm;
 // What the request engine asks of the program around it: the loaded structure, the project base
 // and the way back to the window that asked. The main window implements it; the engine itself
 // never talks to the user, it answers or asks the host to show a message.
-class GermHost : public omStructureLookup
+class GermHost : public virtual omStructureLookup
 {
 public:
     // The objects of the loaded structure.

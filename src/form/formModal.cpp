@@ -1,5 +1,6 @@
 // The record dialog's construction, its tab pages with one row per field, the record lock of
 // remote edits, Cancel, and the dialog's own progress overlay.
+#include "host/RequestHub.h"
 #include "formModal.h"
 
 #include "OM/CompositeEvaluator.h"
@@ -19,7 +20,10 @@
 #include "control/panelProgress.h"
 #include "data/dbHelper.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "storage/Yandex.h"
 
 #include <QApplication>
@@ -37,12 +41,12 @@
 
 using namespace Enums;
 
-formModal::formModal(MainWindow *mainWindow, int formId, int objectId, const QList<int> &editableTabs, int startTab,
+formModal::formModal(const WindowHost &host, int formId, int objectId, const QList<int> &editableTabs, int startTab,
                      bool startTransparent, bool returnValuesOnly)
-    : sizeSavingDialog(mainWindow)
+    : sizeSavingDialog(host.window)
     , ui(new Ui_formModal)
-    , mainWindow(mainWindow)
-    , transfers(mainWindow)
+    , host(host)
+    , transfers(host.files)
     , m_objectId(objectId)
     , startTransparent(startTransparent)
     , returnValuesOnly(returnValuesOnly)
@@ -54,15 +58,15 @@ formModal::formModal(MainWindow *mainWindow, int formId, int objectId, const QLi
     setObjectName(QStringLiteral("formModal_%1").arg(objectId));
     if (startTransparent)
         setWindowOpacity(0);
-    restoreSize(mainWindow->projectIniPath(), false, false);
+    restoreSize(host.project->projectIniPath(), false, false);
     ui->ctrl_Save->setText(trc(ui->ctrl_Save->text()));
     ui->ctrl_Cancel->setText(trc(ui->ctrl_Cancel->text()));
 
-    form = formId != -1 ? mainWindow->getForm(formId) : nullptr;
-    object = mainWindow->getObject(objectId);
+    form = formId != -1 ? host.structure->getForm(formId) : nullptr;
+    object = host.structure->getObject(objectId);
     setWindowTitle(form ? form->name : object ? object->name : QString());
 
-    linkTree = new omLinkTree([mainWindow](int id) { return mainWindow->getObject(id); });
+    linkTree = new omLinkTree([host](int id) { return host.structure->getObject(id); });
     progress = new panelProgress(this);
     progress->hide();
     connect(progress, &panelProgress::Cancel, this, &formModal::stopFileTransfer);
@@ -117,8 +121,8 @@ formModal::formModal(MainWindow *mainWindow, int formId, int objectId, const QLi
         ui->tabWidget->setCurrentIndex(current < 0 ? 0 : current);
     }
 
-    if (mainWindow->storage.type == 2) {
-        cloud = new Yandex(mainWindow->storage.url, mainWindow->storage.authorization, mainWindow->storage.folder,
+    if (host.project->storage.type == 2) {
+        cloud = new Yandex(host.project->storage.url, host.project->storage.authorization, host.project->storage.folder,
                            this);
         connect(cloud, &Yandex::Finished, this, &formModal::yandexReady);
         cloudTimer = new QTimer(this);
@@ -188,7 +192,7 @@ void formModal::onReturnValues(QObject *context, ValuesReturned returned)
 
 void formModal::refuse()
 {
-    mainWindow->showMessage(
+    host.messages->showMessage(
         trc(QStringLiteral("Records of this object cannot be edited: it needs exactly two in-link fields.")), 1,
         this);
     QMetaObject::invokeMethod(this, &formModal::reject, Qt::QueuedConnection);
@@ -220,7 +224,7 @@ void formModal::initForm(int recordId, bool copy, bool inLinksEditable, bool app
     buildTabs(inLinksEditable);
 
     if (hasFileFields) {
-        QDir folder = mainWindow->projectSubDir(mainWindow->projectName, true);
+        QDir folder = host.project->projectSubDir(host.project->projectName, true);
         folder.mkpath(QStringLiteral("_files"));
         folder.mkpath(QStringLiteral("_cache/_thumbs"));
     }
@@ -249,7 +253,7 @@ void formModal::buildTabs(bool inLinksEditable)
                 return;
             bool wide = omField::isTextLike(field, true);
             if (field->kind == FFT_LinkToField) {
-                const omField *target = mainWindow->resolveLinkedField(object, field);
+                const omField *target = host.structure->resolveLinkedField(object, field);
                 wide = target && omField::isTextLike(target, false);
             }
             if (!wide)
@@ -375,7 +379,7 @@ void formModal::unlockRecord()
 
 void formModal::unlockIfNeeded()
 {
-    if (!mainWindow->isLocalBase(false) && mode == FM_Edit && recordLocked) {
+    if (!host.project->isLocalBase(false) && mode == FM_Edit && recordLocked) {
         recordLocked = false;
         unlockRecord();
     }
@@ -400,7 +404,7 @@ void formModal::reject()
 void formModal::showProgress(bool showCancel)
 {
     progress->coverParent(showCancel);
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
 }
 
 void formModal::hideProgress()
@@ -411,7 +415,7 @@ void formModal::hideProgress()
 void formModal::setProgressText(const QString &text)
 {
     progress->SetLabelText(text);
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
 }
 
 void formModal::endSavePass()

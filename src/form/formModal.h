@@ -3,6 +3,7 @@
 #include "classes/Enums.h"
 #include "classes/TextFunc.h"
 #include "host/RecordDialog.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QByteArray>
@@ -20,7 +21,6 @@
 #include <memory>
 
 class FileTransfers;
-class MainWindow;
 class QDate;
 class QGridLayout;
 class QHBoxLayout;
@@ -64,7 +64,7 @@ public:
     // formId -1: no form. editableTabs: 1-based tabs the dialog may show. startTransparent: the
     // dialog stays invisible and saves itself once loaded. returnValuesOnly: Save emits
     // ReturnValues instead of writing, and the dialog never locks.
-    formModal(MainWindow *mainWindow, int formId, int objectId, const QList<int> &editableTabs, int startTab,
+    formModal(const WindowHost &host, int formId, int objectId, const QList<int> &editableTabs, int startTab,
               bool startTransparent, bool returnValuesOnly);
     ~formModal() override;
 
@@ -280,7 +280,7 @@ private:
     QString thumbsFolder() const;
 
     Ui_formModal *ui = nullptr;
-    MainWindow *mainWindow;
+    WindowHost host;
     panelProgress *progress = nullptr;
     omForm *form = nullptr;
     omObject *object = nullptr;

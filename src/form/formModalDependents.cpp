@@ -20,7 +20,8 @@
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
 #include <QDate>
 #include <QDebug>
@@ -264,7 +265,7 @@ void formModal::initCalcFields()
 
 void formModal::initCompositeFields()
 {
-    if (const QHash<QString, QString> *constants = mainWindow->getConstants()) {
+    if (const QHash<QString, QString> *constants = host.structure->getConstants()) {
         for (auto it = constants->cbegin(); it != constants->cend(); ++it)
             depValuesCompPeriod.insert(it.key(), it.value());
     }
@@ -417,7 +418,7 @@ omField *formModal::resolveFLinkTarget(const omObject *start, int *objectId, con
         if (!link || link->kind != FFT_Object)
             return nullptr;
         *objectId = static_cast<const omObjField *>(link)->linkedObjectId;
-        holder = mainWindow->getObject(*objectId);
+        holder = host.structure->getObject(*objectId);
         omField *next = holder ? holder->fieldById(flink->linkedFieldId) : nullptr;
         if (!next || next->kind != FFT_LinkToField)
             return next;
@@ -439,14 +440,14 @@ void formModal::initFLinkRequests()
             if (!link || link->kind != FFT_Object)
                 continue;
             const int linkedId = static_cast<const omObjField *>(link)->linkedObjectId;
-            const omObject *linked = mainWindow->getObject(linkedId);
+            const omObject *linked = host.structure->getObject(linkedId);
             omField *target = linked ? linked->fieldById(flink->linkedFieldId) : nullptr;
             if (!target)
                 continue;
             QPair<int, int> wanted;
             if (target->kind == FFT_Object) {
                 const int other = static_cast<omObjField *>(target)->linkedObjectId;
-                wanted = {other, omObject::keyFieldId(mainWindow->getObject(other))};
+                wanted = {other, omObject::keyFieldId(host.structure->getObject(other))};
             } else if (target->kind == FFT_LinkToField) {
                 int holder = linkedId;
                 omField *final = resolveFLinkTarget(linked, &holder, target);
@@ -454,7 +455,7 @@ void formModal::initFLinkRequests()
                     continue;
                 if (final->kind == FFT_Object) {
                     const int other = static_cast<omObjField *>(final)->linkedObjectId;
-                    wanted = {other, omObject::keyFieldId(mainWindow->getObject(other))};
+                    wanted = {other, omObject::keyFieldId(host.structure->getObject(other))};
                 } else {
                     wanted = {holder, final->id};
                 }
@@ -472,7 +473,7 @@ void formModal::initFLinkRequests()
                 chosen = candidates.first();
             } else if (candidates.size() > 1) {
                 const QString caption = target->kind == FFT_LinkToField
-                                            ? mainWindow->linkedFieldCaption(object, field, QString())
+                                            ? host.structure->linkedFieldCaption(object, field, QString())
                                             : link->fullName() + QLatin1Char('.') + target->fullName();
                 for (int seq : candidates) {
                     if (linkTree->displayPaths.value(seq).startsWith(caption)) {
@@ -513,7 +514,7 @@ void formModal::initObjLinkFields()
             const int ctrlNo = ctrlObjFields.key(field->id, -1);
             if (ctrlNo == -1)
                 continue;
-            const QString path = mainWindow->linkFieldCaption(field, QString());
+            const QString path = host.structure->linkFieldCaption(field, QString());
             const int seq = linkTree->indexOfPath(path);
             if (seq < 0) {
                 qDebug().noquote() << "sn==-1" << QStringLiteral("\"%1\"").arg(path) << Where;

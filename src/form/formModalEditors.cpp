@@ -27,7 +27,9 @@
 #include "control/time/ctrlTimeString.h"
 #include "control/time/ctrlTimeValue.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -82,7 +84,7 @@ int formModal::addFieldControl(QHBoxLayout *row, omField *field, bool readOnly)
 {
     const int ctrlNo = ctrlFields.size() + ctrlObjFields.size() + ctrlFLinkFields.size();
     if (field->kind == FFT_Object) {
-        if (!mainWindow->getObject(static_cast<omObjField *>(field)->linkedObjectId))
+        if (!host.structure->getObject(static_cast<omObjField *>(field)->linkedObjectId))
             return -1;
         ctrlObjFields.insert(ctrlNo, field->id);
     } else if (field->kind == FFT_LinkToField) {
@@ -208,7 +210,7 @@ QWidget *formModal::createLinkTargetControl(omField *field, int ctrlNo)
     auto link = object->fieldById(flink->linkFieldId);
     if (!link || link->kind != FFT_Object)
         return nullptr;
-    const omObject *linked = mainWindow->getObject(static_cast<omObjField *>(link)->linkedObjectId);
+    const omObject *linked = host.structure->getObject(static_cast<omObjField *>(link)->linkedObjectId);
     omField *target = linked ? linked->fieldById(flink->linkedFieldId) : nullptr;
     if (!target)
         return nullptr;
@@ -387,7 +389,7 @@ QWidget *formModal::createSwitchControl(omField *field, int ctrlNo)
     auto radio = static_cast<omRadioField *>(field);
     QHash<QString, QString> images;
     if (radio->style == 1) {
-        const QDir resource(mainWindow->projectSubDir(mainWindow->projectName, false).filePath(QStringLiteral("_resource")));
+        const QDir resource(host.project->projectSubDir(host.project->projectName, false).filePath(QStringLiteral("_resource")));
         const QFileInfoList files = resource.entryInfoList(
             {QStringLiteral("*.jpeg"), QStringLiteral("*.jpg"), QStringLiteral("*.png")}, QDir::Files, QDir::NoSort);
         for (const QString &variant : radio->variants) {

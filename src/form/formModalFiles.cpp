@@ -10,7 +10,9 @@
 #include "classes/usefulFunctions.h"
 #include "control/ctrlFile.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "network/netDefaults.h"
 #include "storage/Yandex.h"
 #include "widgets/fileChooser.h"
@@ -72,7 +74,7 @@ bool copyOver(const QString &source, const QString &target)
 
 QWidget *formModal::createFileControl(int ctrlNo)
 {
-    auto file = new ctrlFile(this, ctrlNo, !mainWindow->isFileAccessDirect());
+    auto file = new ctrlFile(this, ctrlNo, !host.project->isFileAccessDirect());
     file->setObjectName(QStringLiteral("ctrlFile_%1").arg(ctrlNo));
     connect(file, &ctrlFile::Add, this, &formModal::addFile);
     connect(file, &ctrlFile::NameEdited, this, &formModal::fileNameEdited);
@@ -85,13 +87,13 @@ void formModal::addFile()
     auto file = qobject_cast<ctrlFile *>(sender());
     if (!file)
         return;
-    const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), mainWindow->lastFolder,
+    const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), host.project->lastFolder,
                                                trc(QStringLiteral("All files(*.*)")));
     if (path.isEmpty())
         return;
     const QFileInfo info(path);
-    mainWindow->lastFolder = info.absolutePath();
-    Settings::writeIniValue(MainWindow::appIniPath(), QStringLiteral("LP"), mainWindow->lastFolder);
+    host.project->lastFolder = info.absolutePath();
+    Settings::writeIniValue(ProjectContext::appIniPath(), QStringLiteral("LP"), host.project->lastFolder);
     const int ctrlNo = file->fieldId();
     if (!changedCtrls.contains(ctrlNo))
         changedCtrls.append(ctrlNo);
@@ -123,12 +125,12 @@ void formModal::fileChanged(int ctrlNo)
 
 QString formModal::filesFolder() const
 {
-    return mainWindow->projectSubDir(mainWindow->projectName, true).filePath(QStringLiteral("_files"));
+    return host.project->projectSubDir(host.project->projectName, true).filePath(QStringLiteral("_files"));
 }
 
 QString formModal::thumbsFolder() const
 {
-    return mainWindow->projectSubDir(mainWindow->projectName, true).filePath(QStringLiteral("_cache/_thumbs"));
+    return host.project->projectSubDir(host.project->projectName, true).filePath(QStringLiteral("_cache/_thumbs"));
 }
 
 void formModal::storeFiles()
@@ -166,7 +168,7 @@ bool formModal::askReplace(const QStringList &names)
 {
     const QString text = trc(QStringLiteral("Files already exist: %1Replace?"))
                              .arg(QStringLiteral("\n- ") + names.join(QStringLiteral("\n- ")) + QLatin1Char('\n'));
-    return mainWindow->askYesNo(trc(QStringLiteral("Confirmation")), text, true) == QMessageBox::Yes;
+    return host.messages->askYesNo(trc(QStringLiteral("Confirmation")), text, true) == QMessageBox::Yes;
 }
 
 void formModal::checkAddFiles()
@@ -174,13 +176,13 @@ void formModal::checkAddFiles()
     // Names typed into an editor or picked must stay inside the storage folder.
     for (const QString &name : qAsConst(newFileNames)) {
         if (!Req::isPlainName(name)) {
-            mainWindow->showMessage(trc(QStringLiteral("Invalid file name: %1")).arg(name), 1, this);
+            host.messages->showMessage(trc(QStringLiteral("Invalid file name: %1")).arg(name), 1, this);
             endSavePass();
             return;
         }
     }
-    const int kind = mainWindow->storage.type;
-    if (kind == 1 && mainWindow->isLocal()) {
+    const int kind = host.project->storage.type;
+    if (kind == 1 && host.project->isLocal()) {
         const QDir folder(filesFolder());
         existingFiles.clear();
         for (int i = 0; i < newFileNames.size(); ++i) {
@@ -202,8 +204,8 @@ void formModal::checkAddFiles()
         return;
     }
     if (kind == 2) {
-        if (!cloud || mainWindow->storage.authorization.isEmpty()) {
-            mainWindow->showMessage(trc(QStringLiteral("The cloud storage has no authorisation.")), 0, this);
+        if (!cloud || host.project->storage.authorization.isEmpty()) {
+            host.messages->showMessage(trc(QStringLiteral("The cloud storage has no authorisation.")), 0, this);
             endSavePass();
             return;
         }
@@ -215,7 +217,7 @@ void formModal::checkAddFiles()
         return;
     }
     qDebug().noquote() << "storage not supported" << kind << Where;
-    mainWindow->showMessage(trc(QStringLiteral("This kind of file storage is not supported.")), 0, this);
+    host.messages->showMessage(trc(QStringLiteral("This kind of file storage is not supported.")), 0, this);
     endSavePass();
 }
 
@@ -239,8 +241,8 @@ void formModal::CheckFilesExistReady(QStringList existing)
 
 void formModal::addFilesToStorage()
 {
-    const int kind = mainWindow->storage.type;
-    const bool local = kind == 1 && mainWindow->isLocal();
+    const int kind = host.project->storage.type;
+    const bool local = kind == 1 && host.project->isLocal();
     const QDir storage(filesFolder());
     const QDir thumbs(thumbsFolder());
     QStringList toSend;
@@ -308,8 +310,8 @@ void formModal::addFilesToStorage()
 
 void formModal::startCloudUpload(const QStringList &paths)
 {
-    if (!cloud || mainWindow->storage.authorization.isEmpty()) {
-        mainWindow->showMessage(trc(QStringLiteral("The cloud storage has no authorisation.")), 0, this);
+    if (!cloud || host.project->storage.authorization.isEmpty()) {
+        host.messages->showMessage(trc(QStringLiteral("The cloud storage has no authorisation.")), 0, this);
         endSavePass();
         return;
     }
@@ -340,7 +342,7 @@ void formModal::renewCloud()
     // An aborted client answers nothing more: the next pass gets a new one.
     cloud->Abort();
     cloud->deleteLater();
-    cloud = new Yandex(mainWindow->storage.url, mainWindow->storage.authorization, mainWindow->storage.folder, this);
+    cloud = new Yandex(host.project->storage.url, host.project->storage.authorization, host.project->storage.folder, this);
     connect(cloud, &Yandex::Finished, this, &formModal::yandexReady);
 }
 
@@ -368,7 +370,7 @@ void formModal::yandexTimeout()
     cloudTimer->stop();
     renewCloud();
     cloudPending = 0;
-    mainWindow->showMessage(trc(QStringLiteral("Request timeout")), 0, this);
+    host.messages->showMessage(trc(QStringLiteral("Request timeout")), 0, this);
     endSavePass();
 }
 

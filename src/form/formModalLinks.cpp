@@ -14,7 +14,10 @@
 #include "control/ctrlObjSet.h"
 #include "data/requestText.h"
 #include "form/formSelect.h"
-#include "mainWindow/MainWindow.h"
+#include "host/RequestHub.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
+#include "host/WorkArea.h"
 
 #include <QDate>
 #include <QLabel>
@@ -162,7 +165,7 @@ void formModal::linkObjClicked()
     const omField *field = object->fieldById(ctrlObjFields.value(ctrlNo, -1));
     if (!field)
         return;
-    omObject *linked = mainWindow->getObject(static_cast<const omObjField *>(field)->linkedObjectId);
+    omObject *linked = host.structure->getObject(static_cast<const omObjField *>(field)->linkedObjectId);
     if (!linked)
         return;
     filterParams params;
@@ -191,9 +194,9 @@ void formModal::linkObjClicked()
         params.append(filterParam{name, param->kind, value});
     }
     const int preselect = linkRecordIds.value(ctrlNo, -1);
-    auto picker = new formSelect(mainWindow, ctrlNo, linked, preselect, params);
-    mainWindow->registerDialog(picker);
-    mainWindow->connectRequests(picker);
+    auto picker = new formSelect(host, ctrlNo, linked, preselect, params);
+    host.workArea->registerDialog(picker);
+    host.hub->connectRequests(picker);
     connect(picker, &formSelect::Select, this, &formModal::linkObjSelect);
     picker->LoadData(preselect);
     const QPointer<ctrlObjSet> pressed(control);

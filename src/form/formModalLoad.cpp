@@ -9,7 +9,9 @@
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 
 #include <QDebug>
 
@@ -308,7 +310,7 @@ void formModal::HandleAnswer(int code, QByteArray data)
         } else {
             recordLocked = false;
             reject();
-            mainWindow->showMessage(text, 1);
+            host.messages->showMessage(text, 1);
         }
         return;
     case RC_ReadModal:
@@ -335,7 +337,7 @@ void formModal::handleBatch(const QString &text)
             // Loading stops here; a save pass in flight ends and Save may be pressed again.
             if (saving)
                 endSavePass();
-            mainWindow->showMessage(halves.first(), 0, this);
+            host.messages->showMessage(halves.first(), 0, this);
             return;
         }
         const QStringList pieces = Req::splitKeep(halves.at(1), Req::Part);
@@ -514,7 +516,7 @@ void formModal::handleSubAnswer(int subCode, const QStringList &pieces, const QS
             const omField *field = object->fieldById(fieldId);
             if (!field)
                 continue;
-            const QString shown = mainWindow->formatFieldValue(pair.at(1), object, field, true, false);
+            const QString shown = host.structure->formatFieldValue(pair.at(1), object, field, true, false);
             const int ctrlNo = ctrlFLinkFields.key(fieldId, -1);
             if (ctrlNo != -1)
                 findControlSetValue(ctrlNo, shown, false);
@@ -554,7 +556,7 @@ void formModal::handleSaveAnswer(const QString &text)
     setAttribute(Qt::WA_DeleteOnClose, false);
     accept();
     if (!uploadErrors.isEmpty()) {
-        mainWindow->showMessage(trc(QStringLiteral("Error when uploading files: %1"))
+        host.messages->showMessage(trc(QStringLiteral("Error when uploading files: %1"))
                                     .arg(QStringLiteral("\n- ") + uploadErrors.join(QStringLiteral("\n- "))),
                                 0);
     }

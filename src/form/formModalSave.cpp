@@ -20,7 +20,9 @@
 #include "control/ctrlDateEdit.h"
 #include "control/ctrlFile.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
 #include <QDebug>
 #include <QLineEdit>
@@ -49,7 +51,7 @@ void formModal::saveClicked()
         return;
     if (!checkInputPatterns() || !checkTypedDates())
         return;
-    if (mainWindow->isFileAccessDirect())
+    if (host.project->isFileAccessDirect())
         dropDuplicateFileNames();
     saveRecord();
 }
@@ -137,14 +139,14 @@ void formModal::saveRecord()
         return;
     saving = true;
     ui->ctrl_Save->setEnabled(false);
-    const bool direct = mainWindow->isFileAccessDirect();
+    const bool direct = host.project->isFileAccessDirect();
     if (direct && hasFileFields && !filesStored) {
         newFilePaths.clear();
         newFileNames.clear();
         newFileCtrls.clear();
         filesCollected = false;
         // Files that travel to a server or a cloud storage may be stopped from the overlay.
-        showProgress(!(mainWindow->storage.type == 1 && mainWindow->isLocal()));
+        showProgress(!(host.project->storage.type == 1 && host.project->isLocal()));
         storeFiles();
         return;
     }
@@ -160,7 +162,7 @@ void formModal::saveRecord()
         }
     }
     if (!autoNumberChecked) {
-        if (mainWindow->isLocal() || mode == FM_Edit || autoNumberFields.isEmpty()) {
+        if (host.project->isLocal() || mode == FM_Edit || autoNumberFields.isEmpty()) {
             autoNumberChecked = true;
         } else {
             sendRequest(RC_ReadModal, autoNumberRequest());
@@ -312,13 +314,13 @@ void formModal::setMainRecord(int mainObjectId, int mainRecordId)
     const int ctrlNo = ctrlObjFields.key(link->id, -1);
     if (ctrlNo != -1)
         findControlSetValue(ctrlNo, QString::number(mainRecordId), true);
-    const omObject *main = mainWindow->getObject(link->linkedObjectId);
+    const omObject *main = host.structure->getObject(link->linkedObjectId);
     const omField *key = omObject::keyField(main);
     if (!key)
         return;
     const QString table = QStringLiteral("t%1").arg(link->linkedObjectId);
     if (key->kind == FFT_Object) {
-        const QString path = link->fullName() + QLatin1Char('.') + mainWindow->linkFieldCaption(key, QString());
+        const QString path = link->fullName() + QLatin1Char('.') + host.structure->linkFieldCaption(key, QString());
         const int seq = linkTree->indexOfPath(path);
         QStringList pieces = Req::splitDrop(linkTree->keyPaths.value(seq), Req::Element);
         if (seq >= 0 && pieces.size() > 1) {
@@ -367,8 +369,8 @@ void formModal::applyFormPresets(bool fromEditors)
                     continue;
                 QString value = link->initialValue;
                 // A user value that does not exist keeps the form's own preset.
-                if (!link->initialUserField.isEmpty() && mainWindow->userData.contains(link->initialUserField))
-                    value = mainWindow->userData.value(link->initialUserField);
+                if (!link->initialUserField.isEmpty() && host.project->userData.contains(link->initialUserField))
+                    value = host.project->userData.value(link->initialUserField);
                 presets.insert(field->id, value);
             }
         }
@@ -390,7 +392,7 @@ void formModal::applyFormPresets(bool fromEditors)
             const auto link = static_cast<const omObjField *>(field);
             if (ctrlObjFields.contains(ctrlNo))
                 findControlSetValue(ctrlNo, value, false);
-            const omObject *linked = mainWindow->getObject(link->linkedObjectId);
+            const omObject *linked = host.structure->getObject(link->linkedObjectId);
             const int keyId = omObject::keyFieldId(linked);
             if (mode == FM_Edit || !linked || keyId == -1)
                 continue;

@@ -21,7 +21,8 @@
 #include "control/scrollPlainTextEdit.h"
 #include "control/time/ctrlTime.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -66,11 +67,11 @@ bool readLocaleNumber(const QString &text, double *value)
 }
 
 // The field whose settings an editor shows: a Link-to-field editor shows its target.
-const omField *shownField(const MainWindow *mainWindow, const omObject *object, const omField *field)
+const omField *shownField(const WindowHost &host, const omObject *object, const omField *field)
 {
     if (field->kind != FFT_LinkToField)
         return field;
-    const omField *target = mainWindow->resolveLinkedField(object, field);
+    const omField *target = host.structure->resolveLinkedField(object, field);
     return target ? target : field;
 }
 
@@ -227,7 +228,7 @@ QString formModal::getControlValue(const QString &ctrlNoText, int fieldId, bool 
     case FFT_LinkToField:
     case FFT_Number:
     case FFT_Calculation: {
-        const omField *shown = shownField(mainWindow, object, field);
+        const omField *shown = shownField(host, object, field);
         if (name.startsWith(QLatin1String("text_"))) {
             const QString text = static_cast<QPlainTextEdit *>(editor)->toPlainText();
             return Req::cleanTyped(text).trimmed();
@@ -319,7 +320,7 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
         return;
     }
     const QString name = editor->objectName();
-    const omField *shown = shownField(mainWindow, object, field);
+    const omField *shown = shownField(host, object, field);
     bool error = false;
     QStringList errors;
     if (name.startsWith(QLatin1String("frameNumber_"))) {
@@ -430,8 +431,8 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
             }
         } else {
             const auto linkField = static_cast<const omObjField *>(field);
-            const omObject *linked = mainWindow->getObject(linkField->linkedObjectId);
-            link->setText(mainWindow->formatFieldValue(value, linked, linked ? linked->keyField() : nullptr, true,
+            const omObject *linked = host.structure->getObject(linkField->linkedObjectId);
+            link->setText(host.structure->formatFieldValue(value, linked, linked ? linked->keyField() : nullptr, true,
                                                        false));
         }
     } else if (name.startsWith(QLatin1String("ctrlDirSet_")) || name.startsWith(QLatin1String("ctrlFileSet_"))) {

@@ -1,5 +1,7 @@
 // The record window's construction, its panes and their wiring, the splitter state and the
 // Delete key.
+#include "host/RequestHub.h"
+#include "host/WorkArea.h"
 #include "formSdi.h"
 
 #include "OM/omObject.h"
@@ -9,25 +11,26 @@
 #include "classes/iniFile.h"
 #include "data/dbHelper.h"
 #include "documents/export/RecordDocumentExport.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
-formSdi::formSdi(MainWindow *mainWindow, omObject *object)
-    : QWidget(mainWindow)
-    , m_mainWindow(mainWindow)
+formSdi::formSdi(const WindowHost &host, omObject *object)
+    : QWidget(host.window)
+    , m_host(host)
     , m_object(object)
     , m_objectId(object ? object->id : -1)
-    , m_iniPath(mainWindow->projectIniPath())
+    , m_iniPath(host.project->projectIniPath())
 {
     buildForm();
     // An equal-link object lists the rows of its link table.
     m_tableName = DB::TableName(object);
 
-    m_list = new areaList(mainWindow, object, true);
+    m_list = new areaList(host, object, true);
     m_list->installEventFilter(this);
     connect(m_list, &areaList::OpenModal, this, &formSdi::openModal);
     connect(m_list, &areaList::SelRecordChanged, this, &formSdi::listRecordChanged);
@@ -38,19 +41,19 @@ formSdi::formSdi(MainWindow *mainWindow, omObject *object)
     connect(m_list, &areaList::Export, this, &formSdi::exportToCSV);
     connect(m_list, &areaList::Import, this, &formSdi::importFromCSV);
 
-    m_detail = new areaDetail(mainWindow, object);
+    m_detail = new areaDetail(host, object);
     connect(m_detail, &areaDetail::OpenModal, this, &formSdi::openModal);
     connect(m_detail, &areaDetail::Goto, this, &formSdi::OpenSdi);
     connect(m_detail, &areaDetail::RequestData, this, &formSdi::RequestData);
     connect(m_detail, &areaDetail::DownloadFiles, this, qOverload<const QStringList &, bool>(&formSdi::downloadFiles));
     connect(m_detail, &areaDetail::FileChanged, this, &formSdi::fileChanged);
     connect(m_detail, &areaDetail::ExportToOffice, this, &formSdi::exportToOffice);
-    m_documents = new RecordDocumentExport(mainWindow, object, this);
+    m_documents = new RecordDocumentExport(host, object, this);
     connect(m_documents, &RecordDocumentExport::RequestData, this, &formSdi::RequestData);
     connect(m_documents, &RecordDocumentExport::DownloadFiles, this,
             [this](const QStringList &names) { downloadFiles(names, false, true); });
 
-    m_filter = new areaFilter(mainWindow, object, filterParams());
+    m_filter = new areaFilter(host, object, filterParams());
     auto left = m_splitter->widget(0)->findChild<QVBoxLayout *>(QStringLiteral("lv_ListFilter"));
     auto right = m_splitter->widget(1)->findChild<QVBoxLayout *>(QStringLiteral("lv_Detail"));
     left->addWidget(m_list, 1);

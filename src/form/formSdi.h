@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/WindowHost.h"
 #include "host/WorkAreaWindow.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <QStringList>
 #include <QWidget>
 
-class MainWindow;
 class QSplitter;
 class RecordDocumentExport;
 class areaDetail;
@@ -33,7 +33,7 @@ class formSdi : public QWidget, public RecordWindow
     Q_OBJECT
     Q_PROPERTY(int selectedRecordId READ selectedRecordId)
 public:
-    formSdi(MainWindow *mainWindow, omObject *object);
+    formSdi(const WindowHost &host, omObject *object);
     ~formSdi() override;
 
     // The window's side of the work area (WorkAreaWindow, RecordWindow).
@@ -102,7 +102,7 @@ private:
     QString splitterKey() const;
     void sendDelete(const QString &ids);
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omObject *m_object;
     int m_objectId;
     QString m_tableName;

@@ -1,5 +1,6 @@
 // The record window's CSV exchange: the export of the filtered, sorted records to a file and
 // the import of a file through the import dialog.
+#include "host/StructureAccess.h"
 #include "formSdi.h"
 
 #include "OM/field/omField.h"
@@ -8,7 +9,9 @@
 #include "classes/Translator.h"
 #include "data/CsvWriter.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/modalImportCsv.h"
 #include "widgets/fileChooser.h"
 
@@ -33,16 +36,16 @@ QList<const omField *> formSdi::exportedFields() const
 
 bool formSdi::csvSeparatorUsable()
 {
-    const QString separator = m_mainWindow->settings.csvSeparator;
+    const QString separator = m_host.project->settings.csvSeparator;
     if (CsvWriter::usableSeparator(separator))
         return true;
     // No window edits the separator: the application ini holds it, read at start.
-    m_mainWindow->showMessage(
+    m_host.messages->showMessage(
         trc(QStringLiteral("The CSV separator \"%1\" cannot be used: it may not be empty, begin with a digit, \"-\", "
                            "\".\" or \"#\", or hold a vertical bar, a quotation mark or a line break. The separator is set by "
                            "the line \"Se=\" of the file %2: write another one there, for example \";\", and start "
                            "the program again."))
-            .arg(separator, QDir::toNativeSeparators(MainWindow::appIniPath())),
+            .arg(separator, QDir::toNativeSeparators(ProjectContext::appIniPath())),
         0, this);
     return false;
 }
@@ -53,16 +56,16 @@ void formSdi::exportToCSV()
         return;
     const QString name = m_object->name + QStringLiteral(".csv");
     const QString start =
-        m_mainWindow->lastCsvFolder.isEmpty() ? name : QDir(m_mainWindow->lastCsvFolder).filePath(name);
+        m_host.project->lastCsvFolder.isEmpty() ? name : QDir(m_host.project->lastCsvFolder).filePath(name);
     const QString path = fileChooser::saveFile(this, trc(QStringLiteral("Choose CSV file")), start,
                                                QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    m_mainWindow->lastCsvFolder = QFileInfo(path).absolutePath();
+    m_host.project->lastCsvFolder = QFileInfo(path).absolutePath();
     const QList<const omField *> fields = exportedFields();
     if (fields.isEmpty())
         return;
-    const QString separator = m_mainWindow->settings.csvSeparator;
+    const QString separator = m_host.project->settings.csvSeparator;
     QStringList captions;
     for (const omField *field : fields)
         captions.append(field->fullName());
@@ -77,13 +80,13 @@ void formSdi::exportToCSV()
                                         buildFilterPart(-1),
                                         m_list->sortValue()}
                                 .join(Req::Part);
-    m_mainWindow->showProgress(false, false);
+    m_host.messages->showProgress(false, false);
     emit RequestData(RC_ExportCSV, request.toUtf8());
 }
 
 void formSdi::processExportCSVResponse(const QByteArray &payload)
 {
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     const QString path = m_csvPath;
     m_csvPath.clear();
     // The lines stay UTF-8 as answered, for the writer reads them as such.
@@ -102,20 +105,20 @@ void formSdi::processExportCSVResponse(const QByteArray &payload)
     const QList<const omField *> fields = exportedFields();
     if (fields.isEmpty())
         return;
-    const CsvWriter writer(m_mainWindow, m_object, fields, m_mainWindow->settings.csvSeparator);
-    m_mainWindow->showProgress(false, false);
+    const CsvWriter writer(m_host.structure, m_object, fields, m_host.project->settings.csvSeparator);
+    m_host.messages->showProgress(false, false);
     QString error;
     int skipped = 0;
     const int lines = cut + part.size();
     const QByteArray storedLines = QByteArray::fromRawData(payload.constData() + lines, payload.size() - lines);
     const bool written = writer.write(path, storedLines, &error, &skipped, [this](int j, int n) {
-        m_mainWindow->setProgressText(trc(QStringLiteral("Record %1 from %2")).arg(j).arg(n));
+        m_host.messages->setProgressText(trc(QStringLiteral("Record %1 from %2")).arg(j).arg(n));
     });
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     if (skipped > 0)
         qWarning() << "formSdi::processExportCSVResponse: lines that do not fit the fields" << skipped;
     if (!written)
-        m_mainWindow->showMessage(trc(QStringLiteral("Unable to save file")) + QLatin1Char(' ') + path
+        m_host.messages->showMessage(trc(QStringLiteral("Unable to save file")) + QLatin1Char(' ') + path
                                       + QLatin1Char(':') + error,
                                   0, this);
 }
@@ -124,21 +127,21 @@ void formSdi::importFromCSV()
 {
     if (!m_object || !csvSeparatorUsable())
         return;
-    const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose CSV file")), m_mainWindow->lastCsvFolder,
+    const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose CSV file")), m_host.project->lastCsvFolder,
                                                QStringLiteral("CSV (*.csv)"));
     if (path.isEmpty())
         return;
-    m_mainWindow->lastCsvFolder = QFileInfo(path).absolutePath();
+    m_host.project->lastCsvFolder = QFileInfo(path).absolutePath();
     if (!QFileInfo::exists(path))
         return;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_mainWindow->showMessage(trc(QStringLiteral("Unable to open file")) + QLatin1Char(' ') + path, 0, this);
+        m_host.messages->showMessage(trc(QStringLiteral("Unable to open file")) + QLatin1Char(' ') + path, 0, this);
         return;
     }
     const QByteArray bytes = file.readAll();
     file.close();
-    auto dialog = new modalImportCsv(this, m_mainWindow, m_object);
+    auto dialog = new modalImportCsv(this, m_host, m_object);
     connect(dialog, &modalImportCsv::Import, this, &formSdi::importData);
     dialog->show();
     dialog->init(bytes);
@@ -150,5 +153,5 @@ void formSdi::importData(int objectId, const QByteArray &text)
 {
     const QByteArray part = Req::Part.toUtf8();
     emit RequestData(RC_ImportCSV, QByteArray::number(objectId) + part + text + part
-                                       + m_mainWindow->settings.csvSeparator.toUtf8());
+                                       + m_host.project->settings.csvSeparator.toUtf8());
 }

@@ -7,7 +7,9 @@
 #include "aList/areaList.h"
 #include "data/requestText.h"
 #include "documents/export/RecordDocumentExport.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 
 #include <QDebug>
 
@@ -61,12 +63,12 @@ void formSdi::LoadData(int recordId, bool warnIfOutOfFilter)
 void formSdi::LoadNext()
 {
     ++m_loadStep;
-    if (m_loadStep == 3 && !m_mainWindow->isLocalBase(false) && !m_templatesRequested) {
+    if (m_loadStep == 3 && !m_host.project->isLocalBase(false) && !m_templatesRequested) {
         m_templatesRequested = true;
         emit RequestData(RC_TemplatesList, QByteArray::number(m_objectId));
         return;
     }
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
 }
 
 void formSdi::AfterAddEdit(bool afterAdd, int objId, int recordId)
@@ -127,7 +129,7 @@ void formSdi::HandleAnswer(int code, QByteArray payload)
         break;
     case RC_TemplatesList:
         m_detail->ProcessTemplatesList(payload);
-        m_mainWindow->hideProgress();
+        m_host.messages->hideProgress();
         break;
     case RC_Notify:
         LoadData(m_recordId, false);
@@ -147,8 +149,8 @@ void formSdi::listRecordChanged(int recordId, bool requestData)
     m_detail->setRecordId(recordId);
     if (!requestData)
         return;
-    if (!m_mainWindow->isLocalBase(false))
-        m_mainWindow->showProgress(false, false);
+    if (!m_host.project->isLocalBase(false))
+        m_host.messages->showProgress(false, false);
     m_detailRequested = true;
     emit RequestData(RC_ReadList, buildDetailRequest(recordId).toUtf8());
 }

@@ -9,7 +9,8 @@
 #include "classes/Translator.h"
 #include "data/requestText.h"
 #include "documents/export/RecordDocumentExport.h"
-#include "mainWindow/MainWindow.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "widgets/fileTransfer.h"
 
 #include <QDebug>
@@ -55,7 +56,7 @@ void formSdi::deleteRecord(int recordId)
     // Without a record there is nothing to delete and nothing to ask.
     if (recordId == -1)
         return;
-    if (!m_mainWindow->confirmRecordDeletion())
+    if (!m_host.messages->confirmRecordDeletion())
         return;
     sendDelete(QString::number(recordId));
 }
@@ -64,7 +65,7 @@ void formSdi::deleteVisibleRecords(const QString &ids)
 {
     if (ids.isEmpty())
         return;
-    if (m_mainWindow->askQuestion(trc(QStringLiteral("Records deletion")),
+    if (m_host.messages->askQuestion(trc(QStringLiteral("Records deletion")),
                                   trc(QStringLiteral("All object records matching filter will be deleted. Continue?")),
                                   trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this)
         != QMessageBox::Yes)
@@ -79,7 +80,7 @@ void formSdi::downloadFiles(const QStringList &names, bool thumbnails)
 
 void formSdi::downloadFiles(const QStringList &names, bool thumbnails, bool forTemplate)
 {
-    fileTransfer::download(m_mainWindow, this, names, thumbnails, forTemplate);
+    fileTransfer::download(m_host, this, names, thumbnails, forTemplate);
 }
 
 void formSdi::DownloadFilesReady(bool thumbnails, bool forTemplate)
@@ -98,9 +99,9 @@ void formSdi::fileChanged(const QString &path)
 {
     if (!QFileInfo::exists(path))
         return;
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Updating file %1")).arg(QFileInfo(path).fileName()));
+    m_host.messages->showProgress(false, false);
+    m_host.messages->setProgressText(trc(QStringLiteral("Updating file %1")).arg(QFileInfo(path).fileName()));
     // Nothing goes anywhere: the overlay must not stay.
-    if (!fileTransfer::upload(m_mainWindow, this, path))
-        m_mainWindow->hideProgress();
+    if (!fileTransfer::upload(m_host, this, path))
+        m_host.messages->hideProgress();
 }

@@ -5,17 +5,18 @@
 #include "aList/areaList.h"
 #include "data/dbHelper.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "modal/dialogParts.h"
 
 #include <QDebug>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-formSelect::formSelect(MainWindow *mainWindow, int callerKey, omObject *object, int recordId,
+formSelect::formSelect(const WindowHost &host, int callerKey, omObject *object, int recordId,
                        const filterParams &params)
-    : sizeSavingDialog(mainWindow)
-    , m_mainWindow(mainWindow)
+    : sizeSavingDialog(host.window)
+    , m_host(host)
     , m_callerKey(callerKey)
     , m_object(object)
     , m_recordId(recordId)
@@ -32,15 +33,15 @@ formSelect::formSelect(MainWindow *mainWindow, int callerKey, omObject *object, 
 
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("formSelect_%1").arg(object ? object->id : -1));
-    restoreSize(m_mainWindow->projectIniPath(), false, true);
+    restoreSize(m_host.project->projectIniPath(), false, true);
     setWindowTitle(object ? object->name : QString());
     // The table of the object's records, the link table of an equal-link object.
     m_tableName = DB::TableName(object);
 
-    m_list = new areaList(mainWindow, object, false);
+    m_list = new areaList(host, object, false);
     connect(m_list, &areaList::PageChanged, this, qOverload<>(&formSelect::LoadData));
     connect(m_list, &areaList::DoubleClick, this, &formSelect::listRecordDoubleClicked);
-    m_filter = new areaFilter(mainWindow, object, params);
+    m_filter = new areaFilter(host, object, params);
     connect(m_filter, &areaFilter::FilterChanged, this, &formSelect::applyFilter);
     connect(m_filter, &areaFilter::DblEnter, this, &formSelect::selectCurrent);
     connect(m_filter, &areaFilter::RequestData, this, &formSelect::RequestData);

@@ -3,11 +3,11 @@
 #include "aFilter/filterParam.h"
 #include "classes/Enums.h"
 #include "host/HubClient.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QByteArray>
 
-class MainWindow;
 class QPushButton;
 class areaFilter;
 class areaList;
@@ -21,7 +21,7 @@ class formSelect : public sizeSavingDialog, public HubClient
 {
     Q_OBJECT
 public:
-    formSelect(MainWindow *mainWindow, int callerKey, omObject *object, int recordId, const filterParams &params);
+    formSelect(const WindowHost &host, int callerKey, omObject *object, int recordId, const filterParams &params);
 
     areaList *list() const { return m_list; }
     areaFilter *filter() const { return m_filter; }
@@ -43,7 +43,7 @@ public slots:
     void applyFilter();
 
 private:
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     int m_callerKey;
     omObject *m_object;
     QString m_tableName;

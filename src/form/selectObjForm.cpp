@@ -2,8 +2,11 @@
 
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
+#include "classes/Enums.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "modal/dialogParts.h"
 
 #include <QHeaderView>
@@ -15,9 +18,9 @@
 
 using namespace Enums;
 
-selectObjForm::selectObjForm(MainWindow *mainWindow, int callerKey)
-    : sizeSavingDialog(mainWindow)
-    , m_mainWindow(mainWindow)
+selectObjForm::selectObjForm(const WindowHost &host, int callerKey)
+    : sizeSavingDialog(host.window)
+    , m_host(host)
     , m_callerKey(callerKey)
 {
     QVBoxLayout *layout = makeDialogFrame(this, QSize(300, 300));
@@ -56,7 +59,7 @@ selectObjForm::selectObjForm(MainWindow *mainWindow, int callerKey)
 
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("selectObjForm_%1").arg(callerKey));
-    restoreSize(m_mainWindow->projectIniPath(), false, false);
+    restoreSize(m_host.project->projectIniPath(), false, false);
     probe->adjustSize();
     m_table->verticalHeader()->setDefaultSectionSize(probe->sizeHint().height() + 1);
 
@@ -65,15 +68,15 @@ selectObjForm::selectObjForm(MainWindow *mainWindow, int callerKey)
     m_table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_table->horizontalHeader()->setStretchLastSection(true);
     QList<QTableWidgetItem *> rows;
-    for (const int id : m_mainWindow->getObjectFormOrder()) {
+    for (const int id : m_host.structure->getObjectFormOrder()) {
         QTableWidgetItem *item = nullptr;
-        if (const omObject *object = m_mainWindow->getObject(id)) {
+        if (const omObject *object = m_host.structure->getObject(id)) {
             if (object->type == OT_EqualLink)
                 continue;
             item = new QTableWidgetItem(object->fullName());
             if (object->type == OT_List)
                 item->setIcon(QIcon(QStringLiteral(":/om/img/om/obj_list.png")));
-        } else if (const omForm *form = m_mainWindow->getForm(id)) {
+        } else if (const omForm *form = m_host.structure->getForm(id)) {
             item = new QTableWidgetItem(QIcon(QStringLiteral(":/om/img/om/form.png")), form->fullName());
         } else {
             continue;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
-class MainWindow;
 class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
@@ -14,7 +14,7 @@ class selectObjForm : public sizeSavingDialog
 {
     Q_OBJECT
 public:
-    selectObjForm(MainWindow *mainWindow, int callerKey);
+    selectObjForm(const WindowHost &host, int callerKey);
 
     QTableWidget *table() const { return m_table; }
 
@@ -27,7 +27,7 @@ public slots:
     void listRecordDblClicked(QTableWidgetItem *item);
 
 private:
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     int m_callerKey;
     QTableWidget *m_table = nullptr;
     QPushButton *m_save = nullptr;

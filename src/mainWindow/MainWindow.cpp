@@ -182,7 +182,7 @@ MainWindow::MainWindow(QWidget *parent)
     m_bases = new sdiBases(this);
     m_bases->hide();
     m_mainLayout->addWidget(m_bases, 1);
-    m_eventEater = new eventEater(this);
+    m_eventEater = new eventEater(this, this);
 
     makers.recordWindow = [](MainWindow *window, omObject *object) -> WorkAreaWindow * {
         return new formSdi(window, object);
@@ -225,11 +225,6 @@ sdiBases *MainWindow::projectManager() const
 sdiObjects *MainWindow::designer() const
 {
     return m_designer;
-}
-
-QString MainWindow::programTitle()
-{
-    return QStringLiteral("Vexa 4.5.23");
 }
 
 void MainWindow::createMenus()

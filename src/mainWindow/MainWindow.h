@@ -7,7 +7,12 @@
 #include "data/GermHost.h"
 #include "documents/templateCache.h"
 #include "host/FileTransfers.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/ProjectOpening.h"
 #include "host/RequestHub.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
 #include "host/WorkArea.h"
 #include "sdi/sdiObjects.h"
 
@@ -64,13 +69,21 @@ class WorkAreaWindow;
 // port or the cloud storage (MainWindowFiles.cpp); the options, about,
 // function reference and feedback windows of the Tools menu (MainWindowTools.cpp).
 //
-// Windows talk to it through the interfaces of host/: the hub takes their requests (RequestHub)
-// and hands the answers back (HubClient); the work area shows record windows and form views
-// (WorkAreaWindow) and opens the record dialogs they ask for (WorkArea, RecordDialog); the file
-// transfers carry their attached files (FileTransfers).
+// Windows talk to it through the interfaces of host/ (WindowHost bundles them) and never include
+// this header: the open project (ProjectContext), its structure (StructureAccess), messages and the
+// progress overlay (UserMessages), the office programs (OfficeState), the opening of projects
+// (ProjectOpening); the hub takes their requests (RequestHub) and hands the answers back
+// (HubClient); the work area shows record windows and form views (WorkAreaWindow) and opens the
+// record dialogs they ask for (WorkArea, RecordDialog); the file transfers carry their attached
+// files (FileTransfers).
 class MainWindow : public QMainWindow,
                    public GermHost,
                    public DataHost,
+                   public ProjectContext,
+                   public StructureAccess,
+                   public UserMessages,
+                   public OfficeState,
+                   public ProjectOpening,
                    public RequestHub,
                    public WorkArea,
                    public FileTransfers
@@ -79,8 +92,6 @@ class MainWindow : public QMainWindow,
 public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
-
-    static QString programTitle();
 
     // --- Windows of the work area, made by the classes that provide them
     struct WindowMakers
@@ -101,110 +112,78 @@ public:
     QObject *requester() const { return m_requester; }
     int requesterKind() const { return m_requesterKind; }
 
-    // The folder that holds the application ini "Vexa4_5.ini" and the projects root "Project"
-    // (DataLocation): the user's data folder, the program's own in a portable copy, or the
-    // folder the environment variable VEXA_BASE_DIR names.
-    static QString baseFolder();
-    static QString appIniPath();
-    // The ini of a project ("Vexa4_5.ini" in its folder); the open project for an empty name.
-    // Empty when the projects root has no folder of that name.
-    QString projectIniPath(const QString &project = QString()) const;
-    // The project's folder; when it does not exist it is made with create, else the projects
-    // root itself is returned.
-    QDir projectSubDir(const QString &name, bool create) const;
-    // The first picture (png, jpg, jpeg) of the open project's "_resource" folder whose name
-    // without its last suffix is baseName; its file name, or empty.
-    QString findResourceImage(const QString &baseName) const;
+    // --- The open project (ProjectContext)
+    QString projectIniPath(const QString &project = QString()) const override;
+    QDir projectSubDir(const QString &name, bool create) const override;
+    QString findResourceImage(const QString &baseName) const override;
 
-    // --- Project state
-    QString projectsRoot;
-    QString projectName;
-    QString lastFolder;
-    QString lastCsvFolder;
-    Settings settings;
-    int pageSize = 1000;
-    storageInfo storage;
-    QHash<QString, QString> userData;
-    int wordVersion = -1;
-    int excelVersion = -1;
-    bool officeSuiteFound = false;
-    bool ottIsLibreOffice = false;
-    // The office programs of this machine, as the template caches take them.
-    templateCache::Suites officeSuites() const { return {wordVersion, excelVersion, officeSuiteFound}; }
-
-    int projectType() const { return m_projectType; }
-    bool hostsBase() const { return m_hostsBase; }
+    int projectType() const override { return m_projectType; }
+    bool hostsBase() const override { return m_hostsBase; }
     // The kind of the open project as every window sees it: its type (Enums::ProjectType) and
     // whether this program serves its base. Opening a project sets it; so does the connection
     // to the server of a project served elsewhere.
     void setProjectKind(int type, bool hostsBase);
     // The base is served by this program: a local project, or a shared one hosted here.
-    bool isLocal() const;
-    // anyFileBase false: isLocal(); true: a local or shared project wherever it is hosted.
-    bool isLocalBase(bool anyFileBase) const;
-    bool worksOverInternet() const;
-    bool isFileAccessDirect() const;
+    bool isLocal() const override;
+    bool isLocalBase(bool anyFileBase) const override;
+    bool worksOverInternet() const override;
+    bool isFileAccessDirect() const override;
 
-    // --- Messages, questions and the progress overlay
+    // --- Messages, questions and the progress overlay (UserMessages)
     void showMessage(const QString &text, int kind) override;
-    void showMessage(const QString &text, int kind, QWidget *parent);
-    void showMessageBox(const QString &title, const QString &text, int kind, QWidget *parent);
+    void showMessage(const QString &text, int kind, QWidget *parent) override;
+    void showMessageBox(const QString &title, const QString &text, int kind, QWidget *parent) override;
     int askQuestion(const QString &title, const QString &text, const QString &yesText, const QString &noText,
-                    bool defaultYes, QWidget *parent = nullptr);
-    int askYesNo(const QString &title, const QString &text, bool defaultYes);
-    // Asks whether one record may go, with the warning that references to it are lost.
-    bool confirmRecordDeletion();
-    // A finished document or a template to edit that no program here can show: the user is told
-    // where it is and may open its folder.
-    void showUnshownFile(const QString &path);
-    void showLongMessage(const QString &title, const QString &text, QWidget *parent = nullptr);
+                    bool defaultYes, QWidget *parent = nullptr) override;
+    int askYesNo(const QString &title, const QString &text, bool defaultYes) override;
+    bool confirmRecordDeletion() override;
+    void showUnshownFile(const QString &path) override;
+    void showLongMessage(const QString &title, const QString &text, QWidget *parent = nullptr) override;
     void showProgress(bool opaqueEdges, bool showCancel) override;
     void setProgressText(const QString &text) override;
     void hideProgress() override;
-    bool isProgressShown() const;
-    panelProgress *progressOverlay() const { return m_progress; }
-    // Delivers posted events, then pending events other than user input.
-    static void processUiEvents();
-    eventEater *inputBlocker() const { return m_eventEater; }
+    bool isProgressShown() const override;
+    panelProgress *progressOverlay() const override { return m_progress; }
+    eventEater *inputBlocker() const override { return m_eventEater; }
 
     // --- Project opening and closing
     // The start-up opening and the switch to another project. Closing the window and a file
     // handed over by a second start wait while a project opens (its daily step runs) or a
     // recalculation runs, and are done when the work ends.
     void Init(const QString &file);
-    void LoadProject(const QString &name);
+    void LoadProject(const QString &name) override;
     bool isWorking() const;
     bool loadDB(const QString &name, bool *found);
     QSqlDatabase *getDB(bool report) override;
-    bool isBaseBusy(const QString &project);
+    bool isBaseBusy(const QString &project) override;
     void closeProject();
-    void buildProjectsMenu();
+    void buildProjectsMenu() override;
     // -1 without a folder of that name, 1 without its ini or key, else the ini's "Type".
     int readProjectType(const QString &project) const;
     QHash<QString, QString> readProjectProperties(const QString &project) const;
 
     // --- The loaded structure (forwarded to its owner) and the display of stored values
-    StructureOwner *structure() const { return m_structure; }
+    StructureOwner *structure() const override { return m_structure; }
     omObject *getObject(int id) const override;
     QList<omObject *> objects() const override;
     omForm *getForm(int id) const override;
-    omObject *getObjectByName(const QString &name) const;
-    omForm *getFormByName(const QString &name) const;
+    omObject *getObjectByName(const QString &name) const override;
+    omForm *getFormByName(const QString &name) const override;
     omObject *findLinkObject(int objectA, int objectB) const override;
-    QList<omForm *> getForms() const;
-    QHash<QString, QString> *getConstants() const;
-    QList<int> getObjectFormOrder() const;
+    QList<omForm *> getForms() const override;
+    QHash<QString, QString> *getConstants() const override;
+    QList<int> getObjectFormOrder() const override;
     QList<omObject *> readStructureObjects(const QString &project) override;
     static omObject *findObjectInList(const QList<omObject *> &objects, int id);
     QString projectFolder(const QString &project) const override;
 
-    omField *resolveLinkedField(const omObject *object, const omField *field) const;
+    omField *resolveLinkedField(const omObject *object, const omField *field) const override;
     QString formatFieldValue(const QString &raw, const omObject *object, const omField *field, bool blankZero,
-                             bool noGroupSeparator) const;
-    int columnAlignment(const omObject *object, const omField *field) const;
-    QString linkFieldCaption(const omField *objectField, const QString &prefix) const;
-    QString linkedFieldCaption(const omObject *object, const omField *linkField, const QString &prefix) const;
-    QString fieldColumnPath(const omObject *object, const omField *field, const QString &prefix) const;
+                             bool noGroupSeparator) const override;
+    int columnAlignment(const omObject *object, const omField *field) const override;
+    QString linkFieldCaption(const omField *objectField, const QString &prefix) const override;
+    QString linkedFieldCaption(const omObject *object, const omField *linkField, const QString &prefix) const override;
+    QString fieldColumnPath(const omObject *object, const omField *field, const QString &prefix) const override;
 
     // --- Work area
     void showForm(int id, int recId, bool warnOnNavFail);

@@ -5,24 +5,12 @@
 #include "OM/fieldDisplay.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
-#include "classes/DataLocation.h"
 #include "classes/projectIni.h"
 #include "network/netThread.h"
 #include "structure/StructureOwner.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
-QString MainWindow::baseFolder()
-{
-    return DataLocation::baseFolder(QCoreApplication::applicationDirPath());
-}
-
-QString MainWindow::appIniPath()
-{
-    return QDir(baseFolder()).filePath(DataLocation::appIniName());
-}
 
 QString MainWindow::projectFolder(const QString &project) const
 {

@@ -8,7 +8,6 @@
 #include "widgets/longMessageBox.h"
 #include "widgets/messageBoxes.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -107,10 +106,4 @@ void MainWindow::hideProgress()
 bool MainWindow::isProgressShown() const
 {
     return m_progress->isVisible();
-}
-
-void MainWindow::processUiEvents()
-{
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }

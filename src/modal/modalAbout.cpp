@@ -3,7 +3,9 @@
 #include "classes/TextFunc.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 
 #include <QDate>
 #include <QFrame>
@@ -39,20 +41,20 @@ QWidget *makeLine(QWidget *parent, const QString &name)
 
 } // namespace
 
-modalAbout::modalAbout(MainWindow *window, const projectInfo &info)
-    : QDialog(window, Qt::Dialog | Qt::WindowCloseButtonHint)
-    , m_window(window)
+modalAbout::modalAbout(const WindowHost &host, const projectInfo &info)
+    : QDialog(host.window, Qt::Dialog | Qt::WindowCloseButtonHint)
+    , m_host(host)
 {
     buildForm();
     setAttribute(Qt::WA_DeleteOnClose);
     translateTexts();
 
     findChild<QLabel *>(QStringLiteral("labelVexaVersion"))
-        ->setText(QStringLiteral("%1 %2 %3").arg(MainWindow::programTitle(), trc(QStringLiteral("from")),
+        ->setText(QStringLiteral("%1 %2 %3").arg(UserMessages::programTitle(), trc(QStringLiteral("from")),
                                                  buildDateInWords()));
 
     setLinkOrText(findChild<QLabel *>(QStringLiteral("labelSiteVexa")), siteAddress());
-    const QString catalog = m_window->settings.catalogSite;
+    const QString catalog = m_host.project->settings.catalogSite;
     setLinkOrText(findChild<QLabel *>(QStringLiteral("labelSiteMarket")), catalog);
     const bool withCatalog = !webLink(catalog).isEmpty();
     findChild<QWidget *>(QStringLiteral("labelMarket"))->setVisible(withCatalog);
@@ -176,7 +178,7 @@ QString modalAbout::buildDateInWords()
 
 QString modalAbout::siteAddress() const
 {
-    return m_window->settings.siteAddress();
+    return m_host.project->settings.siteAddress();
 }
 
 QString modalAbout::webLink(const QString &address)

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "classes/projectInfo.h"
+#include "host/WindowHost.h"
 
 #include <QDialog>
 
-class MainWindow;
 class QLabel;
 
 // The program's name, version and build date, its notice line, the links to its web site and to
@@ -15,7 +15,7 @@ class modalAbout : public QDialog
 {
     Q_OBJECT
 public:
-    modalAbout(MainWindow *window, const projectInfo &info);
+    modalAbout(const WindowHost &host, const projectInfo &info);
 
     // The web site in the interface language; empty when none is set.
     QString siteAddress() const;
@@ -33,5 +33,5 @@ private:
     // Shows the address as a link, or, when it is no web address, as plain text.
     static void setLinkOrText(QLabel *label, const QString &address);
 
-    MainWindow *m_window;
+    WindowHost m_host;
 };

@@ -5,7 +5,8 @@
 #include "classes/projectIni.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlDateEdit.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -42,9 +43,9 @@ QTabWidget *tabWidget(const QString &name, QWidget *parent)
 
 } // namespace
 
-modalChat::modalChat(MainWindow *parent)
-    : sizeSavingWidget(parent)
-    , m_window(parent)
+modalChat::modalChat(const WindowHost &host)
+    : sizeSavingWidget(host.window)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("modalChat"));
     setWindowFlags(Qt::Window);
@@ -113,7 +114,7 @@ modalChat::modalChat(MainWindow *parent)
     usersLayout->addWidget(m_users);
     usersTabs->addTab(usersPage, trc(QStringLiteral("Users")));
 
-    restoreSize(MainWindow::appIniPath(), false, false);
+    restoreSize(ProjectContext::appIniPath(), false, false);
     const QString dateFormat = usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
                                                          : QStringLiteral("dd.MM.yyyy");
     m_longTimeFormat = dateFormat + QStringLiteral(" HH:mm");
@@ -302,7 +303,7 @@ void modalChat::showUsers()
 
 QString modalChat::splitterIniPath() const
 {
-    return m_window->projectSubDir(m_window->projectName, false).filePath(projectIni::fileName());
+    return m_host.project->projectSubDir(m_host.project->projectName, false).filePath(projectIni::fileName());
 }
 
 void modalChat::restoreSplitters()

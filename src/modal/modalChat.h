@@ -1,13 +1,13 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingWidget.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QString>
 
-class MainWindow;
 class QDateEdit;
 class QListWidget;
 class QPlainTextEdit;
@@ -24,7 +24,7 @@ class modalChat : public sizeSavingWidget
 {
     Q_OBJECT
 public:
-    explicit modalChat(MainWindow *parent);
+    explicit modalChat(const WindowHost &host);
 
     // Shows whose chat it is and asks for the history of the chosen day on.
     void open(const QString &base, const QString &user);
@@ -64,7 +64,7 @@ private:
     void restoreSplitters();
     void saveSplitters();
 
-    MainWindow *m_window;
+    WindowHost m_host;
     QString m_user;
     QHash<QString, QString> m_userNames;
     QString m_longTimeFormat;

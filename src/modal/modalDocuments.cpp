@@ -4,7 +4,11 @@
 #include "OM/omObject.h"
 #include "classes/TemplateFolder.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "dialogParts.h"
 #include "templateIcons.h"
 
@@ -32,9 +36,9 @@ int titleWidth(const QString &title)
 
 } // namespace
 
-modalDocuments::modalDocuments(MainWindow *mainWindow, omObject *object, omForm *form, const QString &subFolder)
-    : sizeSavingDialog(mainWindow)
-    , m_mainWindow(mainWindow)
+modalDocuments::modalDocuments(const WindowHost &host, omObject *object, omForm *form, const QString &subFolder)
+    : sizeSavingDialog(host.window)
+    , m_host(host)
     , m_object(object)
     , m_form(form)
     , m_subFolder(subFolder)
@@ -42,7 +46,7 @@ modalDocuments::modalDocuments(MainWindow *mainWindow, omObject *object, omForm 
     setObjectName(QStringLiteral("modalDocuments"));
     setAttribute(Qt::WA_DeleteOnClose);
     if (m_form)
-        m_object = mainWindow->getObject(m_form->objectId);
+        m_object = host.structure->getObject(m_form->objectId);
     // The documents of a form are the form's own, made from its templates.
     const QString owner = m_form ? m_form->name : m_object ? m_object->name : QString();
     setWindowTitle(trc(QStringLiteral("Documents")) + (owner.isEmpty() ? QString() : QStringLiteral(" - ") + owner));
@@ -72,7 +76,7 @@ modalDocuments::modalDocuments(MainWindow *mainWindow, omObject *object, omForm 
     layout->addWidget(center, 1);
     layout->addWidget(bottom);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    restoreSize(MainWindow::appIniPath(), false, false);
+    restoreSize(ProjectContext::appIniPath(), false, false);
     // One size is kept for the documents of every form: it widens for a longer title.
     resize(qMax(width(), titleWidth(windowTitle())), height());
 
@@ -82,7 +86,7 @@ modalDocuments::modalDocuments(MainWindow *mainWindow, omObject *object, omForm 
         return;
     }
     m_templateFolderName = m_form ? m_form->fullName() : m_object->fullName();
-    if (mainWindow->isLocal())
+    if (host.project->isLocal())
         fillFromFolder();
     connect(m_list, &QListWidget::itemDoubleClicked, this, &modalDocuments::makeDocumentAndClose);
     connect(open, &QPushButton::clicked, this, &modalDocuments::makeDocumentAndClose);
@@ -90,12 +94,12 @@ modalDocuments::modalDocuments(MainWindow *mainWindow, omObject *object, omForm 
 
 void modalDocuments::fillFromFolder()
 {
-    QString folder = TemplateFolder::path(m_mainWindow->projectsRoot, m_mainWindow->projectName,
+    QString folder = TemplateFolder::path(m_host.project->projectsRoot, m_host.project->projectName,
                                           m_templateFolderName, false);
     if (!m_subFolder.isEmpty())
         folder = TemplateFolder::subFolder(folder, m_subFolder);
-    const QStringList patterns = TemplateFolder::namePatterns(m_mainWindow->wordVersion, m_mainWindow->excelVersion,
-                                                              m_mainWindow->officeSuiteFound);
+    const QStringList patterns = TemplateFolder::namePatterns(m_host.office->wordVersion, m_host.office->excelVersion,
+                                                              m_host.office->officeSuiteFound);
     for (const QString &path : TemplateFolder::templateFiles(folder, patterns))
         addEntry(QFileInfo(path).fileName(), path);
 }
@@ -106,17 +110,17 @@ void modalDocuments::setTemplates(const QStringList &names)
         addEntry(name, name);
 }
 
-QString modalDocuments::chooseTemplate(MainWindow *mainWindow, omObject *object, omForm *form,
+QString modalDocuments::chooseTemplate(const WindowHost &host, omObject *object, omForm *form,
                                        const QStringList &serverNames, const QString &subFolder)
 {
     if (!subFolder.isEmpty() && !TemplateFolder::isPlainComponent(subFolder)) {
-        mainWindow->showMessage(trc(QStringLiteral("The template folder \"%1\" of this record is not a valid folder name."))
+        host.messages->showMessage(trc(QStringLiteral("The template folder \"%1\" of this record is not a valid folder name."))
                                     .arg(subFolder),
                                 1);
         return QString();
     }
-    auto dialog = new modalDocuments(mainWindow, object, form, subFolder);
-    if (!mainWindow->isLocal())
+    auto dialog = new modalDocuments(host, object, form, subFolder);
+    if (!host.project->isLocal())
         dialog->setTemplates(serverNames);
     QString chosen;
     connect(dialog, &modalDocuments::ExportToOffice, dialog, [&chosen](const QString &name) { chosen = name; });
@@ -136,7 +140,7 @@ QString modalDocuments::templateNotLoadedText(const QString &name)
 
 void modalDocuments::addEntry(const QString &name, const QString &data)
 {
-    auto item = new QListWidgetItem(templateFileIcon(name, m_mainWindow->ottIsLibreOffice),
+    auto item = new QListWidgetItem(templateFileIcon(name, m_host.office->ottIsLibreOffice),
                                     QFileInfo(name).completeBaseName(), m_list);
     item->setData(Qt::UserRole, data);
 }
@@ -148,5 +152,5 @@ void modalDocuments::makeDocumentAndClose()
         return;
     const QString chosen = selected.first()->data(Qt::UserRole).toString();
     accept();
-    emit ExportToOffice(m_mainWindow->isLocal() ? QFileInfo(chosen).fileName() : chosen, m_subFolder);
+    emit ExportToOffice(m_host.project->isLocal() ? QFileInfo(chosen).fileName() : chosen, m_subFolder);
 }

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QString>
 #include <QStringList>
 
-class MainWindow;
 class QListWidget;
 class omForm;
 class omObject;
@@ -20,7 +20,7 @@ class modalDocuments : public sizeSavingDialog
 {
     Q_OBJECT
 public:
-    modalDocuments(MainWindow *mainWindow, omObject *object, omForm *form, const QString &subFolder = QString());
+    modalDocuments(const WindowHost &host, omObject *object, omForm *form, const QString &subFolder = QString());
 
     // Appends one entry per name, in order (remote projects).
     void setTemplates(const QStringList &names);
@@ -28,7 +28,7 @@ public:
     // entries are the names its server listed there) and gives the template chosen; empty when
     // the dialog was cancelled. A sub-folder that is not one plain folder name shows no dialog:
     // the user is told so.
-    static QString chooseTemplate(MainWindow *mainWindow, omObject *object, omForm *form,
+    static QString chooseTemplate(const WindowHost &host, omObject *object, omForm *form,
                                   const QStringList &serverNames, const QString &subFolder = QString());
 
     // What the user is told when the chosen template is gone from its folder, and when the
@@ -47,7 +47,7 @@ private:
     void fillFromFolder();
     void addEntry(const QString &name, const QString &data);
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omObject *m_object;
     omForm *m_form;
     QString m_templateFolderName;

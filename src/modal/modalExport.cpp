@@ -3,7 +3,8 @@
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "data/ProjectArchive.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "widgets/fileChooser.h"
 #include "widgets/messageBoxes.h"
 #include "dialogParts.h"
@@ -19,12 +20,12 @@
 #include <QPushButton>
 #include <QRegExpValidator>
 
-modalExport::modalExport(const QString &projectName, const projectInfo &info, MainWindow *mainWindow,
+modalExport::modalExport(const QString &projectName, const projectInfo &info, const WindowHost &host,
                          QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
-    , m_window(mainWindow)
+    , m_host(host)
     , m_projectName(projectName)
-    , m_projectFolder(mainWindow->projectFolder(projectName))
+    , m_projectFolder(host.project->projectFolder(projectName))
     , m_info(info)
 {
     setObjectName(QStringLiteral("modalExport"));
@@ -91,7 +92,7 @@ modalExport::modalExport(const QString &projectName, const projectInfo &info, Ma
     connect(exportButton, &QPushButton::clicked, this, &modalExport::exportClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_path->setText(QDir(mainWindow->lastFolder).filePath(projectName + QStringLiteral(".vpr")));
+    m_path->setText(QDir(host.project->lastFolder).filePath(projectName + QStringLiteral(".vpr")));
     m_path->setCursorPosition(0);
     if (!info.name.isEmpty()) {
         m_name->setText(info.name);
@@ -145,7 +146,7 @@ void modalExport::pathClicked()
         return;
     m_path->setText(chosen);
     m_path->setCursorPosition(0);
-    m_window->lastFolder = QFileInfo(chosen).absolutePath();
+    m_host.project->lastFolder = QFileInfo(chosen).absolutePath();
 }
 
 void modalExport::exportClicked()

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "classes/projectInfo.h"
+#include "host/WindowHost.h"
 
 #include <QDialog>
 
-class MainWindow;
 class QLineEdit;
 class QPlainTextEdit;
 
@@ -18,7 +18,7 @@ class modalExport : public QDialog
 {
     Q_OBJECT
 public:
-    modalExport(const QString &projectName, const projectInfo &info, MainWindow *mainWindow, QWidget *parent);
+    modalExport(const QString &projectName, const projectInfo &info, const WindowHost &host, QWidget *parent);
 
     // How many attached files of the project folder, and how many bytes, an archive leaves out
     // and where they stay; empty when there are none.
@@ -38,7 +38,7 @@ private:
     // Whether the path names no archive that may be written: empty, or inside the project.
     bool isUnusablePath(const QString &path) const;
 
-    MainWindow *m_window;
+    WindowHost m_host;
     QString m_projectName;
     QString m_projectFolder;
     projectInfo m_info;

@@ -1,7 +1,8 @@
 #include "modalFeedback.h"
 
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "widgets/fileChooser.h"
 #include "widgets/messageBoxes.h"
 #include "dialogParts.h"
@@ -148,7 +149,7 @@ void modalFeedback::makeEmail()
 
 bool modalFeedback::offerToSave(const QString &subject, const QString &body)
 {
-    const int answer = questionBox(MainWindow::programTitle(),
+    const int answer = questionBox(UserMessages::programTitle(),
                                    trc(QStringLiteral("No mail program took the letter. Save it to a file?")),
                                    trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), true, this);
     if (answer != QMessageBox::Yes)
@@ -162,6 +163,6 @@ bool modalFeedback::offerToSave(const QString &subject, const QString &body)
     QSaveFile file(path);
     if (file.open(QIODevice::WriteOnly) && file.write(letter.toUtf8()) >= 0 && file.commit())
         return true;
-    messageBox(MainWindow::programTitle(), trc(QStringLiteral("The letter could not be saved.")), 0, this);
+    messageBox(UserMessages::programTitle(), trc(QStringLiteral("The letter could not be saved.")), 0, this);
     return false;
 }

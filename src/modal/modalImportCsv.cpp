@@ -4,7 +4,9 @@
 #include "OM/omObject.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -34,15 +36,15 @@ const QColor problemColour(255, 170, 170);
 
 } // namespace
 
-modalImportCsv::modalImportCsv(QWidget *parent, MainWindow *mainWindow, omObject *object)
+modalImportCsv::modalImportCsv(QWidget *parent, const WindowHost &host, omObject *object)
     : sizeSavingDialog(parent)
-    , m_mainWindow(mainWindow)
+    , m_host(host)
     , m_object(object)
-    , m_reader(object, mainWindow->settings.csvSeparator, configuredDateFormat())
+    , m_reader(object, host.project->settings.csvSeparator, configuredDateFormat())
 {
     buildForm();
     setAttribute(Qt::WA_DeleteOnClose);
-    restoreSize(mainWindow->projectIniPath(), false, false);
+    restoreSize(host.project->projectIniPath(), false, false);
 }
 
 void modalImportCsv::buildForm()
@@ -177,7 +179,7 @@ QStringList modalImportCsv::encodingsFor(const QString &language)
 void modalImportCsv::init(const QByteArray &bytes)
 {
     m_bytes = bytes;
-    m_encoding->addItems(encodingsFor(m_mainWindow->settings.language));
+    m_encoding->addItems(encodingsFor(m_host.project->settings.language));
     m_codecName = QStringLiteral("UTF-8");
     applyCodec();
     connect(m_encoding, qOverload<int>(&QComboBox::currentIndexChanged), this, &modalImportCsv::encodingChanged);
@@ -226,7 +228,7 @@ void modalImportCsv::applyCodec()
         m_encoding->setFocus();
     }
     if (!error.isEmpty())
-        m_mainWindow->showMessage(error, 0, this);
+        m_host.messages->showMessage(error, 0, this);
 }
 
 QString modalImportCsv::loadTable()
@@ -292,23 +294,23 @@ void modalImportCsv::importClicked()
     // that comes meanwhile deletes the dialog: the work reads a copy of the reader and ends as
     // soon as the dialog is gone.
     const QPointer<modalImportCsv> alive(this);
-    MainWindow *mainWindow = m_mainWindow;
+    const WindowHost &host = m_host;
     CsvImport reader = m_reader;
     reader.setText(m_decodedText);
-    mainWindow->showProgress(false, false);
-    mainWindow->setProgressText(trc(QStringLiteral("Data import")));
-    const CsvImport::Text text = reader.importUtf8(mode, &MainWindow::processUiEvents);
-    mainWindow->hideProgress();
+    host.messages->showProgress(false, false);
+    host.messages->setProgressText(trc(QStringLiteral("Data import")));
+    const CsvImport::Text text = reader.importUtf8(mode, &UserMessages::processUiEvents);
+    host.messages->hideProgress();
     if (!alive)
         return;
     // A record that cannot be read, past the preview: nothing is imported.
     if (!text.error.isEmpty()) {
         m_ok->setEnabled(false);
-        mainWindow->showMessage(text.error, 0, this);
+        host.messages->showMessage(text.error, 0, this);
         return;
     }
     if (text.problems > 0) {
-        const int answer = mainWindow->askQuestion(
+        const int answer = host.messages->askQuestion(
             trc(QStringLiteral("Data import")),
             trc(QStringLiteral("%1 values are neither dates in the set format nor numbers: such dates are stored "
                                "empty, such numbers as 0. Import anyway?"))
@@ -319,9 +321,9 @@ void modalImportCsv::importClicked()
     }
     const int objectId = m_object ? m_object->id : -1;
     accept();
-    mainWindow->showProgress(false, false);
-    mainWindow->setProgressText(trc(QStringLiteral("Data import")));
+    host.messages->showProgress(false, false);
+    host.messages->setProgressText(trc(QStringLiteral("Data import")));
     if (alive)
         emit Import(objectId, text.utf8);
-    mainWindow->hideProgress();
+    host.messages->hideProgress();
 }

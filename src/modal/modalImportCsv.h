@@ -1,12 +1,12 @@
 #pragma once
 
 #include "data/CsvImport.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QByteArray>
 #include <QString>
 
-class MainWindow;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -27,7 +27,7 @@ class modalImportCsv : public sizeSavingDialog
 {
     Q_OBJECT
 public:
-    modalImportCsv(QWidget *parent, MainWindow *mainWindow, omObject *object);
+    modalImportCsv(QWidget *parent, const WindowHost &host, omObject *object);
 
     // The file's bytes: the encodings of the interface language are offered, UTF-8 first.
     void init(const QByteArray &bytes);
@@ -51,7 +51,7 @@ private:
     // Fills the preview; the message of a record that cannot be read, or an empty text.
     QString loadTable();
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omObject *m_object;
     CsvImport m_reader;
     QByteArray m_bytes;

@@ -12,7 +12,9 @@
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
 #include "control/panelProgress.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "modal/propField.h"
 #include "structure/CompositeApplier.h"
 #include "structure/StructureOwner.h"
@@ -25,18 +27,18 @@
 
 using namespace Enums;
 
-modalObjList::modalObjList(QWidget *parent, MainWindow *window, int objectType, const QStringList &takenNames,
+modalObjList::modalObjList(QWidget *parent, const WindowHost &window, int objectType, const QStringList &takenNames,
                            bool newObject)
     : sizeSavingDialog(parent),
       ui(new Ui_modalObjList),
-      m_window(window),
-      m_structure(window->structure()),
+      m_host(window),
+      m_structure(window.structure->structure()),
       m_taken(takenNames),
       m_linkTree([this](int id) { return id == m_object.id ? &m_object : m_structure->getObject(id); })
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
-    restoreSize(MainWindow::appIniPath(), false, false);
+    restoreSize(ProjectContext::appIniPath(), false, false);
 
     m_object.type = objectType;
     m_object.id = m_structure->nextId();

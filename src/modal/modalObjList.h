@@ -2,6 +2,7 @@
 
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QStringList>
@@ -10,7 +11,6 @@
 #include <memory>
 
 class CompositeApplier;
-class MainWindow;
 class QDropEvent;
 class QListWidgetItem;
 class QMenu;
@@ -36,7 +36,7 @@ class modalObjList : public sizeSavingDialog
 public:
     // A new object (newObject) of the type, or an existing one given by SetObject. takenNames
     // holds the full names of every object and form of the structure.
-    modalObjList(QWidget *parent, MainWindow *window, int objectType, const QStringList &takenNames, bool newObject);
+    modalObjList(QWidget *parent, const WindowHost &window, int objectType, const QStringList &takenNames, bool newObject);
     ~modalObjList() override;
 
     // Loads an existing object for editing and selects the field whose full name is
@@ -102,7 +102,7 @@ private:
     void finishApplication();
 
     Ui_modalObjList *ui;
-    MainWindow *m_window;
+    WindowHost m_host;
     StructureOwner *m_structure;
     omObject m_object;
     QStringList m_taken;

@@ -5,7 +5,9 @@
 #include "classes/Translator.h"
 #include "control/panelProgress.h"
 #include "data/dbHelper.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectOpening.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "structure/CompositeApplier.h"
 #include "structure/StructureOwner.h"
 #include "widgets/messageBoxes.h"
@@ -26,7 +28,7 @@ void modalObjList::applyCompositeFormula(int fieldId)
     // A new object has no stored records; a running application is not started twice.
     if (!m_edit || isApplying() || !checkAndSaveObject())
         return;
-    QSqlDatabase *base = m_window->getDB(true);
+    QSqlDatabase *base = m_host.opening->getDB(true);
     if (!base)
         return;
     const int records = DB::RowCount(base, QLatin1Char('t') + QString::number(m_object.id));
@@ -34,7 +36,7 @@ void modalObjList::applyCompositeFormula(int fieldId)
         return;
     const QString question = trc(QStringLiteral("%1 records will be updated.")).arg(records) + QLatin1Char(' ')
                              + trc(QStringLiteral("Continue?"));
-    if (m_window->askYesNo(trc(QStringLiteral("Apply formula")), question, true) != QMessageBox::Yes)
+    if (m_host.messages->askYesNo(trc(QStringLiteral("Apply formula")), question, true) != QMessageBox::Yes)
         return;
 
     StructureOwner *structure = m_structure;
@@ -69,8 +71,8 @@ void modalObjList::finishApplication()
     if (succeeded)
         return;
     if (!messages.isEmpty())
-        messageBox(MainWindow::programTitle(), messages, 0, this);
-    m_window->showMessage(trc(QStringLiteral("Database update failed.")), 0, this);
+        messageBox(UserMessages::programTitle(), messages, 0, this);
+    m_host.messages->showMessage(trc(QStringLiteral("Database update failed.")), 0, this);
 }
 
 bool modalObjList::blocksInput(QObject *watched, QEvent *event) const
@@ -104,13 +106,13 @@ void modalObjList::showProgress(bool showCancel)
     // Nothing under the overlay takes input while the records are rewritten.
     qApp->installEventFilter(this);
     m_progress->coverParent(showCancel);
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
 }
 
 void modalObjList::setProgressText(const QString &text)
 {
     m_progress->SetLabelText(text);
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
 }
 
 void modalObjList::hideProgress()

@@ -8,7 +8,8 @@
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "modal/propField.h"
 #include "structure/StructureOwner.h"
 #include "widgets/messageBoxes.h"
@@ -32,7 +33,7 @@ void modalObjList::fillToolbox()
     const QList<int> kinds{FFT_String, FFT_Number,      FFT_Date,        FFT_Time,       FFT_Period,
                            FFT_Switch, FFT_Combination, FFT_Object,      FFT_Label,      FFT_Composite,
                            FFT_File,   FFT_Paint,       FFT_Calculation, FFT_LinkToField};
-    const QFontMetrics metrics(QFont(m_window->settings.fontFamily, int(m_window->settings.fontSize)));
+    const QFontMetrics metrics(QFont(m_host.project->settings.fontFamily, int(m_host.project->settings.fontSize)));
     int widest = 0;
     for (int kind : kinds) {
         // An equal-link object keeps its pairs in a link table: no attached files.

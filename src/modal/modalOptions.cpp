@@ -4,7 +4,9 @@
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlPopupCombiEx.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "dialogParts.h"
 
 #include <QApplication>
@@ -48,15 +50,15 @@ QLabel *addRow(QGridLayout *grid, int row, const QString &name, QWidget *control
 
 } // namespace
 
-modalOptions::modalOptions(MainWindow *window, Settings *settings)
-    : sizeSavingDialog(window)
-    , m_window(window)
+modalOptions::modalOptions(const WindowHost &host, Settings *settings)
+    : sizeSavingDialog(host.window)
+    , m_host(host)
     , m_settings(settings)
     , m_dateFormatAtStart(usefulFunctions::instance ? usefulFunctions::instance->dateFormat() : QString())
 {
     buildForm();
     setAttribute(Qt::WA_DeleteOnClose);
-    restoreSize(MainWindow::appIniPath(), false, false);
+    restoreSize(ProjectContext::appIniPath(), false, false);
     m_copy.copyFrom(*m_settings);
     fillLists();
     m_tabs->removeTab(m_tabs->indexOf(m_proxyPage));
@@ -280,7 +282,7 @@ void modalOptions::languageChanged(int index)
 {
     m_copy.language = m_language->itemData(index).toString();
     m_copy.languageName = languageDisplayName(m_copy.language);
-    m_window->showMessage(trc(QStringLiteral("Changing the language will take effect after restart of the program.")),
+    m_host.messages->showMessage(trc(QStringLiteral("Changing the language will take effect after restart of the program.")),
                           2, this);
 }
 
@@ -360,7 +362,7 @@ void modalOptions::setMapCombination(const QStringList &names)
 void modalOptions::saveAndExit()
 {
     m_settings->copyFrom(m_copy);
-    m_settings->save(MainWindow::appIniPath());
+    m_settings->save(ProjectContext::appIniPath());
     m_settings->SetAppProxy();
     accept();
     qApp->setStyleSheet(m_settings->styleSheet());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes/Settings.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QHash>
@@ -10,7 +11,6 @@
 #include <QString>
 #include <QStringList>
 
-class MainWindow;
 class QComboBox;
 class QFontComboBox;
 class QLabel;
@@ -29,7 +29,7 @@ class modalOptions : public sizeSavingDialog
 {
     Q_OBJECT
 public:
-    modalOptions(MainWindow *window, Settings *settings);
+    modalOptions(const WindowHost &host, Settings *settings);
 
     // Cancel, Escape and the close button: the live settings stay, and so does the date format.
     void reject() override;
@@ -55,7 +55,7 @@ private:
     void applyFontPreview();
     void showMaps();
 
-    MainWindow *m_window;
+    WindowHost m_host;
     Settings *m_settings;
     Settings m_copy;
     QString m_dateFormatAtStart;

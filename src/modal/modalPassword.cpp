@@ -2,7 +2,8 @@
 
 #include "classes/StructurePassword.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "widgets/messageBoxes.h"
 #include "dialogParts.h"
 
@@ -38,5 +39,5 @@ void modalPassword::tryPass()
         emit SaveAndOpen(m_info.password);
         return;
     }
-    messageBox(MainWindow::programTitle(), trc(QStringLiteral("Incorrect password")), 0, parentWidget());
+    messageBox(UserMessages::programTitle(), trc(QStringLiteral("Incorrect password")), 0, parentWidget());
 }

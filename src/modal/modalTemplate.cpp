@@ -3,7 +3,10 @@
 #include "classes/Str.h"
 #include "classes/TemplateFolder.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "dialogParts.h"
 
 #include <QComboBox>
@@ -49,10 +52,10 @@ TemplateFileKind templateFileKindOfSuffix(const QString &suffix)
     return TFK_None;
 }
 
-modalTemplate::modalTemplate(QWidget *parent, MainWindow *mainWindow, const QString &templateFolderName,
+modalTemplate::modalTemplate(QWidget *parent, const WindowHost &host, const QString &templateFolderName,
                              const QString &subFolder)
     : QDialog(parent, Qt::Dialog | Qt::WindowCloseButtonHint)
-    , m_mainWindow(mainWindow)
+    , m_host(host)
     , m_templateFolderName(templateFolderName)
     , m_subFolder(subFolder)
 {
@@ -109,9 +112,9 @@ modalTemplate::modalTemplate(QWidget *parent, MainWindow *mainWindow, const QStr
 
 void modalTemplate::fillKinds()
 {
-    const bool libre = m_mainWindow->ottIsLibreOffice;
-    const int word = m_mainWindow->wordVersion;
-    const int excel = m_mainWindow->excelVersion;
+    const bool libre = m_host.office->ottIsLibreOffice;
+    const int word = m_host.office->wordVersion;
+    const int excel = m_host.office->excelVersion;
     if (word > 11)
         m_kinds->addItem(QIcon(QStringLiteral(":/img/img/doc/word2.png")), QStringLiteral("Microsoft Word"), TFK_Dotx);
     else if (word >= 1)
@@ -120,7 +123,7 @@ void modalTemplate::fillKinds()
         m_kinds->addItem(QIcon(QStringLiteral(":/img/img/doc/excel2.png")), QStringLiteral("Microsoft Excel"), TFK_Xltx);
     else if (excel >= 1)
         m_kinds->addItem(QIcon(QStringLiteral(":/img/img/doc/excel1.png")), QStringLiteral("Microsoft Excel"), TFK_Xlt);
-    if (m_mainWindow->officeSuiteFound) {
+    if (m_host.office->officeSuiteFound) {
         m_kinds->addItem(QIcon(libre ? QStringLiteral(":/img/img/doc/lo_writer.png") : QStringLiteral(":/img/img/doc/oo_writer.png")),
                          libre ? QStringLiteral("LibreOffice Writer") : QStringLiteral("OpenOffice Writer"), TFK_Ott);
         m_kinds->addItem(QIcon(libre ? QStringLiteral(":/img/img/doc/lo_calc.png") : QStringLiteral(":/img/img/doc/oo_calc.png")),
@@ -164,7 +167,7 @@ void modalTemplate::save()
         return;
     const QString suffix = rename ? QLatin1Char('.') + QFileInfo(m_renamedPath).suffix().toLower()
                                   : QString::fromLatin1(entry->suffix);
-    QString folder = TemplateFolder::path(m_mainWindow->projectsRoot, m_mainWindow->projectName,
+    QString folder = TemplateFolder::path(m_host.project->projectsRoot, m_host.project->projectName,
                                           m_templateFolderName, true);
     if (folder.isEmpty())
         return;
@@ -173,7 +176,7 @@ void modalTemplate::save()
         folder = sub;
     const QString path = QDir(folder).filePath(name + suffix);
     if (QFileInfo::exists(path)) {
-        m_mainWindow->showMessage(trc(QStringLiteral("Template with the same name already exists.")), 1, this);
+        m_host.messages->showMessage(trc(QStringLiteral("Template with the same name already exists.")), 1, this);
         return;
     }
     accept();

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/WindowHost.h"
 
 #include <QDialog>
 #include <QMetaType>
 #include <QString>
 
-class MainWindow;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -26,7 +26,7 @@ class modalTemplate : public QDialog
 {
     Q_OBJECT
 public:
-    modalTemplate(QWidget *parent, MainWindow *mainWindow, const QString &templateFolderName,
+    modalTemplate(QWidget *parent, const WindowHost &host, const QString &templateFolderName,
                   const QString &subFolder);
 
     void setTemplate(const QString &path);
@@ -45,7 +45,7 @@ private slots:
 private:
     void fillKinds();
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     QString m_templateFolderName;
     QString m_subFolder;
     QString m_renamedPath;

@@ -6,7 +6,11 @@
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
 #include "documents/templateVocabulary.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "dialogParts.h"
 #include "modalName.h"
 #include "modalTemplate.h"
@@ -31,9 +35,9 @@ namespace {
 const int kKindRole = Qt::UserRole + 1;
 }
 
-modalTemplatesManager::modalTemplatesManager(QWidget *parent, MainWindow *mainWindow, const omObject *object, const omForm *form)
+modalTemplatesManager::modalTemplatesManager(QWidget *parent, const WindowHost &host, const omObject *object, const omForm *form)
     : sizeSavingDialog(parent)
-    , mainWindow(mainWindow)
+    , host(host)
     , object(object)
     , form(form)
 {
@@ -83,10 +87,10 @@ modalTemplatesManager::modalTemplatesManager(QWidget *parent, MainWindow *mainWi
     connect(m_menu->addAction(QIcon(QStringLiteral(":/img/img/delete.png")), trc(QStringLiteral("Delete"))),
             &QAction::triggered, this, &modalTemplatesManager::deleteClicked);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    restoreSize(MainWindow::appIniPath(), false, false);
+    restoreSize(ProjectContext::appIniPath(), false, false);
 
     if (form)
-        this->object = mainWindow->getObject(form->objectId);
+        this->object = host.structure->getObject(form->objectId);
     if (!this->object) {
         // A form without its object: nothing to list, only Close works.
         m_create->setEnabled(false);
@@ -106,7 +110,7 @@ modalTemplatesManager::modalTemplatesManager(QWidget *parent, MainWindow *mainWi
 
 QString modalTemplatesManager::templateFolder(bool create) const
 {
-    return TemplateFolder::path(mainWindow->projectsRoot, mainWindow->projectName, templateFolderName, create);
+    return TemplateFolder::path(host.project->projectsRoot, host.project->projectName, templateFolderName, create);
 }
 
 void modalTemplatesManager::fillList(const QString &subFolder)
@@ -119,7 +123,7 @@ void modalTemplatesManager::fillList(const QString &subFolder)
     if (folder.isEmpty())
         return;
     const QStringList patterns =
-        TemplateFolder::namePatterns(mainWindow->wordVersion, mainWindow->excelVersion, mainWindow->officeSuiteFound);
+        TemplateFolder::namePatterns(host.office->wordVersion, host.office->excelVersion, host.office->officeSuiteFound);
     QString shown = folder;
     if (!subFolder.isEmpty()) {
         auto up = new QListWidgetItem(QIcon(QStringLiteral(":/dir/img/dir/arrow-turn.png")), QStringLiteral(".."), m_list);
@@ -136,7 +140,7 @@ void modalTemplatesManager::fillList(const QString &subFolder)
     }
     for (const QString &path : TemplateFolder::templateFiles(shown, patterns)) {
         const QFileInfo file(path);
-        auto item = new QListWidgetItem(templateFileIcon(path, mainWindow->ottIsLibreOffice), file.completeBaseName(), m_list);
+        auto item = new QListWidgetItem(templateFileIcon(path, host.office->ottIsLibreOffice), file.completeBaseName(), m_list);
         item->setData(Qt::UserRole, path);
         item->setData(kKindRole, TemplateEntry);
     }
@@ -202,15 +206,15 @@ void modalTemplatesManager::openForEditing(const QString &path)
     if (kind == Enums::TT_None)
         return;
     hide();
-    mainWindow->showProgress(false, false);
-    mainWindow->setProgressText(openingText(kind));
+    host.messages->showProgress(false, false);
+    host.messages->setProgressText(openingText(kind));
     bool started = false;
     const bool opened = showTemplate(path, &started);
-    mainWindow->hideProgress();
+    host.messages->hideProgress();
     if (!started)
-        mainWindow->showMessage(OfficeSession::notInstalledText(), 1, mainWindow);
+        host.messages->showMessage(OfficeSession::notInstalledText(), 1, host.window);
     else if (!opened)
-        mainWindow->showMessage(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + path, 0, mainWindow);
+        host.messages->showMessage(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + path, 0, host.window);
     accept();
 }
 
@@ -228,7 +232,7 @@ void modalTemplatesManager::renameClicked()
 
 void modalTemplatesManager::renameTemplate(const QString &path)
 {
-    auto dialog = new modalTemplate(this, mainWindow, templateFolderName, currentSubFolder);
+    auto dialog = new modalTemplate(this, host, templateFolderName, currentSubFolder);
     dialog->setTemplate(path);
     connect(dialog, &modalTemplate::RenameTemplate, this, &modalTemplatesManager::renameTemplateReally);
     dialog->exec();
@@ -240,7 +244,7 @@ void modalTemplatesManager::renameTemplateReally(const QString &newPath)
     if (!item)
         return;
     if (!QFile::rename(item->data(Qt::UserRole).toString(), newPath)) {
-        mainWindow->showMessage(trc(QStringLiteral("Cannot rename file")), 0, this);
+        host.messages->showMessage(trc(QStringLiteral("Cannot rename file")), 0, this);
         return;
     }
     item->setText(QFileInfo(newPath).completeBaseName());
@@ -263,7 +267,7 @@ void modalTemplatesManager::renameSubDirReally(const QString &newName, const QSt
     if (!item)
         return;
     if (!renamed) {
-        mainWindow->showMessage(trc(QStringLiteral("Cannot rename directory")), 0, this);
+        host.messages->showMessage(trc(QStringLiteral("Cannot rename directory")), 0, this);
         return;
     }
     item->setText(newName);
@@ -297,7 +301,7 @@ void modalTemplatesManager::deleteClicked()
     const QString title = trc(folder ? QStringLiteral("Directory deletion") : QStringLiteral("Template deletion"));
     const QString text = trc(folder ? QStringLiteral("Delete directory <b>%1</b>?") : QStringLiteral("Delete template <b>%1</b>?"))
                              .arg(item->text().toHtmlEscaped());
-    if (mainWindow->askQuestion(title, text, trc(QStringLiteral("Delete")), trc(QStringLiteral("Cancel")), true, this)
+    if (host.messages->askQuestion(title, text, trc(QStringLiteral("Delete")), trc(QStringLiteral("Cancel")), true, this)
         != QMessageBox::Yes)
         return;
     bool deleted = false;
@@ -310,7 +314,7 @@ void modalTemplatesManager::deleteClicked()
         deleted = QFile::remove(item->data(Qt::UserRole).toString());
     }
     if (!deleted) {
-        mainWindow->showMessage(trc(folder ? QStringLiteral("Cannot delete directory") : QStringLiteral("Cannot delete file")), 0,
+        host.messages->showMessage(trc(folder ? QStringLiteral("Cannot delete directory") : QStringLiteral("Cannot delete file")), 0,
                                 this);
         return;
     }

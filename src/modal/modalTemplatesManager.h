@@ -1,13 +1,13 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QString>
 #include <QStringList>
 
 class CalcAutomation;
-class MainWindow;
 class OfficeObject;
 class TemplateStarter;
 class WriterAutomation;
@@ -38,14 +38,14 @@ class modalTemplatesManager : public sizeSavingDialog
     Q_OBJECT
 public:
     // One of object and form is given; a form's object is looked up by the form's object id.
-    modalTemplatesManager(QWidget *parent, MainWindow *mainWindow, const omObject *object, const omForm *form);
+    modalTemplatesManager(QWidget *parent, const WindowHost &host, const omObject *object, const omForm *form);
 
     // The top of the template folder (empty text) or one of its sub-folders.
     void fillList(const QString &subFolder);
     // The names of the sub-folders of the template folder.
     QStringList subDirNames() const;
 
-    MainWindow *mainWindow;
+    WindowHost host;
     const omObject *object;
     const omForm *form;
     QString templateFolderName;

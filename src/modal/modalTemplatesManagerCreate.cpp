@@ -4,7 +4,8 @@
 #include "data/OfficeTemplateConverter.h"
 #include "documents/TemplateStarter.h"
 #include "documents/templateVocabulary.h"
-#include "mainWindow/MainWindow.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modalTemplate.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeObject.h"
@@ -18,7 +19,7 @@
 void modalTemplatesManager::createTemplateClicked()
 {
     // The dialog goes when it closes.
-    auto dialog = new modalTemplate(this, mainWindow, templateFolderName, currentSubFolder);
+    auto dialog = new modalTemplate(this, host, templateFolderName, currentSubFolder);
     connect(dialog, &modalTemplate::CreateTemplate, this, &modalTemplatesManager::tryCreateTemplate);
     dialog->exec();
 }
@@ -26,11 +27,11 @@ void modalTemplatesManager::createTemplateClicked()
 void modalTemplatesManager::tryCreateTemplate(Enums::TemplateType kind, QString path)
 {
     hide();
-    mainWindow->showProgress(false, false);
+    host.messages->showProgress(false, false);
     m_officeMissing = false;
     bool created = false;
     if (kind >= Enums::TT_Word && kind <= Enums::TT_Calc) {
-        mainWindow->setProgressText(openingText(kind));
+        host.messages->setProgressText(openingText(kind));
         switch (kind) {
         case Enums::TT_Word:
             created = createWordTemplate(path);
@@ -48,11 +49,11 @@ void modalTemplatesManager::tryCreateTemplate(Enums::TemplateType kind, QString 
     }
     accept();
     if (!created) {
-        mainWindow->showMessage(m_officeMissing ? OfficeSession::notInstalledText()
+        host.messages->showMessage(m_officeMissing ? OfficeSession::notInstalledText()
                                                 : trc(QStringLiteral("Fail to create template")),
-                                0, mainWindow);
+                                0, host.window);
     }
-    mainWindow->hideProgress();
+    host.messages->hideProgress();
 }
 
 bool modalTemplatesManager::showTemplate(const QString &path, bool *started)
@@ -90,7 +91,7 @@ bool modalTemplatesManager::createWordTemplate(const QString &path)
     }
     word.setProperty("DisplayAlerts", false);
     word.setProperty("Visible", false);
-    mainWindow->setProgressText(trc(QStringLiteral("Creating structure")));
+    host.messages->setProgressText(trc(QStringLiteral("Creating structure")));
     OfficeObject *documents = word.querySubObject("Documents()");
     OfficeObject *added = documents ? documents->querySubObject("Add()") : nullptr;
     OfficeObject *options = added ? word.querySubObject("Options()") : nullptr;
@@ -101,7 +102,7 @@ bool modalTemplatesManager::createWordTemplate(const QString &path)
     }
     options->setProperty("CheckSpellingAsYouType", false);
     options->setProperty("CheckGrammarAsYouType", false);
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
     switch (TemplateStarter::starterFor(form, object)) {
     case TemplateStarter::LinkStarter:
         wordLinkForm(document);
@@ -120,7 +121,7 @@ bool modalTemplatesManager::createWordTemplate(const QString &path)
         break;
     }
     }
-    mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
+    host.messages->setProgressText(trc(QStringLiteral("Saving template")));
     QList<QVariant> arguments{path, TemplateStarter::saveFormatOf(path)};
     const bool saved = document->dynamicCall("SaveAs(QVariant,QVariant)", arguments).toBool();
     // The hidden document goes; the saved template is what the user edits.
@@ -135,10 +136,10 @@ bool modalTemplatesManager::createExcelTemplate(const QString &path)
         m_officeMissing = true;
         return false;
     }
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
     excel.setProperty("DisplayAlerts", false);
     excel.setProperty("Visible", false);
-    mainWindow->setProgressText(trc(QStringLiteral("Creating structure")));
+    host.messages->setProgressText(trc(QStringLiteral("Creating structure")));
     OfficeObject *workbooks = excel.querySubObject("Workbooks");
     OfficeObject *workbook = workbooks ? workbooks->querySubObject("Add()") : nullptr;
     OfficeObject *sheet = workbook ? workbook->querySubObject("ActiveSheet()") : nullptr;
@@ -146,7 +147,7 @@ bool modalTemplatesManager::createExcelTemplate(const QString &path)
         excel.dynamicCall("Quit()");
         return false;
     }
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
     switch (TemplateStarter::starterFor(form, object)) {
     case TemplateStarter::LinkStarter:
         excelLinkForm(sheet);
@@ -164,7 +165,7 @@ bool modalTemplatesManager::createExcelTemplate(const QString &path)
     // Column A as wide as its longest title or help line, once everything stands.
     if (OfficeObject *first = sheet->querySubObject("Columns(const QVariant&)", QStringLiteral("A:A")))
         first->dynamicCall("AutoFit()");
-    mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
+    host.messages->setProgressText(trc(QStringLiteral("Saving template")));
     QList<QVariant> arguments{path, TemplateStarter::saveFormatOf(path)};
     const bool saved = workbook->dynamicCall("SaveAs(const QVariant&,const QVariant&)", arguments).toBool();
     excel.dynamicCall("Quit()");
@@ -180,7 +181,7 @@ bool modalTemplatesManager::createWriterTemplate(const QString &path)
     }
     if (!writer.open(QStringLiteral("private:factory/swriter"), true, false))
         return false;
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
     switch (TemplateStarter::starterFor(form, object)) {
     case TemplateStarter::LinkStarter:
         writerLinkForm(&writer);
@@ -196,7 +197,7 @@ bool modalTemplatesManager::createWriterTemplate(const QString &path)
         writerChildLists(&writer);
         break;
     }
-    mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
+    host.messages->setProgressText(trc(QStringLiteral("Saving template")));
     const bool saved = writer.saveAs(path);
     writer.closeDocument();
     return finishTemplate(saved, path);
@@ -211,7 +212,7 @@ bool modalTemplatesManager::createCalcTemplate(const QString &path)
     }
     if (!calc.open(QStringLiteral("private:factory/scalc"), true, false))
         return false;
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
     int last = 1;
     switch (TemplateStarter::starterFor(form, object)) {
     case TemplateStarter::LinkStarter:
@@ -229,7 +230,7 @@ bool modalTemplatesManager::createCalcTemplate(const QString &path)
     }
     // The end mark of the spreadsheet's used rows; documents leave it out.
     calc.setCellText(templateVocabulary::calcEndMark(), last + 1, 1);
-    mainWindow->setProgressText(trc(QStringLiteral("Saving template")));
+    host.messages->setProgressText(trc(QStringLiteral("Saving template")));
     const bool saved = calc.saveAs(path);
     calc.closeDocument();
     return finishTemplate(saved, path);

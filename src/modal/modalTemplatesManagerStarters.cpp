@@ -2,7 +2,9 @@
 
 #include "OM/omObject.h"
 #include "documents/TemplateStarter.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeObject.h"
 #include "office/WriterAutomation.h"
@@ -23,7 +25,7 @@ void writeWordBlocks(OfficeObject *document, const QList<StarterBlock> &blocks)
     for (const StarterBlock &block : blocks) {
         if (block.section != section) {
             if (section != -1)
-                MainWindow::processUiEvents();
+                UserMessages::processUiEvents();
             section = block.section;
             sectionBroken = false;
         }
@@ -61,7 +63,7 @@ void writeWriterBlocks(WriterAutomation *writer, const QList<StarterBlock> &bloc
     for (const StarterBlock &block : blocks) {
         if (block.section != section) {
             if (section != -1)
-                MainWindow::processUiEvents();
+                UserMessages::processUiEvents();
             section = block.section;
         }
         if (block.kind == StarterBlock::Text) {
@@ -81,7 +83,7 @@ void writeWriterBlocks(WriterAutomation *writer, const QList<StarterBlock> &bloc
 // The cells go in at once: one block from column A over the rows they take, strings only.
 void writeExcelCells(OfficeObject *sheet, const QList<StarterCell> &cells)
 {
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
     int top = 1;
     const QList<QStringList> rows = TemplateStarter::cellRows(cells, &top);
     int width = 0;
@@ -104,7 +106,7 @@ void writeExcelCells(OfficeObject *sheet, const QList<StarterCell> &cells)
 
 void writeCalcCells(CalcAutomation *calc, const QList<StarterCell> &cells)
 {
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
     int top = 1;
     const QList<QStringList> rows = TemplateStarter::cellRows(cells, &top);
     calc->setSheetBlock(0, top - 1, 0, rows);
@@ -114,11 +116,11 @@ void writeCalcCells(CalcAutomation *calc, const QList<StarterCell> &cells)
 
 TemplateStarter modalTemplatesManager::starter() const
 {
-    MainWindow *window = mainWindow;
-    const QHash<QString, QString> *constants = window->getConstants();
+    const WindowHost &window = host;
+    const QHash<QString, QString> *constants = window.structure->getConstants();
     return TemplateStarter(
-        object, form, [window](int id) { return window->getObject(id); },
-        [window](int a, int b) { return window->findLinkObject(a, b); },
+        object, form, [window](int id) { return window.structure->getObject(id); },
+        [window](int a, int b) { return window.structure->findLinkObject(a, b); },
         constants ? constants->keys() : QStringList());
 }
 

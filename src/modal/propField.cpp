@@ -10,7 +10,9 @@
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
 #include "control/ctrlColor.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "structure/StructureOwner.h"
 #include "ui_propField.h"
 
@@ -61,13 +63,13 @@ QList<Item *> byFullName(QList<Item *> items)
 
 } // namespace
 
-propField::propField(QWidget *parent, MainWindow *window, omObject *workObject)
+propField::propField(QWidget *parent, const WindowHost &window, omObject *workObject)
     : QWidget(parent),
       ui(new Ui_propField),
       paintColor(nullptr),
       labelColor(nullptr),
-      m_window(window),
-      m_structure(window->structure()),
+      m_host(window),
+      m_structure(window.structure->structure()),
       m_object(workObject)
 {
     ui->setupUi(this);
@@ -181,7 +183,7 @@ void propField::initControls()
     for (int format : {PF_YearsMonthsDays, PF_YearsMonths, PF_Years, PF_Days})
         ui->boxPeriodFormat->addItem(periodFormatName(format), format);
 
-    QFont font(m_window->settings.fontFamily, int(m_window->settings.fontSize));
+    QFont font(m_host.project->settings.fontFamily, int(m_host.project->settings.fontSize));
     for (QComboBox *box :
          {ui->boxObjSource, ui->boxFieldLinkObjLink, ui->boxFieldLinkField, ui->boxTimeInterval, ui->boxPeriodFormat})
         box->setFont(font);

@@ -1,12 +1,13 @@
 #pragma once
 
+#include "host/WindowHost.h"
+
 #include <QHash>
 #include <QPointer>
 #include <QStringList>
 #include <QTime>
 #include <QWidget>
 
-class MainWindow;
 class QAbstractButton;
 class QAction;
 class QComboBox;
@@ -34,7 +35,7 @@ class propField : public QWidget
 public:
     // window gives the loaded structure (its objects and forms, as last saved) and the interface
     // font; workObject is the editor's working copy.
-    propField(QWidget *parent, MainWindow *window, omObject *workObject);
+    propField(QWidget *parent, const WindowHost &window, omObject *workObject);
     ~propField() override;
 
     // Shows the page of the field's kind, filled from the field.
@@ -192,7 +193,7 @@ private:
     ctrlColor *paintColor;
     ctrlColor *labelColor;
     omField *m_field = nullptr;
-    MainWindow *m_window;
+    WindowHost m_host;
     StructureOwner *m_structure;
     omObject *m_object;
     QStringList m_fullNames;

@@ -7,7 +7,10 @@
 #include "classes/projectIni.h"
 #include "data/DBImporter.h"
 #include "data/DBOptimizer.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/ProjectOpening.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/modalOwnBase.h"
 #include "modal/modalRemoteBase.h"
 
@@ -92,12 +95,12 @@ QString typeIcon(int type)
 
 } // namespace
 
-sdiBases::sdiBases(MainWindow *parent)
-    : QWidget(parent)
-    , m_window(parent)
+sdiBases::sdiBases(const WindowHost &host)
+    : QWidget(host.window)
+    , m_host(host)
 {
     setObjectName(QStringLiteral("sdiBases"));
-    m_importer = new DBImporter(parent, parent);
+    m_importer = new DBImporter(host.data, host.window);
     buildForm();
     restoreSplitterState();
     createMenus();
@@ -263,7 +266,7 @@ void sdiBases::buildForm()
 
 void sdiBases::createMenus()
 {
-    const int width = m_window->settings.interfaceTextWidth(QStringLiteral("09.09.2009----")) + 10;
+    const int width = m_host.project->settings.interfaceTextWidth(QStringLiteral("09.09.2009----")) + 10;
     m_ownType->setFixedWidth(width);
     m_ownPaging->setFixedWidth(width);
 
@@ -301,8 +304,8 @@ void sdiBases::createMenus()
 
 QString sdiBases::splitterIniPath() const
 {
-    const QDir root(m_window->projectsRoot);
-    const QString last = m_window->settings.lastProject;
+    const QDir root(m_host.project->projectsRoot);
+    const QString last = m_host.project->settings.lastProject;
     if (!last.isEmpty() && ProjectNameRule::checkForm(last) == ProjectNameRule::Valid
         && QFileInfo(root.filePath(last)).isDir())
         return QDir(root.filePath(last)).filePath(projectIni::fileName());
@@ -325,7 +328,7 @@ void sdiBases::saveSplitterState()
 
 ProjectStore sdiBases::store() const
 {
-    return ProjectStore(m_window->projectsRoot);
+    return ProjectStore(m_host.project->projectsRoot);
 }
 
 QStringList sdiBases::projectFolderNames() const
@@ -354,7 +357,7 @@ void sdiBases::LoadBases(const QString &selectName)
     }
     if (m_list->selectedItems().isEmpty())
         selectedBaseChanged();
-    m_window->buildProjectsMenu();
+    m_host.opening->buildProjectsMenu();
 }
 
 void sdiBases::setEditButtonsEnabled(bool enabled)
@@ -425,14 +428,14 @@ void sdiBases::dbContextMenu(const QPoint &pos)
 
 void sdiBases::btnCreateClicked()
 {
-    auto dialog = new modalOwnBase(this, m_window, projectFolderNames(), MainWindow::appIniPath(), false);
+    auto dialog = new modalOwnBase(this, m_host.data, projectFolderNames(), ProjectContext::appIniPath(), false);
     connect(dialog, &modalOwnBase::SaveDb, this, &sdiBases::saveDatabase);
     dialog->exec();
 }
 
 void sdiBases::btnConnectClicked()
 {
-    auto dialog = new modalRemoteBase(this, projectFolderNames(), MainWindow::appIniPath(), false);
+    auto dialog = new modalRemoteBase(this, projectFolderNames(), ProjectContext::appIniPath(), false);
     connect(dialog, &modalRemoteBase::SaveDbConn, this, &sdiBases::saveConnection);
     dialog->exec();
 }
@@ -443,14 +446,14 @@ void sdiBases::editBase()
     if (selected.isEmpty())
         return;
     const QString name = selected.first()->text();
-    if (m_window->isBaseBusy(name)) {
-        m_window->showMessage(trc(QStringLiteral("Database is used by another application.")), 0);
+    if (m_host.opening->isBaseBusy(name)) {
+        m_host.messages->showMessage(trc(QStringLiteral("Database is used by another application.")), 0);
         return;
     }
     if (m_pages->currentWidget() == m_pageRemote) {
         dbRemote connection = m_remoteBases.value(name);
         connection.name = name;
-        auto dialog = new modalRemoteBase(this, projectFolderNames(), MainWindow::appIniPath(), true);
+        auto dialog = new modalRemoteBase(this, projectFolderNames(), ProjectContext::appIniPath(), true);
         dialog->setConnection(connection);
         connect(dialog, &modalRemoteBase::SaveDbConn, this, &sdiBases::saveConnection);
         dialog->exec();
@@ -460,7 +463,7 @@ void sdiBases::editBase()
         return;
     dbOwn settings = m_ownBases.value(name);
     settings.name = name;
-    auto dialog = new modalOwnBase(this, m_window, projectFolderNames(), MainWindow::appIniPath(), true);
+    auto dialog = new modalOwnBase(this, m_host.data, projectFolderNames(), ProjectContext::appIniPath(), true);
     dialog->setDatabase(settings);
     connect(dialog, &modalOwnBase::SaveDb, this, &sdiBases::saveDatabase);
     dialog->exec();
@@ -472,13 +475,13 @@ void sdiBases::reportRefusal(ProjectStore::Result result, const QString &name, c
     case ProjectStore::Result::Done:
         return;
     case ProjectStore::Result::BadName:
-        m_window->showMessage(ProjectNameRule::explanation(ProjectNameRule::checkForm(name)), 1);
+        m_host.messages->showMessage(ProjectNameRule::explanation(ProjectNameRule::checkForm(name)), 1);
         return;
     case ProjectStore::Result::Exists:
-        m_window->showMessage(ProjectNameRule::explanation(ProjectNameRule::Taken), 1);
+        m_host.messages->showMessage(ProjectNameRule::explanation(ProjectNameRule::Taken), 1);
         return;
     case ProjectStore::Result::Failed:
-        m_window->showMessage(failure, 0);
+        m_host.messages->showMessage(failure, 0);
         return;
     }
 }
@@ -494,7 +497,7 @@ void sdiBases::saveDatabase(bool isEdit, const QString &oldName, const dbOwn &se
         }
         LoadBases(settings.name);
         hide();
-        m_window->LoadProject(settings.name);
+        m_host.opening->LoadProject(settings.name);
         return;
     }
     projects.writeOwnSettings(oldName, settings);
@@ -534,15 +537,15 @@ void sdiBases::optimizeBase()
     if (selected.isEmpty() || m_pages->currentWidget() == m_pageRemote)
         return;
     const QString name = selected.first()->text();
-    if (m_window->isBaseBusy(name)) {
-        m_window->showMessage(trc(QStringLiteral("Database is used by another application.")), 0);
+    if (m_host.opening->isBaseBusy(name)) {
+        m_host.messages->showMessage(trc(QStringLiteral("Database is used by another application.")), 0);
         return;
     }
-    DBOptimizer optimizer(m_window);
+    DBOptimizer optimizer(m_host.data);
     if (optimizer.OptimizeDatabase(name))
-        m_window->showMessage(trc(QStringLiteral("Optimization completed.")), 2);
+        m_host.messages->showMessage(trc(QStringLiteral("Optimization completed.")), 2);
     else
-        m_window->showMessage(trc(QStringLiteral("Optimization failed.")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Optimization failed.")), 0);
 }
 
 void sdiBases::deleteBase()
@@ -556,14 +559,14 @@ void sdiBases::deleteBase()
     if (type == PT_Shared)
         return;
     // A project another program holds open is not pulled away from under it.
-    if (m_window->isBaseBusy(name)) {
-        m_window->showMessage(trc(QStringLiteral("Database is used by another application.")), 0);
+    if (m_host.opening->isBaseBusy(name)) {
+        m_host.messages->showMessage(trc(QStringLiteral("Database is used by another application.")), 0);
         return;
     }
     const QString question = trc(type == PT_Remote ? QStringLiteral("Delete connection <b>%1</b>?")
                                                    : QStringLiteral("Delete project <b>%1</b>?"))
                                  .arg(name.toHtmlEscaped());
-    if (m_window->askQuestion(trc(QStringLiteral("Confirmation")), question, trc(QStringLiteral("Delete")),
+    if (m_host.messages->askQuestion(trc(QStringLiteral("Confirmation")), question, trc(QStringLiteral("Delete")),
                               trc(QStringLiteral("Cancel")), true)
         != QMessageBox::Yes)
         return;
@@ -572,12 +575,12 @@ void sdiBases::deleteBase()
         // Nothing is deleted for good without being asked.
         const QString forGood = trc(QStringLiteral("Cannot move project %1 to the trash. Delete it permanently?"))
                                     .arg(QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()));
-        if (m_window->askQuestion(trc(QStringLiteral("Confirmation")), forGood, trc(QStringLiteral("Delete")),
+        if (m_host.messages->askQuestion(trc(QStringLiteral("Confirmation")), forGood, trc(QStringLiteral("Delete")),
                                   trc(QStringLiteral("Cancel")), false)
             != QMessageBox::Yes)
             return;
         if (!projects.deleteProject(name)) {
-            m_window->showMessage(trc(QStringLiteral("The project is deleted incompletely. Probably some files are "
+            m_host.messages->showMessage(trc(QStringLiteral("The project is deleted incompletely. Probably some files are "
                                                      "open. Close them and retry to delete.")),
                                   1);
             return;

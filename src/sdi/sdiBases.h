@@ -4,12 +4,12 @@
 #include "classes/dbRemote.h"
 #include "classes/projectInfo.h"
 #include "data/ProjectStore.h"
+#include "host/WindowHost.h"
 
 #include <QHash>
 #include <QWidget>
 
 class DBImporter;
-class MainWindow;
 class QAction;
 class QLineEdit;
 class QListWidget;
@@ -31,7 +31,7 @@ class sdiBases : public QWidget
 {
     Q_OBJECT
 public:
-    explicit sdiBases(MainWindow *parent);
+    explicit sdiBases(const WindowHost &host);
     ~sdiBases() override;
 
     // Refills the list and selects the entry named exactly selectName, or the first entry for an
@@ -91,7 +91,7 @@ private:
 
     QHash<QString, dbOwn> m_ownBases;
     QHash<QString, dbRemote> m_remoteBases;
-    MainWindow *m_window;
+    WindowHost m_host;
     DBImporter *m_importer = nullptr;
     bool m_importing = false;
 

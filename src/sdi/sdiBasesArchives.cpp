@@ -9,7 +9,10 @@
 #include "data/ArchiveImport.h"
 #include "data/ProjectArchive.h"
 #include "data/dbHelper.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/ProjectOpening.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/modalExport.h"
 #include "modal/modalImport.h"
 #include "widgets/fileChooser.h"
@@ -64,14 +67,14 @@ void sdiBases::exportVexaClicked()
     const QString project = selectedProject();
     if (project.isEmpty())
         return;
-    if (!ProjectArchive::isCurrentVersion(m_window, project)) {
-        m_window->showMessage(trc(QStringLiteral("Project is created in another version - export is impossible.")), 0);
+    if (!ProjectArchive::isCurrentVersion(m_host.data, project)) {
+        m_host.messages->showMessage(trc(QStringLiteral("Project is created in another version - export is impossible.")), 0);
         return;
     }
     QDomDocument document;
-    if (!DB::ParseStructureText(DB::LoadStructureText(m_window, project), &document))
+    if (!DB::ParseStructureText(DB::LoadStructureText(m_host.data, project), &document))
         return;
-    auto dialog = new modalExport(project, DB::ReadProjectProperties(document.documentElement()), m_window, this);
+    auto dialog = new modalExport(project, DB::ReadProjectProperties(document.documentElement()), m_host, this);
     connect(dialog, &modalExport::Export, this, &sdiBases::exportVexa);
     dialog->exec();
 }
@@ -84,27 +87,27 @@ void sdiBases::exportVexa(const projectInfo &info, bool encodePassword)
     projectInfo described = info;
     if (encodePassword && !described.password.isEmpty())
         described.password = StructurePassword::digest(described.password);
-    m_window->showProgress(false, false);
-    m_window->setProgressText(trc(QStringLiteral("Export project")));
+    m_host.messages->showProgress(false, false);
+    m_host.messages->setProgressText(trc(QStringLiteral("Export project")));
     QString error;
     // No project is open while the manager is shown: the base is copied on a connection of its own.
-    const bool exported = ProjectArchive::exportProject(m_window, nullptr, project, described, &error);
-    m_window->hideProgress();
+    const bool exported = ProjectArchive::exportProject(m_host.data, nullptr, project, described, &error);
+    m_host.messages->hideProgress();
     if (!exported) {
         qWarning().noquote() << "the export of" << project << "failed:" << error;
-        m_window->showMessage(trc(QStringLiteral("Export project error")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Export project error")), 0);
         return;
     }
-    const QString leftOut = modalExport::attachedFilesNote(m_window->projectFolder(project));
+    const QString leftOut = modalExport::attachedFilesNote(m_host.project->projectFolder(project));
     if (!leftOut.isEmpty())
-        m_window->showMessage(trc(QStringLiteral("The project is exported to %1.")).arg(QDir::toNativeSeparators(described.archivePath))
+        m_host.messages->showMessage(trc(QStringLiteral("The project is exported to %1.")).arg(QDir::toNativeSeparators(described.archivePath))
                                   + QLatin1Char('\n') + leftOut,
                               2);
 }
 
 void sdiBases::importVexaClicked()
 {
-    const QString archive = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), m_window->lastFolder,
+    const QString archive = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), m_host.project->lastFolder,
                                                   trc(QStringLiteral("Vexa projects")) + QStringLiteral(" (*.vpr *.vp4)"));
     if (!archive.isEmpty())
         importVexa(archive);
@@ -117,45 +120,45 @@ void sdiBases::importVexa(const QString &archivePath)
         return;
     }
     const QScopedValueRollback<bool> importing(m_importing, true);
-    m_window->lastFolder = QFileInfo(archivePath).absolutePath();
-    ArchiveImport import(m_window, m_importer, m_window->projectsRoot);
-    m_window->showProgress(false, true);
-    m_window->setProgressText(trc(QStringLiteral("Import project")));
+    m_host.project->lastFolder = QFileInfo(archivePath).absolutePath();
+    ArchiveImport import(m_host.data, m_importer, m_host.project->projectsRoot);
+    m_host.messages->showProgress(false, true);
+    m_host.messages->setProgressText(trc(QStringLiteral("Import project")));
     QElapsedTimer sinceShown;
     // The overlay shows how far the unpacking is and takes a press of its Cancel button.
     const auto progress = [this, &sinceShown](qint64 written, qint64 total) {
         if (sinceShown.isValid() && sinceShown.elapsed() < 100)
             return true;
         sinceShown.start();
-        m_window->progressOverlay()->SetLabelText(
+        m_host.messages->progressOverlay()->SetLabelText(
             trc(QStringLiteral("Import project: %1 of %2")).arg(Str::dataSize(written), Str::dataSize(total)));
-        return !m_window->progressOverlay()->serveEvents();
+        return !m_host.messages->progressOverlay()->serveEvents();
     };
     ArchiveImport::Found found;
     const ArchiveImport::Outcome outcome = import.unpack(archivePath, &found, progress);
-    m_window->hideProgress();
+    m_host.messages->hideProgress();
     if (!import.skipped().isEmpty()
         && (outcome == ArchiveImport::Outcome::Done || outcome == ArchiveImport::Outcome::NoBase))
-        m_window->showLongMessage(trc(QStringLiteral("Import project")), leftOutText(import.skipped()));
+        m_host.messages->showLongMessage(trc(QStringLiteral("Import project")), leftOutText(import.skipped()));
     switch (outcome) {
     case ArchiveImport::Outcome::Done:
         break;
     case ArchiveImport::Outcome::Cancelled:
         return;
     case ArchiveImport::Outcome::NoBase:
-        m_window->showMessage(trc(QStringLiteral("The archive holds no project base - import is impossible.")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("The archive holds no project base - import is impossible.")), 0);
         return;
     case ArchiveImport::Outcome::WorkFolderError:
-        m_window->showMessage(trc(QStringLiteral("Error of work with import catalog")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Error of work with import catalog")), 0);
         return;
     case ArchiveImport::Outcome::LaterVersion:
-        m_window->showMessage(trc(QStringLiteral("Project was created in a later version - import is impossible.")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Project was created in a later version - import is impossible.")), 0);
         return;
     case ArchiveImport::Outcome::ConversionFailed:
-        m_window->showMessage(import.conversionError(), 0, this);
+        m_host.messages->showMessage(import.conversionError(), 0, this);
         return;
     case ArchiveImport::Outcome::ImportError:
-        m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Import project error")), 0);
         return;
     }
     auto dialog = new modalImport(found.version, found.suggestedName, found.info, projectFolderNames(), this);
@@ -166,27 +169,27 @@ void sdiBases::importVexa(const QString &archivePath)
 
 void sdiBases::importVexaReally(const QString &destName)
 {
-    ArchiveImport import(m_window, m_importer, m_window->projectsRoot);
+    ArchiveImport import(m_host.data, m_importer, m_host.project->projectsRoot);
     switch (import.finish(destName)) {
     case ArchiveImport::Outcome::Done:
         break;
     case ArchiveImport::Outcome::WorkFolderError:
-        m_window->showMessage(trc(QStringLiteral("Error of work with import catalog")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Error of work with import catalog")), 0);
         return;
     case ArchiveImport::Outcome::ImportError:
     case ArchiveImport::Outcome::LaterVersion:
     case ArchiveImport::Outcome::ConversionFailed:
     case ArchiveImport::Outcome::NoBase:
     case ArchiveImport::Outcome::Cancelled:
-        m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Import project error")), 0);
         return;
     }
     LoadBases(destName);
     hide();
-    m_window->LoadProject(destName);
+    m_host.opening->LoadProject(destName);
 }
 
 void sdiBases::importVexaCancel()
 {
-    ArchiveImport(m_window, m_importer, m_window->projectsRoot).cancel();
+    ArchiveImport(m_host.data, m_importer, m_host.project->projectsRoot).cancel();
 }

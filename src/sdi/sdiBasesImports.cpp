@@ -5,7 +5,11 @@
 #include "classes/Translator.h"
 #include "data/DBImporter.h"
 #include "data/OfficeTemplateConverter.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/ProjectOpening.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/modalImportTorelDoc.h"
 #include "modal/modalName.h"
 #include "office/StandInTemplateConverter.h"
@@ -18,11 +22,11 @@
 void sdiBases::importFromMavoClicked()
 {
     const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")),
-                                               QDir(m_window->lastFolder).filePath(QStringLiteral("Mavo.dat")),
+                                               QDir(m_host.project->lastFolder).filePath(QStringLiteral("Mavo.dat")),
                                                QStringLiteral("DAT (*.dat)"));
     if (path.isEmpty())
         return;
-    m_window->lastFolder = QFileInfo(path).absolutePath();
+    m_host.project->lastFolder = QFileInfo(path).absolutePath();
     if (!m_importer->checkImportDbMavo(path)) {
         qWarning() << "checkImportDbMavo failed";
         return;
@@ -37,30 +41,30 @@ void sdiBases::importFromMavoClicked()
 void sdiBases::importFromMavo(const QString &newName, const QString &filePath)
 {
     QString message;
-    m_importer->setOfficeSuites(m_window->officeSuites());
+    m_importer->setOfficeSuites(m_host.office->officeSuites());
     // Mavo's Word and Excel documents become templates in the private office.
     OfficeTemplateConverter::setCurrent(StandInTemplateConverter::instance());
     if (!m_importer->importMavo(filePath, newName, message)) {
         qWarning().noquote() << "the Mavo import failed:" << m_importer->lastError;
-        m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Import project error")), 0);
         return;
     }
     if (!message.isEmpty())
-        m_window->showMessage(message, 0, this);
+        m_host.messages->showMessage(message, 0, this);
     LoadBases(newName);
     hide();
-    m_window->LoadProject(newName);
+    m_host.opening->LoadProject(newName);
 }
 
 void sdiBases::importFromTorelDocClicked()
 {
     const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")),
-                                               QDir(m_window->lastFolder).filePath(QStringLiteral("Torel.Doc.exe")),
+                                               QDir(m_host.project->lastFolder).filePath(QStringLiteral("Torel.Doc.exe")),
                                                QStringLiteral("EXE (*.exe)"));
     if (path.isEmpty())
         return;
-    m_window->lastFolder = QFileInfo(path).absolutePath();
-    auto dialog = new modalImportTorelDoc(this, m_window, MainWindow::appIniPath(), projectFolderNames(), path);
+    m_host.project->lastFolder = QFileInfo(path).absolutePath();
+    auto dialog = new modalImportTorelDoc(this, m_host.data, ProjectContext::appIniPath(), projectFolderNames(), path);
     connect(dialog, &modalImportTorelDoc::ImportTorelDoc, this, &sdiBases::importFromTorelDoc);
     dialog->exec();
 }
@@ -68,10 +72,10 @@ void sdiBases::importFromTorelDocClicked()
 void sdiBases::importFromTorelDoc(bool ok, const QString &message, const QString &name)
 {
     if (!ok) {
-        m_window->showMessage(trc(QStringLiteral("Import project error")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Import project error")), 0);
         return;
     }
     LoadBases(name);
     if (!message.isEmpty())
-        m_window->showMessage(message, 0, this);
+        m_host.messages->showMessage(message, 0, this);
 }

@@ -9,7 +9,9 @@
 #include "classes/Enums.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "structure/StructureOwner.h"
 
 #include <QDataStream>
@@ -58,8 +60,8 @@ QMenu *deleteMenu(sdiObjects *panel, void (sdiObjects::*slot)())
 
 } // namespace
 
-sdiObjects::sdiObjects(MainWindow *owner)
-    : QWidget(owner), ui(new Ui_sdiObjects), m_owner(owner), m_structure(owner->structure())
+sdiObjects::sdiObjects(const WindowHost &host)
+    : QWidget(host.window), ui(new Ui_sdiObjects), m_host(host), m_structure(host.structure->structure())
 {
     setObjectName(QStringLiteral("sdiObjects"));
     ui->setupUi(this);
@@ -508,7 +510,7 @@ QList<QSplitter *> sdiObjects::splitters() const
 
 void sdiObjects::restoreSplitters(const QString &project)
 {
-    const QString path = m_owner->projectIniPath(project);
+    const QString path = m_host.project->projectIniPath(project);
     m_splitterProject = path.isEmpty() ? QString() : project;
     m_shownSinceRestore = isVisible();
     if (path.isEmpty())
@@ -535,7 +537,7 @@ void sdiObjects::saveSplitters()
     const QString project = m_splitterProject;
     m_splitterProject.clear();
     // Positions of a panel never shown are the form's, not the user's.
-    const QString path = project.isEmpty() || !m_shownSinceRestore ? QString() : m_owner->projectIniPath(project);
+    const QString path = project.isEmpty() || !m_shownSinceRestore ? QString() : m_host.project->projectIniPath(project);
     if (path.isEmpty())
         return;
     const auto ini = openIniFile(path);

@@ -2,6 +2,7 @@
 
 #include "OM/omObject.h"
 #include "host/RecordDialog.h"
+#include "host/WindowHost.h"
 
 #include <QDate>
 #include <QHash>
@@ -13,7 +14,6 @@
 
 #include <functional>
 
-class MainWindow;
 class QDialog;
 class QGridLayout;
 class QLineEdit;
@@ -59,7 +59,7 @@ class sdiObjects : public QWidget, public RecordValuesTaker
 {
     Q_OBJECT
 public:
-    explicit sdiObjects(MainWindow *owner);
+    explicit sdiObjects(const WindowHost &host);
     ~sdiObjects() override;
 
     // The dialogs the panel opens, made by the classes that provide them; a test puts stand-ins
@@ -125,7 +125,7 @@ public:
     void setDialogMakers(const DialogMakers &makers);
 
     StructureOwner *structure() const { return m_structure; }
-    MainWindow *mainWindow() const { return m_owner; }
+    const WindowHost &host() const { return m_host; }
     // The object or form whose page is shown; -1 for none.
     int selectedId() const { return m_selectedId; }
     // The full name of the field shown last in a property panel or named by an editor's save.
@@ -365,7 +365,7 @@ private:
     omFormResResField *selectedResultField(omFormRes *form) const;
 
     Ui_sdiObjects *ui;
-    MainWindow *m_owner;
+    WindowHost m_host;
     StructureOwner *m_structure;
     DialogMakers m_makers;
 

@@ -22,7 +22,9 @@
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "structure/StructureOwner.h"
 
 #include <QDebug>
@@ -122,12 +124,12 @@ bool sdiObjects::store(const QList<omObject *> &objects, const QList<omForm *> &
 
 void sdiObjects::reportSaveFailure()
 {
-    m_owner->showMessage(Str::msgErrorSaveStructure(), 0);
+    m_host.messages->showMessage(Str::msgErrorSaveStructure(), 0);
 }
 
 bool sdiObjects::confirm(const QString &titleKey, const QString &text)
 {
-    return m_owner->askQuestion(trc(titleKey), text, trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this)
+    return m_host.messages->askQuestion(trc(titleKey), text, trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this)
            == QMessageBox::Yes;
 }
 
@@ -158,8 +160,8 @@ void sdiObjects::reselectField(QListWidget *list, const QString &text)
 bool sdiObjects::renameTemplateFolder(const QString &from, const QString &to, const QString &failureText, bool *renamed)
 {
     *renamed = false;
-    const QDir folder = m_owner->projectSubDir(m_owner->projectName, false);
-    if (from == to || m_owner->projectName.isEmpty() || !isFolderName(from)
+    const QDir folder = m_host.project->projectSubDir(m_host.project->projectName, false);
+    if (from == to || m_host.project->projectName.isEmpty() || !isFolderName(from)
         || !QFileInfo(folder.filePath(from)).isDir())
         return true;
     // Stored names come from imports too: a folder is renamed only within the project folder.
@@ -168,7 +170,7 @@ bool sdiObjects::renameTemplateFolder(const QString &from, const QString &to, co
         return true;
     }
     if (!QDir(folder).rename(from, to)) {
-        m_owner->showMessage(failureText, 0);
+        m_host.messages->showMessage(failureText, 0);
         return false;
     }
     *renamed = true;
@@ -177,7 +179,7 @@ bool sdiObjects::renameTemplateFolder(const QString &from, const QString &to, co
 
 void sdiObjects::renameTemplateFolderBack(const QString &from, const QString &to, bool renamed)
 {
-    QDir folder = m_owner->projectSubDir(m_owner->projectName, false);
+    QDir folder = m_host.project->projectSubDir(m_host.project->projectName, false);
     if (renamed && !folder.rename(to, from))
         qWarning().noquote() << "the template folder" << to << "could not get its name" << from << "back";
 }
@@ -263,7 +265,7 @@ void sdiObjects::deleteOF()
     bool removed = false;
     if (const omObject *object = m_structure->getObject(id)) {
         if (id == 0
-            || m_owner->askYesNo(trc(QStringLiteral("Object deletion")),
+            || m_host.messages->askYesNo(trc(QStringLiteral("Object deletion")),
                                  bold(trc(QStringLiteral("Delete object <b>%1</b>?")), object->name), true)
                    != QMessageBox::Yes
             || !validateObjDeletion(object))
@@ -308,7 +310,7 @@ bool sdiObjects::validateObjDeletion(const omObject *object)
                 if (child->relation == CR_Equal
                     && ((form->objectId == a && child->childObjectId == b)
                         || (form->objectId == b && child->childObjectId == a))) {
-                    m_owner->showMessageBox(trc(QStringLiteral("Object deletion")),
+                    m_host.messages->showMessageBox(trc(QStringLiteral("Object deletion")),
                                             trc(QStringLiteral("Object is used in forms (%1)")).arg(form->fullName()),
                                             0, this);
                     return false;
@@ -321,7 +323,7 @@ bool sdiObjects::validateObjDeletion(const omObject *object)
             continue;
         for (const omField *field : other->fieldsOfType(FFT_Object)) {
             if (static_cast<const omObjField *>(field)->linkedObjectId == object->id) {
-                m_owner->showMessage(
+                m_host.messages->showMessage(
                     trc(QStringLiteral("Cannot be removed: the object <b>%1</b> is used in other objects (%2)."))
                         .arg(name.toHtmlEscaped(), other->fullName().toHtmlEscaped()),
                     0);
@@ -350,7 +352,7 @@ bool sdiObjects::validateObjDeletion(const omObject *object)
             uses = uses || static_cast<const omFormBal *>(form)->balanceObject(object->id);
         }
         if (uses) {
-            m_owner->showMessage(trc(QStringLiteral("Cannot be removed: the object <b>%1</b> is used in forms (%2)."))
+            m_host.messages->showMessage(trc(QStringLiteral("Cannot be removed: the object <b>%1</b> is used in forms (%2)."))
                                      .arg(name.toHtmlEscaped(), form->fullName().toHtmlEscaped()),
                                  0);
             return false;

@@ -13,7 +13,8 @@
 #include "OM/form/omFormResResField.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "structure/StructureOwner.h"
 
 #include <QDialog>
@@ -250,7 +251,7 @@ void sdiObjects::addFormBalanceObj()
     const omFormBal *form = selectedBalanceForm();
     if (!form || !m_makers.balanceSource)
         return;
-    runDialog(m_makers.balanceSource(this, MainWindow::appIniPath(), form, nullptr, balanceSourceSaved()));
+    runDialog(m_makers.balanceSource(this, ProjectContext::appIniPath(), form, nullptr, balanceSourceSaved()));
 }
 
 void sdiObjects::editFormBalanceObj()
@@ -262,7 +263,7 @@ void sdiObjects::editFormBalanceObj()
     const omFormBalObj *source = form->balanceObject(selected->data(Qt::UserRole).toInt());
     if (!source)
         return;
-    runDialog(m_makers.balanceSource(this, MainWindow::appIniPath(), form, source, balanceSourceSaved()));
+    runDialog(m_makers.balanceSource(this, ProjectContext::appIniPath(), form, source, balanceSourceSaved()));
 }
 
 // ----- recalculation

@@ -23,7 +23,8 @@
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "structure/StructureOwner.h"
 
 #include <QColor>
@@ -203,9 +204,9 @@ void sdiObjects::showObjectPage(const omObject *object, bool resetTab)
     ui->btn_ObjRecalc->setVisible(computed);
 
     // Pictures of Switch fields shown as images, listed once for the whole table.
-    QDir resources = m_owner->projectSubDir(m_owner->projectName, false);
+    QDir resources = m_host.project->projectSubDir(m_host.project->projectName, false);
     QStringList pictures;
-    if (!m_owner->projectName.isEmpty() && resources.cd(QStringLiteral("_resource")))
+    if (!m_host.project->projectName.isEmpty() && resources.cd(QStringLiteral("_resource")))
         pictures = resources.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
                                        QDir::Files, QDir::NoSort);
 

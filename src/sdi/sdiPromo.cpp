@@ -3,7 +3,9 @@
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "classes/textUtils.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 
 #include <QDate>
 #include <QDebug>
@@ -47,9 +49,9 @@ bool isPictureName(const QString &name)
 
 } // namespace
 
-sdiPromo::sdiPromo(MainWindow *parent)
-    : QWidget(parent)
-    , m_window(parent)
+sdiPromo::sdiPromo(const WindowHost &host)
+    : QWidget(host.window)
+    , m_host(host)
     , m_html(new QTextBrowser(this))
     , m_tooltip(new QLabel(this))
     , m_replyTimer(new QTimer(this))
@@ -85,7 +87,7 @@ sdiPromo::sdiPromo(MainWindow *parent)
     connect(m_replyTimer, &QTimer::timeout, this, &sdiPromo::timerReplyTimeout);
     connect(m_imageManager, &QNetworkAccessManager::finished, this, &sdiPromo::downloadImageFinished);
 
-    const auto ini = openIniFile(MainWindow::appIniPath());
+    const auto ini = openIniFile(ProjectContext::appIniPath());
     bool numeric = false;
     const qint64 lastUpdate = ini->value(keyLastUpdate).toString().toLongLong(&numeric);
     if (numeric && lastUpdate == QDate::currentDate().toJulianDay()) {
@@ -113,13 +115,13 @@ int sdiPromo::setReplyTimeout(int milliseconds)
 
 QUrl sdiPromo::pageAddress(bool forceRussian) const
 {
-    const QString language = forceRussian ? QStringLiteral("ru") : m_window->settings.language;
-    return QUrl(m_window->settings.startPage.arg(language), QUrl::TolerantMode);
+    const QString language = forceRussian ? QStringLiteral("ru") : m_host.project->settings.language;
+    return QUrl(m_host.project->settings.startPage.arg(language), QUrl::TolerantMode);
 }
 
 void sdiPromo::startDownload(bool forceRussian)
 {
-    if (m_window->settings.startPage.isEmpty())
+    if (m_host.project->settings.startPage.isEmpty())
         return;
     if (++m_attempts > 2)
         return;
@@ -157,7 +159,7 @@ void sdiPromo::downloadFinished(QNetworkReply *reply)
 
 void sdiPromo::storePage()
 {
-    const auto ini = openIniFile(MainWindow::appIniPath());
+    const auto ini = openIniFile(ProjectContext::appIniPath());
     ini->setValue(keyLastUpdate, qint64(QDate::currentDate().toJulianDay()));
     ini->setValue(keyPageCache, qCompress(m_page.toUtf8()));
     ini->sync();
@@ -167,7 +169,7 @@ void sdiPromo::showBuiltInPage()
 {
     m_builtIn = true;
     QString lines;
-    if (m_window->projectType() == -1)
+    if (m_host.project->projectType() == -1)
         lines = QStringLiteral("<p>%1</p><p>%2</p>")
                     .arg(trc(QStringLiteral("Open a project from the Projects menu.")).toHtmlEscaped(),
                          trc(QStringLiteral("New projects are created, imported and packed in Projects - "
@@ -175,10 +177,10 @@ void sdiPromo::showBuiltInPage()
                              .toHtmlEscaped());
     else
         lines = QStringLiteral("<p>%1</p><p>%2</p>")
-                    .arg(trc(QStringLiteral("Project %1 is open.")).arg(m_window->projectName).toHtmlEscaped(),
+                    .arg(trc(QStringLiteral("Project %1 is open.")).arg(m_host.project->projectName).toHtmlEscaped(),
                          trc(QStringLiteral("Choose an object or a form on the left to work with its records."))
                              .toHtmlEscaped());
-    m_html->setHtml(QStringLiteral("<h2>%1</h2>").arg(MainWindow::programTitle().toHtmlEscaped()) + lines);
+    m_html->setHtml(QStringLiteral("<h2>%1</h2>").arg(UserMessages::programTitle().toHtmlEscaped()) + lines);
 }
 
 void sdiPromo::showOwnPage()

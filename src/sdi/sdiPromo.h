@@ -1,12 +1,13 @@
 #pragma once
 
+#include "host/WindowHost.h"
+
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
 
-class MainWindow;
 class QLabel;
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -24,7 +25,7 @@ class sdiPromo : public QWidget
 {
     Q_OBJECT
 public:
-    explicit sdiPromo(MainWindow *parent);
+    explicit sdiPromo(const WindowHost &host);
 
     void showOwnPage();
     // The page text from the server, shown as it comes; an empty text blanks the page. A page of
@@ -57,7 +58,7 @@ private:
     void showBuiltInPage();
     void registerImage(const QString &source, const QImage &image);
 
-    MainWindow *m_window;
+    WindowHost m_host;
     QTextBrowser *m_html;
     QLabel *m_tooltip;
     QString m_page;

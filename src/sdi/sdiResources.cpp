@@ -3,7 +3,9 @@
 #include "classes/Translator.h"
 #include "classes/fileOpener.h"
 #include "data/ResourceImages.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/modalConst.h"
 #include "modal/modalName.h"
 #include "widgets/fileChooser.h"
@@ -64,9 +66,9 @@ QString deletionQuestion(const QString &name)
 
 } // namespace
 
-sdiResources::sdiResources(MainWindow *window, QHash<QString, QString> *constants)
-    : QWidget(window)
-    , m_window(window)
+sdiResources::sdiResources(const WindowHost &host, QHash<QString, QString> *constants)
+    : QWidget(host.window)
+    , m_host(host)
     , m_constants(constants)
 {
     setObjectName(QStringLiteral("sdiResources"));
@@ -154,9 +156,9 @@ void sdiResources::buildForm()
 
 QString sdiResources::projectFolder() const
 {
-    if (m_window->projectName.isEmpty())
+    if (m_host.project->projectName.isEmpty())
         return QString();
-    return m_window->projectSubDir(m_window->projectName, true).absolutePath();
+    return m_host.project->projectSubDir(m_host.project->projectName, true).absolutePath();
 }
 
 void sdiResources::LoadData()
@@ -232,7 +234,7 @@ void sdiResources::imageContextMenu(const QPoint &pos)
 
 void sdiResources::createConstClicked()
 {
-    auto dialog = new modalConst(this, MainWindow::appIniPath());
+    auto dialog = new modalConst(this, ProjectContext::appIniPath());
     connect(dialog, QOverload<QString, QString, QString>::of(&modalConst::SaveConst), this,
             [this](const QString &name, const QString &value) { addConst(name, value); });
     dialog->exec();
@@ -245,7 +247,7 @@ void sdiResources::editConstClicked()
     const QTableWidgetItem *value = row < 0 ? nullptr : m_table->item(row, 1);
     if (!name || !value)
         return;
-    auto dialog = new modalConst(this, MainWindow::appIniPath());
+    auto dialog = new modalConst(this, ProjectContext::appIniPath());
     dialog->SetConst(name->text(), value->text());
     connect(dialog, &modalConst::SaveConst, this, &sdiResources::editConst);
     dialog->exec();
@@ -290,7 +292,7 @@ void sdiResources::deleteConst()
     if (!cell)
         return;
     const QString name = cell->text();
-    if (m_window->askQuestion(trc(QStringLiteral("Constant deletion")), deletionQuestion(name),
+    if (m_host.messages->askQuestion(trc(QStringLiteral("Constant deletion")), deletionQuestion(name),
                               trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this)
         != QMessageBox::Yes)
         return;
@@ -302,12 +304,12 @@ void sdiResources::deleteConst()
 
 void sdiResources::addImageClicked()
 {
-    const QString source = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), m_window->lastFolder,
+    const QString source = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), m_host.project->lastFolder,
                                                  trc(QStringLiteral("Images")) + QStringLiteral(" (*.png *.jpg *.jpeg)"));
     if (source.isEmpty())
         return;
     const QFileInfo chosen(source);
-    m_window->lastFolder = chosen.absolutePath();
+    m_host.project->lastFolder = chosen.absolutePath();
     const QString folder = projectFolder();
     if (folder.isEmpty())
         return;
@@ -318,10 +320,10 @@ void sdiResources::addImageClicked()
         loadImages(chosen.completeBaseName());
         return;
     case ResourceImages::Check::TooLarge:
-        m_window->showMessage(trc(QStringLiteral("Valid image size is %1 Kb")).arg(ResourceImages::MaxSize / 1024), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Valid image size is %1 Kb")).arg(ResourceImages::MaxSize / 1024), 0);
         return;
     case ResourceImages::Check::Taken:
-        if (m_window->askQuestion(trc(QStringLiteral("Confirmation")), trc(QStringLiteral("Replace existing file?")),
+        if (m_host.messages->askQuestion(trc(QStringLiteral("Confirmation")), trc(QStringLiteral("Replace existing file?")),
                                   trc(QStringLiteral("Replace")), trc(QStringLiteral("Cancel")), true)
             != QMessageBox::Yes)
             return;
@@ -331,7 +333,7 @@ void sdiResources::addImageClicked()
         break;
     }
     if (!images.add(source)) {
-        m_window->showMessage(trc(QStringLiteral("Error copying file")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Error copying file")), 0);
         return;
     }
     loadImages(chosen.completeBaseName());
@@ -357,7 +359,7 @@ void sdiResources::renameImageReally(const QString &newName, const QString &oldP
     const QString folder = projectFolder();
     const QString renamed = folder.isEmpty() ? QString() : ResourceImages(folder).rename(oldPath, newName);
     if (renamed.isEmpty()) {
-        m_window->showMessage(trc(QStringLiteral("Cannot rename file")), 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Cannot rename file")), 0);
         return;
     }
     item->setText(newName);
@@ -370,7 +372,7 @@ void sdiResources::deleteImage()
     QListWidgetItem *item = m_images->currentItem();
     if (!item)
         return;
-    if (m_window->askQuestion(trc(QStringLiteral("Image deletion")), deletionQuestion(item->text()),
+    if (m_host.messages->askQuestion(trc(QStringLiteral("Image deletion")), deletionQuestion(item->text()),
                               trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this)
         != QMessageBox::Yes)
         return;

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "host/WindowHost.h"
+
 #include <QHash>
 #include <QString>
 #include <QWidget>
 
-class MainWindow;
 class QAction;
 class QListWidget;
 class QListWidgetItem;
@@ -22,7 +23,7 @@ class sdiResources : public QWidget
 {
     Q_OBJECT
 public:
-    sdiResources(MainWindow *window, QHash<QString, QString> *constants);
+    sdiResources(const WindowHost &host, QHash<QString, QString> *constants);
 
     // Fills the table and the image view; called each time the page is opened.
     void LoadData();
@@ -57,7 +58,7 @@ private:
     void showConstant(const QString &name);
     QString projectFolder() const;
 
-    MainWindow *m_window;
+    WindowHost m_host;
     QHash<QString, QString> *m_constants;
     QTabWidget *m_tabs = nullptr;
     QToolButton *m_create = nullptr;

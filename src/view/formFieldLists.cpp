@@ -6,7 +6,8 @@
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "control/ctrlPopupCombiEx.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -284,9 +285,9 @@ QMenu *formFieldLists::deleteMenu(QWidget *parent, const QObject *receiver, std:
     return menu;
 }
 
-const omField *formFieldLists::linkTarget(MainWindow *window, const omObject *object, const omField *field)
+const omField *formFieldLists::linkTarget(const WindowHost &window, const omObject *object, const omField *field)
 {
-    const omField *target = window->resolveLinkedField(object, field);
+    const omField *target = window.structure->resolveLinkedField(object, field);
     if (!target || target->kind == FFT_LinkToField || !omField::isDisplayable(target->kind))
         return nullptr;
     return target;

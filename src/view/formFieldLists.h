@@ -9,7 +9,7 @@
 
 #include <functional>
 
-class MainWindow;
+struct WindowHost;
 class QComboBox;
 class QDialog;
 class QDropEvent;
@@ -129,7 +129,7 @@ public:
     static QIcon kindIcon(int kind);
     // The field a Link-to-field object field wraps a form field for: its final target; null
     // without a target, in a loop, or with a target that no form field shows.
-    static const omField *linkTarget(MainWindow *window, const omObject *object, const omField *field);
+    static const omField *linkTarget(const WindowHost &window, const omObject *object, const omField *field);
     // The check list of a button of an editor (record buttons, tabs), placed below the button's
     // right edge, or above the dialog where the screen ends, and shown; the caller connects its
     // Combination.

@@ -7,7 +7,8 @@
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "structure/StructureOwner.h"
 
 #include <QComboBox>
@@ -115,15 +116,15 @@ void formFieldPane::conditionValueChanged(QSpinBox *spin, int value, omNumberCon
         (first ? stored->value1 : stored->value2) = value;
 }
 
-void formFieldPane::fillGotoBox(QComboBox *box, MainWindow *window, int formObjectId, int fieldId)
+void formFieldPane::fillGotoBox(QComboBox *box, const WindowHost &window, int formObjectId, int fieldId)
 {
     box->clear();
     box->addItem(QString(), -1);
-    StructureOwner *structure = window->structure();
+    StructureOwner *structure = window.structure->structure();
     const omObject *object = structure->getObject(formObjectId);
     const omField *field = omObject::fieldById(object, fieldId);
     if (field && field->kind == FFT_LinkToField)
-        field = window->resolveLinkedField(object, field);
+        field = window.structure->resolveLinkedField(object, field);
     if (!field || field->kind != FFT_Object)
         return;
     const int linkedId = static_cast<const omObjField *>(field)->linkedObjectId;

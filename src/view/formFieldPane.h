@@ -3,7 +3,7 @@
 #include <QList>
 #include <QString>
 
-class MainWindow;
+struct WindowHost;
 class QComboBox;
 class QLineEdit;
 class QSpinBox;
@@ -42,7 +42,7 @@ public:
     // The go-to box of an Object field of a form on an object: the empty entry (-1), the forms of
     // the linked object and the linked object itself. A Link-to-field field that shows an Object
     // field goes where its final target goes.
-    static void fillGotoBox(QComboBox *box, MainWindow *window, int formObjectId, int fieldId);
+    static void fillGotoBox(QComboBox *box, const WindowHost &window, int formObjectId, int fieldId);
 
     // The initial value and Users-field edits of an Object filter, with their labels: enabled
     // with the filter on and then showing what the field still holds and writes; with the filter

@@ -4,15 +4,18 @@
 #include "classes/Translator.h"
 #include "data/requestText.h"
 #include "documents/templateCache.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/modalDocuments.h"
 
 #include <QDebug>
 #include <QStringList>
 
-formTemplates::formTemplates(MainWindow *mainWindow, const omForm *form, QObject *parent)
+formTemplates::formTemplates(const WindowHost &host, const omForm *form, QObject *parent)
     : QObject(parent)
-    , m_mainWindow(mainWindow)
+    , m_host(host)
     , m_form(form)
 {
 }
@@ -32,13 +35,13 @@ int formTemplates::templateTypeOfSuffix(const QString &suffix)
 
 QString formTemplates::projectFolder() const
 {
-    return m_mainWindow->projectFolder(m_mainWindow->projectName);
+    return m_host.project->projectFolder(m_host.project->projectName);
 }
 
 bool formTemplates::hasUsableTemplate() const
 {
     return m_form
-           && templateCache(projectFolder(), m_form->fullName()).holdsUsableTemplate(m_mainWindow->officeSuites());
+           && templateCache(projectFolder(), m_form->fullName()).holdsUsableTemplate(m_host.office->officeSuites());
 }
 
 void formTemplates::usePending(const QString &rowText)
@@ -52,14 +55,14 @@ void formTemplates::usePending(const QString &rowText)
         emit TemplateReady(path);
         return;
     }
-    if (m_mainWindow->isLocal() || !Req::isPlainName(name)) {
+    if (m_host.project->isLocal() || !Req::isPlainName(name)) {
         qDebug() << "template not found" << name;
-        m_mainWindow->showMessage(modalDocuments::templateNotFoundText(name), 0, nullptr);
+        m_host.messages->showMessage(modalDocuments::templateNotFoundText(name), 0, nullptr);
         return;
     }
     m_asked = name;
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Loading template...")));
+    m_host.messages->showProgress(false, false);
+    m_host.messages->setProgressText(trc(QStringLiteral("Loading template...")));
     emit RequestData(Enums::RC_GetTemplate,
                      QStringList{QString::number(m_form->id), QString(), name, Req::cleanTyped(rowText)}
                          .join(Req::Part)
@@ -72,9 +75,9 @@ void formTemplates::received(const QByteArray &answer)
         m_form ? templateCache(projectFolder(), m_form->fullName()).storeFetched(m_asked, answer) : QString();
     const QString asked = m_asked;
     m_asked.clear();
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     if (!path.isEmpty())
         emit TemplateReady(path);
     else if (!asked.isEmpty())
-        m_mainWindow->showMessage(modalDocuments::templateNotLoadedText(asked), 0, nullptr);
+        m_host.messages->showMessage(modalDocuments::templateNotLoadedText(asked), 0, nullptr);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/WindowHost.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QString>
 
-class MainWindow;
 class omForm;
 
 // The office templates of a form as its view uses them: whether a project served here has one
@@ -17,7 +17,7 @@ class formTemplates : public QObject
 {
     Q_OBJECT
 public:
-    formTemplates(MainWindow *mainWindow, const omForm *form, QObject *parent);
+    formTemplates(const WindowHost &host, const omForm *form, QObject *parent);
 
     static int templateTypeOfSuffix(const QString &suffix);
 
@@ -40,7 +40,7 @@ signals:
 private:
     QString projectFolder() const;
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     const omForm *m_form;
     QString m_pending;
     QString m_asked;

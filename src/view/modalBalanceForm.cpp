@@ -8,7 +8,8 @@
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "sdi/sdiObjects.h"
 #include "structure/StructureOwner.h"
 #include "view/formFieldLists.h"
@@ -30,12 +31,12 @@ const QList<QPair<int, const char *>> Palette{
 modalBalanceForm::modalBalanceForm(sdiObjects *designer, const QStringList &takenNames, bool isEdit)
     : sizeSavingDialog(designer),
       ui(new Ui_modalBalanceForm),
-      m_window(designer->mainWindow()),
+      m_host(designer->host()),
       m_structure(designer->structure()),
       m_edit(isEdit)
 {
     ui->setupUi(this);
-    restoreSize(MainWindow::appIniPath(), false, false);
+    restoreSize(ProjectContext::appIniPath(), false, false);
     m_names = new formNameRules(ui->editName, ui->editPrefix, takenNames);
     ui->editName->setFocus();
     formFieldLists::fillObjectBox(ui->boxObj, m_structure->objects(), false);
@@ -49,7 +50,7 @@ modalBalanceForm::modalBalanceForm(sdiObjects *designer, const QStringList &take
     const int side = ui->editDate->sizeHint().height();
     ui->radio_DateSortAsc->setFixedSize(side, side);
     ui->radio_DateSortDesc->setFixedSize(side, side);
-    const QFontMetrics metrics(QFont(m_window->settings.fontFamily, int(m_window->settings.fontSize)));
+    const QFontMetrics metrics(QFont(m_host.project->settings.fontFamily, int(m_host.project->settings.fontSize)));
     ui->tabWidget_Toolbox->setMinimumWidth(metrics.horizontalAdvance(ui->tabWidget_Toolbox->tabText(0)) + 20);
     ui->boxObj->setEnabled(!m_edit);
 

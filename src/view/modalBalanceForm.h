@@ -1,11 +1,11 @@
 #pragma once
 
 #include "OM/form/omFormBal.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QStringList>
 
-class MainWindow;
 class QListWidgetItem;
 class QMenu;
 class StructureOwner;
@@ -63,7 +63,7 @@ private:
     QListWidgetItem *insertFilter(int fieldId);
 
     Ui_modalBalanceForm *ui;
-    MainWindow *m_window;
+    WindowHost m_host;
     StructureOwner *m_structure;
     propFormBal *m_pane = nullptr;
     QMenu *m_extraMenu;

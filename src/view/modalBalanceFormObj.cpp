@@ -8,7 +8,8 @@
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "sdi/sdiObjects.h"
 #include "structure/StructureOwner.h"
 #include "view/formFieldLists.h"
@@ -19,7 +20,7 @@ modalBalanceFormObj::modalBalanceFormObj(sdiObjects *designer, const QString &in
                                          bool isEdit)
     : sizeSavingDialog(designer),
       ui(new Ui_modalBalanceFormObj),
-      m_window(designer->mainWindow()),
+      m_host(designer->host()),
       m_structure(designer->structure()),
       m_form(form),
       m_edit(isEdit),
@@ -66,7 +67,7 @@ QComboBox *modalBalanceFormObj::addPicker(const omObject *object, const QString 
     for (const omField *field : object->fieldsOfTypes(kinds)) {
         if (field->kind == FFT_LinkToField) {
             // Offered only when it finally shows a field of the picker's own kind.
-            const omField *target = m_window->resolveLinkedField(object, field);
+            const omField *target = m_host.structure->resolveLinkedField(object, field);
             if (!target || target->kind != kind)
                 continue;
         }

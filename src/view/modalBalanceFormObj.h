@@ -1,13 +1,13 @@
 #pragma once
 
 #include "OM/form/omFormBalObj.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QMap>
 
 #include <memory>
 
-class MainWindow;
 class QComboBox;
 class StructureOwner;
 class Ui_modalBalanceFormObj;
@@ -44,7 +44,7 @@ private:
     static void choose(QComboBox *box, int fieldId);
 
     Ui_modalBalanceFormObj *ui;
-    MainWindow *m_window;
+    WindowHost m_host;
     StructureOwner *m_structure;
     const omFormBal *m_form;
     bool m_edit;

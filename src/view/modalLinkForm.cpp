@@ -11,7 +11,8 @@
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
 #include "control/ctrlPopupCombiEx.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "sdi/sdiObjects.h"
 #include "structure/StructureOwner.h"
 #include "view/formFieldLists.h"
@@ -28,19 +29,19 @@ modalLinkForm::modalLinkForm(sdiObjects *designer, const QStringList &takenNames
     : sizeSavingDialog(designer),
       ui(new Ui_modalLinkForm),
       m_designer(designer),
-      m_window(designer->mainWindow()),
+      m_host(designer->host()),
       m_structure(designer->structure()),
       m_edit(isEdit)
 {
     ui->setupUi(this);
-    restoreSize(MainWindow::appIniPath(), false, false);
+    restoreSize(ProjectContext::appIniPath(), false, false);
 
     m_names = new formNameRules(ui->editName, ui->editPrefix, takenNames);
     ui->editName->setFocus();
     formFieldLists::fillObjectBox(ui->boxObj, m_structure->objects(), true);
     TranslateUi();
     formFieldLists::fitTabTitles({ui->tabWidget_Toolbox, ui->tabWidget_UsedFields},
-                                 QFont(m_window->settings.fontFamily, int(m_window->settings.fontSize)));
+                                 QFont(m_host.project->settings.fontFamily, int(m_host.project->settings.fontSize)));
     ui->boxObj->setEnabled(!m_edit);
     m_buttonKeys = {FB_Create, FB_Edit, FB_Delete};
     for (int key : qAsConst(m_buttonKeys))
@@ -54,7 +55,7 @@ modalLinkForm::modalLinkForm(sdiObjects *designer, const QStringList &takenNames
                                  QStringLiteral("(view/modalLinkForm, modalLinkForm::eventFilter)"), this);
     m_menu = formFieldLists::deleteMenu(this, this, [this] { deleteField(); });
 
-    m_pane = new propFormLink(this, m_window, &m_form);
+    m_pane = new propFormLink(this, m_host, &m_form);
     m_pane->ShowEmptyPage();
     ui->layoutProp->addWidget(m_pane);
     ui->ctrl_Save->setShortcut(QKeySequence::Save);
@@ -239,7 +240,7 @@ QListWidgetItem *modalLinkForm::insertFormField(int position, int fieldId, const
     omFormLinkField *formField = omFormLinkField::createField(field->kind, fieldId);
     if (!formField)
         return nullptr;
-    const omField *target = field->kind == FFT_LinkToField ? formFieldLists::linkTarget(m_window, object, field) : nullptr;
+    const omField *target = field->kind == FFT_LinkToField ? formFieldLists::linkTarget(m_host, object, field) : nullptr;
     if (target) {
         if (omFormLinkField *wrapped = omFormLinkField::createField(target->kind, fieldId))
             static_cast<omFormLinkFLinkField *>(formField)->setField(wrapped);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OM/form/omFormLink.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QList>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-class MainWindow;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
@@ -73,7 +73,7 @@ private:
 
     Ui_modalLinkForm *ui;
     sdiObjects *m_designer;
-    MainWindow *m_window;
+    WindowHost m_host;
     StructureOwner *m_structure;
     propFormLink *m_pane;
     QMenu *m_menu;

@@ -7,7 +7,8 @@
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "sdi/sdiObjects.h"
 #include "structure/StructureOwner.h"
 #include "view/formFieldLists.h"
@@ -26,7 +27,7 @@ modalLinkFormChild::modalLinkFormChild(sdiObjects *designer, int mainObjectId, b
       m_entry(new omFormLinkChild)
 {
     ui->setupUi(this);
-    restoreSize(MainWindow::appIniPath(), false, false);
+    restoreSize(ProjectContext::appIniPath(), false, false);
     setWindowTitle(trc(windowTitle()));
     for (QLabel *label : {ui->labelName, ui->labelObject, ui->labelRelation, ui->labelControl, ui->labelGoto})
         label->setText(trc(label->text()));

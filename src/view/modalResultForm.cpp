@@ -10,7 +10,8 @@
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
 #include "control/ctrlPopupCombiEx.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "sdi/sdiObjects.h"
 #include "structure/StructureOwner.h"
 #include "view/formFieldLists.h"
@@ -28,12 +29,12 @@ modalResultForm::modalResultForm(sdiObjects *designer, const QStringList &takenN
     : sizeSavingDialog(designer),
       ui(new Ui_modalResultForm),
       m_designer(designer),
-      m_window(designer->mainWindow()),
+      m_host(designer->host()),
       m_structure(designer->structure()),
       m_edit(isEdit)
 {
     ui->setupUi(this);
-    restoreSize(MainWindow::appIniPath(), false, false);
+    restoreSize(ProjectContext::appIniPath(), false, false);
 
     m_names = new formNameRules(ui->editName, ui->editPrefix, takenNames);
     ui->editName->setFocus();
@@ -41,7 +42,7 @@ modalResultForm::modalResultForm(sdiObjects *designer, const QStringList &takenN
     TranslateTexts();
     BuildFormulaMenu();
     formFieldLists::fitTabTitles({ui->tabWidget_Toolbox, ui->tabWidget_UsedFields},
-                                 QFont(m_window->settings.fontFamily, int(m_window->settings.fontSize)));
+                                 QFont(m_host.project->settings.fontFamily, int(m_host.project->settings.fontSize)));
     ui->boxObj->setEnabled(!m_edit);
     m_buttonKeys = {FB_Create, FB_Edit, FB_Delete};
     for (int key : qAsConst(m_buttonKeys))
@@ -226,7 +227,7 @@ QListWidgetItem *modalResultForm::insertFormField(int position, int fieldId)
     omFormResField *formField = omFormResField::createField(field->kind, fieldId);
     if (!formField)
         return nullptr;
-    const omField *target = field->kind == FFT_LinkToField ? formFieldLists::linkTarget(m_window, object, field) : nullptr;
+    const omField *target = field->kind == FFT_LinkToField ? formFieldLists::linkTarget(m_host, object, field) : nullptr;
     if (target) {
         if (omFormResField *wrapped = omFormResField::createField(target->kind, fieldId))
             static_cast<omFormResFLinkField *>(formField)->setField(wrapped);

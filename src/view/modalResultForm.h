@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OM/form/omFormRes.h"
+#include "host/WindowHost.h"
 #include "widgets/sizeSavingDialog.h"
 
 #include <QList>
@@ -8,7 +9,6 @@
 #include <QString>
 #include <QStringList>
 
-class MainWindow;
 class QListWidgetItem;
 class QMenu;
 class QPushButton;
@@ -80,7 +80,7 @@ private:
 
     Ui_modalResultForm *ui;
     sdiObjects *m_designer;
-    MainWindow *m_window;
+    WindowHost m_host;
     StructureOwner *m_structure;
     propFormResult *m_pane;
     QMenu *m_fieldMenu;

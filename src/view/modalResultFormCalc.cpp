@@ -7,7 +7,8 @@
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 #include "sdi/sdiObjects.h"
 #include "structure/StructureOwner.h"
 #include "view/formulaInput.h"
@@ -22,7 +23,7 @@ modalResultFormCalc::modalResultFormCalc(sdiObjects *designer, int objectId, int
       m_resultFieldId(resultFieldId)
 {
     ui->setupUi(this);
-    restoreSize(MainWindow::appIniPath(), false, false);
+    restoreSize(ProjectContext::appIniPath(), false, false);
     setWindowTitle(trc(windowTitle()));
     for (QLabel *label : {ui->labelSource, ui->labelSummation, ui->labelOperation, ui->labelCondition, ui->labelDate})
         label->setText(trc(label->text()));

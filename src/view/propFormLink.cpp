@@ -15,7 +15,8 @@
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "structure/StructureOwner.h"
 #include "view/formFieldPane.h"
 
@@ -30,8 +31,8 @@ const char *const Words[] = {"String", "Number", "Date", "Radio", "Combi", "Obj"
 
 } // namespace
 
-propFormLink::propFormLink(QWidget *parent, MainWindow *window, omFormLink *form)
-    : QWidget(parent), ui(new Ui_propFormLink), m_window(window), m_structure(window->structure()), m_form(form)
+propFormLink::propFormLink(QWidget *parent, const WindowHost &window, omFormLink *form)
+    : QWidget(parent), ui(new Ui_propFormLink), m_host(window), m_structure(window.structure->structure()), m_form(form)
 {
     ui->setupUi(this);
     for (QSpinBox *spin : {ui->spinNumberFirst, ui->spinNumberSecond, ui->spinCalcFirst, ui->spinCalcSecond})
@@ -301,7 +302,7 @@ void propFormLink::ShowObjectPage()
     ui->editObjInitValue->setText(field->initialValue);
     ui->editObjInitField->setText(field->initialUserField);
     m_loading = true;
-    formFieldPane::fillGotoBox(ui->boxObjGoto, m_window, m_form->objectId, m_field->id);
+    formFieldPane::fillGotoBox(ui->boxObjGoto, m_host, m_form->objectId, m_field->id);
     ui->boxObjGoto->setCurrentIndex(qMax(0, ui->boxObjGoto->findData(field->gotoId)));
     m_loading = false;
 }

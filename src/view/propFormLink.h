@@ -1,10 +1,11 @@
 #pragma once
 
+#include "host/WindowHost.h"
+
 #include <QMultiMap>
 #include <QString>
 #include <QWidget>
 
-class MainWindow;
 class QComboBox;
 class QSpinBox;
 class StructureOwner;
@@ -25,7 +26,7 @@ public:
     // sum-object box shows.
     using CalcObjects = QMultiMap<QString, const omObject *>;
 
-    propFormLink(QWidget *parent, MainWindow *window, omFormLink *form);
+    propFormLink(QWidget *parent, const WindowHost &window, omFormLink *form);
     ~propFormLink() override;
 
     void SetField(omFormLinkField *field);
@@ -96,7 +97,7 @@ private:
     template <class T> T *current() const;
 
     Ui_propFormLink *ui;
-    MainWindow *m_window;
+    WindowHost m_host;
     StructureOwner *m_structure;
     omFormLink *m_form;
     omFormLinkField *m_field = nullptr;

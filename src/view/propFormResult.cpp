@@ -12,7 +12,7 @@
 #include "OM/omObject.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
-#include "mainWindow/MainWindow.h"
+#include "host/WindowHost.h"
 #include "sdi/sdiObjects.h"
 #include "structure/StructureOwner.h"
 #include "view/formFieldPane.h"
@@ -22,7 +22,7 @@
 using namespace Enums;
 
 propFormResult::propFormResult(QWidget *parent, sdiObjects *designer, omFormRes *form)
-    : QWidget(parent), ui(new Ui_propFormResult), m_designer(designer), m_window(designer->mainWindow()), m_form(form)
+    : QWidget(parent), ui(new Ui_propFormResult), m_designer(designer), m_host(designer->host()), m_form(form)
 {
     ui->setupUi(this);
     for (QSpinBox *spin : {ui->spinNumberFirst, ui->spinNumberSecond, ui->spinCalcFirst, ui->spinCalcSecond})
@@ -201,7 +201,7 @@ void propFormResult::ShowObjLinkPage()
     showCommon(ui->pageObjLink, QStringLiteral("Obj"));
     objFilterTypeChanged();
     m_filling = true;
-    formFieldPane::fillGotoBox(ui->boxObjGoto, m_window, m_form->objectId, m_field->id);
+    formFieldPane::fillGotoBox(ui->boxObjGoto, m_host, m_form->objectId, m_field->id);
     // A stored target that names nothing shows the empty entry and stays stored.
     ui->boxObjGoto->setCurrentIndex(qMax(0, ui->boxObjGoto->findData(current<omFormResObjField>()->gotoId)));
     m_filling = false;

@@ -1,9 +1,10 @@
 #pragma once
 
+#include "host/WindowHost.h"
+
 #include <QString>
 #include <QWidget>
 
-class MainWindow;
 class QComboBox;
 class QSpinBox;
 class Ui_propFormResult;
@@ -78,7 +79,7 @@ private:
 
     Ui_propFormResult *ui;
     sdiObjects *m_designer;
-    MainWindow *m_window;
+    WindowHost m_host;
     omFormRes *m_form;
     omFormResField *m_field = nullptr;
     // Set while a page is filled: the boxes' index and value changes write nothing then.

@@ -12,8 +12,11 @@
 #include "data/requestText.h"
 #include "documents/BalanceDocument.h"
 #include "documents/fill/WordDocumentFiller.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "host/WorkArea.h"
-#include "mainWindow/MainWindow.h"
 #include "view/formTemplates.h"
 
 #include <QDebug>
@@ -34,12 +37,12 @@ QString nestedPath(const QString &columnPath)
 
 } // namespace
 
-viewFormBal::viewFormBal(MainWindow *mainWindow, omForm *form)
-    : viewForm(mainWindow, 2)
-    , m_mainWindow(mainWindow)
+viewFormBal::viewFormBal(const WindowHost &host, omForm *form)
+    : viewForm(host.window, 2)
+    , m_host(host)
     , m_form(dynamic_cast<omFormBal *>(form))
-    , m_object(m_form ? mainWindow->getObject(m_form->objectId) : nullptr)
-    , m_iniPath(mainWindow->projectIniPath())
+    , m_object(m_form ? host.structure->getObject(m_form->objectId) : nullptr)
+    , m_iniPath(host.project->projectIniPath())
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("viewFormBal"));
@@ -68,13 +71,13 @@ viewFormBal::viewFormBal(MainWindow *mainWindow, omForm *form)
     m_splitter->addWidget(right);
     layout->addWidget(m_splitter);
 
-    m_list = new avListBal(mainWindow, m_form, m_object);
+    m_list = new avListBal(host, m_form, m_object);
     connect(m_list, &areaList::SelRecordChanged, this, &viewFormBal::listRecordChanged);
     connect(m_list, &areaList::PageChanged, this, qOverload<>(&viewFormBal::LoadData));
     listBase->addWidget(m_list, 1);
 
     // Connected also when it shows nothing: its hidden filters may still ask for values.
-    m_filter = new avFilterBal(mainWindow, m_form);
+    m_filter = new avFilterBal(host, m_form);
     connect(m_filter, &areaFilter::FilterChanged, this, &viewFormBal::applyFilter);
     connect(m_filter, &areaFilter::RequestData, this, &viewFormBal::RequestData);
     if (!m_filter->isEmpty())
@@ -82,7 +85,7 @@ viewFormBal::viewFormBal(MainWindow *mainWindow, omForm *form)
     else
         m_filter->hide();
 
-    m_card = new avCardBal(mainWindow, m_form, m_object);
+    m_card = new avCardBal(host, m_form, m_object);
     connect(m_card, &avCardBal::ExportToOffice, this, &viewFormBal::exportToOfficeClicked);
     listBalance->addWidget(m_card, 1);
 
@@ -91,10 +94,10 @@ viewFormBal::viewFormBal(MainWindow *mainWindow, omForm *form)
         if (!state.isEmpty())
             m_splitter->restoreState(state);
     }
-    m_templates = new formTemplates(mainWindow, m_form, this);
+    m_templates = new formTemplates(host, m_form, this);
     connect(m_templates, &formTemplates::RequestData, this, &viewFormBal::RequestData);
     connect(m_templates, &formTemplates::TemplateReady, this, &viewFormBal::templateReady);
-    m_document = std::make_unique<BalanceDocument>(mainWindow, m_object);
+    m_document = std::make_unique<BalanceDocument>(host.structure, m_object);
     m_documentProgressTimer = new QTimer(this);
     connect(m_documentProgressTimer, &QTimer::timeout, this, &viewFormBal::documentProgressTimeout);
     prepareBalanceSpec();
@@ -130,17 +133,17 @@ void viewFormBal::prepareBalanceSpec()
     // The sources in ascending object id; one whose object, link or date field is gone is left out.
     for (const omFormBalObj *source : qAsConst(m_form->sources)) {
         avCardBal::SourceColumns columns;
-        if (!avCardBal::sourceColumns(m_mainWindow, m_form, source, &columns))
+        if (!avCardBal::sourceColumns(m_host, m_form, source, &columns))
             continue;
         const omObject *object = columns.object;
         QStringList items{QString::number(source->objectId), QString::number(source->linkFieldId),
                           QString::number(source->objectId) + Req::SubValue + QLatin1Char('0'),
-                          nestedPath(m_mainWindow->fieldColumnPath(object, columns.date, QString()))};
+                          nestedPath(m_host.structure->fieldColumnPath(object, columns.date, QString()))};
         if (columns.money)
-            items << nestedPath(m_mainWindow->fieldColumnPath(object, columns.money, QString()));
+            items << nestedPath(m_host.structure->fieldColumnPath(object, columns.money, QString()));
         for (const omField *extra : qAsConst(columns.extras)) {
             if (extra)
-                items << nestedPath(m_mainWindow->fieldColumnPath(object, extra, QString()));
+                items << nestedPath(m_host.structure->fieldColumnPath(object, extra, QString()));
         }
         balanceSpec << items.join(Req::Pair);
     }
@@ -171,9 +174,9 @@ void viewFormBal::LoadData(int recordId, bool warn)
 {
     if (!m_form || objectId == 0 || !m_object)
         return;
-    if (m_mainWindow->isLocal())
+    if (m_host.project->isLocal())
         m_card->setDocumentsButtonVisible(m_templates->hasUsableTemplate());
-    m_mainWindow->showProgress(false, false);
+    m_host.messages->showProgress(false, false);
     m_warn = warn;
     m_loadStage = 1;
     if (askFilterDataFirst(m_filter))
@@ -181,7 +184,7 @@ void viewFormBal::LoadData(int recordId, bool warn)
     m_loadStage = 2;
     m_currentRecord = recordId;
     if (m_list->listColumnIds.isEmpty()) {
-        m_mainWindow->hideProgress();
+        m_host.messages->hideProgress();
         return;
     }
     emit RequestData(RC_ReadList, listRequest().toUtf8());
@@ -191,7 +194,7 @@ void viewFormBal::LoadNext()
 {
     const int stage = m_loadStage++;
     if (stage == 2) {
-        if (!m_mainWindow->isLocal() && !m_templatesAsked) {
+        if (!m_host.project->isLocal() && !m_templatesAsked) {
             m_templatesAsked = true;
             emit RequestData(RC_TemplatesList, QByteArray::number(m_form->id));
             return;
@@ -206,7 +209,7 @@ void viewFormBal::LoadNext()
         m_card->clearCard();
         ++m_loadStage;
     }
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     if (!pendingTemplateName.isEmpty())
         exportToOffice();
 }
@@ -275,8 +278,8 @@ void viewFormBal::listRecordChanged(int recordId, bool load)
     if (!load)
         return;
     m_loadStage = 3;
-    if (!m_mainWindow->isLocal())
-        m_mainWindow->showProgress(false, false);
+    if (!m_host.project->isLocal())
+        m_host.messages->showProgress(false, false);
     LoadNext();
 }
 

@@ -4,6 +4,7 @@
 #include "classes/TextFunc.h"
 #include "documents/fill/ExcelDocumentFiller.h"
 #include "documents/templateVocabulary.h"
+#include "host/WindowHost.h"
 #include "view/viewForm.h"
 
 #include <QHash>
@@ -15,7 +16,6 @@
 #include <memory>
 
 class BalanceDocument;
-class MainWindow;
 class WordDocumentFiller;
 class QSplitter;
 class QTemporaryDir;
@@ -46,7 +46,7 @@ class viewFormBal : public viewForm
 {
     Q_OBJECT
 public:
-    viewFormBal(MainWindow *mainWindow, omForm *form);
+    viewFormBal(const WindowHost &host, omForm *form);
     ~viewFormBal() override;
 
     avListBal *listPane() const { return m_list; }
@@ -106,7 +106,7 @@ private:
     void prepareBalanceSpec();
     QString splitterKey() const;
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omFormBal *m_form;
     omObject *m_object;
     avListBal *m_list = nullptr;

@@ -10,8 +10,10 @@
 #include "classes/TextFunc.h"
 #include "classes/iniFile.h"
 #include "documents/CardDocument.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "host/WorkArea.h"
-#include "mainWindow/MainWindow.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -46,9 +48,9 @@ void viewFormLink::connectWorkArea(WorkArea *area, RequestHub *hub)
     connect(this, &viewFormLink::OpenSdi, this, [area](int id, int recordId) { area->openSdi(id, recordId); });
 }
 
-viewFormLink::viewFormLink(MainWindow *mainWindow, omForm *form)
-    : viewForm(mainWindow, 1)
-    , m_mainWindow(mainWindow)
+viewFormLink::viewFormLink(const WindowHost &host, omForm *form)
+    : viewForm(host.window, 1)
+    , m_host(host)
     , m_form(dynamic_cast<omFormLink *>(form))
 {
     if (objectName().isEmpty())
@@ -59,7 +61,7 @@ viewFormLink::viewFormLink(MainWindow *mainWindow, omForm *form)
         formId = m_form->id;
         objectId = m_form->objectId;
     }
-    m_object = m_mainWindow->getObject(objectId);
+    m_object = m_host.structure->getObject(objectId);
     makePanes();
     documentTimer = new QTimer(this);
     textFunc = std::make_unique<TextFunc>();
@@ -116,7 +118,7 @@ void viewFormLink::buildLayout()
 
 void viewFormLink::makePanes()
 {
-    listPane = new avListLink(m_mainWindow, m_form, m_object, true);
+    listPane = new avListLink(m_host, m_form, m_object, true);
     if (m_form && m_form->buttons.contains(FB_Delete))
         listPane->installEventFilter(this);
     connect(listPane, &avListLink::OpenModal, this, &viewFormLink::openModal);
@@ -133,7 +135,7 @@ void viewFormLink::makePanes()
         m_splitterHor->setMaximumHeight(0);
         listPane->prepareTemplateFolderField();
     } else {
-        auto card = new avDetail(m_mainWindow, m_form, m_object);
+        auto card = new avDetail(m_host, m_form, m_object);
         if (card->tabCount() > 0) {
             cardPane = card;
             listPane->setEditCopyVisible(false, false);
@@ -155,7 +157,7 @@ void viewFormLink::makePanes()
     }
 
     if (objectId != 0) {
-        filterPane = new avFilterLink(m_mainWindow, m_form);
+        filterPane = new avFilterLink(m_host, m_form);
         connect(filterPane, &areaFilter::FilterChanged, this, &viewFormLink::applyFilter);
         connect(filterPane, &areaFilter::RequestData, this, &viewFormLink::RequestData);
         // An empty pane (no rows, or hidden ones only) still gives its entries; it is not shown.
@@ -182,11 +184,11 @@ void viewFormLink::makePanes()
     }
     for (omFormLinkChild *child : qAsConst(m_form->children)) {
         const omObject *shown = child->relation == CR_Subordinate
-                                    ? m_mainWindow->getObject(child->childObjectId)
-                                    : m_mainWindow->findLinkObject(objectId, child->childObjectId);
+                                    ? m_host.structure->getObject(child->childObjectId)
+                                    : m_host.structure->findLinkObject(objectId, child->childObjectId);
         if (!shown)
             continue;
-        auto pane = new avSublist(m_mainWindow, m_form, child);
+        auto pane = new avSublist(m_host, m_form, child);
         if (child->manageRecords) {
             pane->installEventFilter(this);
             connect(pane, &avSublist::OpenModalSub, this, &viewFormLink::openModalSub);
@@ -211,7 +213,7 @@ QString viewFormLink::splitterKey(const QSplitter *splitter) const
 
 void viewFormLink::restoreSplitters()
 {
-    m_iniPath = m_mainWindow->projectIniPath();
+    m_iniPath = m_host.project->projectIniPath();
     if (m_iniPath.isEmpty())
         return;
     const auto ini = openIniFile(m_iniPath);

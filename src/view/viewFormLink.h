@@ -4,6 +4,7 @@
 #include "documents/fill/ExcelDocumentFiller.h"
 #include "documents/fill/WordDocumentFiller.h"
 #include "documents/templateVocabulary.h"
+#include "host/WindowHost.h"
 #include "office/OfficeObject.h"
 #include "view/viewForm.h"
 
@@ -20,7 +21,6 @@
 #include <memory>
 
 class CardDocument;
-class MainWindow;
 class QTemporaryDir;
 class TextFunc;
 class omFormLinkChild;
@@ -56,7 +56,7 @@ class viewFormLink : public viewForm
 {
     Q_OBJECT
 public:
-    viewFormLink(MainWindow *mainWindow, omForm *form);
+    viewFormLink(const WindowHost &host, omForm *form);
     ~viewFormLink() override;
 
     int selectedRecordId() const override { return currentRecordId; }
@@ -339,7 +339,7 @@ private:
     // exactly two in-link fields.
     QString linkTable(const omObject *linkObject) const;
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omFormLink *m_form;
     omObject *m_object;
 

@@ -9,7 +9,10 @@
 #include "aList/avSublist.h"
 #include "classes/Translator.h"
 #include "documents/templateCache.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "widgets/fileTransfer.h"
 
 #include <QDebug>
@@ -19,9 +22,9 @@
 
 void viewFormLink::checkLocalTemplates()
 {
-    const templateCache cache(m_mainWindow->projectFolder(m_mainWindow->projectName),
+    const templateCache cache(m_host.project->projectFolder(m_host.project->projectName),
                               m_form ? m_form->fullName() : QString());
-    const bool present = cache.offersDocuments(m_mainWindow->officeSuites(), true);
+    const bool present = cache.offersDocuments(m_host.office->officeSuites(), true);
     if (cardPane) {
         cardPane->setDocumentsVisible(present);
         listPane->setDocumentsVisible(false);
@@ -39,7 +42,7 @@ void viewFormLink::downloadFiles(const QStringList &names, bool thumbnails, bool
 {
     m_filesAsker = qobject_cast<QWidget *>(sender());
     qDebug() << "viewFormLink::downloadFiles" << names << thumbnails << forTemplate << m_filesAsker;
-    fileTransfer::download(m_mainWindow, this, names, thumbnails, forTemplate);
+    fileTransfer::download(m_host, this, names, thumbnails, forTemplate);
 }
 
 void viewFormLink::DownloadFilesReady(bool thumbnails, bool forTemplate)
@@ -72,23 +75,23 @@ void viewFormLink::fileChanged(const QString &path)
     qDebug() << "viewFormLink::fileChanged" << path;
     if (!QFileInfo::exists(path))
         return;
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Updating file %1")).arg(QFileInfo(path).fileName()));
+    m_host.messages->showProgress(false, false);
+    m_host.messages->setProgressText(trc(QStringLiteral("Updating file %1")).arg(QFileInfo(path).fileName()));
     // Nothing goes anywhere: the overlay must not stay.
-    if (!fileTransfer::upload(m_mainWindow, this, path))
-        m_mainWindow->hideProgress();
+    if (!fileTransfer::upload(m_host, this, path))
+        m_host.messages->hideProgress();
 }
 
 void viewFormLink::UploadFilesReady(QStringList paths, bool succeeded)
 {
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     for (const QString &path : paths) {
         if (cardPane)
             cardPane->markUnsent(path, !succeeded);
         for (avSublist *pane : qAsConst(sublists))
             pane->markUnsent(path, !succeeded);
         if (!succeeded)
-            m_mainWindow->showMessage(trc(QStringLiteral("Failed to update file %1")).arg(QFileInfo(path).fileName()), 0);
+            m_host.messages->showMessage(trc(QStringLiteral("Failed to update file %1")).arg(QFileInfo(path).fileName()), 0);
     }
 }
 

@@ -11,7 +11,9 @@
 #include "aList/avListLink.h"
 #include "aList/avSublist.h"
 #include "data/requestText.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 
 #include <QDebug>
 #include <QTabWidget>
@@ -116,9 +118,9 @@ void viewFormLink::LoadData(int recordId, bool warnIfMissing)
 {
     if (objectId == 0)
         return;
-    if (m_mainWindow->isLocalBase(false))
+    if (m_host.project->isLocalBase(false))
         checkLocalTemplates();
-    m_mainWindow->showProgress(false, false);
+    m_host.messages->showProgress(false, false);
     m_warnIfMissing = warnIfMissing;
     loadStep = 1;
     if (askFilterDataFirst(filterPane))
@@ -126,7 +128,7 @@ void viewFormLink::LoadData(int recordId, bool warnIfMissing)
     loadStep = 2;
     currentRecordId = recordId;
     if (listPane->columnFieldIds.isEmpty()) {
-        m_mainWindow->hideProgress();
+        m_host.messages->hideProgress();
         return;
     }
     m_cardAsked = cardPane != nullptr;
@@ -156,8 +158,8 @@ void viewFormLink::listRecordChanged(int recordId, bool requestData)
     if (!requestData || (!cardPane && sublists.isEmpty()))
         return;
     loadStep = 3;
-    if (!m_mainWindow->isLocalBase(false))
-        m_mainWindow->showProgress(false, false);
+    if (!m_host.project->isLocalBase(false))
+        m_host.messages->showProgress(false, false);
     if (cardPane) {
         m_cardAsked = true;
         emit RequestData(RC_ReadList, cardRequest(currentRecordId).toUtf8());
@@ -171,7 +173,7 @@ void viewFormLink::LoadNext()
     const int old = loadStep;
     loadStep = old + 1;
     if (old == 2) {
-        if (m_mainWindow->isLocalBase(false) || m_templatesAsked) {
+        if (m_host.project->isLocalBase(false) || m_templatesAsked) {
             ++loadStep;
         } else {
             m_templatesAsked = true;
@@ -193,7 +195,7 @@ void viewFormLink::LoadNext()
                 pane->clear();
         }
     }
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     if (!pendingTemplateName.isEmpty()) {
         exportToOffice();
         pendingTemplateName.clear();
@@ -222,7 +224,7 @@ void viewFormLink::requestFailed(int code)
     forgetUnansweredFilterData();
     if (m_exportRunning)
         abortExport(QStringLiteral("request failed with %1").arg(code));
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
 }
 
 void viewFormLink::handleBatch(const QString &text)

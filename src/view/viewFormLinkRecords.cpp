@@ -16,7 +16,11 @@
 #include "data/requestText.h"
 #include "form/formSelect.h"
 #include "form/selectObjForm.h"
-#include "mainWindow/MainWindow.h"
+#include "host/RequestHub.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
+#include "host/WorkArea.h"
 
 #include <QDebug>
 #include <QMessageBox>
@@ -62,21 +66,21 @@ void viewFormLink::subListRecordDblClicked(int childObjectId, int recordId)
 void viewFormLink::openModalEqual(int obj, int rec)
 {
     qDebug() << "openModalEqual:" << obj << rec;
-    omObject *object = m_mainWindow->getObject(obj);
+    omObject *object = m_host.structure->getObject(obj);
     if (!object || currentRecordId == -1)
         return;
     if (obj == 0) {
-        auto chooser = new selectObjForm(m_mainWindow, 0);
+        auto chooser = new selectObjForm(m_host, 0);
         connect(chooser, &selectObjForm::Select, this, &viewFormLink::equalLinkSelect);
         chooser->exec();
         chooser->deleteLater();
         return;
     }
     if (rec == -1) {
-        auto picker = new formSelect(m_mainWindow, obj, object, -1, filterParams());
+        auto picker = new formSelect(m_host, obj, object, -1, filterParams());
         picker->setObjectName(QStringLiteral("formSelect_%1").arg(obj));
-        m_mainWindow->registerDialog(picker);
-        m_mainWindow->connectRequests(picker);
+        m_host.workArea->registerDialog(picker);
+        m_host.hub->connectRequests(picker);
         connect(picker, &formSelect::Select, this, &viewFormLink::equalLinkSelect);
         picker->LoadData();
         picker->exec();
@@ -94,7 +98,7 @@ void viewFormLink::equalLinkSelect(int obj, int rec, const QString &text)
     const int b = qMax(main, obj);
     const QString mainColumn = main < obj ? QStringLiteral("1") : QStringLiteral("2");
     const QString pickedColumn = main < obj ? QStringLiteral("2") : QStringLiteral("1");
-    const omObject *link = m_mainWindow->findLinkObject(a, b);
+    const omObject *link = m_host.structure->findLinkObject(a, b);
     if (!link || currentRecordId == -1 || rec == -1)
         return;
     const QString values = mainColumn + Req::Pair + QString::number(currentRecordId) + Req::Item + pickedColumn
@@ -143,12 +147,12 @@ void viewFormLink::cancelModal(int obj, int rec)
 QList<int> viewFormLink::childObjectsWithInitialRecords() const
 {
     QList<int> ids;
-    for (const omForm *form : m_mainWindow->getForms()) {
+    for (const omForm *form : m_host.structure->getForms()) {
         const auto link = dynamic_cast<const omFormLink *>(form);
         if (!link || form->formType != FT_Link || form->objectId != objectId)
             continue;
         for (const omFormLinkChild *child : link->children) {
-            const omObject *object = m_mainWindow->getObject(child->childObjectId);
+            const omObject *object = m_host.structure->getObject(child->childObjectId);
             if (child->relation == CR_Subordinate && object && !object->initialRecords.isEmpty()
                 && !ids.contains(object->id))
                 ids << object->id;
@@ -171,8 +175,8 @@ void viewFormLink::AfterAddEdit(bool isNewOrCopy, int savedObjectId, int recordI
         m_silentStoreRunning = false;
     else
         m_silentStoreDone = false;
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Saving record")));
+    m_host.messages->showProgress(false, false);
+    m_host.messages->setProgressText(trc(QStringLiteral("Saving record")));
     if (isNewOrCopy) {
         const QList<int> children = childObjectsWithInitialRecords();
         if (!children.isEmpty()) {
@@ -185,7 +189,7 @@ void viewFormLink::AfterAddEdit(bool isNewOrCopy, int savedObjectId, int recordI
 
 void viewFormLink::recalcSums(int savedObjectId, bool continueChain)
 {
-    const omObject *saved = m_mainWindow->getObject(savedObjectId);
+    const omObject *saved = m_host.structure->getObject(savedObjectId);
     const omField *toMain = omObject::inLinkFieldTo(saved, objectId);
     if (!saved || !toMain || !omField::isInLink(toMain) || currentRecordId == -1) {
         finishRecalc(continueChain);
@@ -207,7 +211,7 @@ void viewFormLink::recalcSums(int savedObjectId, bool continueChain)
         table = QStringLiteral("t%1_%2").arg(qMin(a, b)).arg(qMax(a, b));
     }
     QStringList requests;
-    for (const omForm *form : m_mainWindow->getForms()) {
+    for (const omForm *form : m_host.structure->getForms()) {
         const auto link = dynamic_cast<const omFormLink *>(form);
         if (!link || form->formType != FT_Link || form->objectId != objectId)
             continue;
@@ -267,13 +271,13 @@ void viewFormLink::sumsRecalculated()
         emit OpenModal(formId, objectId, currentRecordId, allTabs, 1, false, -1, -1, true);
         return;
     }
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     LoadData(currentRecordId, false);
 }
 
 void viewFormLink::finishRecalc(bool continueChain)
 {
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     if (!continueChain) {
         reloadAfterSave(objectId);
         return;
@@ -297,19 +301,19 @@ void viewFormLink::deleteRecord(int obj, int rec)
     // Without a record there is nothing to delete and nothing to ask.
     if (rec == -1)
         return;
-    if (!m_mainWindow->confirmRecordDeletion())
+    if (!m_host.messages->confirmRecordDeletion())
         return;
     QStringList children;
     for (const omFormLinkChild *child : qAsConst(m_form->children)) {
         if (child->relation == CR_Subordinate) {
-            const omField *link = omObject::inLinkFieldTo(m_mainWindow->getObject(child->childObjectId), objectId);
+            const omField *link = omObject::inLinkFieldTo(m_host.structure->getObject(child->childObjectId), objectId);
             if (link)
                 children << QStringLiteral("t%1").arg(child->childObjectId) + Req::Pair + QString::number(link->id)
                                 + Req::Pair + QString::number(rec);
         } else if (child->relation == CR_Equal) {
             const int a = qMin(child->childObjectId, objectId);
             const int b = qMax(child->childObjectId, objectId);
-            const omObject *linkObject = m_mainWindow->findLinkObject(a, b);
+            const omObject *linkObject = m_host.structure->findLinkObject(a, b);
             const QList<omField *> links = omObject::inLinkFields(linkObject);
             if (links.size() != 2)
                 continue;
@@ -333,7 +337,7 @@ void viewFormLink::deleteSublistRecord(int obj, int rec)
 {
     if (rec == -1 || currentRecordId == -1)
         return;
-    if (m_mainWindow->askYesNo(trc(QStringLiteral("Record deletion")), trc(QStringLiteral("Delete record?")), true)
+    if (m_host.messages->askYesNo(trc(QStringLiteral("Record deletion")), trc(QStringLiteral("Delete record?")), true)
         != QMessageBox::Yes)
         return;
     deleteSublistRecordReally(obj, rec);
@@ -342,7 +346,7 @@ void viewFormLink::deleteSublistRecord(int obj, int rec)
 void viewFormLink::deleteSublistRecordReally(int obj, int rec)
 {
     const avSublist *pane = sublists.value(m_tabs->currentIndex());
-    const omObject *object = m_mainWindow->getObject(obj);
+    const omObject *object = m_host.structure->getObject(obj);
     if (!pane || !object || rec == -1)
         return;
     const QString table = object->type == 2 ? linkTable(object) : QStringLiteral("t%1").arg(obj);

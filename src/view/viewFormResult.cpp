@@ -12,8 +12,11 @@
 #include "data/dbHelper.h"
 #include "data/requestText.h"
 #include "documents/export/resultDocument.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "host/WorkArea.h"
-#include "mainWindow/MainWindow.h"
 #include "view/formTemplates.h"
 
 #include <QDebug>
@@ -25,11 +28,11 @@
 
 using namespace Enums;
 
-viewFormResult::viewFormResult(MainWindow *mainWindow, omForm *form)
-    : viewForm(mainWindow, 2)
-    , m_mainWindow(mainWindow)
+viewFormResult::viewFormResult(const WindowHost &host, omForm *form)
+    : viewForm(host.window, 2)
+    , m_host(host)
     , m_form(dynamic_cast<omFormRes *>(form))
-    , m_object(m_form ? mainWindow->getObject(m_form->objectId) : nullptr)
+    , m_object(m_form ? host.structure->getObject(m_form->objectId) : nullptr)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("viewFormResult"));
@@ -45,7 +48,7 @@ viewFormResult::viewFormResult(MainWindow *mainWindow, omForm *form)
         objectId = m_form->objectId;
     }
 
-    m_list = new avListResult(mainWindow, m_form, m_object);
+    m_list = new avListResult(host, m_form, m_object);
     if (m_form && m_form->buttons.contains(FB_Delete))
         m_list->installEventFilter(this);
     connect(m_list, &avListResult::OpenModal, this, &viewFormResult::openModal);
@@ -55,7 +58,7 @@ viewFormResult::viewFormResult(MainWindow *mainWindow, omForm *form)
     connect(m_list, &avListResult::ExportToOffice, this, &viewFormResult::exportToOfficeClicked);
     listAndFilter->addWidget(m_list, 1);
 
-    m_filter = new avFilterResult(mainWindow, m_form);
+    m_filter = new avFilterResult(host, m_form);
     connect(m_filter, &avFilterResult::FilterChanged, this, &viewFormResult::applyFilter);
     connect(m_filter, &avFilterResult::RequestData, this, &viewFormResult::RequestData);
     if (!m_filter->isEmpty())
@@ -63,11 +66,11 @@ viewFormResult::viewFormResult(MainWindow *mainWindow, omForm *form)
     else
         m_filter->hide();
 
-    m_templates = new formTemplates(mainWindow, m_form, this);
+    m_templates = new formTemplates(host, m_form, this);
     connect(m_templates, &formTemplates::RequestData, this, &viewFormResult::RequestData);
     connect(m_templates, &formTemplates::TemplateReady, this, &viewFormResult::TemplateReady);
     connect(m_templates, &formTemplates::TemplateReady, this, &viewFormResult::openTemplate);
-    m_linkTree = new omLinkTree(mainWindow);
+    m_linkTree = new omLinkTree(host.structure);
     m_linkTree->setParent(this);
     m_documentProgressTimer = new QTimer(this);
     connect(m_documentProgressTimer, &QTimer::timeout, this, &viewFormResult::documentProgressTimeout);
@@ -97,10 +100,10 @@ QString viewFormResult::selectedRecordText() const
 bool viewFormResult::validateResultCalcs()
 {
     auto fail = [this](const QString &text) {
-        m_mainWindow->showMessageBox(trc(QStringLiteral("Wrong conditions")), text, 0, this);
+        m_host.messages->showMessageBox(trc(QStringLiteral("Wrong conditions")), text, 0, this);
         return false;
     };
-    omLinkTree tree(m_mainWindow);
+    omLinkTree tree(m_host.structure);
     const QString missingField = trc(QStringLiteral("Object \"%1\" doesn't have field \"%2\""));
     for (const omFormResResField *result : qAsConst(m_form->resultFields)) {
         if (result->sources.isEmpty())
@@ -111,7 +114,7 @@ bool viewFormResult::validateResultCalcs()
                     return fail(trc(QStringLiteral("Condition by date not set for field \"%1\"")).arg(result->fullName()));
                 continue;
             }
-            omObject *object = m_mainWindow->getObject(source->objectId);
+            omObject *object = m_host.structure->getObject(source->objectId);
             if (!object)
                 return fail(trc(QStringLiteral("Object not found")));
             tree.clear();
@@ -174,9 +177,9 @@ void viewFormResult::LoadData(int recordId, bool warn)
 {
     if (!m_form || objectId == 0 || !m_calculationsValid)
         return;
-    if (m_mainWindow->isLocal())
+    if (m_host.project->isLocal())
         m_list->setDocumentsButtonVisible(m_templates->hasUsableTemplate());
-    m_mainWindow->showProgress(false, false);
+    m_host.messages->showProgress(false, false);
     m_warn = warn;
     m_loadStage = 1;
     if (askFilterDataFirst(m_filter))
@@ -212,14 +215,14 @@ void viewFormResult::LoadNext()
 {
     const int stage = m_loadStage++;
     if (stage == 2) {
-        if (!m_mainWindow->isLocal() && !m_templatesAsked) {
+        if (!m_host.project->isLocal() && !m_templatesAsked) {
             m_templatesAsked = true;
             emit RequestData(RC_TemplatesList, QByteArray::number(m_form->id));
             return;
         }
         ++m_loadStage;
     }
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     if (m_templates->hasPending())
         m_templates->usePending(selectedRecordText());
 }
@@ -306,7 +309,7 @@ void viewFormResult::deleteRecord(int objId, int recordId)
     // Without a record (or on the totals row) there is nothing to delete and nothing to ask.
     if (recordId == -1 || !m_object)
         return;
-    if (!m_mainWindow->confirmRecordDeletion())
+    if (!m_host.messages->confirmRecordDeletion())
         return;
     const QString request = QStringList{QString::number(objId), DB::TableName(m_object), QString::number(recordId),
                                         backLinksReset(m_object), m_list->currentRecordText(), QString()}

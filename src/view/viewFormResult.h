@@ -1,6 +1,7 @@
 #pragma once
 
 #include "classes/Enums.h"
+#include "host/WindowHost.h"
 #include "view/viewForm.h"
 
 #include <QHash>
@@ -12,7 +13,6 @@
 
 #include <memory>
 
-class MainWindow;
 class avFilterResult;
 class formTemplates;
 class avListResult;
@@ -36,7 +36,7 @@ class viewFormResult : public viewForm
 {
     Q_OBJECT
 public:
-    viewFormResult(MainWindow *mainWindow, omForm *form);
+    viewFormResult(const WindowHost &host, omForm *form);
     ~viewFormResult() override;
     using viewForm::AfterAddEdit;
 
@@ -132,7 +132,7 @@ private:
     QString documentValue(const QString &raw, const omField *field, bool listColumn) const;
     void setProgressFormat(const QString &format, const QString &first, const QString &count);
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omFormRes *m_form;
     omObject *m_object;
     avListResult *m_list = nullptr;

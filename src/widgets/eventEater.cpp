@@ -1,13 +1,13 @@
 #include "eventEater.h"
 
-#include "mainWindow/MainWindow.h"
+#include "host/UserMessages.h"
 
 #include <QEvent>
 #include <QKeyEvent>
 
-eventEater::eventEater(MainWindow *parent)
+eventEater::eventEater(const UserMessages *messages, QObject *parent)
     : QObject(parent)
-    , m_window(parent)
+    , m_messages(messages)
 {
 }
 
@@ -15,7 +15,7 @@ bool eventEater::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::KeyPress:
-        if (m_window->isProgressShown()) {
+        if (m_messages->isProgressShown()) {
             qDebug("Ate key press %d", static_cast<QKeyEvent *>(event)->key());
             return true;
         }
@@ -23,7 +23,7 @@ bool eventEater::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove:
-        if (m_window->isProgressShown())
+        if (m_messages->isProgressShown())
             return true;
         break;
     default:

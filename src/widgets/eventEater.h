@@ -2,21 +2,21 @@
 
 #include <QObject>
 
-class MainWindow;
+class UserMessages;
 
-// Swallows key presses and mouse presses, double clicks and moves while the main window's
-// progress overlay is shown. The list panes install the main window's one eater on their
-// tables and the tables' viewports, so nothing typed or clicked under the overlay reaches them.
-// Mouse button releases always pass.
+// Swallows key presses and mouse presses, double clicks and moves while the program's progress
+// overlay is shown. The list panes install the program's one eater on their tables and the
+// tables' viewports, so nothing typed or clicked under the overlay reaches them. Mouse button
+// releases always pass.
 class eventEater : public QObject
 {
     Q_OBJECT
 public:
-    explicit eventEater(MainWindow *parent);
+    eventEater(const UserMessages *messages, QObject *parent);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    MainWindow *m_window;
+    const UserMessages *m_messages;
 };

@@ -1,6 +1,8 @@
 #include "fileTransfer.h"
 
-#include "mainWindow/MainWindow.h"
+#include "host/FileTransfers.h"
+#include "host/ProjectContext.h"
+#include "host/WindowHost.h"
 
 namespace {
 
@@ -12,32 +14,32 @@ fileTransfer::Handler &installed()
 
 } // namespace
 
-bool fileTransfer::download(MainWindow *mainWindow, QWidget *requester, const QStringList &names, bool thumbnails,
+bool fileTransfer::download(const WindowHost &host, QWidget *requester, const QStringList &names, bool thumbnails,
                             bool forTemplate)
 {
-    const int storage = mainWindow->storage.type;
+    const int storage = host.project->storage.type;
     if (storage != 1 && storage != 2)
         return false;
     if (installed())
         return installed()({Download, storage, requester, names, thumbnails, forTemplate});
     if (storage == 1)
-        mainWindow->DownloadFiles(requester, names, thumbnails, forTemplate);
+        host.files->DownloadFiles(requester, names, thumbnails, forTemplate);
     else
-        mainWindow->YandexDownloadFiles(requester, names, thumbnails, forTemplate);
+        host.files->YandexDownloadFiles(requester, names, thumbnails, forTemplate);
     return true;
 }
 
-bool fileTransfer::upload(MainWindow *mainWindow, QWidget *requester, const QString &path)
+bool fileTransfer::upload(const WindowHost &host, QWidget *requester, const QString &path)
 {
-    const int storage = mainWindow->storage.type;
-    if ((storage != 1 || mainWindow->isLocal()) && storage != 2)
+    const int storage = host.project->storage.type;
+    if ((storage != 1 || host.project->isLocal()) && storage != 2)
         return false;
     if (installed())
         return installed()({Upload, storage, requester, {path}, false, false});
     if (storage == 1)
-        mainWindow->UploadFiles(requester, {path});
+        host.files->UploadFiles(requester, {path});
     else
-        mainWindow->yandexUploadFile(path);
+        host.files->yandexUploadFile(path);
     return true;
 }
 

@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class MainWindow;
+struct WindowHost;
 class QWidget;
 
 // The one road of attached files between a window and the project's file store: the main
@@ -29,10 +29,10 @@ public:
     using Handler = std::function<bool(const Call &call)>;
 
     // Fetches files (or their thumbnails) into the project's folders.
-    static bool download(MainWindow *mainWindow, QWidget *requester, const QStringList &names, bool thumbnails,
+    static bool download(const WindowHost &host, QWidget *requester, const QStringList &names, bool thumbnails,
                          bool forTemplate);
     // Sends a saved copy back to the store it came from.
-    static bool upload(MainWindow *mainWindow, QWidget *requester, const QString &path);
+    static bool upload(const WindowHost &host, QWidget *requester, const QString &path);
 
     // Replaces the main window's transfers; an empty handler brings them back. Returns the
     // handler installed before.

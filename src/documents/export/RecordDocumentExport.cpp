@@ -8,7 +8,10 @@
 #include "documents/fill/ExcelDocumentFiller.h"
 #include "documents/fill/WordDocumentFiller.h"
 #include "documents/templateCache.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/modalDocuments.h"
 
 #include <QDebug>
@@ -20,11 +23,11 @@
 
 using namespace Enums;
 
-RecordDocumentExport::RecordDocumentExport(MainWindow *mainWindow, omObject *object, QObject *parent)
+RecordDocumentExport::RecordDocumentExport(const WindowHost &host, omObject *object, QObject *parent)
     : QObject(parent)
-    , m_mainWindow(mainWindow)
+    , m_host(host)
     , m_object(object)
-    , m_card(mainWindow, object)
+    , m_card(host.structure, object)
 {
 }
 
@@ -32,7 +35,7 @@ RecordDocumentExport::~RecordDocumentExport() = default;
 
 QString RecordDocumentExport::projectFolder() const
 {
-    return m_mainWindow->projectFolder(m_mainWindow->projectName);
+    return m_host.project->projectFolder(m_host.project->projectName);
 }
 
 QString RecordDocumentExport::resourceFolder() const
@@ -64,15 +67,15 @@ void RecordDocumentExport::start(const QString &templateName, int recordId, cons
         sendCardRequest();
         return;
     }
-    if (m_mainWindow->isLocal() || !Req::isPlainName(templateName)) {
+    if (m_host.project->isLocal() || !Req::isPlainName(templateName)) {
         qDebug() << "RecordDocumentExport::start: template not found" << templateName;
-        m_mainWindow->showMessage(modalDocuments::templateNotFoundText(templateName), 0, nullptr);
+        m_host.messages->showMessage(modalDocuments::templateNotFoundText(templateName), 0, nullptr);
         return;
     }
     qDebug() << "RecordDocumentExport::start: LOADING TEMPLATE" << templateName;
     m_templateName = templateName;
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Loading template...")));
+    m_host.messages->showProgress(false, false);
+    m_host.messages->setProgressText(trc(QStringLiteral("Loading template...")));
     emit RequestData(RC_GetTemplate,
                      QStringList{QString::number(m_object->id), QString(), templateName, rowKey}.join(Req::Part).toUtf8());
 }
@@ -86,9 +89,9 @@ void RecordDocumentExport::templateReceived(const QByteArray &answer)
     const QString path = asked.isEmpty() ? QString() : cache.storeFetched(asked, answer);
     if (path.isEmpty()) {
         qWarning() << "RecordDocumentExport::templateReceived: the answer is not the template asked for" << asked;
-        m_mainWindow->hideProgress();
+        m_host.messages->hideProgress();
         if (!asked.isEmpty())
-            m_mainWindow->showMessage(modalDocuments::templateNotLoadedText(asked), 0, nullptr);
+            m_host.messages->showMessage(modalDocuments::templateNotLoadedText(asked), 0, nullptr);
         return;
     }
     m_templatePath = QDir::toNativeSeparators(path);
@@ -113,10 +116,10 @@ void RecordDocumentExport::cardAnswered(const QByteArray &answer)
     const QString suffix = QFileInfo(m_templatePath).suffix();
     m_refusedPictures.clear();
     m_templateKind = templateVocabulary::templateKindOfSuffix(suffix);
-    m_card.setConstants(m_mainWindow->getConstants() ? *m_mainWindow->getConstants() : QHash<QString, QString>());
+    m_card.setConstants(m_host.structure->getConstants() ? *m_host.structure->getConstants() : QHash<QString, QString>());
     const QString resource = resourceFolder();
     m_card.setImageFinder([this, resource](const QString &name) {
-        const QString file = m_mainWindow->findResourceImage(name);
+        const QString file = m_host.project->findResourceImage(name);
         return file.isEmpty() ? QString() : QDir(resource).absoluteFilePath(file);
     });
     switch (m_templateKind) {
@@ -139,7 +142,7 @@ void RecordDocumentExport::prepareReplaceHashes(const QStringList &placeholders)
     m_barcodes = std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("vexa-barcodes-XXXXXX")));
     templateVocabulary vocabulary(m_card, m_textFunc, m_barcodes->isValid() ? m_barcodes->path() : QString());
     vocabulary.collectRefusals(&m_refusedPictures);
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
     vocabulary.prepareReplaceHashes(placeholders, &m_hashes);
 }
 
@@ -158,7 +161,7 @@ void RecordDocumentExport::downloadFilesUsedInTemplate()
     }
     qDebug() << "RecordDocumentExport::downloadFilesUsedInTemplate: files2download:" << missing;
     // A project served here has its files at hand: a missing one only leaves its placeholder.
-    if (missing.isEmpty() || m_mainWindow->isLocal()) {
+    if (missing.isEmpty() || m_host.project->isLocal()) {
         continueOfficeExport();
         return;
     }
@@ -207,13 +210,13 @@ void RecordDocumentExport::cardValues(QHash<QString, QString> *texts, QHash<QStr
 
 void RecordDocumentExport::finish(const QString &message)
 {
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     // The pictures were embedded; the folder and what it holds go.
     m_barcodes.reset();
     const QString told = message.isEmpty() ? templateVocabulary::refusedPicturesText(m_refusedPictures) : message;
     m_refusedPictures.clear();
     if (!told.isEmpty())
-        m_mainWindow->showMessage(told, 0, nullptr);
+        m_host.messages->showMessage(told, 0, nullptr);
 }
 
 QString RecordDocumentExport::attachedText(const QString &path)

@@ -5,6 +5,7 @@
 #include "documents/CardDocument.h"
 #include "documents/fill/OfficeDocumentFiller.h"
 #include "documents/templateVocabulary.h"
+#include "host/WindowHost.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -15,7 +16,6 @@
 #include <memory>
 
 class ExcelDocumentFiller;
-class MainWindow;
 class QTemporaryDir;
 class WordDocumentFiller;
 class omObject;
@@ -50,7 +50,7 @@ public:
     static void sortAttachedFiles(const QHash<QString, QString> &files, const QString &folder,
                                   QHash<QString, QString> *texts, QHash<QString, QString> *pictures);
 
-    RecordDocumentExport(MainWindow *mainWindow, omObject *object, QObject *parent);
+    RecordDocumentExport(const WindowHost &host, omObject *object, QObject *parent);
     ~RecordDocumentExport() override;
 
     // A template chosen by its file name for the record; rowKey is the list's first cell of the
@@ -106,7 +106,7 @@ private:
     void excelCreateDocument();
     void quitExcel();
 
-    MainWindow *m_mainWindow;
+    WindowHost m_host;
     omObject *m_object;
     CardDocument m_card;
     TextFunc m_textFunc;

@@ -6,7 +6,8 @@
 
 #include "classes/Translator.h"
 #include "documents/fill/ExcelDocumentFiller.h"
-#include "mainWindow/MainWindow.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "office/OfficeSession.h"
 
 #include <QDir>
@@ -14,8 +15,8 @@
 void RecordDocumentExport::makeExcel()
 {
     QDir(projectFolder()).mkpath(QStringLiteral("_resource"));
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + QStringLiteral(" Excel"));
+    m_host.messages->showProgress(false, false);
+    m_host.messages->setProgressText(trc(QStringLiteral("Opening")) + QStringLiteral(" Excel"));
     quitExcel();
     m_excel = std::make_unique<ExcelDocumentFiller>();
     m_excel->setQuitOrder(ExcelDocumentFiller::WorkbookFirst);
@@ -23,8 +24,8 @@ void RecordDocumentExport::makeExcel()
         quitExcel();
         return;
     }
-    MainWindow::processUiEvents();
-    m_mainWindow->setProgressText(trc(QStringLiteral("Creating document")));
+    UserMessages::processUiEvents();
+    m_host.messages->setProgressText(trc(QStringLiteral("Creating document")));
     QStringList placeholders;
     for (const QString &text : m_excel->usedCellTexts())
         placeholders << templateVocabulary::cellPlaceholders(text);
@@ -56,7 +57,7 @@ void RecordDocumentExport::excelCreateDocument()
     }
     m_excel->replaceEverywhere({{QStringLiteral("''"), QStringLiteral("\"")}});
     m_excel->reapplyWrapText();
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
     // The workbook now belongs to the user; Excel stays open with it.
     const bool shown = m_excel->show();
     m_excel.reset();

@@ -6,7 +6,10 @@
 
 #include "classes/Translator.h"
 #include "documents/fill/WordDocumentFiller.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "office/OfficeSession.h"
 
 #include <QDir>
@@ -14,11 +17,11 @@
 void RecordDocumentExport::makeWord()
 {
     QDir(projectFolder()).mkpath(QStringLiteral("_resource"));
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Opening"))
+    m_host.messages->showProgress(false, false);
+    m_host.messages->setProgressText(trc(QStringLiteral("Opening"))
                                   + (m_templateKind == Enums::TT_Writer ? QStringLiteral(" Writer") : QStringLiteral(" Word")));
     quitWord();
-    m_word = std::make_unique<WordDocumentFiller>(m_mainWindow->wordVersion);
+    m_word = std::make_unique<WordDocumentFiller>(m_host.office->wordVersion);
     if (!documentOpened(m_word->open(m_templatePath))) {
         quitWord();
         return;
@@ -30,7 +33,7 @@ void RecordDocumentExport::makeWord()
         return;
     }
     prepareReplaceHashes(templateVocabulary::documentPlaceholders(text));
-    if (m_templateKind == Enums::TT_Writer || m_hashes.files.isEmpty() || m_mainWindow->isLocal())
+    if (m_templateKind == Enums::TT_Writer || m_hashes.files.isEmpty() || m_host.project->isLocal())
         wordCreateDocument();
     else
         downloadFilesUsedInTemplate();
@@ -45,7 +48,7 @@ void RecordDocumentExport::quitWord()
 
 void RecordDocumentExport::wordCreateDocument()
 {
-    m_mainWindow->setProgressText(trc(QStringLiteral("Creating document")));
+    m_host.messages->setProgressText(trc(QStringLiteral("Creating document")));
     QHash<QString, QString> texts;
     QHash<QString, QString> pictures;
     const bool word = m_templateKind != Enums::TT_Writer;

@@ -9,7 +9,8 @@
 #include "classes/Translator.h"
 #include "control/panelProgress.h"
 #include "documents/BalanceDocument.h"
-#include "mainWindow/MainWindow.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "office/OfficeSession.h"
 
 #include <QDebug>
@@ -19,15 +20,15 @@ void viewFormBal::excel_open()
 {
     QDir(projectFolder()).mkpath(QStringLiteral("_resource"));
     // A long document can be cancelled from the overlay.
-    m_mainWindow->showProgress(false, true);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + QStringLiteral(" Excel"));
+    m_host.messages->showProgress(false, true);
+    m_host.messages->setProgressText(trc(QStringLiteral("Opening")) + QStringLiteral(" Excel"));
     excel_quit();
     m_excelBook = std::make_unique<ExcelDocumentFiller>();
     m_excelBook->setQuitOrder(ExcelDocumentFiller::WorkbookFirst);
-    m_excelBook->setCancelCheck([this] { return m_mainWindow->progressOverlay()->serveEvents(); });
+    m_excelBook->setCancelCheck([this] { return m_host.messages->progressOverlay()->serveEvents(); });
     if (!documentOpened(m_excelBook->open(templatePath)))
         return;
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
+    m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")));
     if (!prepareDocument()) {
         abortExport(OfficeSession::documentFailedText());
         return;
@@ -47,7 +48,7 @@ void viewFormBal::excel_open()
 
 bool viewFormBal::excel_processBalTable()
 {
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + QLatin1Char('\n')
+    m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")) + QLatin1Char('\n')
                                   + trc(QStringLiteral("CLIPBOARD IS USED. DO NOT COPY/PASTE!")));
     const QList<QStringList> table = m_card->getTableData();
     const int count = qMax(0, int(table.size()) - 1);

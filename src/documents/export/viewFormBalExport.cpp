@@ -12,7 +12,10 @@
 #include "data/requestText.h"
 #include "documents/BalanceDocument.h"
 #include "documents/fill/WordDocumentFiller.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "office/OfficeSession.h"
 #include "view/formTemplates.h"
 
@@ -53,7 +56,7 @@ void viewFormBal::templateReady(const QString &path)
 void viewFormBal::openTemplate()
 {
     if (!QFileInfo(templatePath).isFile()) {
-        m_mainWindow->hideProgress();
+        m_host.messages->hideProgress();
         return;
     }
     // Writer and Calc templates take the ways of Word and Excel, which the office serves alike.
@@ -67,7 +70,7 @@ void viewFormBal::openTemplate()
         excel_open();
         break;
     default:
-        m_mainWindow->hideProgress();
+        m_host.messages->hideProgress();
         break;
     }
 }
@@ -106,7 +109,7 @@ void viewFormBal::processFilters(const std::function<void(const QHash<QString, Q
 
 QString viewFormBal::projectFolder() const
 {
-    return m_mainWindow->projectFolder(m_mainWindow->projectName);
+    return m_host.project->projectFolder(m_host.project->projectName);
 }
 
 QString viewFormBal::resourceFolder() const
@@ -118,11 +121,11 @@ bool viewFormBal::prepareDocument()
 {
     if (m_document->prepareListColumns() == 0)
         return false;
-    m_document->setConstants(m_mainWindow->getConstants() ? *m_mainWindow->getConstants()
+    m_document->setConstants(m_host.structure->getConstants() ? *m_host.structure->getConstants()
                                                           : QHash<QString, QString>());
     const QString resource = resourceFolder();
     m_document->setImageFinder([this, resource](const QString &name) {
-        const QString file = m_mainWindow->findResourceImage(name);
+        const QString file = m_host.project->findResourceImage(name);
         return file.isEmpty() ? QString() : QDir(resource).absoluteFilePath(file);
     });
     return true;
@@ -209,12 +212,12 @@ void viewFormBal::abortExport(const QString &message)
     m_refusedPictures.clear();
     finishExport();
     if (!message.isEmpty())
-        m_mainWindow->showMessage(message, 0, nullptr);
+        m_host.messages->showMessage(message, 0, nullptr);
 }
 
 bool viewFormBal::cancelledByUser()
 {
-    if (!m_mainWindow->progressOverlay()->serveEvents())
+    if (!m_host.messages->progressOverlay()->serveEvents())
         return false;
     abortExport();
     return true;
@@ -222,13 +225,13 @@ bool viewFormBal::cancelledByUser()
 
 void viewFormBal::finishExport()
 {
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     // Pictures are embedded in the document: the folder of the barcodes goes.
     m_barcodes.reset();
     const QString refused = templateVocabulary::refusedPicturesText(m_refusedPictures);
     m_refusedPictures.clear();
     if (!refused.isEmpty())
-        m_mainWindow->showMessage(refused, 0, nullptr);
+        m_host.messages->showMessage(refused, 0, nullptr);
 }
 
 void viewFormBal::startDocumentProgress(const QString &textTemplate, const QString &arg1, const QString &arg2,
@@ -285,5 +288,5 @@ void viewFormBal::documentProgressTimeout()
             text += c;
         }
     }
-    m_mainWindow->setProgressText(text);
+    m_host.messages->setProgressText(text);
 }

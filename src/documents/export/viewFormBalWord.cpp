@@ -14,7 +14,9 @@
 #include "control/panelProgress.h"
 #include "documents/BalanceDocument.h"
 #include "documents/fill/WordDocumentFiller.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "office/OfficeSession.h"
 
 #include <QDebug>
@@ -33,20 +35,20 @@ void viewFormBal::word_open()
 {
     QDir(projectFolder()).mkpath(QStringLiteral("_resource"));
     // A long document can be cancelled from the overlay.
-    m_mainWindow->showProgress(false, true);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + QStringLiteral(" Word"));
+    m_host.messages->showProgress(false, true);
+    m_host.messages->setProgressText(trc(QStringLiteral("Opening")) + QStringLiteral(" Word"));
     word_quit();
-    m_wordDoc = std::make_unique<WordDocumentFiller>(m_mainWindow->wordVersion);
+    m_wordDoc = std::make_unique<WordDocumentFiller>(m_host.office->wordVersion);
     m_wordDoc->setValueForm(WordDocumentFiller::WordReplacement);
     m_wordDoc->setListPictures(false);
-    m_wordDoc->setCancelCheck([this] { return m_mainWindow->progressOverlay()->serveEvents(); });
+    m_wordDoc->setCancelCheck([this] { return m_host.messages->progressOverlay()->serveEvents(); });
     if (!documentOpened(m_wordDoc->open(templatePath)))
         return;
     if (!prepareDocument()) {
         abortExport(OfficeSession::documentFailedText());
         return;
     }
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
+    m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")));
     m_wordDoc->replaceEllipsis();
     const int regions = m_wordDoc->regionCount(m_form->name);
     if (regions < 0) {
@@ -66,7 +68,7 @@ void viewFormBal::word_open()
 
 bool viewFormBal::word_processMainList()
 {
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardNotice());
+    m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardNotice());
     const QString start = m_wordDoc->findMarker(templateVocabulary::listStartMarker(m_form->name));
     const QString end = start.isEmpty() ? QString() : m_wordDoc->findMarker(templateVocabulary::listEndMarker(m_form->name));
     const QString region = end.isEmpty() ? QString() : m_wordDoc->cutRegion(start, end);

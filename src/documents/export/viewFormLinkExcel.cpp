@@ -14,7 +14,9 @@
 #include "documents/export/RecordDocumentExport.h"
 #include "documents/fill/OfficeDocumentFiller.h"
 #include "documents/templateVocabulary.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
 
@@ -67,14 +69,14 @@ void viewFormLink::excelStage(ExportStage stage)
 
 void viewFormLink::excel_open(const QString &path)
 {
-    QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).mkpath(QStringLiteral("_resource"));
+    QDir(m_host.project->projectFolder(m_host.project->projectName)).mkpath(QStringLiteral("_resource"));
     childListSteps = 0;
     OfficeDocumentFiller::Opening opening = OfficeDocumentFiller::NoOffice;
     const bool opened = startDocument(
         QStringLiteral(" Excel"),
         [this, &path, &opening] {
             excelBook = std::make_unique<ExcelDocumentFiller>();
-            excelBook->setCancelCheck([this] { return m_mainWindow->progressOverlay()->serveEvents(); });
+            excelBook->setCancelCheck([this] { return m_host.messages->progressOverlay()->serveEvents(); });
             opening = excelBook->open(path);
             excelApp = excelBook->application();
             excelWorkbook = excelBook->workbook();
@@ -83,7 +85,7 @@ void viewFormLink::excel_open(const QString &path)
         [&opening] { return opening == OfficeDocumentFiller::Opened; });
     if (!opened)
         return;
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
+    m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")));
     excelBook->replaceEllipsis();
     const QStringList texts = excel_usedCellTexts();
     documentText = texts.join(QLatin1Char(' '));
@@ -228,7 +230,7 @@ void viewFormLink::excel_fillBand(const QString &listName, bool child)
 
 void viewFormLink::excel_processMainObjList()
 {
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardWarning());
+    m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardWarning());
     collectExportNames();
     if (!excel_findBand(formName())) {
         mainListDone();
@@ -274,7 +276,7 @@ void viewFormLink::excel_processFields()
 {
     if (!excelBook)
         return;
-    const QDir folder(m_mainWindow->projectFolder(m_mainWindow->projectName));
+    const QDir folder(m_host.project->projectFolder(m_host.project->projectName));
     const QDir resource(folder.filePath(QStringLiteral("_resource")));
     const QDir files(folder.filePath(QStringLiteral("_files")));
     startProgress(trc(QStringLiteral("Creating document (field %1 of %2)")), QString(), 0);

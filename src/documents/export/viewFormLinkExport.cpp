@@ -16,7 +16,9 @@
 #include "documents/CardDocument.h"
 #include "documents/templateCache.h"
 #include "documents/templateVocabulary.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "modal/modalDocuments.h"
 #include "office/OfficeClipboard.h"
 #include "office/OfficeSession.h"
@@ -46,7 +48,7 @@ QString viewFormLink::formFolder() const
 {
     if (!m_form || !Req::isPlainName(m_form->fullName()))
         return QString();
-    return QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).filePath(m_form->fullName());
+    return QDir(m_host.project->projectFolder(m_host.project->projectName)).filePath(m_form->fullName());
 }
 
 void viewFormLink::exportToOffice()
@@ -64,16 +66,16 @@ void viewFormLink::exportToOffice()
     const QString form = formFolder();
     if (form.isEmpty() || !Req::isPlainName(name) || (!folder.isEmpty() && !Req::isPlainName(folder))) {
         qWarning() << "viewFormLink::exportToOffice: not a template name" << folder << name;
-        m_mainWindow->showMessage(modalDocuments::templateNotFoundText(name), 0, nullptr);
+        m_host.messages->showMessage(modalDocuments::templateNotFoundText(name), 0, nullptr);
         return;
     }
     // The record's sub-folder, or the form's folder itself; a sub-folder that is not there holds
     // nothing, here or in the cache.
     const QDir dir(folder.isEmpty() ? form : QDir(form).filePath(folder));
-    if (m_mainWindow->isLocalBase(false)) {
+    if (m_host.project->isLocalBase(false)) {
         if (!dir.entryList(templateCache::templateFilters(), QDir::Files).contains(name)) {
             qDebug() << "viewFormLink::exportToOffice: template not found" << folder << name;
-            m_mainWindow->showMessage(modalDocuments::templateNotFoundText(name), 0, nullptr);
+            m_host.messages->showMessage(modalDocuments::templateNotFoundText(name), 0, nullptr);
             return;
         }
         templatePath = dir.absoluteFilePath(name);
@@ -88,8 +90,8 @@ void viewFormLink::exportToOffice()
     beginExport();
     m_fetchName = name;
     m_fetchFolder = folder;
-    m_mainWindow->showProgress(false, false);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Loading template...")));
+    m_host.messages->showProgress(false, false);
+    m_host.messages->setProgressText(trc(QStringLiteral("Loading template...")));
     const QString rowText = listPane ? listPane->currentRecordText() : QString();
     emit RequestData(RC_GetTemplate, QStringList{QString::number(m_form->id), folder, name, rowText}.join(Req::Part).toUtf8());
 }
@@ -170,8 +172,8 @@ bool viewFormLink::startDocument(const QString &program, const std::function<boo
                                  const std::function<bool()> &open)
 {
     // A long document can be cancelled from the overlay.
-    m_mainWindow->showProgress(false, true);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + program);
+    m_host.messages->showProgress(false, true);
+    m_host.messages->setProgressText(trc(QStringLiteral("Opening")) + program);
     if (!reachOffice()) {
         abortExport(QStringLiteral("no office"), OfficeSession::notInstalledText());
         return false;
@@ -181,7 +183,7 @@ bool viewFormLink::startDocument(const QString &program, const std::function<boo
                     trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + templatePath);
         return false;
     }
-    MainWindow::processUiEvents();
+    UserMessages::processUiEvents();
     collectExportNames();
     if (exportTables->tree().keyPaths.isEmpty()) {
         abortExport(QStringLiteral("the form's object has nothing to export"), OfficeSession::documentFailedText());
@@ -223,7 +225,7 @@ void viewFormLink::childListStep(const std::function<QString(const QString &chil
 {
     if (++childListSteps > 10000)
         return;
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardWarning());
+    m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardWarning());
     if (childListQueue.isEmpty()) {
         sendCardExportRequest();
         return;
@@ -256,7 +258,7 @@ void viewFormLink::filtersStage(const std::function<void(const QString &, const 
     const QHash<int, QString> texts = filterPane ? filterPane->filterTexts() : QHash<int, QString>();
     const QList<int> pending = prepareFiltersReplaceHash(texts);
     for (auto it = replaceHash.constBegin(); it != replaceHash.constEnd(); ++it) {
-        MainWindow::processUiEvents();
+        UserMessages::processUiEvents();
         replace(it.key(), it.value());
     }
     replaceHash.clear();
@@ -278,7 +280,7 @@ void viewFormLink::totalsStage(const std::function<void(const QString &, const Q
 void viewFormLink::downloadFilesUsedInTemplate()
 {
     qDebug() << "viewFormLink::downloadFilesUsedInTemplate";
-    const QDir files(QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).filePath(QStringLiteral("_files")));
+    const QDir files(QDir(m_host.project->projectFolder(m_host.project->projectName)).filePath(QStringLiteral("_files")));
     QStringList missing;
     for (const QString &name : qAsConst(replaceHashFiles)) {
         if (Req::isPlainName(name) && !files.exists(name) && !missing.contains(name))
@@ -286,7 +288,7 @@ void viewFormLink::downloadFilesUsedInTemplate()
     }
     qDebug() << "files2download:" << missing;
     // Nothing to fetch, or no transfer for this storage: the document goes on with what is here.
-    if (missing.isEmpty() || !fileTransfer::download(m_mainWindow, this, missing, false, true))
+    if (missing.isEmpty() || !fileTransfer::download(m_host, this, missing, false, true))
         makeTemplateContinue();
 }
 
@@ -306,16 +308,16 @@ void viewFormLink::abortExport(const QString &why, const QString &message)
     m_fetchName.clear();
     m_fetchFolder.clear();
     removeBarcodeImages();
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     m_exportRunning = false;
     setDocumentsEnabled(true);
     if (!message.isEmpty())
-        m_mainWindow->showMessage(message, 0, nullptr);
+        m_host.messages->showMessage(message, 0, nullptr);
 }
 
 bool viewFormLink::cancelledByUser()
 {
-    if (!m_exportRunning || !m_mainWindow->progressOverlay()->serveEvents())
+    if (!m_exportRunning || !m_host.messages->progressOverlay()->serveEvents())
         return false;
     abortExport(QStringLiteral("cancelled by the user"));
     return true;
@@ -324,14 +326,14 @@ bool viewFormLink::cancelledByUser()
 void viewFormLink::finishExport()
 {
     documentTimer->stop();
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     removeBarcodeImages();
     m_exportRunning = false;
     setDocumentsEnabled(true);
     const QString refused = templateVocabulary::refusedPicturesText(refusedPictures);
     refusedPictures.clear();
     if (!refused.isEmpty())
-        m_mainWindow->showMessage(refused, 0, nullptr);
+        m_host.messages->showMessage(refused, 0, nullptr);
 }
 
 void viewFormLink::removeBarcodeImages()
@@ -352,7 +354,7 @@ void viewFormLink::documentProgressTimeout()
         if (text.contains(QLatin1Char('%')))
             text = text.arg(argument);
     }
-    m_mainWindow->setProgressText(text);
+    m_host.messages->setProgressText(text);
 }
 
 void viewFormLink::startProgress(const QString &format, const QString &listName, int total)

@@ -14,7 +14,9 @@
 #include "data/requestText.h"
 #include "documents/CardDocument.h"
 #include "documents/templateVocabulary.h"
-#include "mainWindow/MainWindow.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 #include "office/OfficeSession.h"
 
 #include <QDebug>
@@ -55,12 +57,12 @@ QString recordIdItem(int objectId)
 void viewFormLink::prepareTables(CardDocument *tables)
 {
     tables->buildFieldTree();
-    tables->setConstants(m_mainWindow->getConstants() ? *m_mainWindow->getConstants() : QHash<QString, QString>());
+    tables->setConstants(m_host.structure->getConstants() ? *m_host.structure->getConstants() : QHash<QString, QString>());
     const QString resource =
-        QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).filePath(QStringLiteral("_resource"));
-    MainWindow *window = m_mainWindow;
+        QDir(m_host.project->projectFolder(m_host.project->projectName)).filePath(QStringLiteral("_resource"));
+    const WindowHost &window = m_host;
     tables->setImageFinder([window, resource](const QString &name) {
-        const QString file = window->findResourceImage(name);
+        const QString file = window.project->findResourceImage(name);
         return file.isEmpty() ? QString() : QDir(resource).absoluteFilePath(file);
     });
 }
@@ -68,7 +70,7 @@ void viewFormLink::prepareTables(CardDocument *tables)
 void viewFormLink::collectExportNames()
 {
     if (!exportTables)
-        exportTables = std::make_unique<CardDocument>(m_mainWindow, m_object);
+        exportTables = std::make_unique<CardDocument>(m_host.structure, m_object);
     prepareTables(exportTables.get());
     exportValuesList.clear();
 }
@@ -78,7 +80,7 @@ QPair<int, QString> viewFormLink::collectChildExportFields(omFormLinkChild *chil
     currentChildName = child->name;
     childTables.reset();
     child_exportValuesList.clear();
-    const omObject *childObject = m_mainWindow->getObject(child->childObjectId);
+    const omObject *childObject = m_host.structure->getObject(child->childObjectId);
     if (!childObject || !m_object)
         return {-1, QString()};
     const omObject *source = nullptr;
@@ -89,12 +91,12 @@ QPair<int, QString> viewFormLink::collectChildExportFields(omFormLinkChild *chil
     } else if (child->relation == CR_Equal) {
         const int low = qMin(m_object->id, childObject->id);
         const int high = qMax(m_object->id, childObject->id);
-        source = m_mainWindow->findLinkObject(low, high);
+        source = m_host.structure->findLinkObject(low, high);
         table = QStringLiteral("t%1_%2").arg(low).arg(high);
     }
     if (!source)
         return {-1, QString()};
-    childTables = std::make_unique<CardDocument>(m_mainWindow, source);
+    childTables = std::make_unique<CardDocument>(m_host.structure, source);
     prepareTables(childTables.get());
     return {source->id, table};
 }
@@ -151,8 +153,8 @@ QString viewFormLink::exportDisplayText(const CardDocument &tables, int sn, cons
     // A list leaves a zero out; an empty number reads as zero.
     if (number && blankZero && raw == QLatin1String("0"))
         return QString();
-    return templateVocabulary::valueText(m_mainWindow, number && raw.isEmpty() ? QStringLiteral("0") : raw,
-                                         m_mainWindow->getObject(tree.fieldIds.value(sn).first), field);
+    return templateVocabulary::valueText(m_host.structure, number && raw.isEmpty() ? QStringLiteral("0") : raw,
+                                         m_host.structure->getObject(tree.fieldIds.value(sn).first), field);
 }
 
 void viewFormLink::sendCardExportRequest()
@@ -205,7 +207,7 @@ bool viewFormLink::sendFiltersExportRequest(const QList<int> &pending, const QHa
     QStringList parts;
     for (int fieldId : pending) {
         const auto link = dynamic_cast<const omObjField *>(m_object->fieldById(fieldId));
-        omObject *linked = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
+        omObject *linked = link ? m_host.structure->getObject(link->linkedObjectId) : nullptr;
         if (!linked)
             continue;
         int recordId = 0;
@@ -235,7 +237,7 @@ void viewFormLink::exportOfficeResponse(const QByteArray &answer)
         return;
     }
     prepareReplaceHashes(templatePlaceholders, false, false);
-    if (!replaceHashFiles.isEmpty() && !m_mainWindow->isLocalBase(false))
+    if (!replaceHashFiles.isEmpty() && !m_host.project->isLocalBase(false))
         downloadFilesUsedInTemplate();
     else
         runStage(ExportStage::Fields);

@@ -12,8 +12,10 @@
 #include "data/requestText.h"
 #include "documents/CardDocument.h"
 #include "documents/templateVocabulary.h"
-#include "mainWindow/MainWindow.h"
+#include "host/StructureAccess.h"
+#include "host/WindowHost.h"
 
+#include <QDebug>
 #include <QVector>
 
 using namespace Enums;
@@ -132,12 +134,12 @@ QList<int> viewFormLink::prepareFiltersReplaceHash(const QHash<int, QString> &te
     // An object-link filter without a chosen record empties every placeholder through its link.
     for (auto it = pending.begin(); it != pending.end();) {
         const auto link = dynamic_cast<const omObjField *>(m_object->fieldById(*it));
-        omObject *linked = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
+        omObject *linked = link ? m_host.structure->getObject(link->linkedObjectId) : nullptr;
         if (!texts.value(*it).isEmpty() || !linked) {
             ++it;
             continue;
         }
-        omLinkTree names(m_mainWindow);
+        omLinkTree names(m_host.structure);
         for (omField *field : linked->fields)
             names.build(linked->id, field, link->fullName(), QString(), -1, true);
         for (const QString &name : qAsConst(names.displayPaths))

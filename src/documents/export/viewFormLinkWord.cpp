@@ -20,7 +20,10 @@
 #include "documents/export/RecordDocumentExport.h"
 #include "documents/fill/WordDocumentFiller.h"
 #include "documents/templateVocabulary.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "office/OfficeSession.h"
 
 #include <QDebug>
@@ -70,19 +73,19 @@ void viewFormLink::wordStage(ExportStage stage)
 
 void viewFormLink::word_open(const QString &path)
 {
-    QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).mkpath(QStringLiteral("_resource"));
+    QDir(m_host.project->projectFolder(m_host.project->projectName)).mkpath(QStringLiteral("_resource"));
     childListSteps = 0;
     OfficeDocumentFiller::Opening opening = OfficeDocumentFiller::NoOffice;
     const bool opened = startDocument(
         templateType == TT_Writer ? QStringLiteral(" Writer") : QStringLiteral(" Word"),
         [this, &path, &opening] {
             const bool writer = templateType == TT_Writer;
-            wordFiller = std::make_unique<WordDocumentFiller>(m_mainWindow->wordVersion);
+            wordFiller = std::make_unique<WordDocumentFiller>(m_host.office->wordVersion);
             wordFiller->setPicturesOnce(!writer);
             wordFiller->setRegionEnd(writer ? WordDocumentFiller::ParagraphStays
                                             : WordDocumentFiller::InlineKeepsParagraph);
             wordFiller->setUnreadDeletionsStay(writer);
-            wordFiller->setCancelCheck([this] { return m_mainWindow->progressOverlay()->serveEvents(); });
+            wordFiller->setCancelCheck([this] { return m_host.messages->progressOverlay()->serveEvents(); });
             opening = wordFiller->open(path);
             wordApp = wordFiller->application();
             wordDoc = wordFiller->document();
@@ -91,7 +94,7 @@ void viewFormLink::word_open(const QString &path)
         [&opening] { return opening == OfficeDocumentFiller::Opened; });
     if (!opened)
         return;
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
+    m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")));
     wordFiller->replaceEllipsis();
     documentText = wordFiller->documentText();
     if (documentText.isNull()) {
@@ -107,7 +110,7 @@ void viewFormLink::word_open(const QString &path)
 void viewFormLink::word_processMainObjList()
 {
     qDebug() << "word_processMainObjList";
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardWarning());
+    m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")) + clipboardWarning());
     // Each part asks for the names it uses out of the whole tables.
     collectExportNames();
     const QString start = wordFiller->findMarker(templateVocabulary::listStartMarker(formName()));
@@ -138,7 +141,7 @@ void viewFormLink::word_sortValues(QHash<QString, QString> *texts, QHash<QString
 {
     // Project images and attached files that are pictures go in as pictures; an attached text
     // file gives its text.
-    const QString project = m_mainWindow->projectFolder(m_mainWindow->projectName);
+    const QString project = m_host.project->projectFolder(m_host.project->projectName);
     *texts = replaceHash;
     pictures->clear();
     const QDir resource(QDir(project).filePath(QStringLiteral("_resource")));

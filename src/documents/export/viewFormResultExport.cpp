@@ -30,7 +30,11 @@
 #include "data/requestText.h"
 #include "documents/export/resultDocument.h"
 #include "documents/templateVocabulary.h"
-#include "mainWindow/MainWindow.h"
+#include "host/OfficeState.h"
+#include "host/ProjectContext.h"
+#include "host/StructureAccess.h"
+#include "host/UserMessages.h"
+#include "host/WindowHost.h"
 #include "office/OfficeSession.h"
 
 #include <QDateEdit>
@@ -57,7 +61,7 @@ void viewFormResult::documentProgressTimeout()
         if (text.contains(QLatin1Char('%')))
             text = text.arg(argument);
     }
-    m_mainWindow->setProgressText(text);
+    m_host.messages->setProgressText(text);
 }
 
 void viewFormResult::setProgressFormat(const QString &format, const QString &first, const QString &count)
@@ -84,7 +88,7 @@ void viewFormResult::prepareListColumns()
     for (omField *field : qAsConst(m_object->fields))
         m_linkTree->build(m_object->id, field, QString(), QString(), -1, true);
     for (omField *link : m_object->fieldsOfType(FFT_LinkToField)) {
-        const int target = m_linkTree->indexOfPath(m_mainWindow->linkedFieldCaption(m_object, link, QString()));
+        const int target = m_linkTree->indexOfPath(m_host.structure->linkedFieldCaption(m_object, link, QString()));
         if (target < 0)
             continue;
         const int sn = int(m_linkTree->displayPaths.size()) + 1;
@@ -147,7 +151,7 @@ QString viewFormResult::documentValue(const QString &raw, const omField *field, 
     if (!field)
         return raw;
     // A list shows no zeros; a single value shows the zero of its decimals.
-    return m_mainWindow->formatFieldValue(raw, nullptr, field, listColumn, true);
+    return m_host.structure->formatFieldValue(raw, nullptr, field, listColumn, true);
 }
 
 void viewFormResult::exportOfficeListResponse(const QString &answer)
@@ -277,8 +281,8 @@ void viewFormResult::pasteMainList()
         return;
     if (filled == OfficeDocumentFiller::ClipboardTaken) {
         m_document.reset();
-        m_mainWindow->hideProgress();
-        m_mainWindow->showMessage(
+        m_host.messages->hideProgress();
+        m_host.messages->showMessage(
             trc(QStringLiteral("Creation of the document interrupted: clipboard operation was performed.")), 0);
         return;
     }
@@ -301,40 +305,40 @@ void viewFormResult::openTemplate(const QString &path)
         return;
     abortExport();
     m_templatePath = path;
-    QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).mkpath(QStringLiteral("_resource"));
+    QDir(m_host.project->projectFolder(m_host.project->projectName)).mkpath(QStringLiteral("_resource"));
     // A long document can be cancelled from the overlay.
-    m_mainWindow->showProgress(false, true);
-    m_mainWindow->setProgressText(trc(QStringLiteral("Opening")) + (word ? QStringLiteral(" Word") : QStringLiteral(" Excel")));
+    m_host.messages->showProgress(false, true);
+    m_host.messages->setProgressText(trc(QStringLiteral("Opening")) + (word ? QStringLiteral(" Word") : QStringLiteral(" Excel")));
     m_document = std::make_unique<resultDocument>();
     resultDocument &document = *m_document;
     OfficeDocumentFiller::Opening opened;
     if (word) {
-        document.word = std::make_unique<WordDocumentFiller>(m_mainWindow->wordVersion);
+        document.word = std::make_unique<WordDocumentFiller>(m_host.office->wordVersion);
         opened = document.word->open(path);
     } else {
         document.excel = std::make_unique<ExcelDocumentFiller>();
         opened = document.excel->open(path);
     }
-    document.filler()->setCancelCheck([this] { return m_mainWindow->progressOverlay()->serveEvents(); });
+    document.filler()->setCancelCheck([this] { return m_host.messages->progressOverlay()->serveEvents(); });
     if (opened != OfficeDocumentFiller::Opened) {
         m_document.reset();
-        m_mainWindow->hideProgress();
+        m_host.messages->hideProgress();
         const QString failure = OfficeDocumentFiller::openingFailure(opened, path);
         if (!failure.isEmpty())
-            m_mainWindow->showMessage(failure, 0);
+            m_host.messages->showMessage(failure, 0);
         return;
     }
-    document.imageFolder = QDir(m_mainWindow->projectFolder(m_mainWindow->projectName)).filePath(QStringLiteral("_resource"));
-    if (const QHash<QString, QString> *constants = m_mainWindow->getConstants())
+    document.imageFolder = QDir(m_host.project->projectFolder(m_host.project->projectName)).filePath(QStringLiteral("_resource"));
+    if (const QHash<QString, QString> *constants = m_host.structure->getConstants())
         document.values.constants = *constants;
-    document.values.images = [this](const QString &name) { return m_mainWindow->findResourceImage(name); };
-    MainWindow::processUiEvents();
+    document.values.images = [this](const QString &name) { return m_host.project->findResourceImage(name); };
+    UserMessages::processUiEvents();
     prepareListColumns();
     if (m_linkTree->keyPaths.isEmpty()) {
         abortExport(OfficeSession::documentFailedText());
         return;
     }
-    m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")));
+    m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")));
     int regions = 0;
     if (document.word) {
         document.word->replaceEllipsis();
@@ -349,7 +353,7 @@ void viewFormResult::openTemplate(const QString &path)
     }
     const int records = m_list->filteredCount();
     if (regions > 0 && records > 100
-        && m_mainWindow->askYesNo(QString(),
+        && m_host.messages->askYesNo(QString(),
                                   trc(QStringLiteral("Will generate a document with number of entries: %1.")).arg(records)
                                       + QLatin1Char('\n') + trc(QStringLiteral("Continue?")),
                                   true)
@@ -377,7 +381,7 @@ void viewFormResult::nextListRegion()
     const int records = m_list->filteredCount();
     QString regionText;
     if (document.word) {
-        m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + QLatin1Char('\n')
+        m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")) + QLatin1Char('\n')
                                       + trc(QStringLiteral("CLIPBOARD IS USED. DO NOT COPY/PASTE!")));
         const QString start = document.word->findMarker(startMarker);
         const QString end = start.isEmpty() ? QString() : document.word->findMarker(endMarker);
@@ -388,7 +392,7 @@ void viewFormResult::nextListRegion()
         }
         document.regionTextLength = int(regionText.size());
     } else {
-        m_mainWindow->setProgressText(trc(QStringLiteral("Preparation of the document")) + QLatin1Char('\n')
+        m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")) + QLatin1Char('\n')
                                       + trc(QStringLiteral("CLIPBOARD IS USED. DO NOT COPY/PASTE!")));
         const ExcelDocumentFiller::Preparing prepared =
             document.excel->prepareRegion(startMarker, endMarker, records, &document.region);
@@ -396,8 +400,8 @@ void viewFormResult::nextListRegion()
             return;
         if (prepared == ExcelDocumentFiller::CopyInterrupted) {
             m_document.reset();
-            m_mainWindow->hideProgress();
-            m_mainWindow->showMessage(
+            m_host.messages->hideProgress();
+            m_host.messages->showMessage(
                 trc(QStringLiteral("Creation of the document interrupted: clipboard operation was performed.")), 0);
             return;
         }
@@ -475,7 +479,7 @@ void viewFormResult::processTotalsAndFilters()
     QStringList requests;
     for (const int fieldId : objectFilters) {
         const auto link = dynamic_cast<const omObjField *>(m_object->fieldById(fieldId));
-        omObject *linked = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
+        omObject *linked = link ? m_host.structure->getObject(link->linkedObjectId) : nullptr;
         if (!linked)
             continue;
         m_linkTree->keyPaths.clear();
@@ -542,7 +546,7 @@ QList<int> viewFormResult::prepareFiltersReplaceHash(const QHash<int, QString> &
     // An object filter without a record empties every placeholder of the linked object.
     for (auto it = objectFilters.begin(); it != objectFilters.end();) {
         const auto link = dynamic_cast<const omObjField *>(m_object->fieldById(*it));
-        omObject *linked = link ? m_mainWindow->getObject(link->linkedObjectId) : nullptr;
+        omObject *linked = link ? m_host.structure->getObject(link->linkedObjectId) : nullptr;
         if (!filters.value(*it).isEmpty() || !linked) {
             ++it;
             continue;
@@ -649,11 +653,11 @@ void viewFormResult::finishExport()
         return;
     }
     m_documentProgressTimer->stop();
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     const QString refused = templateVocabulary::refusedPicturesText(m_document->refusedPictures);
     m_document.reset();
     if (!refused.isEmpty())
-        m_mainWindow->showMessage(refused, 0, nullptr);
+        m_host.messages->showMessage(refused, 0, nullptr);
 }
 
 void viewFormResult::abortExport(const QString &message)
@@ -664,7 +668,7 @@ void viewFormResult::abortExport(const QString &message)
     if (OfficeDocumentFiller *filler = m_document->filler())
         filler->abort();
     m_document.reset();
-    m_mainWindow->hideProgress();
+    m_host.messages->hideProgress();
     if (!message.isEmpty())
-        m_mainWindow->showMessage(message, 0, nullptr);
+        m_host.messages->showMessage(message, 0, nullptr);
 }

@@ -1,0 +1,15 @@
+#include "ProjectContext.h"
+
+#include "classes/DataLocation.h"
+
+#include <QCoreApplication>
+
+QString ProjectContext::baseFolder()
+{
+    return DataLocation::baseFolder(QCoreApplication::applicationDirPath());
+}
+
+QString ProjectContext::appIniPath()
+{
+    return QDir(baseFolder()).filePath(DataLocation::appIniName());
+}
