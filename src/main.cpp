@@ -33,6 +33,7 @@ int main(int argc, char *argv[])
     usefulFunctions useful;
     SQLiteDriver::registerDriver();
     OfficeStarter::removeOldShownFiles();
+    OfficeSession::removeLeftovers();
 
     MainWindow window;
     app.setHandOverTarget(&window, [&window](const QString &path) { window.importFile(path); });

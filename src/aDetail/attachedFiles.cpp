@@ -76,7 +76,21 @@ bool attachedFiles::fetched() const
 QIcon attachedFiles::thumbnailIcon(const QString &name) const
 {
     const QString thumb = QDir(thumbsFolder()).filePath(name);
-    return Req::isPlainName(name) && QFileInfo::exists(thumb) ? QIcon(thumb) : QIcon(QStringLiteral(":/img/img/nofile.png"));
+    const QIcon icon = Req::isPlainName(name) && QFileInfo::exists(thumb) ? thumbIcon(thumb) : QIcon();
+    return icon.isNull() ? QIcon(QStringLiteral(":/img/img/nofile.png")) : icon;
+}
+
+QIcon attachedFiles::thumbIcon(const QString &thumb)
+{
+    return usefulFunctions::pictureIcon(thumb, ThumbnailSide);
+}
+
+QIcon attachedFiles::plainIcon(const QString &name)
+{
+    const QIcon icon = usefulFunctions::instance
+                           ? usefulFunctions::instance->fileTypeIcon(QFileInfo(name).suffix().toLower())
+                           : QIcon();
+    return icon.isNull() ? QIcon(QStringLiteral(":/img/img/unknown_file.png")) : icon;
 }
 
 QListWidgetItem *attachedFiles::entry(const QString &name, const QString &tooltip, const QString &missingIcon,
@@ -99,19 +113,22 @@ QListWidgetItem *attachedFiles::entry(const QString &name, const QString &toolti
     }
     QIcon icon(QStringLiteral(":/img/img/nofile.png"));
     if (!isPicture(name)) {
-        icon = usefulFunctions::instance ? usefulFunctions::instance->fileTypeIcon(QFileInfo(name).suffix().toLower())
-                                         : QIcon();
-        if (icon.isNull())
-            icon = QIcon(QStringLiteral(":/img/img/unknown_file.png"));
+        icon = plainIcon(name);
     } else if (filesLocal()) {
         const QString source = QDir(filesFolder()).filePath(name);
+        bool tooLarge = false;
         if (!QFileInfo::exists(thumb) && QFileInfo::exists(source))
-            usefulFunctions::makeThumbnail(source, thumb, QFileInfo(name).suffix().toLatin1());
-        if (QFileInfo::exists(thumb))
-            icon = QIcon(thumb);
+            tooLarge = usefulFunctions::makeThumbnail(source, thumb, QFileInfo(name).suffix().toLatin1())
+                       == usefulFunctions::Picture::TooLarge;
+        const QIcon shown = tooLarge || !QFileInfo::exists(thumb) ? QIcon() : thumbIcon(thumb);
+        if (tooLarge)
+            icon = plainIcon(name);
+        else if (!shown.isNull())
+            icon = shown;
     } else if (fetched()) {
         if (QFileInfo::exists(thumb)) {
-            icon = QIcon(thumb);
+            const QIcon shown = thumbIcon(thumb);
+            icon = shown.isNull() ? plainIcon(name) : shown;
         } else {
             icon = QIcon(missingIcon);
             toFetch->append(name);

@@ -73,6 +73,11 @@ signals:
     void FileChanged(QString path);
 
 private:
+    // Thumbnails are read at their size, whatever the file holds.
+    static const int ThumbnailSide = 94;
+    static QIcon thumbIcon(const QString &thumb);
+    // The icon of the file's type, for a file that is no picture or a picture too large to show.
+    static QIcon plainIcon(const QString &name);
     void watch(const QString &path);
     // Hands the file to the desktop; where nothing can show it, says where it is.
     void openOrTell(const QString &path);

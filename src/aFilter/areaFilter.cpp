@@ -294,7 +294,7 @@ QWidget *areaFilter::makeSwitch(int key, omField *field)
                     break;
                 }
             }
-            box->addItem(QIcon(icon), variant);
+            box->addItem(usefulFunctions::pictureIcon(icon), variant);
         }
     } else {
         box->addItems(radio->variants);

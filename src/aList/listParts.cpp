@@ -1,5 +1,6 @@
 #include "listParts.h"
 
+#include "classes/usefulFunctions.h"
 #include "OM/field/omCalcField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
@@ -87,7 +88,7 @@ QTableWidgetItem *listParts::makeCell(const QString &text, int recordId, int ali
             return item;
         auto found = icons->constFind(picture);
         if (found == icons->constEnd())
-            found = icons->insert(picture, QIcon(picture));
+            found = icons->insert(picture, usefulFunctions::pictureIcon(picture));
         item->setIcon(found.value());
         return item;
     }

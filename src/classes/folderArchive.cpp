@@ -11,6 +11,15 @@
 
 namespace {
 
+// What office programs leave beside the documents they open: owner files ("~$name"), temporary
+// files (".tmp") and lock files (".~lock.<name>#"); none travels in an archive.
+bool isOfficeDebris(const QFileInfo &info)
+{
+    const QString name = info.fileName();
+    return name.startsWith(QLatin1String("~$")) || info.suffix() == QLatin1String("tmp")
+           || (name.startsWith(QLatin1String(".~lock.")) && name.endsWith(QLatin1Char('#')));
+}
+
 // Entry names travel as UTF-8 while an archive is packed or unpacked.
 class Utf8LocaleCodec
 {
@@ -92,7 +101,7 @@ bool FolderPacker::addEntry(const QFileInfo &info, bool below, QIODevice *standI
         skip(info, MyZip::ArchiveSkip::NotAFile);
         return true;
     }
-    if (below && (info.fileName().startsWith(QLatin1String("~$")) || info.suffix() == QLatin1String("tmp")))
+    if (below && isOfficeDebris(info))
         return true;
     return addFile(info, entryName(info), info.absoluteFilePath());
 }
@@ -121,7 +130,7 @@ bool FolderPacker::addLink(const QFileInfo &info, bool below)
         skip(info, MyZip::ArchiveSkip::NotAFile);
         return true;
     }
-    if (below && (info.fileName().startsWith(QLatin1String("~$")) || info.suffix() == QLatin1String("tmp")))
+    if (below && isOfficeDebris(info))
         return true;
     return addFile(outside, entryName(info), target);
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QPoint>
 #include <QRect>
@@ -490,6 +491,8 @@ QString settingsKey(const QString &key)
 
 bool readIni(QIODevice &device, QSettings::SettingsMap &map)
 {
+    if (device.size() > MaxIniFileSize)
+        return false;
     const QByteArray data = device.readAll();
     int dataPos = data.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     QString section;
@@ -577,12 +580,37 @@ void removeUnnamedLock(const QString &iniPath)
     ::close(descriptor);
 }
 
+// The format of a file refused for its size: nothing is read, and a write fails, so the file stays
+// as it is.
+bool readNothing(QIODevice &, QSettings::SettingsMap &)
+{
+    return false;
+}
+
+bool writeNothing(QIODevice &, const QSettings::SettingsMap &)
+{
+    return false;
+}
+
 } // namespace
+
+bool iniFileTooLarge(const QString &path)
+{
+    const QFileInfo file(path);
+    return file.isFile() && file.size() > MaxIniFileSize;
+}
 
 std::unique_ptr<QSettings> openIniFile(const QString &path)
 {
     static const QSettings::Format format =
         QSettings::registerFormat(QStringLiteral("ini"), readIni, writeIni, Qt::CaseSensitive);
+    static const QSettings::Format refused =
+        QSettings::registerFormat(QStringLiteral("ini"), readNothing, writeNothing, Qt::CaseSensitive);
+    if (iniFileTooLarge(path)) {
+        qWarning().noquote() << "The settings file" << path << "is larger than" << MaxIniFileSize
+                             << "bytes; it is not read";
+        return std::make_unique<QSettings>(path, refused);
+    }
     removeUnnamedLock(path);
     return std::make_unique<QSettings>(path, format);
 }

@@ -14,4 +14,11 @@
 // key holding one reads as the key's default and no line of a file can end the program.
 // A lock file that a write cut off by a crash left without its owner's name is removed on opening,
 // so that the next write does not wait for it to age.
+// A file larger than MaxIniFileSize is no settings file of the program: it is not read (every key
+// reads as its default, the status is FormatError) and never written over.
 std::unique_ptr<QSettings> openIniFile(const QString &path);
+
+// 4 MiB: far above any ini the program writes, start page and all.
+const qint64 MaxIniFileSize = 4 * 1024 * 1024;
+// Whether the file at the path is larger than MaxIniFileSize.
+bool iniFileTooLarge(const QString &path);

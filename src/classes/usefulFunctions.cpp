@@ -10,10 +10,12 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPixmap>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMutexLocker>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QStorageInfo>
 #include <QTime>
 
@@ -598,16 +600,79 @@ QStringList usefulFunctions::imageFormats()
     return m_imageFormats;
 }
 
-bool usefulFunctions::makeThumbnail(const QString &source, const QString &target, const QByteArray &format)
+usefulFunctions::Picture usefulFunctions::readPicture(QImageReader *reader, const QSize &box, QImage *image,
+                                                      QSize *size)
+{
+    const QSize full = reader->size();
+    if (size)
+        *size = full;
+    if (!full.isValid() || full.isEmpty())
+        return Picture::Unreadable;
+    if (qint64(full.width()) * full.height() * 4 > MaxPictureBytes) {
+        qWarning().noquote() << "a picture of" << full.width() << "x" << full.height() << "pixels is not read:"
+                             << reader->fileName();
+        return Picture::TooLarge;
+    }
+    const QSize shown = box.isValid() && (full.width() > box.width() || full.height() > box.height())
+                            ? full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
+                            : full;
+    if (shown != full && reader->supportsOption(QImageIOHandler::ScaledSize))
+        reader->setScaledSize(shown);
+    QImage read = reader->read();
+    if (read.isNull())
+        return Picture::Unreadable;
+    if (read.size() != shown)
+        read = read.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    *image = read;
+    return Picture::Read;
+}
+
+usefulFunctions::Picture usefulFunctions::readPicture(const QString &path, const QSize &box, QImage *image, QSize *size)
+{
+    QImageReader reader(path);
+    return readPicture(&reader, box, image, size);
+}
+
+QIcon usefulFunctions::pictureIcon(const QString &path, int side)
+{
+    QImage image;
+    if (readPicture(path, QSize(side, side), &image) != Picture::Read)
+        return QIcon();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+usefulFunctions::Picture usefulFunctions::makeThumbnail(const QString &source, const QString &target,
+                                                         const QByteArray &format)
 {
     const int box = 94;
-    const QImage image(source);
-    if (image.isNull())
-        return false;
-    if (image.width() <= box && image.height() <= box)
-        return QFile::copy(source, target);
-    const QImage scaled = image.scaled(box, box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return scaled.save(target, format.constData(), 100);
+    QImage image;
+    QSize size;
+    const Picture read = readPicture(source, QSize(box, box), &image, &size);
+    if (read != Picture::Read)
+        return read;
+    if (size.width() <= box && size.height() <= box)
+        return QFile::copy(source, target) ? Picture::Read : Picture::Unreadable;
+    return image.save(target, format.constData(), 100) ? Picture::Read : Picture::Unreadable;
+}
+
+QString usefulFunctions::documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+
+bool usefulFunctions::diskFull(const QString &folder)
+{
+    QFileInfo existing(folder);
+    while (!existing.exists() && !existing.isRoot() && existing.absoluteFilePath() != existing.absolutePath())
+        existing.setFile(existing.absolutePath());
+    const QStorageInfo disk(existing.absoluteFilePath());
+    return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < 16 * 1024 * 1024;
+}
+
+QString usefulFunctions::diskFullText(const QString &folder)
+{
+    return trc(QStringLiteral("There is not enough space on the disk at %1.")).arg(QDir::toNativeSeparators(folder));
 }
 
 QIcon usefulFunctions::fileTypeIcon(const QString &suffix)

@@ -11,9 +11,13 @@
 #include <QLocale>
 #include <QMap>
 #include <QMutex>
+#include <QSize>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+class QImage;
+class QImageReader;
 
 // The one process-wide utility object, created at start-up right after the translator and
 // reached through usefulFunctions::instance. It holds the configured date format (the one
@@ -65,10 +69,25 @@ public:
 
     // Lower-case suffixes of every picture format the image reader supports; built once.
     QStringList imageFormats();
+    // Pictures are read only as large as they are shown, and none whose decoded pixels (4 bytes
+    // each) would take more than MaxPictureBytes: 256 MiB, a picture of 8192 x 8192.
+    static const qint64 MaxPictureBytes = 256LL * 1024 * 1024;
+    enum class Picture { Read, TooLarge, Unreadable };
+    // Reads the reader's picture scaled to fit the box (an invalid box: at its own size), decoded
+    // at that size where its format can (the reader gets the scaled size): a large picture is
+    // never decoded whole. TooLarge, with nothing decoded, when its header gives a size over
+    // the limit; Unreadable when it is no picture or tells no size. *size gets the picture's own
+    // size when the header gives one.
+    static Picture readPicture(QImageReader *reader, const QSize &box, QImage *image, QSize *size = nullptr);
+    static Picture readPicture(const QString &path, const QSize &box, QImage *image, QSize *size = nullptr);
+    // The icon of a picture file (or resource) for display at most side x side pixels; a null
+    // icon when it is too large or no picture.
+    static QIcon pictureIcon(const QString &path, int side = 32);
     // A thumbnail of at most 94 x 94 pixels: a small picture is copied unchanged (the copy
-    // fails onto an existing file), a larger one scaled smoothly to fit and written in the
-    // given format at quality 100. False when the source is no picture or nothing was written.
-    static bool makeThumbnail(const QString &source, const QString &target, const QByteArray &format);
+    // fails onto an existing file), a larger one decoded at the thumbnail's size and written in
+    // the given format at quality 100. TooLarge (nothing written) for a picture over the limit;
+    // Unreadable when the source is no picture or nothing was written.
+    static Picture makeThumbnail(const QString &source, const QString &target, const QByteArray &format);
     // The icon of a file type by its suffix (without the dot), from the MIME database and
     // the icon theme; asked once per suffix, a null icon when there is none.
     QIcon fileTypeIcon(const QString &suffix);
@@ -89,6 +108,13 @@ public:
     // they are missing. True only when it lies in the user's trash afterwards; false, with the
     // folder where it was, when it cannot be moved there.
     static bool moveToRecycleBin(const QDir &folder);
+    // The user's documents folder, the home folder where the desktop names none.
+    static QString documentsFolder();
+    // Whether the disk holding the folder (or its nearest existing parent) has less room left
+    // than a document or a base's pages need: under 16 MiB.
+    static bool diskFull(const QString &folder);
+    // The translated "There is not enough space on the disk at <folder>.".
+    static QString diskFullText(const QString &folder);
 
     // The project description held in attributes of the structure's root element.
     static projectInfo readProjectInfo(const QDomNode &node);

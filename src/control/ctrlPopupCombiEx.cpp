@@ -1,5 +1,7 @@
 #include "ctrlPopupCombiEx.h"
 
+#include "classes/usefulFunctions.h"
+
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -70,7 +72,7 @@ void ctrlPopupCombiEx::build(const QString &name, int maxRows, const QList<Entry
         if (textBesideIcon) {
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             if (!entry.icon.isEmpty())
-                button->setIcon(QIcon(entry.icon));
+                button->setIcon(usefulFunctions::pictureIcon(entry.icon));
         }
         button->setText(entry.text);
         button->adjustSize();
@@ -116,3 +118,4 @@ void ctrlPopupCombiEx::combinationChanged()
     }
     emit Combination(texts);
 }
+

@@ -71,6 +71,17 @@ ArchiveImport::Outcome ArchiveImport::unpack(const QString &archivePath, Found *
 {
     m_skipped.clear();
     const ProjectStore store(m_root);
+    // Held until the import ends: a work folder whose lock no program holds is what a killed
+    // import left, and goes at the next start.
+    if (!m_lock) {
+        m_lock = std::make_unique<QLockFile>(store.importLockPath());
+        m_lock->setStaleLockTime(0);
+        if (!m_lock->tryLock(0)) {
+            qWarning().noquote() << "another import holds" << workPath();
+            m_lock.reset();
+            return Outcome::WorkFolderError;
+        }
+    }
     const QFileInfo work(workPath());
     if (work.exists() || work.isSymLink()) {
         const bool removed = store.deleteProject(WorkFolder);

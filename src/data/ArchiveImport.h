@@ -4,6 +4,7 @@
 #include "classes/zip/ArchiveSkip.h"
 #include "classes/zip/ZipReader.h"
 
+#include <QLockFile>
 #include <QString>
 
 class DataHost;
@@ -73,4 +74,5 @@ private:
     QString m_root;
     MyZip::ArchiveSkips m_skipped;
     QString m_conversionError;
+    std::unique_ptr<QLockFile> m_lock;
 };

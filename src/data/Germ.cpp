@@ -232,7 +232,13 @@ QString Germ::failMalformed(const QString &diagnostic)
 QString Germ::failRead(const QSqlError &error)
 {
     qWarning().noquote() << "read refused:" << DB::ErrorText(error);
-    return fail(RC_Err_Request, Str::msgDataReadError());
+    return fail(RC_Err_Request, failureText(error, Str::msgDataReadError()));
+}
+
+QString Germ::failureText(const QSqlError &error, const QString &generic) const
+{
+    const QSqlDatabase *db = m_host->getDB(false);
+    return db ? DB::FailureText(error, *db, generic) : generic;
 }
 
 int Germ::failureCode() const

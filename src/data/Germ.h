@@ -122,6 +122,8 @@ private:
     QString fail(int code, const QString &text);
     QString failMalformed(const QString &diagnostic);
     QString failRead(const QSqlError &error);
+    // The user's text of a failed statement: its cause (DB::FailureText), else the generic text.
+    QString failureText(const QSqlError &error, const QString &generic) const;
     int failureCode() const;
     QSqlDatabase *base();
     // The object of Germ::objectId, which must have a table; that table must be the one the
@@ -147,7 +149,7 @@ private:
     ModalAnswer modalLinkText(QSqlDatabase *db, const QStringList &items);
     ModalAnswer modalMainRecordText(QSqlDatabase *db, const QString &table, const QStringList &items);
     static ModalAnswer modalMalformed(const char *what);
-    static ModalAnswer modalRefused(const QSqlError &error);
+    static ModalAnswer modalRefused(const QSqlError &error, const QSqlDatabase &db);
 
     // Both result-row handlers; postCondition: the code-28 layout and its row filter.
     QString loadResult(const QStringList &parts, bool postCondition);

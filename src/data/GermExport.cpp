@@ -221,7 +221,7 @@ void Germ::ExportCSV(GermHost *host, const QByteArray &payload)
     if (!db)
         return;
     if (!paths.read(db, table, tail))
-        return refuse(host, RC_Err_CSVExport, Str::msgDataReadError(),
+        return refuse(host, RC_Err_CSVExport, DB::FailureText(paths.lastError(), *db, Str::msgDataReadError()),
                       QLatin1String("RC_ExportCSV: read refused: ") + DB::ErrorText(paths.lastError()));
     if (paths.ids().isEmpty()) {
         host->Response(RC_ExportCSV, QByteArray());
@@ -357,7 +357,7 @@ void Germ::ExportOfficeList(GermHost *host, const QByteArray &payload)
     if (!db)
         return;
     if (!ids.isEmpty() && !paths.read(db, table, tail))
-        return refuse(host, RC_Err_OfficeExport, Str::msgDataReadError(),
+        return refuse(host, RC_Err_OfficeExport, DB::FailureText(paths.lastError(), *db, Str::msgDataReadError()),
                       QLatin1String("RC_ExportOfficeList: read refused: ") + DB::ErrorText(paths.lastError()));
     host->Response(RC_ExportOfficeList, columnItems(paths.cells(), keys, 0).join(Req::Item).toUtf8());
 }
@@ -387,7 +387,7 @@ void Germ::ExportOfficeChildList(GermHost *host, const QByteArray &payload)
     if (!db)
         return;
     if (!paths.read(db, table, tail))
-        return refuse(host, RC_Err_OfficeExport, Str::msgDataReadError(),
+        return refuse(host, RC_Err_OfficeExport, DB::FailureText(paths.lastError(), *db, Str::msgDataReadError()),
                       QLatin1String("RC_ExportOfficeChildList: read refused: ") + DB::ErrorText(paths.lastError()));
     host->Response(RC_ExportOfficeChildList, columnItems(paths.cells(), keys, 0).join(Req::Item).toUtf8());
 }

@@ -564,7 +564,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
     if (failed) {
         qWarning().noquote() << "RC_ImportCSV: import rolled back:" << DB::ErrorText(error);
         transaction.rollback();
-        host->Response(RC_Err_ImportData, Str::msgDatabaseOperationFailed().toUtf8());
+        host->Response(RC_Err_ImportData, DB::FailureText(error, *db, Str::msgDatabaseOperationFailed()).toUtf8());
     }
     host->Response(RC_ImportCSV, QByteArrayLiteral("13"));
 }

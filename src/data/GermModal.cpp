@@ -75,10 +75,10 @@ Germ::ModalAnswer Germ::modalMalformed(const char *what)
     return {Str::msgWrongRequestFormat(), QString()};
 }
 
-Germ::ModalAnswer Germ::modalRefused(const QSqlError &error)
+Germ::ModalAnswer Germ::modalRefused(const QSqlError &error, const QSqlDatabase &db)
 {
     qWarning().noquote() << "Germ::LoadModal: read refused:" << DB::ErrorText(error);
-    return {Str::msgDataReadError(), QString()};
+    return {DB::FailureText(error, db, Str::msgDataReadError()), QString()};
 }
 
 Germ::ModalAnswer Germ::modalRecordValues(QSqlDatabase *db, const QString &table, const QStringList &items, bool hidden)
@@ -119,7 +119,7 @@ Germ::ModalAnswer Germ::modalRecordValues(QSqlDatabase *db, const QString &table
                   + QLatin1String(" WHERE f0 = ?"));
     query.addBindValue(recordId);
     if (!query.exec())
-        return modalRefused(query.lastError());
+        return modalRefused(query.lastError(), *db);
     if (!query.next()) {
         qWarning() << "Germ::LoadModal: no record" << recordId << "in" << table;
         return {Str::msgDataReadError(), QString()};
@@ -159,12 +159,12 @@ Germ::ModalAnswer Germ::modalNextNumber(QSqlDatabase *db, const omObject *object
         if (dependsField >= 0)
             query.addBindValue(dependsValue);
         if (!query.exec() || !query.next())
-            return modalRefused(query.lastError());
+            return modalRefused(query.lastError(), *db);
         value = query.value(0).isNull() ? QStringLiteral("1") : Req::fixedNumber(query.value(0).toDouble() + 1, decimals);
     } else if (mode == NIM_Last) {
         if (!query.exec(QLatin1String("SELECT ") + Req::column(fieldId) + QLatin1String(" FROM ") + table
                         + QLatin1String(" ORDER BY f0 DESC LIMIT 1")))
-            return modalRefused(query.lastError());
+            return modalRefused(query.lastError(), *db);
         if (query.next())
             value = DB::ValueText(query.value(0));
     }
@@ -186,7 +186,7 @@ Germ::ModalAnswer Germ::modalLinkLookup(QSqlDatabase *db, const QString &table, 
                   + Req::column(matchField) + QLatin1String(" = ? ORDER BY f0 LIMIT 1"));
     query.addBindValue(flag == 1 ? Req::unDouble(items.at(4)) : items.at(4));
     if (!query.exec())
-        return modalRefused(query.lastError());
+        return modalRefused(query.lastError(), *db);
     const QString result = query.next() ? DB::ValueText(query.value(0)) : QString();
     return {QString(), QStringList{items.at(0), result, items.at(5)}.join(Req::Item)};
 }
@@ -203,7 +203,7 @@ Germ::ModalAnswer Germ::modalDistinctValues(QSqlDatabase *db, const QString &tab
     if (!query.exec(QLatin1String("SELECT DISTINCT ") + name + QLatin1String(" FROM ") + table + QLatin1String(" WHERE ")
                     + name + QLatin1String(" IS NOT NULL AND ") + name + QLatin1String(" <> '' ORDER BY ") + name
                     + QLatin1String(" COLLATE LOCALE")))
-        return modalRefused(query.lastError());
+        return modalRefused(query.lastError(), *db);
     QStringList values;
     while (query.next())
         values.append(DB::ValueText(query.value(0)));
@@ -240,7 +240,7 @@ Germ::ModalAnswer Germ::modalUnique(QSqlDatabase *db, const QString &table, cons
         query.addBindValue(check.value);
         query.addBindValue(recordId);
         if (!query.exec())
-            return modalRefused(query.lastError());
+            return modalRefused(query.lastError(), *db);
         if (query.next())
             return {QString(), QString::number(check.control)};
     }
@@ -263,7 +263,7 @@ Germ::ModalAnswer Germ::modalLinkedValues(QSqlDatabase *db, const QString &table
         keys.append(QString::number(key));
     }
     if (!paths.read(db, table, QLatin1String(" WHERE ") + table + QLatin1String(".f0 = ?"), {numbers[2]}))
-        return modalRefused(paths.lastError());
+        return modalRefused(paths.lastError(), *db);
     QStringList data{QString::number(numbers[0]), QString::number(numbers[1])};
     for (int i = 0; i < keys.size(); ++i)
         data.append(keys.at(i) + Req::Pair + (paths.cells().isEmpty() ? QString() : paths.cells().first().at(i)));
@@ -286,7 +286,7 @@ Germ::ModalAnswer Germ::modalLinkText(QSqlDatabase *db, const QStringList &items
         if (table.isEmpty())
             return modalMalformed("link text: the key path's object has no table");
         if (!paths.read(db, table, QLatin1String(" WHERE ") + table + QLatin1String(".f0 = ?"), {recordId}))
-            return modalRefused(paths.lastError());
+            return modalRefused(paths.lastError(), *db);
         if (!paths.cells().isEmpty())
             value = paths.cells().first().first();
     }
@@ -302,7 +302,7 @@ Germ::ModalAnswer Germ::modalMainRecordText(QSqlDatabase *db, const QString &tab
         || !Req::readInt(items.at(2), &linkField))
         return modalMalformed("main record text: malformed argument");
     if (!paths.read(db, table, QLatin1String(" WHERE ") + table + QLatin1String(".f0 = ?"), {recordId}))
-        return modalRefused(paths.lastError());
+        return modalRefused(paths.lastError(), *db);
     const QString value = paths.cells().isEmpty() ? QString() : paths.cells().first().first();
     return {QString(), QStringList{QString::number(linkField), value, QStringLiteral("0")}.join(Req::Item)};
 }

@@ -68,7 +68,8 @@ void Germ::GetFilterData(GermHost *host, const QByteArray &payload)
             query.addBindValue(lookup.value);
             if (!query.exec()) {
                 qWarning().noquote() << "RC_FilterData:" << DB::ErrorText(query.lastError());
-                host->Response(RC_Err_Request, Str::msgDatabaseOperationFailed().toUtf8());
+                host->Response(RC_Err_Request,
+                               DB::FailureText(query.lastError(), *db, Str::msgDatabaseOperationFailed()).toUtf8());
                 return;
             }
             if (query.next())
@@ -114,7 +115,7 @@ void Germ::GetFilterTags(GermHost *host, const QByteArray &payload)
                     + QLatin1String(" WHERE ") + name + QLatin1String(" IS NOT NULL AND ") + name
                     + QLatin1String(" <> '' GROUP BY ") + name + QLatin1String(" ORDER BY first"))) {
         qWarning().noquote() << "RC_FilterTags:" << DB::ErrorText(query.lastError());
-        host->Response(RC_Err_Request, Str::msgDatabaseOperationFailed().toUtf8());
+        host->Response(RC_Err_Request, DB::FailureText(query.lastError(), *db, Str::msgDatabaseOperationFailed()).toUtf8());
         return;
     }
     QStringList tags;
@@ -212,7 +213,7 @@ void Germ::RecalcSums(GermHost *host, const QByteArray &payload)
     }
     if (!done) {
         qWarning() << "RC_RecalcSums failed" << DB::ErrorText(error);
-        host->Response(RC_Err_RecalcSums, Str::msgDatabaseOperationFailed().toUtf8());
+        host->Response(RC_Err_RecalcSums, DB::FailureText(error, *db, Str::msgDatabaseOperationFailed()).toUtf8());
         return;
     }
     host->Response(RC_RecalcSums, QByteArray());

@@ -229,7 +229,7 @@ QString Germ::saveRecord(bool add, const QString &table, int recordId, const QSt
     QSqlQuery query(*db);
     auto failed = [&](const QSqlError &error) {
         qWarning() << codeName << "failed, object" << objectId << DB::ErrorText(error);
-        return fail(RC_Err_Request, Str::msgDatabaseOperationFailed());
+        return fail(RC_Err_Request, DB::FailureText(error, *db, Str::msgDatabaseOperationFailed()));
     };
     if (!transaction.isActive())
         return failed(transaction.lastError());
@@ -341,7 +341,7 @@ QString Germ::DelRecords(const QString &table, const QString &ids, const QString
     QSqlError error;
     if (!deleteAll(m_host, db, objectId, idNumbers, statements, &error)) {
         qWarning() << "RC_Del failed, object" << objectId << DB::ErrorText(error);
-        return fail(RC_Err_DeleteRecord, Str::msgDatabaseOperationFailed());
+        return fail(RC_Err_DeleteRecord, DB::FailureText(error, *db, Str::msgDatabaseOperationFailed()));
     }
     return QString(QLatin1String(""));
 }
@@ -358,7 +358,7 @@ QString Germ::DelSublistRecord(int objectId, const QString &table, int recordId)
                    {QLatin1String("DELETE FROM ") + table + QLatin1String(" WHERE f0 = ") + QString::number(recordId)},
                    &error)) {
         qWarning() << "RC_DelSublistRecord failed, object" << objectId << DB::ErrorText(error);
-        return fail(RC_Err_DeleteRecord, Str::msgDatabaseOperationFailed());
+        return fail(RC_Err_DeleteRecord, DB::FailureText(error, *db, Str::msgDatabaseOperationFailed()));
     }
     return QString::number(objectId);
 }

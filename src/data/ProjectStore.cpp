@@ -12,6 +12,7 @@
 #include "structure/StructureOwner.h"
 
 #include <QDebug>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -380,10 +381,19 @@ ProjectStore::Result ProjectStore::makeProject(const QString &name,
     return Result::Failed;
 }
 
+QString ProjectStore::importLockPath() const
+{
+    const QByteArray root = QFile::encodeName(QDir(m_root).absolutePath());
+    return QDir::temp().filePath(QStringLiteral("vexa-import-%1.lock")
+                                     .arg(QString::fromLatin1(QCryptographicHash::hash(root, QCryptographicHash::Sha1).toHex().left(16))));
+}
+
 void ProjectStore::removeStaleWorkFolders() const
 {
     const QDir root(m_root);
     QSet<QString> works;
+    if (QFileInfo(folderPath(ImportFolder)).isDir())
+        works.insert(ImportFolder);
     for (QString name : root.entryList({WorkFolderPrefix + QLatin1Char('*')},
                                        QDir::Dirs | QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (name.endsWith(LockSuffix))
@@ -391,12 +401,12 @@ void ProjectStore::removeStaleWorkFolders() const
         works.insert(name);
     }
     for (const QString &work : qAsConst(works)) {
-        QLockFile lock(folderPath(work) + LockSuffix);
+        QLockFile lock(work == ImportFolder ? importLockPath() : folderPath(work) + LockSuffix);
         lock.setStaleLockTime(0);
         // A work folder whose program still runs stays; one whose program ended is debris.
         if (!lock.tryLock(0))
             continue;
-        qWarning().noquote() << "Removing the unfinished new project" << folderPath(work);
+        qWarning().noquote() << "Removing the unfinished project" << folderPath(work);
         if (QFileInfo(folderPath(work)).isDir())
             discardFolder(work);
     }

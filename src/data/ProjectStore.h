@@ -24,6 +24,12 @@ class QDir;
 class ProjectStore
 {
 public:
+    // Removes the work folders that creations and imports killed before they finished left
+    // behind (their lock no program holds); run at start-up and before the projects are listed.
+    void removeStaleWorkFolders() const;
+    // The lock a program holds while it imports into the work folder "_import" of the root; it
+    // lies in the temporary folder, named by the root, so that the root holds only projects.
+    QString importLockPath() const;
     explicit ProjectStore(const QString &projectsRoot);
 
     struct Entry
@@ -89,8 +95,6 @@ private:
     QList<Entry> scan(bool completeInis) const;
     // A folder of the root by a single-component name; empty for any other name.
     QString existingEntryPath(const QString &name) const;
-    // Removes the work folders that creations killed before they finished left behind.
-    void removeStaleWorkFolders() const;
     // Takes the folder of name (or a link standing in its place) away with remove; true when
     // it is gone, also when it was gone already.
     bool takeAway(const QString &name, bool (*remove)(const QDir &)) const;

@@ -19,6 +19,7 @@
 #include <limits>
 
 #include <QDebug>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
@@ -180,6 +181,41 @@ namespace DB {
 QString ErrorText(const QSqlError &error)
 {
     return QStringLiteral("%1(%2)").arg(error.databaseText(), error.driverText());
+}
+
+QString FailureText(const QSqlError &error, const QSqlDatabase &base, const QString &generic)
+{
+    bool isNumber = false;
+    const int code = error.nativeErrorCode().toInt(&isNumber) & 0xff;
+    if (!isNumber)
+        return generic;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(base.databaseName()).absolutePath());
+    switch (code) {
+    case SQLITE_FULL:
+        return usefulFunctions::diskFullText(folder);
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return trc(QStringLiteral("The project folder %1 cannot be written.")).arg(folder);
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+        if (usefulFunctions::diskFull(folder))
+            return usefulFunctions::diskFullText(folder);
+        if (!QFileInfo(folder).isWritable())
+            return trc(QStringLiteral("The project folder %1 cannot be written.")).arg(folder);
+        return generic;
+    case SQLITE_ERROR: {
+        static const QRegularExpression missing(
+            QStringLiteral("(?:no such column: |has no column named )([A-Za-z0-9_.]+)|no such table: ([A-Za-z0-9_.]+)"));
+        const QRegularExpressionMatch found = missing.match(error.databaseText());
+        if (!found.hasMatch())
+            return generic;
+        if (!found.captured(1).isEmpty())
+            return trc(QStringLiteral("The base lacks a column of the structure: %1.")).arg(found.captured(1));
+        return trc(QStringLiteral("The base lacks a table of the structure: %1.")).arg(found.captured(2));
+    }
+    default:
+        return generic;
+    }
 }
 
 QString ColumnSqlType(int kind)
@@ -703,7 +739,8 @@ bool markupWithinLimits(const QString &text)
     const QChar *c = text.constData();
     const QChar *const end = c + text.size();
     while ((c = std::find(c, end, QLatin1Char('<'))) != end) {
-        const QStringView tag(++c, end - c);
+        ++c;
+        const QStringView tag(c, end - c);
         if (tag.startsWith(QLatin1String("!--"))) {
             c = after(c, end, QLatin1String("-->"));
         } else if (tag.startsWith(QLatin1String("![CDATA["))) {

@@ -28,6 +28,10 @@ namespace DB {
 
 // "%1(%2)": the database's text of the error and the driver's text.
 QString ErrorText(const QSqlError &error);
+// What the user is told of a failed statement on the base: its cause where the error names one
+// (no space left on the disk of the base's folder, a folder or base that cannot be written, a
+// column or table of the structure missing from the base), else the generic text given.
+QString FailureText(const QSqlError &error, const QSqlDatabase &base, const QString &generic);
 
 // The column type of a field kind: "TEXT", "REAL default 0", "INTEGER default 0" (Date, which
 // also has its day and month columns), "INTEGER" (Object); empty for kinds without a column.

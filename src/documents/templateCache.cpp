@@ -1,5 +1,6 @@
 #include "templateCache.h"
 
+#include "classes/TemplateFolder.h"
 #include "classes/makeWritable.h"
 #include "classes/usefulFunctions.h"
 #include "data/requestText.h"
@@ -12,14 +13,6 @@
 #include <QSaveFile>
 
 namespace {
-
-// Inside the project folder, also after links are followed.
-bool liesInside(const QString &folder, const QString &projectFolder)
-{
-    const QString inner = QFileInfo(folder).canonicalFilePath();
-    const QString outer = QFileInfo(projectFolder).canonicalFilePath();
-    return !inner.isEmpty() && !outer.isEmpty() && inner.startsWith(outer + QLatin1Char('/'));
-}
 
 bool removeFile(const QString &path)
 {
@@ -38,7 +31,7 @@ templateCache::templateCache(const QString &projectFolder, const QString &fullNa
 
 bool templateCache::exists() const
 {
-    return !m_folder.isEmpty() && QFileInfo(m_folder).isDir() && liesInside(m_folder, m_projectFolder);
+    return !m_folder.isEmpty() && QFileInfo(m_folder).isDir() && TemplateFolder::liesInside(m_folder, m_projectFolder);
 }
 
 bool templateCache::ensureFolder()
@@ -95,7 +88,7 @@ bool templateCache::holdsUsableTemplate(const Suites &suites) const
     const QStringList filters = usableFilters(suites);
     if (!exists() || filters.isEmpty())
         return false;
-    return !QDir(m_folder).entryList(filters, QDir::Files).isEmpty();
+    return !TemplateFolder::templateFiles(m_folder, filters).isEmpty();
 }
 
 bool templateCache::offersDocuments(const Suites &suites, bool subfolders) const
@@ -110,7 +103,7 @@ QString templateCache::cachedPath(const QString &name) const
     if (!exists() || !Req::isPlainName(name))
         return QString();
     const QFileInfo file(QDir(m_folder).filePath(name));
-    return file.isFile() ? file.absoluteFilePath() : QString();
+    return TemplateFolder::readable(file.absoluteFilePath()) ? file.absoluteFilePath() : QString();
 }
 
 bool templateCache::readList(const QString &answer, int id, QList<Entry> *entries)
@@ -135,7 +128,7 @@ QStringList templateCache::subFolderNames() const
     QStringList names;
     const QDir folder(m_folder);
     for (const QString &name : folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
-        if (liesInside(folder.filePath(name), m_projectFolder))
+        if (TemplateFolder::liesInside(folder.filePath(name), m_projectFolder))
             names << name;
     }
     return names;

@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QSet>
 #include <QPainter>
 
 namespace {
@@ -294,6 +295,7 @@ Enums::TemplateType templateVocabulary::templateKindOfFile(const QString &fileNa
 QStringList templateVocabulary::documentPlaceholders(const QString &text)
 {
     QStringList result;
+    QSet<QStringView> seen;
     int from = 0;
     while (from < text.size()) {
         const int open = text.indexOf(QLatin1Char('['), from);
@@ -302,9 +304,11 @@ QStringList templateVocabulary::documentPlaceholders(const QString &text)
         const int close = text.indexOf(QLatin1Char(']'), open);
         if (close < 0)
             break;
-        const QString placeholder = text.mid(open, close - open + 1);
-        if (!result.contains(placeholder))
-            result << placeholder;
+        const QStringView placeholder = QStringView(text).mid(open, close - open + 1);
+        if (!seen.contains(placeholder)) {
+            seen.insert(placeholder);
+            result << placeholder.toString();
+        }
         from = close + 1;
     }
     return result;
@@ -331,10 +335,13 @@ QStringList templateVocabulary::cellPlaceholders(const QString &cellText)
 QStringList templateVocabulary::spreadsheetPlaceholders(const QStringList &cellTexts)
 {
     QStringList result;
+    QSet<QString> seen;
     for (const QString &cell : cellTexts) {
         for (const QString &placeholder : cellPlaceholders(cell)) {
-            if (!result.contains(placeholder))
+            if (!seen.contains(placeholder)) {
+                seen.insert(placeholder);
                 result << placeholder;
+            }
         }
     }
     return result;

@@ -391,6 +391,8 @@ private:
     QHash<int, QPair<QString, QString>> storedFiles;
     QStringList existingFiles;
     QStringList uploadErrors;
+    // Pictures stored as files without a thumbnail, too large to show; told once the record is written.
+    QStringList tooLargePictures;
     Yandex *cloud = nullptr;
     QTimer *cloudTimer = nullptr;
     QStringList cloudQueue;

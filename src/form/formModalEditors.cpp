@@ -432,7 +432,7 @@ QWidget *formModal::createSwitchControl(omField *field, int ctrlNo)
             button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
             button->setIconSize(QSize(16, 16));
             if (images.contains(variant))
-                button->setIcon(QIcon(images.value(variant)));
+                button->setIcon(usefulFunctions::pictureIcon(images.value(variant), 16));
         }
         button->setChecked(first);
         first = false;

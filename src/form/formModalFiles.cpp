@@ -149,6 +149,7 @@ void formModal::storeFiles()
             newFileCtrls << ctrlNo;
             // Stored again: an earlier failure of the name no longer holds.
             uploadErrors.removeAll(chosen.second);
+            tooLargePictures.removeAll(chosen.second);
         }
         filesCollected = true;
         if (newFilePaths.isEmpty()) {
@@ -271,7 +272,13 @@ void formModal::addFilesToStorage()
                 makeWritable(thumb);
                 QFile::remove(thumb);
             }
-            if (!usefulFunctions::makeThumbnail(target, thumb, suffix.toLatin1())) {
+            const usefulFunctions::Picture made = usefulFunctions::makeThumbnail(target, thumb, suffix.toLatin1());
+            if (made == usefulFunctions::Picture::TooLarge) {
+                if (!tooLargePictures.contains(name))
+                    tooLargePictures << name;
+                continue;
+            }
+            if (made != usefulFunctions::Picture::Read) {
                 qDebug().noquote() << "MakeThumbnail FAILED" << Where;
                 QFile::remove(thumb);
                 QFile::remove(target);

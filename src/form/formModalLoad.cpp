@@ -560,6 +560,12 @@ void formModal::handleSaveAnswer(const QString &text)
                                     .arg(QStringLiteral("\n- ") + uploadErrors.join(QStringLiteral("\n- "))),
                                 0);
     }
+    if (!tooLargePictures.isEmpty()) {
+        host.messages->showMessage(trc(QStringLiteral("These pictures are too large to show; they are kept as files and "
+                                                   "shown with a plain icon:%1"))
+                                    .arg(QStringLiteral("\n- ") + tooLargePictures.join(QStringLiteral("\n- "))),
+                                1);
+    }
     if (mainObjectId == -1)
         emit UpdateCaller(mode != FM_Edit, m_objectId, id, -1);
     else

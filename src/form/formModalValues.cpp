@@ -268,6 +268,12 @@ QString formModal::getControlValue(const QString &ctrlNoText, int fieldId, bool 
             return box->currentText();
         return QString();
     case FFT_Composite:
+        // A line holds at most 32767 characters: the value is the whole text last computed.
+        if (fieldValues.contains(fieldId))
+            return fieldValues.value(fieldId);
+        if (auto line = qobject_cast<QLineEdit *>(editor))
+            return line->text();
+        break;
     case FFT_Period:
         if (auto line = qobject_cast<QLineEdit *>(editor))
             return line->text();

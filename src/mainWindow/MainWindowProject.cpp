@@ -44,6 +44,8 @@ void MainWindow::Init(const QString &file)
 
 void MainWindow::openAtStartUp(const QString &file)
 {
+    // What an earlier run, killed while it made or imported a project, left in the root.
+    ProjectStore(projectsRoot).removeStaleWorkFolders();
     officeSuiteFound = false;
     connect(&settings, &Settings::OpenOfficeCheckFinished, this, &MainWindow::ooCheckFinished,
             Qt::UniqueConnection);

@@ -2,6 +2,7 @@
 
 #include "classes/Str.h"
 #include "classes/Translator.h"
+#include "classes/usefulFunctions.h"
 #include "data/ProjectArchive.h"
 #include "host/ProjectContext.h"
 #include "host/WindowHost.h"
@@ -92,7 +93,14 @@ modalExport::modalExport(const QString &projectName, const projectInfo &info, co
     connect(exportButton, &QPushButton::clicked, this, &modalExport::exportClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    m_path->setText(QDir(host.project->lastFolder).filePath(projectName + QStringLiteral(".vpr")));
+    // A folder the user chose before, else the documents folder: never one relative to wherever
+    // the program was started.
+    const QString lastFolder = host.project->lastFolder;
+    const QFileInfo last(lastFolder);
+    const QString folder = !lastFolder.isEmpty() && last.isAbsolute() && last.isDir()
+                               ? lastFolder
+                               : usefulFunctions::documentsFolder();
+    m_path->setText(QDir(folder).filePath(projectName + QStringLiteral(".vpr")));
     m_path->setCursorPosition(0);
     if (!info.name.isEmpty()) {
         m_name->setText(info.name);

@@ -3,27 +3,47 @@
 #include "OfficeBackend.h"
 #include "OfficeProcess.h"
 #include "classes/OfficePlatform.h"
+#include "OfficeStarter.h"
 #include "classes/Translator.h"
+#include "classes/usefulFunctions.h"
 
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextCodec>
 #include <QUrl>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace {
 
-const char kProfileSeed[] =
-    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+#define VEXA_PROFILE_HEAD                                                                                             \
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"                                                                    \
+    "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "       \
     "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+// The private office locks no file it opens: no ".~lock.<name>#" is left beside a template, in a
+// project's folder, or in the folder of finished documents when it is killed.
+#define VEXA_PROFILE_NO_LOCKS                                                                                         \
+    "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"UseLocking\" "                           \
+    "oor:op=\"fuse\"><value>false</value></prop></item>\n"                                                            \
+    "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"UseDocumentOOoLockFile\" "               \
+    "oor:op=\"fuse\"><value>false</value></prop></item>\n"                                                            \
+    "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"UseDocumentSystemFileLocking\" "         \
+    "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+
+const char kUnseededProfile[] = VEXA_PROFILE_HEAD VEXA_PROFILE_NO_LOCKS "</oor:items>\n";
+
+const char kProfileSeed[] =
+    VEXA_PROFILE_HEAD VEXA_PROFILE_NO_LOCKS
     "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
     "oor:op=\"fuse\"><value>99.0</value></prop></item>\n"
     "<item oor:path=\"/org.openoffice.Office.Recovery/RecoveryInfo\"><prop oor:name=\"Enabled\" "
@@ -69,8 +89,20 @@ QString OfficeSession::notInstalledText()
 
 QString OfficeSession::documentFailedText()
 {
-    const QString text = QStringLiteral("The document could not be made from the template.");
-    return Translator::instance ? Translator::instance->trCurrent(text) : text;
+    if (instance().lostSinceBegin())
+        return trc(QStringLiteral("The office stopped while it was making the document. It starts anew with the next one."));
+    const QString folder = OfficeStarter::shownFolder();
+    if (usefulFunctions::diskFull(folder))
+        return usefulFunctions::diskFullText(folder);
+    return trc(QStringLiteral("The document could not be made from the template."));
+}
+
+QString OfficeSession::templateFailedText(const QString &templatePath)
+{
+    if (instance().lostSinceBegin())
+        return trc(QStringLiteral("The office stopped while it was opening the template %1. It starts anew with the next document."))
+            .arg(QDir::toNativeSeparators(templatePath));
+    return trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + QDir::toNativeSeparators(templatePath);
 }
 
 QString OfficeSession::documentsUnavailableText()
@@ -84,6 +116,42 @@ QString OfficeSession::documentsUnavailableText()
 QString OfficeSession::programFolder()
 {
     return officeProgramFolder();
+}
+
+namespace {
+
+// Whether no process of that id runs (a process of another user counts as running).
+bool processGone(const QString &digits)
+{
+    bool ok = false;
+    const qint64 pid = digits.toLongLong(&ok);
+    return ok && pid > 0 && pid != QCoreApplication::applicationPid() && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+} // namespace
+
+void OfficeSession::removeLeftovers()
+{
+    static const QRegularExpression profile(QStringLiteral("^vexa-office-(\\d+)-[A-Za-z0-9]{6}$"));
+    const QDir temporary(QDir::tempPath());
+    for (const QFileInfo &entry : temporary.entryInfoList({QStringLiteral("vexa-office-*")}, QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
+        const QRegularExpressionMatch match = profile.match(entry.fileName());
+        if (match.hasMatch() && processGone(match.captured(1))) {
+            qDebug().noquote() << "removing the office profile of an ended run:" << entry.absoluteFilePath();
+            usefulFunctions::removeDirRecursive(QDir(entry.absoluteFilePath()));
+        }
+    }
+    // The office makes its pipes in the system's temporary folder, whatever TMPDIR says.
+    const QString prefix = QStringLiteral("OSL_PIPE_%1_vexa-").arg(::getuid());
+    const QRegularExpression pipe(QStringLiteral("^") + QRegularExpression::escape(prefix) + QStringLiteral("(\\d+)-\\d+$"));
+    QSet<QString> folders{temporary.absolutePath(), QStringLiteral("/tmp")};
+    for (const QString &folder : qAsConst(folders)) {
+        for (const QFileInfo &entry : QDir(folder).entryInfoList({prefix + QLatin1Char('*')}, QDir::System | QDir::Files)) {
+            const QRegularExpressionMatch match = pipe.match(entry.fileName());
+            if (match.hasMatch() && !entry.isDir() && processGone(match.captured(1)))
+                QFile::remove(entry.absoluteFilePath());
+        }
+    }
 }
 
 bool OfficeSession::isRunning() const
@@ -164,7 +232,10 @@ bool OfficeSession::start()
 bool OfficeSession::startProcess(const QString &folder)
 {
     if (!m_profile) {
-        m_profile = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vexa-office-XXXXXX"));
+        // Named by the program's process, so that a later run can tell a profile left by a killed
+        // one from the profile of a program still running.
+        m_profile = std::make_unique<QTemporaryDir>(
+            QDir::tempPath() + QStringLiteral("/vexa-office-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
         if (!m_profile->isValid() || !seedProfile(m_profile->path())) {
             m_lastError = QStringLiteral("cannot make the office profile");
             m_profile.reset();
@@ -178,6 +249,10 @@ bool OfficeSession::startProcess(const QString &folder)
     environment.remove(QStringLiteral("URE_BOOTSTRAP"));
     if (QTextCodec::codecForLocale()->mibEnum() != 106)
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The office's own temporary files ("lu*.tmp") go inside its profile, and go with it.
+    const QString temporary = m_profile->path() + QStringLiteral("/tmp");
+    if (QDir().mkpath(temporary))
+        environment.insert(QStringLiteral("TMPDIR"), temporary);
     m_process->setProcessEnvironment(environment);
     m_process->setStandardInputFile(QProcess::nullDevice());
     QProcess *process = m_process.get();
@@ -210,11 +285,11 @@ bool OfficeSession::seedProfile(const QString &folder)
 {
     if (!QDir().mkpath(folder + QStringLiteral("/user")))
         return false;
-    if (!m_seedProfile)
-        return true;
     QFile file(folder + QStringLiteral("/user/registrymodifications.xcu"));
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    if (!m_seedProfile)
+        return file.write(kUnseededProfile) == qint64(sizeof(kUnseededProfile) - 1);
     return file.write(kProfileSeed) == qint64(sizeof(kProfileSeed) - 1);
 }
 
@@ -270,6 +345,7 @@ void OfficeSession::shutdown()
 void OfficeSession::connectionLost()
 {
     qWarning() << "OfficeSession::connectionLost: the office" << processId() << "is lost; the next job starts anew";
+    ++m_losses;
     OfficeBackend::current()->disconnect();
     killProcess();
     removeProfile();

@@ -29,14 +29,27 @@ public:
 
     // The translated "LibreOffice is not installed or cannot be started.".
     static QString notInstalledText();
-    // The translated "The document could not be made from the template.": a document export
-    // that broke off for a reason the user was not told otherwise.
+    // Why a document export broke off for a reason the user was not told otherwise, translated:
+    // the office stopped since the document began (documentBegins), the disk of the folder of
+    // finished documents is full, else "The document could not be made from the template.".
     static QString documentFailedText();
+    // Why a template did not open: the office stopped while it was loading it, else the file is
+    // none the office opens.
+    static QString templateFailedText(const QString &templatePath);
+    // A document begins: the office stopping from now on is its cause of failure.
+    void documentBegins() { m_lossesAtBegin = m_losses; }
+    // Whether the office was lost since the document began.
+    bool lostSinceBegin() const { return m_losses != m_lossesAtBegin; }
     // Why this program makes no office documents, translated, for the tooltip of a disabled
     // Documents button; empty when its office back end can start an office.
     static QString documentsUnavailableText();
     // The folder of the "soffice" on the PATH, symbolic links resolved; empty without one.
     static QString programFolder();
+    // Removes what offices of earlier runs left when their program was killed: the profiles
+    // "vexa-office-<pid>-*" (the office's own temporary files among them) in the temporary
+    // folder and the pipes "OSL_PIPE_<uid>_vexa-<pid>-<n>", of programs no longer running. Run at
+    // start-up.
+    static void removeLeftovers();
 
     // Starts and reaches the office when none answers yet; true when one answers.
     bool start();
@@ -104,6 +117,8 @@ private:
     std::atomic<int> m_callTimeoutMs{60000};
     int m_callDepth = 0;
     quint64 m_documentCalls = 0;
+    quint64 m_losses = 0;
+    quint64 m_lossesAtBegin = 0;
     bool m_seedProfile = true;
     bool m_profileSeeded = false;
     bool m_crashedAtEnd = false;

@@ -3,6 +3,7 @@
 #include "OfficeSession.h"
 #include "classes/fileOpener.h"
 #include "classes/mimeApplications.h"
+#include "classes/usefulFunctions.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -154,10 +155,7 @@ QString OfficeStarter::shownFolder()
 
 QString OfficeStarter::keptFolder()
 {
-    QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (documents.isEmpty())
-        documents = QDir::homePath();
-    return documents + QStringLiteral("/Vexa");
+    return usefulFunctions::documentsFolder() + QStringLiteral("/Vexa");
 }
 
 QString OfficeStarter::shownFilePath(const QString &templateName, const QString &suffix)

@@ -2,6 +2,7 @@
 
 #include "classes/Enums.h"
 #include "classes/ProjectNameRule.h"
+#include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
@@ -339,9 +340,21 @@ QStringList sdiBases::projectFolderNames() const
 void sdiBases::LoadBases(const QString &selectName)
 {
     m_list->clear();
+    QStringList refused;
     for (const ProjectStore::Entry &entry : store().listProjects(&m_ownBases, &m_remoteBases)) {
         auto item = new QListWidgetItem(QIcon(typeIcon(entry.type)), entry.name, m_list);
         item->setData(Qt::UserRole, entry.type);
+        const QString ini = QDir(m_host.project->projectFolder(entry.name)).filePath(projectIni::fileName());
+        if (iniFileTooLarge(ini) && !m_refusedInis.contains(ini))
+            refused << QDir::toNativeSeparators(ini);
+    }
+    // Each file once a run, not at every listing.
+    if (!refused.isEmpty()) {
+        m_refusedInis << refused;
+        m_host.messages->showMessage(trc(QStringLiteral("These settings files are larger than %1 and are not read; their "
+                                                 "projects keep their default settings:%2"))
+                                  .arg(Str::dataSize(MaxIniFileSize), QStringLiteral("\n- ") + refused.join(QStringLiteral("\n- "))),
+                              1);
     }
     if (m_list->count() > 0) {
         if (selectName.isEmpty()) {

@@ -94,6 +94,8 @@ private:
     WindowHost m_host;
     DBImporter *m_importer = nullptr;
     bool m_importing = false;
+    // The project settings files refused for their size that the user was told of.
+    QStringList m_refusedInis;
 
     QSplitter *m_splitter = nullptr;
     QTabWidget *m_basesTabs = nullptr;

@@ -98,11 +98,11 @@ void sdiBases::exportVexa(const projectInfo &info, bool encodePassword)
         m_host.messages->showMessage(trc(QStringLiteral("Export project error")), 0);
         return;
     }
+    QString done = trc(QStringLiteral("The project is exported to %1.")).arg(QDir::toNativeSeparators(described.archivePath));
     const QString leftOut = modalExport::attachedFilesNote(m_host.project->projectFolder(project));
     if (!leftOut.isEmpty())
-        m_host.messages->showMessage(trc(QStringLiteral("The project is exported to %1.")).arg(QDir::toNativeSeparators(described.archivePath))
-                                  + QLatin1Char('\n') + leftOut,
-                              2);
+        done += QLatin1Char('\n') + leftOut;
+    m_host.messages->showMessage(done, 2);
 }
 
 void sdiBases::importVexaClicked()

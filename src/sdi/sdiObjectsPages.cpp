@@ -2,6 +2,7 @@
 // property panel of the selected one, its initial records; and the property panels every page
 // builds its rows with.
 #include "sdiObjects.h"
+#include "classes/usefulFunctions.h"
 #include "ui_sdiObjects.h"
 
 #include "OM/field/omCalcField.h"
@@ -236,7 +237,7 @@ void sdiObjects::showObjectPage(const omObject *object, bool resetTab)
             if (field->kind == FFT_Switch && radio && radio->style == 1) {
                 for (const QString &picture : qAsConst(pictures)) {
                     if (QFileInfo(picture).completeBaseName() == value) {
-                        item->setIcon(QIcon(resources.filePath(picture)));
+                        item->setIcon(usefulFunctions::pictureIcon(resources.filePath(picture)));
                         break;
                     }
                 }

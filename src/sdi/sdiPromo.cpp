@@ -1,5 +1,6 @@
 #include "sdiPromo.h"
 
+#include "classes/usefulFunctions.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "classes/textUtils.h"
@@ -10,7 +11,9 @@
 #include <QDate>
 #include <QDebug>
 #include <QDesktopServices>
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QImage>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -253,7 +256,8 @@ void sdiPromo::loadImages()
             if (!isPictureName(fileName))
                 continue;
             QImage image;
-            if (cache.exists(fileName) && image.load(cache.filePath(fileName)))
+            if (cache.exists(fileName)
+                && usefulFunctions::readPicture(cache.filePath(fileName), QSize(), &image) == usefulFunctions::Picture::Read)
                 registerImage(source, image);
             else
                 m_images.append({source, fileName});
@@ -293,9 +297,11 @@ void sdiPromo::downloadImageFinished(QNetworkReply *reply)
         qDebug() << "sdiPromo: a picture did not come:" << reply->url().toDisplayString() << reply->errorString();
         return;
     }
-    const QByteArray body = reply->readAll();
+    QByteArray body = reply->readAll();
+    QBuffer buffer(&body);
+    QImageReader reader(&buffer);
     QImage image;
-    if (image.loadFromData(body)) {
+    if (usefulFunctions::readPicture(&reader, QSize(), &image) == usefulFunctions::Picture::Read) {
         const QPair<QString, QString> picture = m_images.at(index);
         QDir().mkpath(cacheFolder());
         QSaveFile file(QDir(cacheFolder()).filePath(picture.second));

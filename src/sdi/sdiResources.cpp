@@ -1,5 +1,6 @@
 #include "sdiResources.h"
 
+#include "classes/usefulFunctions.h"
 #include "classes/Translator.h"
 #include "classes/fileOpener.h"
 #include "data/ResourceImages.h"
@@ -208,7 +209,11 @@ void sdiResources::loadImages(const QString &selectName)
     if (!images.ensureFolder())
         qWarning().noquote() << "Cannot make the images folder" << images.folder();
     for (const QFileInfo &file : images.images()) {
-        auto item = new QListWidgetItem(QIcon(file.absoluteFilePath()), file.completeBaseName(), m_images);
+        // Read at the size it is shown; a picture too large to read shows its file type.
+        QIcon icon = usefulFunctions::pictureIcon(file.absoluteFilePath(), IconSide);
+        if (icon.isNull() && usefulFunctions::instance)
+            icon = usefulFunctions::instance->fileTypeIcon(file.suffix().toLower());
+        auto item = new QListWidgetItem(icon, file.completeBaseName(), m_images);
         item->setData(Qt::UserRole, file.absoluteFilePath());
         if (item->text() == selectName)
             m_images->setCurrentItem(item);

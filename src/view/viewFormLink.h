@@ -145,7 +145,7 @@ public:
     // The opening of a filler: the overlay, the office reached, the template opened as a new
     // document and the name tables built; false when the export broke off at one of them.
     bool startDocument(const QString &program, const std::function<bool()> &reachOffice,
-                       const std::function<bool()> &open);
+                       const std::function<OfficeDocumentFiller::Opening()> &open);
     // A list document cuts its main regions one after the other; a card document first fills
     // the child regions it holds, in the form's order, then asks for the card.
     void chooseRoad(int mainRegions, const std::function<bool(const QString &childName)> &hasChildRegion);

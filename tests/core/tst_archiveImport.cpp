@@ -7,6 +7,7 @@
 #include "OM/omXml.h"
 #include "classes/zizip/zizip.h"
 #include "data/ArchiveImport.h"
+#include "data/ProjectStore.h"
 #include "data/DBImporter.h"
 #include "data/dbHelper.h"
 
@@ -66,6 +67,7 @@ private slots:
     void stoppedUnpackingLeavesNothing();
     void finishRenamesLast();
     void workFolderLifecycle();
+    void interruptedImportGoesAtTheNextStart();
     void earlierFolders();
     void archiveOfZipCommand();
 
@@ -469,6 +471,35 @@ void TestArchiveImport::workFolderLifecycle()
     QVERIFY(import.cancel());
     QVERIFY(!QFileInfo::exists(work()));
     QVERIFY(import.cancel());
+}
+
+// A killed import left its work folder: the next start removes it, while the work folder of an
+// import that still runs (its lock held) stays.
+void TestArchiveImport::interruptedImportGoesAtTheNextStart()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    const ProjectStore store(root());
+    QVERIFY(QDir().mkpath(work() + "/_resource"));
+    QFile left(work() + "/Vexa4_5.vdb");
+    QVERIFY(left.open(QIODevice::WriteOnly));
+    left.close();
+    store.removeStaleWorkFolders();
+    QVERIFY(!QFileInfo::exists(work()));
+    QCOMPARE(filesBelow(root()), QStringList{"Existing"});
+
+    const QString archive = m_archives->filePath("p.vpr");
+    QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", structure(" ver=\"4.5\"")}, {"Vexa4_5.vdb", "base"}}));
+    {
+        ArchiveImport running = makeImport();
+        ArchiveImport::Found found;
+        QCOMPARE(running.unpack(archive, &found), ArchiveImport::Outcome::Done);
+        store.removeStaleWorkFolders();
+        QCOMPARE(filesBelow(work()), (QStringList{"Vexa4_5.vdb", "Vexa4_5.vst"}));
+    }
+    // The import's program ended without finishing: what it left goes.
+    store.removeStaleWorkFolders();
+    QVERIFY(!QFileInfo::exists(work()));
+    QVERIFY(!QFileInfo::exists(store.importLockPath()));
 }
 
 void TestArchiveImport::earlierFolders()

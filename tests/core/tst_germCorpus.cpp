@@ -25,6 +25,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 
@@ -97,6 +100,8 @@ private slots:
     void initTestCase();
     void corpus_data();
     void corpus();
+    void failuresNameTheirCause_data();
+    void failuresNameTheirCause();
 };
 
 QString TestGermCorpus::loadCases()
@@ -238,6 +243,66 @@ void TestGermCorpus::corpus()
     }
     if (current.unchanged)
         QCOMPARE(dump(), before);
+}
+
+void TestGermCorpus::failuresNameTheirCause_data()
+{
+    QTest::addColumn<QString>("pragma"); // run on the engine's own connection; "full" stops the base growing
+    QTest::addColumn<QString>("setup");  // run by the sqlite3 shell before
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("payload");
+    QTest::addColumn<int>("answerCode");
+    QTest::addColumn<QString>("answer"); // %1: the base's folder
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("no space left for a new record")
+        << "full" << "" << 9 << "3||;t3||;5||," + QByteArray(300000, 'x') + "||;||;x" << -117
+        << "There is not enough space on the disk at %1." << "full";
+    QTest::newRow("a base that cannot be written") << "PRAGMA query_only = 1" << "" << 10
+                                                   << QByteArray("3||;t3||;5||,Zed||;||;Zed||;42") << -117
+                                                   << "The project folder %1 cannot be written." << "readonly";
+    QTest::newRow("a deletion in a base that cannot be written")
+        << "PRAGMA query_only = 1" << "" << 11 << QByteArray("3||;t3||;63||;||;Bob||;") << -106
+        << "The project folder %1 cannot be written." << "readonly";
+    QTest::newRow("a column of the structure missing from the base")
+        << "" << "ALTER TABLE t3 DROP COLUMN f9;" << 4 << QByteArray("3||;D||;42||;3||.5||:3||.9") << -117
+        << "The base lacks a column of the structure: t3.f9." << "no such column";
+}
+
+// A statement the base refuses is told by its cause, the detail kept in the log.
+void TestGermCorpus::failuresNameTheirCause()
+{
+    QFETCH(QString, pragma);
+    QFETCH(QString, setup);
+    QFETCH(int, code);
+    QFETCH(QByteArray, payload);
+    QFETCH(int, answerCode);
+    QFETCH(QString, answer);
+    QFETCH(QString, logged);
+    QVERIFY(restoreBase());
+    if (!setup.isEmpty()) {
+        if (!ProjectFixture::hasShell())
+            QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
+        const ProjectFixture::ShellResult result = m_fixture.shell(setup + QLatin1Char('\n'));
+        QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
+    }
+    GermTestHost host(m_fixture.objects(), m_fixture.basePath(), m_fixture.forms());
+    QSqlDatabase *db = host.getDB(false);
+    QVERIFY(db && db->isOpen());
+    QSqlQuery query(*db);
+    if (pragma == QLatin1String("full")) {
+        QVERIFY(query.exec(QStringLiteral("PRAGMA page_count")) && query.next());
+        pragma = QStringLiteral("PRAGMA max_page_count = %1").arg(query.value(0).toInt());
+    }
+    if (!pragma.isEmpty())
+        QVERIFY2(query.exec(pragma), qPrintable(query.lastError().text()));
+    query.finish();
+    MessageCatcher catcher;
+    Germ::Serve(&host, code, payload);
+    QCOMPARE(host.answers.size(), 1);
+    QCOMPARE(host.answers.first().code, answerCode);
+    QCOMPARE(QString::fromUtf8(host.answers.first().payload),
+             answer.arg(QDir::toNativeSeparators(QFileInfo(m_fixture.basePath()).absolutePath())));
+    QVERIFY2(catcher.contains(logged), qPrintable(catcher.messages().join(" | ")));
 }
 
 VEXA_TEST_MAIN(TestGermCorpus)

@@ -5,6 +5,7 @@
 // settings data; a lock that a killed writer left without its name stands in the way of no later
 // write.
 
+#include "MessageCatcher.h"
 #include "externalTool.h"
 #include "testMain.h"
 
@@ -85,6 +86,7 @@ private slots:
     void compressedKeyIsInflatedWithinTheLimit();
     void lockOfAnInterruptedWrite_data();
     void lockOfAnInterruptedWrite();
+    void fileOfAbsurdSizeIsRefused();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -323,6 +325,40 @@ void TestIniFile::lockOfAnInterruptedWrite()
         QVERIFY(writer.waitForFinished(30000));
         QVERIFY(QFile::remove(lock));
     }
+}
+
+// A "settings file" of a million lines is no ini of the program: it is not read (every key
+// reads as its default) and a write leaves it as it was.
+void TestIniFile::fileOfAbsurdSizeIsRefused()
+{
+    const QString file = path("huge.ini");
+    {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("[Properties]\nType=3\n");
+        const QByteArray line = "KeyNumber000000=some value of the line\n";
+        for (int n = 0; n < 1000000 && out.size() <= MaxIniFileSize; ++n)
+            out.write(line);
+    }
+    QVERIFY(iniFileTooLarge(file));
+    const QByteArray before = [&file] {
+        QFile in(file);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }();
+    MessageCatcher catcher;
+    {
+        const auto ini = openIniFile(file);
+        QCOMPARE(ini->value("Properties/Type", 1).toInt(), 1);
+        QVERIFY(ini->allKeys().isEmpty());
+        ini->setValue("Properties/Type", 1);
+        ini->sync();
+        QVERIFY(ini->status() != QSettings::NoError);
+    }
+    QVERIFY(catcher.contains("huge.ini"));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QVERIFY(in.readAll() == before);
+    QVERIFY(!iniFileTooLarge(path("missing.ini")));
 }
 
 VEXA_TEST_MAIN(TestIniFile)

@@ -50,6 +50,7 @@ private slots:
     void baseChangesWaitForTheSave();
     void hostileTextIsRefused_data();
     void hostileTextIsRefused();
+    void markupCheckStaysInsideTheText();
     void oversizedTextIsRefused();
     void damagedStructureIsSavedOnlyWithConsent_data();
     void damagedStructureIsSavedOnlyWithConsent();
@@ -652,6 +653,19 @@ void TestStructureOwner::hostileTextIsRefused()
         QVERIFY(DB::StructureObjects(text).isEmpty());
         QVERIFY(DB::StructureForms(text).isEmpty());
     }
+}
+
+// The markup check reads only the text it is given: a text cut after "<" is refused as the
+// unfinished text it is, never for the character after its end ("!", a document type).
+void TestStructureOwner::markupCheckStaysInsideTheText()
+{
+    static const QChar buffer[] = {'<', 'D', 'B', '/', '>', '<', '!'};
+    const QString text = QString::fromRawData(buffer, 6);
+    QCOMPARE(text, QString("<DB/><"));
+    MessageCatcher catcher;
+    QVERIFY(!DB::StructureTextSafe(text));
+    QVERIFY(!catcher.contains("document type"));
+    QVERIFY(catcher.contains("structure text refused"));
 }
 
 // Well-formed, but longer than the limit: refused before it is read.

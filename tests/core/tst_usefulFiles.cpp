@@ -1,6 +1,7 @@
 #include "AsNobody.h"
 #include "MessageCatcher.h"
 #include "externalTool.h"
+#include "CraftedFiles.h"
 #include "testMain.h"
 
 #include "classes/usefulFunctions.h"
@@ -39,6 +40,7 @@ private slots:
     void thumbnails_data();
     void thumbnails();
     void smallPictureIsNotCopiedOverAFile();
+    void picturesAreReadAtTheirShownSize();
     void imageFormatsAreLowerCase();
     void fileTypeIconsAreCached();
     void setFileTime();
@@ -94,7 +96,7 @@ void TestUsefulFiles::thumbnails()
     const QString source = m_dir.filePath("source." + format);
     const QString target = m_dir.filePath(QString("thumb_%1x%2.").arg(size.width()).arg(size.height()) + format);
     QVERIFY(image.save(source));
-    QVERIFY(usefulFunctions::makeThumbnail(source, target, format.toLatin1()));
+    QVERIFY(usefulFunctions::makeThumbnail(source, target, format.toLatin1()) == usefulFunctions::Picture::Read);
     QCOMPARE(QImage(target).size(), thumbnail);
     QCOMPARE(readFile(target) == readFile(source), copied);
 }
@@ -105,12 +107,38 @@ void TestUsefulFiles::smallPictureIsNotCopiedOverAFile()
     image.fill(Qt::green);
     QVERIFY(image.save(m_dir.filePath("small.png")));
     writeFile(m_dir.filePath("taken.png"), "already there");
-    QVERIFY(!usefulFunctions::makeThumbnail(m_dir.filePath("small.png"), m_dir.filePath("taken.png"), "png"));
+    QVERIFY(usefulFunctions::makeThumbnail(m_dir.filePath("small.png"), m_dir.filePath("taken.png"), "png")
+            == usefulFunctions::Picture::Unreadable);
     QCOMPARE(readFile(m_dir.filePath("taken.png")), QByteArray("already there"));
 
     writeFile(m_dir.filePath("notes.txt"), "not a picture");
-    QVERIFY(!usefulFunctions::makeThumbnail(m_dir.filePath("notes.txt"), m_dir.filePath("notes_t.txt"), "txt"));
+    QVERIFY(usefulFunctions::makeThumbnail(m_dir.filePath("notes.txt"), m_dir.filePath("notes_t.txt"), "txt")
+            == usefulFunctions::Picture::Unreadable);
     QVERIFY(!QFile::exists(m_dir.filePath("notes_t.txt")));
+}
+
+// A picture of 20000 x 20000 pixels in a file of a few kilobytes is never decoded: no thumbnail
+// is made and no icon read; a large picture within the limit is read at the size it is shown.
+void TestUsefulFiles::picturesAreReadAtTheirShownSize()
+{
+    const QString huge = m_dir.filePath("huge.png");
+    writeFile(huge, CraftedFiles::blankPng(20000, 20000));
+    QVERIFY(QFileInfo(huge).size() < 1024 * 1024);
+    QImage image;
+    QSize size;
+    QVERIFY(usefulFunctions::readPicture(huge, QSize(94, 94), &image, &size) == usefulFunctions::Picture::TooLarge);
+    QCOMPARE(size, QSize(20000, 20000));
+    QVERIFY(image.isNull());
+    QVERIFY(usefulFunctions::makeThumbnail(huge, m_dir.filePath("huge_t.png"), "png") == usefulFunctions::Picture::TooLarge);
+    QVERIFY(!QFile::exists(m_dir.filePath("huge_t.png")));
+
+    const QString large = m_dir.filePath("large.png");
+    writeFile(large, CraftedFiles::blankPng(6000, 3000));
+    QVERIFY(usefulFunctions::readPicture(large, QSize(94, 94), &image, &size) == usefulFunctions::Picture::Read);
+    QCOMPARE(size, QSize(6000, 3000));
+    QCOMPARE(image.size(), QSize(94, 47));
+    QVERIFY(usefulFunctions::makeThumbnail(large, m_dir.filePath("large_t.png"), "png") == usefulFunctions::Picture::Read);
+    QCOMPARE(QImage(m_dir.filePath("large_t.png")).size(), QSize(94, 47));
 }
 
 void TestUsefulFiles::imageFormatsAreLowerCase()

@@ -8,6 +8,7 @@
 #include "office/TextRegionCopies.h"
 #include "office/WriterAutomation.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -15,6 +16,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -69,6 +71,7 @@ private slots:
     void officesThatDoNotAnswerLeaveNothing();
     void aLostOfficeFailsOneJob();
     void everyOfficeRunsInAPreparedProfile();
+    void officesLeaveNothingBehind();
     void everyOfficeMakesTheDocumentsItself();
     void documentsInQuickSuccessionKeepTheOffice();
     void aCallThatHangsIsEnded();
@@ -200,6 +203,57 @@ void TestOfficeSession::everyOfficeRunsInAPreparedProfile()
             OfficeSession::instance().connectionLost();
         }
     }
+}
+
+// The office keeps its temporary files in its profile and locks no document it opens, so a killed
+// office leaves no lock beside a template and nothing loose in the temporary folder; what killed
+// runs left (their profiles and pipes) goes at the next start, what running programs hold stays.
+void TestOfficeSession::officesLeaveNothingBehind()
+{
+    const QDir temporary = QDir::temp();
+    QTemporaryDir documents;
+    {
+        WriterAutomation writer;
+        QVERIFY(writer.open("private:factory/swriter", true, false));
+        QVERIFY(writer.insertText("kept", true));
+        QVERIFY(writer.saveAs(documents.filePath("a.odt")));
+        writer.closeDocument();
+        QVERIFY(writer.open(documents.filePath("a.odt"), true, false));
+        QCOMPARE(writer.documentText(), QString("kept"));
+        QCOMPARE(QDir(documents.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.odt"});
+        QVERIFY(QFileInfo(OfficeSession::instance().profileFolder())
+                    .fileName()
+                    .startsWith(QStringLiteral("vexa-office-%1-").arg(QCoreApplication::applicationPid())));
+        const qint64 office = OfficeSession::instance().processId();
+        ::kill(pid_t(office), SIGKILL);
+        QTRY_VERIFY(!alive(office));
+        OfficeSession::instance().connectionLost();
+    }
+    QCOMPARE(QDir(documents.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.odt"});
+    QCOMPARE(temporary.entryList({"lu*.tmp"}, QDir::AllEntries | QDir::Hidden), QStringList());
+
+    // A program that ended: its process id is free again.
+    QProcess ended;
+    ended.start("true", QStringList());
+    QVERIFY(ended.waitForStarted());
+    const qint64 gone = ended.processId();
+    QVERIFY(ended.waitForFinished());
+    const qint64 running = QCoreApplication::applicationPid();
+    const QString pipes = QStringLiteral("OSL_PIPE_%1_vexa-").arg(::getuid());
+    for (const qint64 pid : {gone, running}) {
+        QVERIFY(QDir().mkpath(temporary.filePath(QStringLiteral("vexa-office-%1-AbC123/user/tmp").arg(pid))));
+        QFile file(temporary.filePath(QStringLiteral("vexa-office-%1-AbC123/lu1234.tmp").arg(pid)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QFile pipe(temporary.filePath(pipes + QStringLiteral("%1-3").arg(pid)));
+        QVERIFY(pipe.open(QIODevice::WriteOnly));
+    }
+    OfficeSession::removeLeftovers();
+    QVERIFY(!QFileInfo::exists(temporary.filePath(QStringLiteral("vexa-office-%1-AbC123").arg(gone))));
+    QVERIFY(!QFileInfo::exists(temporary.filePath(pipes + QStringLiteral("%1-3").arg(gone))));
+    QVERIFY(QFileInfo::exists(temporary.filePath(QStringLiteral("vexa-office-%1-AbC123/lu1234.tmp").arg(running))));
+    QVERIFY(QFileInfo::exists(temporary.filePath(pipes + QStringLiteral("%1-3").arg(running))));
+    QVERIFY(QDir(temporary.filePath(QStringLiteral("vexa-office-%1-AbC123").arg(running))).removeRecursively());
+    QVERIFY(QFile::remove(temporary.filePath(pipes + QStringLiteral("%1-3").arg(running))));
 }
 
 // Each office, the one after a lost office too, takes the program's worker, which makes the

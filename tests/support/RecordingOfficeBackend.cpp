@@ -1,6 +1,7 @@
 #include "RecordingOfficeBackend.h"
 
 #include "office/OfficeClipboard.h"
+#include "office/OfficeSession.h"
 #include "office/TextRegionCopies.h"
 
 #include <algorithm>
@@ -19,6 +20,10 @@ protected:
     template <typename Content>
     bool load(const QString &url, const QHash<QString, Content> &given, QHash<QString, Content> *open)
     {
+        if (m_office->stopsWhileLoading) {
+            OfficeSession::instance().connectionLost();
+            return false;
+        }
         if (!given.contains(url))
             return false;
         m_path = url;

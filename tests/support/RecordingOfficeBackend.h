@@ -34,6 +34,8 @@ public:
     // False: documents are not written or handed to the desktop when shown, as when the disk is
     // full or the office went away.
     bool showable = true;
+    // True: the office is lost while it loads a document, as when it is killed or times out.
+    bool stopsWhileLoading = false;
 
     bool canStart() const override { return startable; }
     bool usesProcess() const override { return false; }

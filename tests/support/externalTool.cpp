@@ -24,6 +24,13 @@ ToolResult runTool(const QString &program, const QStringList &arguments, const Q
     QProcess process;
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
+    // The office leaves its temporary files ("lu*.tmp") behind: they go with a folder of the run's own.
+    QTemporaryDir scratch;
+    if (program == QLatin1String("soffice")) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("TMPDIR"), scratch.path());
+        process.setProcessEnvironment(environment);
+    }
     process.start(program, arguments);
     ToolResult result;
     if (!process.waitForStarted(30000))

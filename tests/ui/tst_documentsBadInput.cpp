@@ -4,6 +4,7 @@
 #include "FileOpenerRecorder.h"
 #include "OverlayCanceller.h"
 #include "RecordingOfficeBackend.h"
+#include "externalTool.h"
 #include "structureText.h"
 #include "testMain.h"
 
@@ -15,12 +16,15 @@
 #include "view/viewFormBal.h"
 #include "view/viewFormLink.h"
 #include "view/viewFormResult.h"
+#include "office/OfficeStarter.h"
 
 #include <QAbstractButton>
 #include <QDebug>
 #include <QDirIterator>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include <memory>
 
@@ -97,6 +101,12 @@ private slots:
     void cancelledLongDocument();
     void documentNotShownIsTold_data();
     void documentNotShownIsTold();
+    void documentOnAFullDiskIsTold();
+    void officeStoppedWhileLoadingIsTold_data();
+    void officeStoppedWhileLoadingIsTold();
+    void templateThatUnpacksTooFarIsRefused();
+    void templateLinksLeavingTheirFolder_data();
+    void templateLinksLeavingTheirFolder();
 
 private:
     // The window of the source, its requests answered by the engine through the hub (a
@@ -423,6 +433,136 @@ void TestDocumentsBadInput::documentNotShownIsTold()
     QVERIFY(desktop.opened.isEmpty());
     QTRY_VERIFY(!m_window->isProgressShown());
     QVERIFY(button->isEnabled());
+}
+
+// The folder of finished documents lies on a full disk (a small memory disk of its own, filled):
+// the box names the disk, not a template at fault.
+void TestDocumentsBadInput::documentOnAFullDiskIsTold()
+{
+    m_window->wordVersion = 16;
+    const QString folder = OfficeStarter::shownFolder();
+    QVERIFY(QDir().mkpath(folder));
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder}) != 0)
+        QSKIP("a memory disk cannot be mounted here (not root)");
+    const auto unmount = qScopeGuard([&folder] { QProcess::execute("umount", {folder}); });
+    QFile filler(QDir(folder).filePath("filler"));
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    filler.close();
+    placeTemplate(RecordWindow, "card.dotx", "Card of [Name]\n");
+    FakeHub hub;
+    QAbstractButton *button = documentsButton(openSource(RecordWindow, &hub));
+    QVERIFY(button);
+    DialogAnswerer answers;
+    QStringList listed;
+    chooseFirst(&answers, &listed);
+    answers.clickButton("OK");
+    m_office.showable = false;
+    button->click();
+    while (hub.flush() > 0) {
+    }
+    m_office.showable = true;
+    QCOMPARE(answers.seenTexts().last(), "There is not enough space on the disk at " + folder + ".");
+    QTRY_VERIFY(!m_window->isProgressShown());
+}
+
+void TestDocumentsBadInput::officeStoppedWhileLoadingIsTold_data()
+{
+    addSources();
+}
+
+// The office is lost while it loads a sound template: the box says so, not that the file cannot
+// be opened, and the next document is made.
+void TestDocumentsBadInput::officeStoppedWhileLoadingIsTold()
+{
+    QFETCH(int, source);
+    m_window->wordVersion = 16;
+    const QString path = placeTemplate(Source(source), "card.dotx", "Card of [Name]\n");
+    FakeHub hub;
+    QAbstractButton *button = documentsButton(openSource(Source(source), &hub));
+    QVERIFY(button);
+    DialogAnswerer answers;
+    QStringList listed;
+    chooseFirst(&answers, &listed);
+    answers.clickButton("OK");
+    m_office.stopsWhileLoading = true;
+    button->click();
+    while (hub.flush() > 0) {
+    }
+    m_office.stopsWhileLoading = false;
+    QCOMPARE(answers.seenTexts().last(),
+             "The office stopped while it was opening the template " + path + ". It starts anew with the next document.");
+    QVERIFY(m_office.calls.filter("show").isEmpty());
+    QTRY_VERIFY(!m_window->isProgressShown());
+    QVERIFY(button->isEnabled());
+    chooseFirst(&answers, &listed);
+    button->click();
+    while (hub.flush() > 0) {
+    }
+    QCOMPARE(m_office.calls.filter("show").size(), 1);
+}
+
+// A template of a few hundred kilobytes whose parts unpack to 300 MB is refused before the office
+// reads it, and the box says why.
+void TestDocumentsBadInput::templateThatUnpacksTooFarIsRefused()
+{
+    VEXA_REQUIRE_TOOL("python3");
+    m_window->wordVersion = 16;
+    const QString path = placeTemplate(RecordWindow, "card.dotx", "Card of [Name]\n");
+    const ToolResult made = runTool("python3", {"-c", "import sys,zipfile\n"
+                                                      "with zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n"
+                                                      "  with z.open('word/document.xml','w',force_zip64=True) as f:\n"
+                                                      "    for _ in range(300): f.write(bytes(1<<20))\n",
+                                                path});
+    QCOMPARE(made.exitCode, 0);
+    QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
+    FakeHub hub;
+    QAbstractButton *button = documentsButton(openSource(RecordWindow, &hub));
+    QVERIFY(button);
+    DialogAnswerer answers;
+    QStringList listed;
+    chooseFirst(&answers, &listed);
+    answers.clickButton("OK");
+    button->click();
+    while (hub.flush() > 0) {
+    }
+    QCOMPARE(answers.seenTexts().last(), "The template " + path
+                                             + " unpacks to 300.0 MB, more than the 256.0 MB a template may hold, and is not read.");
+    QVERIFY(m_office.calls.filter("show").isEmpty());
+    QTRY_VERIFY(!m_window->isProgressShown());
+}
+
+void TestDocumentsBadInput::templateLinksLeavingTheirFolder_data()
+{
+    addSources();
+}
+
+// A template that is a link to a file outside its folder (the machine's password list here) is
+// not offered; a link to a template beside it is.
+void TestDocumentsBadInput::templateLinksLeavingTheirFolder()
+{
+    QFETCH(int, source);
+    m_window->wordVersion = 16;
+    const QString path = placeTemplate(Source(source), "card.dotx", "Card of [Name]\n");
+    const QDir folder(templateFolder(Source(source)));
+    QVERIFY(QFile::link("/etc/passwd", folder.filePath("passwd.dotx")));
+    QVERIFY(QFile::link(path, folder.filePath("same.dotx")));
+    m_office.texts.insert(folder.filePath("passwd.dotx"), "root:x:0:0\n");
+    m_office.texts.insert(folder.filePath("same.dotx"), "Card of [Name]\n");
+    FakeHub hub;
+    QAbstractButton *button = documentsButton(openSource(Source(source), &hub));
+    QVERIFY(button);
+    DialogAnswerer answers;
+    QStringList listed;
+    chooseFirst(&answers, &listed);
+    button->click();
+    while (hub.flush() > 0) {
+    }
+    QCOMPARE(listed, (QStringList{"card", "same"}));
+    QCOMPARE(m_office.calls.filter("show").size(), 1);
+    QVERIFY(!m_office.textOf(folder.filePath("passwd.dotx")).contains("root"));
 }
 
 VEXA_TEST_MAIN(TestDocumentsBadInput)

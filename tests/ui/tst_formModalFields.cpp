@@ -1,3 +1,4 @@
+#include "CraftedFiles.h"
 #include "DialogAnswerer.h"
 #include "ExampleProject.h"
 #include "FakeHub.h"
@@ -64,6 +65,7 @@ private slots:
     void datesTypedIntoTheCalendar();
     void compositeTexts_data();
     void compositeTexts();
+    void longCompositeIsStoredWhole();
     void calculations_data();
     void calculations();
     void periodsAndCopiedValues_data();
@@ -72,6 +74,7 @@ private slots:
     void cyclicCalculationsStop_data();
     void cyclicCalculationsStop();
     void attachedFilesOfALocalProject();
+    void tooLargePictureIsKeptAsAFile();
     void attachedFilesInTheCloud_data();
     void attachedFilesInTheCloud();
     void attachedFileAfterARefusedSave_data();
@@ -327,6 +330,33 @@ void TestFormModalFields::compositeTexts()
     delete dialog;
 }
 
+// A composite text longer than a line can hold (32767 characters) is written to the record whole.
+void TestFormModalFields::longCompositeIsStoredWhole()
+{
+    prepareObject("[Fill(Number,40000)]", QString());
+    QSqlQuery sql(*m_window->getDB(false));
+    for (const QString &column : QString("1 2 3 4 5 6 6_d 6_m 7 8 9 10 11 12 12_d 12_m 13").split(' '))
+        sql.exec(QString("ALTER TABLE t22 ADD COLUMN f%1").arg(column));
+    DialogAnswerer answerer;
+    QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
+    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
+            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    dialog->initForm(-1, false, true, true);
+    dialog->LoadData();
+    typeInto(dialog, "edit_0", "long");
+    typeInto(dialog, "dspin_6", "7");
+    dialog->findChild<QPushButton *>("ctrl_Save")->click();
+    QTRY_COMPARE(updated.size(), 1);
+    QCOMPARE(answerer.seenTexts(), QStringList());
+    QVERIFY(sql.exec("SELECT f8 FROM t22 WHERE f1 = 'long'") && sql.next());
+    const QString stored = sql.value(0).toString();
+    QCOMPARE(stored.size(), 40000);
+    QVERIFY(stored.endsWith("07"));
+    sql.exec("DELETE FROM t22 WHERE f1 = 'long'");
+    delete dialog;
+}
+
 void TestFormModalFields::calculations_data()
 {
     QTest::addColumn<QString>("formula");
@@ -573,6 +603,45 @@ void TestFormModalFields::attachedFilesOfALocalProject()
         delete dialog;
     }
     QVERIFY(!QFile::exists(project.filePath("a.png")));
+    fileChooser::setAnswerer(fileChooser::Answerer());
+}
+
+// A picture of 20000 x 20000 pixels in a file of a few kilobytes is stored as a file without a
+// thumbnail, shown with the plain icon of its type, and the user is told once.
+void TestFormModalFields::tooLargePictureIsKeptAsAFile()
+{
+    omObject *notes = m_window->getObject(22);
+    notes->fields.append(omField::createField(FFT_File, 2, "Scan"));
+    QSqlQuery(*m_window->getDB(false)).exec("ALTER TABLE t22 ADD COLUMN f2 TEXT");
+    QTemporaryDir source;
+    const QString picture = source.filePath("huge.png");
+    {
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(CraftedFiles::blankPng(20000, 20000));
+    }
+    const QDir project = m_window->projectSubDir(m_window->projectName, false);
+    fileChooser::setAnswerer([&picture](fileChooser::Request &) { return QStringList{picture}; });
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
+    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
+            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    dialog->initForm(-1, false, true, true);
+    dialog->LoadData();
+    typeInto(dialog, "edit_0", "huge picture");
+    dialog->findChild<ctrlFile *>("ctrlFile_1")->findChild<QPushButton *>("obj_Add")->click();
+    dialog->findChild<QPushButton *>("ctrl_Save")->click();
+    QTRY_VERIFY(!dialog || dialog->result() == QDialog::Accepted);
+    QCOMPARE(answerer.seenTexts(), QStringList{"These pictures are too large to show; they are kept as files and shown "
+                                               "with a plain icon:\n- huge.png"});
+    QVERIFY(QFileInfo(project.filePath("_files/huge.png")).size() > 0);
+    QVERIFY(!QFileInfo::exists(project.filePath("_cache/_thumbs/huge.png")));
+    QSqlQuery sql(*m_window->getDB(false));
+    QVERIFY(sql.exec("SELECT f2 FROM t22 WHERE f1 = 'huge picture'") && sql.next());
+    QCOMPARE(sql.value(0).toString(), QString("huge.png"));
+    sql.exec("DELETE FROM t22 WHERE f1 = 'huge picture'");
+    QFile::remove(project.filePath("_files/huge.png"));
     fileChooser::setAnswerer(fileChooser::Answerer());
 }
 

@@ -23,7 +23,9 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedPointer>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 namespace {
@@ -73,6 +75,7 @@ private slots:
     void importDialogDescription();
     void exportDialog();
     void exportAndImportAgain();
+    void exportSaysWhereItWrote();
     void importTellsWhatIsLeftOut();
     void importCanBeCancelled();
     void archiveGivenAtStartAndHandedOver();
@@ -227,6 +230,14 @@ void TestProjectArchives::exportDialog()
 {
     makeProject();
     makeWindow();
+    // With no folder chosen before, or one that is gone, the archive is proposed in the
+    // documents folder, never relative to where the program was started.
+    for (const QString &last : {QString(), QString("."), m_out->filePath("gone")}) {
+        m_window->lastFolder = last;
+        QScopedPointer<modalExport> fresh(new modalExport("Demo", projectInfo(), m_window, nullptr));
+        QCOMPARE(fresh->findChild<QLineEdit *>("editPath")->text(),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Demo.vpr");
+    }
     m_window->lastFolder = m_out->path();
     writeFile(m_out->filePath("Taken.vpr"), "old");
     projectInfo info;
@@ -375,6 +386,32 @@ void TestProjectArchives::exportAndImportAgain()
     m_window->closeProject();
     QCOMPARE(baseSummary(root() + "/Imported/Vexa4_5.vdb"), baseSummary(m_fixture->basePath()));
     QVERIFY(baseSummary(m_fixture->basePath()).startsWith("3|"));
+}
+
+// An export that leaves nothing out still says where the archive was written.
+void TestProjectArchives::exportSaysWhereItWrote()
+{
+    makeProject();
+    QVERIFY(QDir(m_fixture->folder() + "/_files").removeRecursively());
+    makeWindow();
+    m_window->Init(QString());
+    sdiBases *page = manager();
+    auto list = page->findChild<QListWidget *>("listBases");
+    list->setCurrentItem(list->findItems("Demo", Qt::MatchExactly).first());
+    const QString archive = m_out->filePath("Demo.vpr");
+    DialogAnswerer answerer;
+    FileChooserAnswers chooser;
+    chooser.answer(archive);
+    answerer.answerWith([](QWidget *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>("goto_Tree"), Qt::LeftButton);
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Export"), &QPushButton::click);
+    });
+    answerer.clickButton("OK");
+    page->findChild<QAction *>("actExport")->trigger();
+    QCOMPARE(answerer.seenTitles(), (QStringList{"Export project", "Information"}));
+    QCOMPARE(answerer.seenTexts().last(), "The project is exported to " + archive + ".");
+    QVERIFY(QFileInfo(archive).size() > 0);
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 // Imports an archive through the project manager's Import action.

@@ -25,6 +25,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 
 namespace {
@@ -191,7 +192,9 @@ void TestProjectManager::listing()
     QCOMPARE(find<QPushButton>("btn_OwnOptimize")->isEnabled(), !selected.isNull());
     if (selected.isNull())
         QVERIFY(line("lineOwnName").isEmpty() && line("lineRemoteName").isEmpty());
-    QCOMPARE(page->projectFolderNames(), (QStringList{"Beta", "Gamma", "_import", "alpha"}));
+    // The work folder of an import that no program holds any longer went with the listing.
+    QCOMPARE(page->projectFolderNames(), (QStringList{"Beta", "Gamma", "alpha"}));
+    QVERIFY(!QFileInfo::exists(root() + "/_import"));
     // The Projects menu follows the list.
     QStringList menu;
     for (const QAction *entry : m_window->projectsMenu()->actions())
@@ -364,6 +367,8 @@ void TestProjectManager::renamingOntoAnotherFolderIsRefused()
 void TestProjectManager::editingABaseHeldElsewhere()
 {
     ProjectFixture fixture;
+    // The window goes before the fixture's folder, and makes nothing in it again.
+    const auto windowFirst = qScopeGuard([this] { cleanup(); });
     QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
     QVERIFY(DB::LockExclusive(fixture.base()));
     makeWindow();
@@ -381,6 +386,8 @@ void TestProjectManager::editingABaseHeldElsewhere()
 void TestProjectManager::aDamagedProjectCanBeRenamed()
 {
     ProjectFixture fixture;
+    // The window goes before the fixture's folder, and makes nothing in it again.
+    const auto windowFirst = qScopeGuard([this] { cleanup(); });
     QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
     QVERIFY(fixture.damageBase(ProjectFixture::Damage::NotADatabase));
     makeWindow();
@@ -401,6 +408,8 @@ void TestProjectManager::aDamagedProjectCanBeRenamed()
 void TestProjectManager::optimising()
 {
     ProjectFixture fixture;
+    // The window goes before the fixture's folder, and makes nothing in it again.
+    const auto windowFirst = qScopeGuard([this] { cleanup(); });
     QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
     // An index the rule does not ask for, which the optimisation drops.
     QVERIFY(!fixture.base()->exec("CREATE INDEX ix_t1_stray ON t1 (f0)").lastError().isValid());
@@ -491,6 +500,8 @@ void TestProjectManager::deletingChecksUseAndAsksBeforeDeletingForGood()
     const QString trashed =
         QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Trash/files/Demo";
     ProjectFixture fixture;
+    // The window goes before the fixture's folder, and makes nothing in it again.
+    const auto windowFirst = qScopeGuard([this] { cleanup(); });
     QVERIFY(fixture.createProject(ProjectFixture::workedExample()));
     if (held)
         QVERIFY(DB::LockExclusive(fixture.base()));

@@ -653,7 +653,7 @@ void TestViewFormLink::endToEndOnTheRequestEngine()
     auto tabs = view->findChild<QTabWidget *>("tabs_Sublist");
     avSublist *orders = view->sublists.value(0);
     QCOMPARE(orders->table()->rowCount(), 3);
-    QVERIFY(view->grab().save(QDir::temp().filePath("viewFormLink.png")));
+    QVERIFY(view->grab().save(QDir::home().filePath("viewFormLink.png")));
 
     // Order 71 goes by the Delete key; Anna's orders total follows.
     orders->table()->selectRow(1);

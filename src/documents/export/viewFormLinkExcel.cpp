@@ -82,7 +82,7 @@ void viewFormLink::excel_open(const QString &path)
             excelWorkbook = excelBook->workbook();
             return opening != OfficeDocumentFiller::NoOffice;
         },
-        [&opening] { return opening == OfficeDocumentFiller::Opened; });
+        [&opening] { return opening; });
     if (!opened)
         return;
     m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")));

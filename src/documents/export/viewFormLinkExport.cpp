@@ -169,7 +169,7 @@ void viewFormLink::runStage(ExportStage stage)
 }
 
 bool viewFormLink::startDocument(const QString &program, const std::function<bool()> &reachOffice,
-                                 const std::function<bool()> &open)
+                                 const std::function<OfficeDocumentFiller::Opening()> &open)
 {
     // A long document can be cancelled from the overlay.
     m_host.messages->showProgress(false, true);
@@ -178,9 +178,11 @@ bool viewFormLink::startDocument(const QString &program, const std::function<boo
         abortExport(QStringLiteral("no office"), OfficeSession::notInstalledText());
         return false;
     }
-    if (!open()) {
+    const OfficeDocumentFiller::Opening opening = open();
+    if (opening != OfficeDocumentFiller::Opened) {
+        const QString failure = OfficeDocumentFiller::openingFailure(opening, templatePath);
         abortExport(QStringLiteral("the template does not open"),
-                    trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + templatePath);
+                    failure.isEmpty() ? OfficeSession::documentFailedText() : failure);
         return false;
     }
     UserMessages::processUiEvents();

@@ -91,7 +91,7 @@ void viewFormLink::word_open(const QString &path)
             wordDoc = wordFiller->document();
             return opening != OfficeDocumentFiller::NoOffice;
         },
-        [&opening] { return opening == OfficeDocumentFiller::Opened; });
+        [&opening] { return opening; });
     if (!opened)
         return;
     m_host.messages->setProgressText(trc(QStringLiteral("Preparation of the document")));

@@ -38,6 +38,9 @@ ExcelDocumentFiller::~ExcelDocumentFiller()
 OfficeDocumentFiller::Opening ExcelDocumentFiller::open(const QString &templatePath)
 {
     abort();
+    const Opening begun = beginOpening(templatePath);
+    if (begun != Opened)
+        return begun;
     m_hiddenColumns.clear();
     m_calcTemplate = templateVocabulary::templateKindOfFile(templatePath) == Enums::TT_Calc;
     m_app = new OfficeObject(QStringLiteral("Excel.Application"), this);
@@ -58,7 +61,7 @@ OfficeDocumentFiller::Opening ExcelDocumentFiller::open(const QString &templateP
     m_workbook = workbooks->querySubObject("Add(const QString&)", QDir::toNativeSeparators(templatePath));
     if (!m_workbook) {
         quit();
-        return CannotOpen;
+        return notOpened();
     }
     processEvents();
     return Opened;

@@ -5,9 +5,13 @@
 #include "office/OfficeClipboard.h"
 #include "office/OfficeObject.h"
 #include "office/OfficeSession.h"
+#include "classes/Str.h"
+#include "classes/TemplateFolder.h"
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
 #include <QUuid>
 
 OfficeDocumentFiller::OfficeDocumentFiller(QObject *parent)
@@ -132,7 +136,34 @@ QString OfficeDocumentFiller::openingFailure(Opening opening, const QString &tem
 {
     if (opening == NoOffice)
         return OfficeSession::notInstalledText();
-    if (opening == CannotOpen)
-        return trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + templatePath;
+    if (opening == CannotOpen || opening == OfficeStopped)
+        return OfficeSession::templateFailedText(templatePath);
+    if (opening == LinkLeaves)
+        return trc(QStringLiteral("The template %1 links to a file outside its folder and is not read."))
+            .arg(QDir::toNativeSeparators(templatePath));
+    if (opening == TooLarge)
+        return trc(QStringLiteral("The template %1 unpacks to %2, more than the %3 a template may hold, and is not read."))
+            .arg(QDir::toNativeSeparators(templatePath), Str::dataSize(TemplateFolder::unpackedSize(templatePath)),
+                 Str::dataSize(TemplateFolder::MaxUnpackedSize));
+    if (opening == NoDocument)
+        return OfficeSession::documentFailedText();
     return QString();
+}
+
+OfficeDocumentFiller::Opening OfficeDocumentFiller::beginOpening(const QString &templatePath)
+{
+    OfficeSession::instance().documentBegins();
+    if (!TemplateFolder::readable(templatePath) && QFileInfo(templatePath).isSymLink())
+        return LinkLeaves;
+    const qint64 unpacked = TemplateFolder::unpackedSize(templatePath);
+    if (unpacked > TemplateFolder::MaxUnpackedSize) {
+        qWarning().noquote() << "the template" << templatePath << "unpacks to" << unpacked << "bytes; not read";
+        return TooLarge;
+    }
+    return Opened;
+}
+
+OfficeDocumentFiller::Opening OfficeDocumentFiller::notOpened()
+{
+    return OfficeSession::instance().lostSinceBegin() ? OfficeStopped : CannotOpen;
 }

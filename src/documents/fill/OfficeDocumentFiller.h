@@ -24,7 +24,10 @@ class OfficeDocumentFiller : public QObject
 {
     Q_OBJECT
 public:
-    enum Opening { Opened, NoOffice, NoDocument, CannotOpen };
+    // CannotOpen: the file is none the office opens; OfficeStopped: the office stopped while it
+    // loaded it; LinkLeaves: the template is a link to a file outside its folder, and TooLarge:
+    // its parts unpack to more than a template may hold; neither is read.
+    enum Opening { Opened, NoOffice, NoDocument, CannotOpen, OfficeStopped, LinkLeaves, TooLarge };
     // What a list region's rows gave: all filled, the clipboard taken by someone else meanwhile
     // (the document is then closed), or the office failed.
     enum Filling { Filled, ClipboardTaken, Failed };
@@ -46,8 +49,9 @@ public:
     // Carries out the "[Del(...)]" placeholders of the document; whether one holds where it
     // stands the caller decides.
     virtual void applyDeletions(const DeletionTest &holds) = 0;
-    // What the user is told when the template did not open: the office missing, or the file not
-    // one it opens; empty for the other outcomes.
+    // What the user is told when the template did not open: the office missing or stopped, the
+    // file not one it opens, a link leaving its folder, or the document failed; empty when it
+    // opened.
     static QString openingFailure(Opening opening, const QString &templatePath);
 
     // Serves pending events between the steps of long work, the progress overlay's Cancel
@@ -88,6 +92,12 @@ protected:
     // The application's window is known by a caption of its own for a moment (the office layer
     // brings it to the front), then gets its own caption back.
     void announce(const QString &caption);
+    // The start of open(): a new document begins; LinkLeaves for a template that links out of
+    // its folder, TooLarge for one that unpacks to too much, else Opened (go on).
+    static Opening beginOpening(const QString &templatePath);
+    // Why the office gave no document of the template: it stopped meanwhile, or it cannot open
+    // the file.
+    static Opening notOpened();
 
     OfficeObject *m_app = nullptr;
 

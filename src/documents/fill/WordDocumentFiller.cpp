@@ -31,6 +31,9 @@ WordDocumentFiller::~WordDocumentFiller()
 OfficeDocumentFiller::Opening WordDocumentFiller::open(const QString &templatePath)
 {
     abort();
+    const Opening begun = beginOpening(templatePath);
+    if (begun != Opened)
+        return begun;
     m_app = new OfficeObject(QStringLiteral("Word.Application"), this);
     if (m_app->isNull()) {
         delete m_app;
@@ -58,7 +61,7 @@ OfficeDocumentFiller::Opening WordDocumentFiller::open(const QString &templatePa
     m_document = documents->querySubObject("Add(QVariant)", QDir::toNativeSeparators(templatePath));
     if (!m_document) {
         quit();
-        return CannotOpen;
+        return notOpened();
     }
     processEvents();
     return Opened;
