@@ -2,6 +2,7 @@
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
 #include "classes/vexaResources.h"
+#include "data/ProjectStore.h"
 #include "desktop/DesktopEntry.h"
 #include "mainWindow/MainWindow.h"
 #include "office/OfficeSession.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     SQLiteDriver::registerDriver();
     OfficeStarter::removeOldShownFiles();
     OfficeSession::removeLeftovers();
+    ProjectStore::removeStaleImportLocks();
 
     MainWindow window;
     app.setHandOverTarget(&window, [&window](const QString &path) { window.importFile(path); });

@@ -388,6 +388,18 @@ QString ProjectStore::importLockPath() const
                                      .arg(QString::fromLatin1(QCryptographicHash::hash(root, QCryptographicHash::Sha1).toHex().left(16))));
 }
 
+void ProjectStore::removeStaleImportLocks()
+{
+    const QDir temporary = QDir::temp();
+    for (const QString &name : temporary.entryList({QStringLiteral("vexa-import-*.lock")}, QDir::Files | QDir::Hidden)) {
+        QLockFile lock(temporary.filePath(name));
+        lock.setStaleLockTime(0);
+        // Taken only when no running program holds it; it goes when let go.
+        if (lock.tryLock(0))
+            lock.unlock();
+    }
+}
+
 void ProjectStore::removeStaleWorkFolders() const
 {
     const QDir root(m_root);

@@ -30,6 +30,9 @@ public:
     // The lock a program holds while it imports into the work folder "_import" of the root; it
     // lies in the temporary folder, named by the root, so that the root holds only projects.
     QString importLockPath() const;
+    // Removes the import locks of the temporary folder that programs killed while they imported
+    // left (their program is gone); run at start-up.
+    static void removeStaleImportLocks();
     explicit ProjectStore(const QString &projectsRoot);
 
     struct Entry

@@ -3,6 +3,7 @@
 
 #include "classes/Settings.h"
 #include "classes/iniFile.h"
+#include "data/ProjectStore.h"
 #include "widgets/SingleApplication.h"
 
 #include <QDir>
@@ -60,6 +61,9 @@ void TestSingleApplication::cleanup()
     }
     m_processes.clear();
     QLocalServer::removeServer(SingleApplication::serverName(QStringLiteral("Vexa4_5")));
+    // A program killed while it imported leaves its import lock, which the next start takes away.
+    ProjectStore::removeStaleImportLocks();
+    QVERIFY(QDir::temp().entryList({"vexa-import-*.lock"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 QProcess *TestSingleApplication::start(const QStringList &arguments, const QString &workingFolder,
