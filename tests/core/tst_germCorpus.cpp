@@ -280,8 +280,6 @@ void TestGermCorpus::failuresNameTheirCause()
     QFETCH(QString, logged);
     QVERIFY(restoreBase());
     if (!setup.isEmpty()) {
-        if (!ProjectFixture::hasShell())
-            QSKIP("the sqlite3 shell is not installed (scripts/install-deps.sh installs it)");
         const ProjectFixture::ShellResult result = m_fixture.shell(setup + QLatin1Char('\n'));
         QVERIFY2(result.error.isEmpty(), qPrintable(result.error));
     }

@@ -442,8 +442,8 @@ void TestDocumentsBadInput::documentOnAFullDiskIsTold()
     m_window->wordVersion = 16;
     const QString folder = OfficeStarter::shownFolder();
     QVERIFY(QDir().mkpath(folder));
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder}) != 0)
-        QSKIP("a memory disk cannot be mounted here (not root)");
+    QVERIFY2(QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder}) == 0,
+             "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
     const auto unmount = qScopeGuard([&folder] { QProcess::execute("umount", {folder}); });
     QFile filler(QDir(folder).filePath("filler"));
     QVERIFY(filler.open(QIODevice::WriteOnly));
