@@ -339,8 +339,7 @@ void TestFormModalFields::longCompositeIsStoredWhole()
         sql.exec(QString("ALTER TABLE t22 ADD COLUMN f%1").arg(column));
     DialogAnswerer answerer;
     QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
-    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
-            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    m_window->connectRequests(dialog.data());
     QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
     dialog->initForm(-1, false, true, true);
     dialog->LoadData();
@@ -625,8 +624,7 @@ void TestFormModalFields::tooLargePictureIsKeptAsAFile()
     DialogAnswerer answerer;
     answerer.clickButton("OK");
     QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
-    connect(dialog, SIGNAL(RequestData(Enums::RCode, QByteArray, bool)), m_window,
-            SLOT(sendRequest(Enums::RCode, QByteArray, bool)));
+    m_window->connectRequests(dialog.data());
     dialog->initForm(-1, false, true, true);
     dialog->LoadData();
     typeInto(dialog, "edit_0", "huge picture");
