@@ -451,9 +451,9 @@ void TestDocumentsBadInput::documentOnAFullDiskIsTold()
     while (filler.write(block) == block.size() && filler.flush()) {
     }
     filler.close();
-    placeTemplate(RecordWindow, "card.dotx", "Card of [Name]\n");
+    placeTemplate(RecordWindowCard, "card.dotx", "Card of [Name]\n");
     FakeHub hub;
-    QAbstractButton *button = documentsButton(openSource(RecordWindow, &hub));
+    QAbstractButton *button = documentsButton(openSource(RecordWindowCard, &hub));
     QVERIFY(button);
     DialogAnswerer answers;
     QStringList listed;
@@ -510,7 +510,7 @@ void TestDocumentsBadInput::templateThatUnpacksTooFarIsRefused()
 {
     VEXA_REQUIRE_TOOL("python3");
     m_window->wordVersion = 16;
-    const QString path = placeTemplate(RecordWindow, "card.dotx", "Card of [Name]\n");
+    const QString path = placeTemplate(RecordWindowCard, "card.dotx", "Card of [Name]\n");
     const ToolResult made = runTool("python3", {"-c", "import sys,zipfile\n"
                                                       "with zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n"
                                                       "  with z.open('word/document.xml','w',force_zip64=True) as f:\n"
@@ -519,7 +519,7 @@ void TestDocumentsBadInput::templateThatUnpacksTooFarIsRefused()
     QCOMPARE(made.exitCode, 0);
     QVERIFY(QFileInfo(path).size() < 2 * 1024 * 1024);
     FakeHub hub;
-    QAbstractButton *button = documentsButton(openSource(RecordWindow, &hub));
+    QAbstractButton *button = documentsButton(openSource(RecordWindowCard, &hub));
     QVERIFY(button);
     DialogAnswerer answers;
     QStringList listed;
