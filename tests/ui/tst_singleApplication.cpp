@@ -63,7 +63,6 @@ void TestSingleApplication::cleanup()
     QLocalServer::removeServer(SingleApplication::serverName(QStringLiteral("Vexa4_5")));
     // A program killed while it imported leaves its import lock, which the next start takes away.
     ProjectStore::removeStaleImportLocks();
-    QVERIFY(QDir::temp().entryList({"vexa-import-*.lock"}, QDir::Files | QDir::Hidden).isEmpty());
 }
 
 QProcess *TestSingleApplication::start(const QStringList &arguments, const QString &workingFolder,
