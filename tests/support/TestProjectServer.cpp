@@ -124,18 +124,16 @@ void writeSplit(QTcpSocket *socket, const QByteArray &bytes, int pieceSize, int 
     QPointer<QTcpSocket> guard(socket);
     auto rest = std::make_shared<QByteArray>(bytes);
     auto step = std::make_shared<std::function<void()>>();
-    *step = [guard, rest, pieceSize, pauseMs, step]() {
-        if (!guard || rest->isEmpty()) {
-            *step = nullptr;
+    // The turn that is due holds the next step, so a socket that goes before its last piece
+    // takes the step along with that turn.
+    const std::weak_ptr<std::function<void()>> self = step;
+    *step = [guard, rest, pieceSize, pauseMs, self]() {
+        if (!guard || rest->isEmpty())
             return;
-        }
         guard->write(rest->left(pieceSize));
         guard->flush();
         rest->remove(0, pieceSize);
-        QTimer::singleShot(qMax(1, pauseMs), guard, [step]() {
-            if (*step)
-                (*step)();
-        });
+        QTimer::singleShot(qMax(1, pauseMs), guard, [next = self.lock()]() { (*next)(); });
     };
     (*step)();
 }
