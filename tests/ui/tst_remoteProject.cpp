@@ -1153,7 +1153,11 @@ void TestRemoteProject::longTransfersCountFromTheLastBytes()
     MainWindow *window = connectWithAccountFiles();
     QVERIFY(window);
     const int fileAnswer = netDefaults::current().fileAnswer;
-    netDefaults::current().fileAnswer = 300;
+    // Longer than the bytes of the buffers on both ends of the link (some 256 KB) take at the
+    // server's pace of 64 KB in 60 ms after the last of them is told as sent, and than the
+    // server takes to answer in the sanitizer build; shorter than each transfer.
+    const int wait = 600;
+    netDefaults::current().fileAnswer = wait;
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
         b.fileSplitBytes = 64 * 1024;
         b.filePiecePauseMs = 60;
@@ -1168,7 +1172,7 @@ void TestRemoteProject::longTransfersCountFromTheLastBytes()
     QTRY_VERIFY_WITH_TIMEOUT(window->progressOverlay()->labelText().endsWith(" of 1024 KB"), 5000);
     QVERIFY(window->progressOverlay()->labelText().startsWith("Receiving file long.bin: "));
     QTRY_COMPARE_WITH_TIMEOUT(records.ready.size(), 1, 10000);
-    QVERIFY(clock.elapsed() > 300);
+    QVERIFY(clock.elapsed() > wait);
     QCOMPARE(fileBytes(m_base.path() + "/Project/Demo/_files/long.bin"), big);
 
     // The upload goes through the record dialog's Save.
@@ -1185,7 +1189,7 @@ void TestRemoteProject::longTransfersCountFromTheLastBytes()
     QTRY_VERIFY_WITH_TIMEOUT(window->progressOverlay()->labelText().startsWith("Sending file upload.bin: "), 5000);
     QVERIFY(window->progressOverlay()->labelText().endsWith(" of 2049 KB"));
     QTRY_COMPARE_WITH_TIMEOUT(updated.size(), 1, 15000);
-    QVERIFY(clock.elapsed() > 300);
+    QVERIFY(clock.elapsed() > wait);
     netDefaults::current().fileAnswer = fileAnswer;
     fileChooser::setAnswerer(fileChooser::Answerer());
     QCOMPARE(fileBytes(m_files.path() + "/_files/upload.bin"), big + big);
