@@ -603,7 +603,9 @@ void TestProjectServer::Core::acceptFile()
 void TestProjectServer::Core::readFile(FileSession *session)
 {
     const Behaviour slow = behaviour();
-    if (slow.fileReadBytes > 0) {
+    const bool inTail = session->buffer.size() >= 12
+        && qint64(u32At(session->buffer, 8)) + 12 - session->buffer.size() <= slow.fileReadQuickTail;
+    if (slow.fileReadBytes > 0 && !inTail) {
         // Takes so many bytes at a time, the kernel's buffers kept small, so that the client
         // sees its bytes go as slowly as they are read.
         session->socket->setReadBufferSize(slow.fileReadBytes);
@@ -619,6 +621,7 @@ void TestProjectServer::Core::readFile(FileSession *session)
             readFile(session);
         });
     } else {
+        session->socket->setReadBufferSize(0);
         session->buffer.append(session->socket->readAll());
     }
     while (session->buffer.size() >= 12) {

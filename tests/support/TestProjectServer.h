@@ -85,6 +85,10 @@ public:
         // The file port reads at most this many bytes, then pauses (a slow upload; 0: no limit).
         int fileReadBytes = 0;
         int fileReadPauseMs = 1;
+        // Once no more than this many bytes of a frame are still to come, the file port reads
+        // them as they arrive: what the link had buffered when the client saw its last bytes go
+        // reaches the server at once, not at the slow pace.
+        int fileReadQuickTail = 0;
         // Sent on the file port instead of the answer frame, when set.
         QByteArray fileRawAnswer;
         // The answer to a chat history request (36).

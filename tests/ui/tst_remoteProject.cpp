@@ -1153,9 +1153,11 @@ void TestRemoteProject::longTransfersCountFromTheLastBytes()
     MainWindow *window = connectWithAccountFiles();
     QVERIFY(window);
     const int fileAnswer = netDefaults::current().fileAnswer;
-    // Longer than the bytes of the buffers on both ends of the link (some 256 KB) take at the
-    // server's pace of 64 KB in 60 ms after the last of them is told as sent, and than the
-    // server takes to answer in the sanitizer build; shorter than each transfer.
+    // Ten times the server's pause between the pieces it writes or reads, and shorter than the
+    // pauses of each transfer (15 between the pieces of the download, 24 before the upload's
+    // last 512 KB). The server takes those last bytes as they come, so what the buffers on both
+    // ends of the link held when the client saw its last bytes go does not drain at the slow
+    // pace: the silence before the answer is the server's work alone.
     const int wait = 600;
     netDefaults::current().fileAnswer = wait;
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
@@ -1163,6 +1165,7 @@ void TestRemoteProject::longTransfersCountFromTheLastBytes()
         b.filePiecePauseMs = 60;
         b.fileReadBytes = 64 * 1024;
         b.fileReadPauseMs = 60;
+        b.fileReadQuickTail = 512 * 1024;
     });
     DialogAnswerer answerer;
     TransferRequester records("formSdi_2");
