@@ -779,11 +779,6 @@ QFileSystemWatcher *areaDetail::watcher() const
     return m_files ? m_files->watcher() : nullptr;
 }
 
-QString areaDetail::currentFile() const
-{
-    return m_files ? m_files->pendingName() : QString();
-}
-
 void areaDetail::markUnsent(const QString &path, bool unsent)
 {
     if (m_files)
@@ -794,20 +789,6 @@ void areaDetail::fileDoubleClicked(QListWidgetItem *item)
 {
     if (item && m_files)
         m_files->open(item->text());
-}
-
-void areaDetail::openFileClicked()
-{
-    QListWidget *list = m_files ? m_files->menuList() : nullptr;
-    if (list && !list->selectedItems().isEmpty())
-        m_files->open(list->selectedItems().first()->text());
-}
-
-void areaDetail::openFileWith()
-{
-    QListWidget *list = m_files ? m_files->menuList() : nullptr;
-    if (list && !list->selectedItems().isEmpty())
-        m_files->openWith(list->selectedItems().first()->text());
 }
 
 void areaDetail::OpenFileReady()

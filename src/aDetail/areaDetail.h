@@ -98,7 +98,6 @@ public:
     QWidget *findControl(int position) const;
     QListWidget *fileList(int tabIndex) const { return m_fileLists.value(tabIndex); }
     QFileSystemWatcher *watcher() const;
-    QString currentFile() const;
 
 signals:
     void OpenModal(int objId, int recId, int tabCode, bool copy);
@@ -117,8 +116,6 @@ public slots:
     void gotoObjForm(int position, int objectId);
     void fileContextMenu(const QPoint &point);
     void fileDoubleClicked(QListWidgetItem *item);
-    void openFileClicked();
-    void openFileWith();
 
 protected:
     const WindowHost &host() const { return m_host; }

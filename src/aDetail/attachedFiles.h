@@ -32,10 +32,6 @@ public:
 
     QFileSystemWatcher *watcher() const { return m_watcher; }
     QMenu *menu() const { return m_menu; }
-    // The file list the menu was last shown for; null before.
-    QListWidget *menuList() const { return m_menuList; }
-    // The file last asked to be opened.
-    QString pendingName() const { return m_pendingName; }
 
     QString filesFolder() const;
     QString thumbsFolder() const;
@@ -91,5 +87,6 @@ private:
     QString m_pendingName;
     bool m_openNormally = true;
     QStringList m_unsent;
+    // The file list the menu was last shown for; null before.
     QListWidget *m_menuList = nullptr;
 };

@@ -549,12 +549,6 @@ QHash<QString, QString> areaList::resourcePictures(const WindowHost &host)
 }
 
 QList<int> areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
-                                              const QMap<int, QString> &pictures)
-{
-    return sizeColumnsToWidestTexts(table, widths, pictures, estimateOfCells(table));
-}
-
-QList<int> areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
                                               const QMap<int, QString> &pictures, const columnWidthEstimate &estimate)
 {
     QList<int> cut;

@@ -89,8 +89,6 @@ public:
     // widest texts (in a hidden probe table of the table's style) instead of every cell, and at
     // most some 60 characters wide; the columns a long value cut.
     static QList<int> sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
-                                               const QMap<int, QString> &pictures);
-    static QList<int> sizeColumnsToWidestTexts(QTableWidget *table, const QMap<int, quint16> &widths,
                                                const QMap<int, QString> &pictures, const columnWidthEstimate &estimate);
     // While the columns of a list on show are wider than its view, narrows the cut columns, the
     // widest first, down to their caption or a short text: a long value leaves the columns after

@@ -561,15 +561,3 @@ void avSublist::fileDoubleClicked(QListWidgetItem *item)
     if (m_attached && item)
         m_attached->open(item->text());
 }
-
-void avSublist::openFileClicked()
-{
-    if (m_attached && !m_files->selectedItems().isEmpty())
-        m_attached->open(m_files->selectedItems().first()->text());
-}
-
-void avSublist::openFileWith()
-{
-    if (m_attached && !m_files->selectedItems().isEmpty())
-        m_attached->openWith(m_files->selectedItems().first()->text());
-}

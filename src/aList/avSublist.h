@@ -78,7 +78,6 @@ public:
 
     QTableWidget *table() const { return m_table; }
     QListWidget *fileList() const { return m_files; }
-    QMenu *listMenu() const { return m_menu; }
     attachedFiles *files() const { return m_attached; }
 
 signals:
@@ -104,8 +103,6 @@ public slots:
     void singleFileSelectionChanged();
     void fileContextMenu(const QPoint &point);
     void fileDoubleClicked(QListWidgetItem *item);
-    void openFileClicked();
-    void openFileWith();
 
 private:
     void buildForm();

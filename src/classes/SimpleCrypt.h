@@ -39,9 +39,7 @@ public:
     bool hasKey() const { return !m_keyParts.isEmpty(); }
 
     void setCompressionMode(CompressionMode mode) { m_compressionMode = mode; }
-    CompressionMode compressionMode() const { return m_compressionMode; }
     void setIntegrityProtectionMode(IntegrityProtectionMode mode) { m_protectionMode = mode; }
-    IntegrityProtectionMode integrityProtectionMode() const { return m_protectionMode; }
 
     // The error of the last call that set one, in any thread.
     Error lastError() const { return static_cast<Error>(m_lastError.load()); }

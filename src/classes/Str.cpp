@@ -59,11 +59,6 @@ QString Str::msgRecordGone()
     return trc(QStringLiteral("The record was not saved: it no longer exists, another user may have deleted it."));
 }
 
-QString Str::msgDataWriteError()
-{
-    return trc(QStringLiteral("Data write error"));
-}
-
 QString Str::msgCannotOpenDatabase()
 {
     return trc(QStringLiteral("Cannot open database"));

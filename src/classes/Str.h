@@ -14,7 +14,6 @@ public:
     static QString msgErrorSaveStructure();
     static QString msgDataReadError();
     static QString msgRecordGone();
-    static QString msgDataWriteError();
     static QString msgCannotOpenDatabase();
     // The base of the project is no intact SQLite file (not a database, cut short, damaged).
     static QString msgBaseDamaged(const QString &project);

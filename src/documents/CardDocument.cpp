@@ -49,11 +49,6 @@ int CardDocument::buildFieldTree()
     return m_tree->displayPaths.size();
 }
 
-QString CardDocument::treeError() const
-{
-    return m_tree->error;
-}
-
 QString CardDocument::cardRequest(int recordId, const QString &echo) const
 {
     QList<int> indexes = m_tree->keyPaths.keys();

@@ -32,7 +32,6 @@ public:
     const omLinkTree &tree() const { return *m_tree; }
     // A user narrows or refills the tables; its values stay.
     omLinkTree &tree() { return *m_tree; }
-    QString treeError() const;
 
     // The card export request of a record: object id, record id, the text the answer gives back
     // (the template's path), and one "<index>||,<key path>" per field joined by "||:".

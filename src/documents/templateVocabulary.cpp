@@ -362,11 +362,6 @@ QString templateVocabulary::calcEndMark()
     return QStringLiteral("~~~");
 }
 
-QString templateVocabulary::totalPlaceholder(const QString &fieldName)
-{
-    return QStringLiteral("[total.%1]").arg(fieldName);
-}
-
 QString templateVocabulary::filterPlaceholder(const QString &path, const QString &part, bool withPoint)
 {
     return withPoint ? QStringLiteral("[%1.%2]").arg(path, part) : QStringLiteral("[%1%2]").arg(path, part);

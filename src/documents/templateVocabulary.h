@@ -113,7 +113,6 @@ public:
     // "~~~": the first cell of the row below the rows a Calc starter wrote; a document made from
     // the template leaves that row out.
     static QString calcEndMark();
-    static QString totalPlaceholder(const QString &fieldName); // "[total.%1]"
     // "[%1.%2]" ("[Path.1]", "[Path.D]"); without the point "[%1%2]" (the balance form's D and M).
     static QString filterPlaceholder(const QString &path, const QString &part, bool withPoint = true);
 

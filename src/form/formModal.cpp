@@ -46,12 +46,12 @@ formModal::formModal(const WindowHost &host, int formId, int objectId, const QLi
     : sizeSavingDialog(host.window)
     , ui(new Ui_formModal)
     , host(host)
-    , transfers(host.files)
     , m_objectId(objectId)
     , startTransparent(startTransparent)
     , returnValuesOnly(returnValuesOnly)
     , editableTabs(editableTabs)
     , startTab(startTab)
+    , transfers(host.files)
 {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);

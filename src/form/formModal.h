@@ -70,10 +70,6 @@ public:
 
     int objectId() const;
     int currentMode() const { return mode; }
-    int editedRecordId() const { return recordId; }
-    // False when the object cannot be edited in a dialog (an equal-link object without its two
-    // in-link fields); such a dialog shows a message, sends nothing and closes.
-    bool isUsable() const { return usable; }
     // True while a save pass waits for an answer (Save is disabled meanwhile).
     bool isSaving() const { return saving; }
     // The record's write request went out and no answer has come yet.
@@ -91,8 +87,6 @@ public:
     void findControlSetValue(int ctrlNo, const QString &value, bool storedForm);
     QString keyFieldText() const;
     QMap<QString, int> dateParts() const;
-    // The control number of a field's editor; -1 when it has none.
-    int ctrlOfField(int fieldId) const;
     // The value store of the record: field id -> value text (raw, as it is saved).
     const QHash<int, QString> &values() const { return fieldValues; }
 
@@ -163,7 +157,6 @@ private slots:
 
 private:
     // --- construction and tabs
-    QString workOutTableName(bool *ok) const;
     void prepareAutoNumbers();
     void buildTabs(bool inLinksEditable);
     void buildHiddenLinkPaths();

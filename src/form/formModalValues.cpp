@@ -116,16 +116,6 @@ int formModal::ctrlNoOfSender(const QObject *sender)
     return ok ? number : -1;
 }
 
-int formModal::ctrlOfField(int fieldId) const
-{
-    int ctrlNo = ctrlFields.key(fieldId, -1);
-    if (ctrlNo == -1)
-        ctrlNo = ctrlObjFields.key(fieldId, -1);
-    if (ctrlNo == -1)
-        ctrlNo = ctrlFLinkFields.key(fieldId, -1);
-    return ctrlNo;
-}
-
 QWidget *formModal::findControl(int tab, const QString &ctrlNo) const
 {
     if (!editableTabs.contains(tab)) {

@@ -65,7 +65,6 @@ signals:
 public slots:
     void AfterAddEdit(bool afterAdd, int objId, int recordId) override;
     void LoadData(int recordId, bool warnIfOutOfFilter) override;
-    void LoadData(int recordId);
     void LoadData();
     void LoadNext();
     void HandleAnswer(int code, QByteArray payload) override;

@@ -32,11 +32,6 @@ void formSdi::LoadData()
     LoadData(-1, false);
 }
 
-void formSdi::LoadData(int recordId)
-{
-    LoadData(recordId, false);
-}
-
 void formSdi::LoadData(int recordId, bool warnIfOutOfFilter)
 {
     m_recordId = recordId;

@@ -160,7 +160,6 @@ public:
     void buildProjectsMenu() override;
     // -1 without a folder of that name, 1 without its ini or key, else the ini's "Type".
     int readProjectType(const QString &project) const;
-    QHash<QString, QString> readProjectProperties(const QString &project) const;
 
     // --- The loaded structure (forwarded to its owner) and the display of stored values
     StructureOwner *structure() const override { return m_structure; }
@@ -229,8 +228,7 @@ public:
     modalChat *chatWindow();
 
     // --- Attached files of a project served elsewhere (MainWindowFiles.cpp)
-    // The cloud-storage client, set up from the storage record by applyStorageParams.
-    Yandex *cloudClient();
+    // Sets the cloud-storage client up from the storage record.
     void applyStorageParams();
 
     // --- Open dialogs
@@ -247,7 +245,6 @@ public slots:
     // The request hub.
     void sendRequest(QObject *from, Enums::RCode code, const QByteArray &payload, bool wait) override;
     void Response(int code, const QByteArray &payload) override;
-    void Response(int code, const QString &text);
 
     void createUi();
     void openPromo();

@@ -52,12 +52,6 @@ void MainWindow::ensureFileTransfers()
     connect(m_cloudTimer, &QTimer::timeout, this, &MainWindow::yandexTimeout);
 }
 
-Yandex *MainWindow::cloudClient()
-{
-    ensureFileTransfers();
-    return m_cloud;
-}
-
 void MainWindow::applyStorageParams()
 {
     ensureFileTransfers();

@@ -88,11 +88,6 @@ void MainWindow::sendRequest(QObject *from, RCode code, const QByteArray &payloa
     }
 }
 
-void MainWindow::Response(int code, const QString &text)
-{
-    Response(code, text.toUtf8());
-}
-
 void MainWindow::Response(int code, const QByteArray &payload)
 {
     ++m_answerCount;

@@ -386,13 +386,6 @@ int MainWindow::readProjectType(const QString &project) const
     return projectIni::readType(projectFolder(project));
 }
 
-QHash<QString, QString> MainWindow::readProjectProperties(const QString &project) const
-{
-    if (project.isEmpty())
-        return {};
-    return projectIni::readProperties(projectFolder(project));
-}
-
 void MainWindow::ooCheckFinished(bool installed)
 {
     m_officeCheckFinished = true;

@@ -36,7 +36,6 @@ public:
     static QStringList encodingsFor(const QString &language);
 
     QString codecName() const { return m_codecName; }
-    QString decodedText() const { return m_decodedText; }
 
 signals:
     void Import(int objectId, QByteArray text);

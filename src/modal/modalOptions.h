@@ -53,7 +53,6 @@ private:
     void translateTexts();
     void connectSignals();
     void applyFontPreview();
-    void showMaps();
 
     WindowHost m_host;
     Settings *m_settings;

@@ -53,13 +53,6 @@ packet32::packet32(const packet32 &other)
     copyFrom(other);
 }
 
-packet32 &packet32::operator=(const packet32 &other)
-{
-    if (this != &other)
-        copyFrom(other);
-    return *this;
-}
-
 packet32::~packet32() = default;
 
 void packet32::copyFrom(const packet32 &other)
@@ -165,21 +158,7 @@ void packet32::readHead(QDataStream &stream, packet32 &packet)
     }
 }
 
-QDataStream &readPacket32(QDataStream &stream, packet32 &packet)
-{
-    packet32::readHead(stream, packet);
-    QByteArray compressed;
-    stream >> compressed;
-    packet.payload = inflatePayload(compressed);
-    return stream;
-}
-
 QDataStream &operator<<(QDataStream &stream, const packet32 &packet)
 {
     return writePacket32(stream, packet);
-}
-
-QDataStream &operator>>(QDataStream &stream, packet32 &packet)
-{
-    return readPacket32(stream, packet);
 }

@@ -21,7 +21,6 @@ public:
     packet32(qint8 code, const QByteArray &payload, QObject *parent = nullptr);
     packet32(qint8 code, qint8 subCode, const QString &text, const QByteArray &payload, QObject *parent = nullptr);
     packet32(const packet32 &other);
-    packet32 &operator=(const packet32 &other);
     ~packet32() override;
 
     QByteArray magic;
@@ -59,6 +58,4 @@ QByteArray compressPayload(const QByteArray &payload);
 QByteArray inflatePayload(const QByteArray &compressed);
 
 QDataStream &writePacket32(QDataStream &stream, const packet32 &packet);
-QDataStream &readPacket32(QDataStream &stream, packet32 &packet);
 QDataStream &operator<<(QDataStream &stream, const packet32 &packet);
-QDataStream &operator>>(QDataStream &stream, packet32 &packet);

@@ -153,11 +153,6 @@ void CalcAutomation::setBold()
     call(0, [&] { d->setBold(); return 0; });
 }
 
-void CalcAutomation::dispatchCommand(const QString &command)
-{
-    dispatch(command);
-}
-
 void CalcAutomation::dispatch(const QString &command, const OfficeProperties &arguments)
 {
     call(0, [&] { d->dispatch(command, arguments); return 0; });
@@ -198,23 +193,6 @@ void CalcAutomation::removeRowRuns(int sheet, const QList<QPair<int, int>> &runs
 {
     if (!runs.isEmpty())
         call(0, [&] { d->removeRowRuns(sheet, runs); return 0; });
-}
-
-void CalcAutomation::removeMarkRows(const QString &mark)
-{
-    for (int sheet = sheetCount() - 1; sheet >= 0; --sheet) {
-        const QList<QStringList> rows = sheetTexts(sheet);
-        for (int row = int(rows.size()) - 1; row >= 0; --row) {
-            const QStringList &cells = rows.at(row);
-            if (cells.value(0) != mark)
-                continue;
-            bool alone = true;
-            for (int column = 1; column < cells.size() && alone; ++column)
-                alone = cells.at(column).isEmpty();
-            if (alone)
-                removeRows(sheet, row, 1);
-        }
-    }
 }
 
 QList<int> CalcAutomation::hiddenColumns(int sheet)

@@ -62,7 +62,6 @@ public:
     void deleteRows();
     void deleteContents(bool all);
     void setBold();
-    void dispatchCommand(const QString &command);
     void dispatch(const QString &command, const OfficeProperties &arguments = OfficeProperties());
 
     // Sheets, rows and columns from 0. The texts of a sheet's used area from A1, row by row.
@@ -86,9 +85,6 @@ public:
     // The rows of texts from the cell (top, left) on, written at once, every one a string cell;
     // empty texts leave their cells empty.
     bool setSheetBlock(int sheet, int top, int left, const QList<QStringList> &rows);
-    // Removes, on every sheet, the rows whose only text is the mark in column A (the end mark a
-    // starter leaves below its rows, templateVocabulary::calcEndMark).
-    void removeMarkRows(const QString &mark);
     // Literal replacing inside a block of cells (-1: no bound); the number of cells changed.
     int replaceInBlock(int sheet, int top, int left, int bottom, int right, const QString &search,
                        const QString &replacement, bool wholeCell, bool matchCase);

@@ -121,16 +121,6 @@ void WriterAutomation::dispatch(const QString &command, const OfficeProperties &
     call(0, [&] { d->dispatch(command, arguments); return 0; });
 }
 
-void WriterAutomation::deleteSelection()
-{
-    dispatch(QStringLiteral(".uno:Delete"));
-}
-
-void WriterAutomation::backspace()
-{
-    dispatch(QStringLiteral(".uno:SwBackspace"));
-}
-
 void WriterAutomation::spellCheckOff()
 {
     dispatch(QStringLiteral(".uno:SpellOnline"), {{QStringLiteral("SpellOnline"), false}});

@@ -65,8 +65,6 @@ public:
 
     // Runs an office command (".uno:Delete") on the document's view.
     void dispatch(const QString &command, const OfficeProperties &arguments = OfficeProperties());
-    void deleteSelection();
-    void backspace();
     void spellCheckOff();
     // Selects every occurrence of the text.
     void unoFindShort(const QString &text);

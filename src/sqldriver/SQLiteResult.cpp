@@ -234,12 +234,6 @@ SQLiteResult *SQLiteResult::ofQuery(QSqlQuery *query)
     return result;
 }
 
-bool SQLiteResult::execWith(QSqlQuery *query, const QVector<QVariant> &values)
-{
-    SQLiteResult *result = ofQuery(query);
-    return result && result->run(values);
-}
-
 bool SQLiteResult::execWith(QSqlQuery *query, const std::vector<Bound> &values)
 {
     SQLiteResult *result = ofQuery(query);

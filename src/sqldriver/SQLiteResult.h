@@ -24,11 +24,6 @@ public:
     // without making a QVariant of each; null otherwise. Valid until the query moves on.
     static sqlite3_stmt *rowStatement(const QSqlQuery &query);
 
-    // Runs the prepared statement of a query of this driver with the values bound in order, as
-    // exec() binds them, without keeping them in the query: for one statement run many times.
-    // False with the query's last error set when it fails or the query is not of this driver.
-    static bool execWith(QSqlQuery *query, const QVector<QVariant> &values);
-
     // A value bound without a QVariant: UTF-8 text when text is set (the bytes are not copied:
     // the caller keeps them until the query is run again or left), else the integer.
     struct Bound
@@ -37,7 +32,9 @@ public:
         int size = 0;
         qint64 number = 0;
     };
-    // As execWith above, for statements run once per line of a large input.
+    // Runs the prepared statement of a query of this driver with the values bound in order,
+    // without keeping them in the query: for statements run once per line of a large input.
+    // False with the query's last error set when it fails or the query is not of this driver.
     static bool execWith(QSqlQuery *query, const std::vector<Bound> &values);
 
     // Releases the statement; called by the driver before the connection closes.

@@ -95,11 +95,6 @@ bool Yandex::uploadFile(const QString &localPath)
     return true;
 }
 
-void Yandex::requestRoot(const QString &verb)
-{
-    sendRequest(verb, QString(), QByteArray(), false);
-}
-
 void Yandex::prepareRequest(QNetworkRequest *request, qint64 contentLength, bool depth) const
 {
     request->setRawHeader("Accept", "*/*");
@@ -167,12 +162,4 @@ void Yandex::replyFinished(QNetworkReply *reply)
 void Yandex::replyError(QNetworkReply::NetworkError error)
 {
     qDebug() << "Yandex::replyError" << int(error);
-}
-
-void Yandex::saveFile(const QString &path, const QByteArray &data)
-{
-    qDebug() << "Yandex::saveFile" << path;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(data);
 }

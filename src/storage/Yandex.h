@@ -41,11 +41,9 @@ public:
     void getFilesInfo(const QStringList &paths);
     // PUT of the local file under its file name; false, with nothing sent, when it cannot be read.
     bool uploadFile(const QString &localPath);
-    void requestRoot(const QString &verb);
     void sendRequest(const QString &verb, const QString &path, const QByteArray &data, bool preview);
     // Answers that finish from now until the next request are dropped.
     void Abort();
-    void saveFile(const QString &path, const QByteArray &data);
 
 signals:
     // The HTTP status (0 without an HTTP answer), the verb, the storage path and, for a status

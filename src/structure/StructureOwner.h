@@ -156,8 +156,6 @@ public:
     // The date "~today" stands for.
     QDate recalcDate() const { return m_recalc.recalcDate; }
     Recalculator &recalculator() { return m_recalc; }
-    // The errors of the last run over several objects.
-    const QStringList &errorList() const { return m_errorList; }
     // Recalculates every object with fields that depend on "~today", waiting for the end;
     // false when an object failed.
     bool doRecalcObjects();

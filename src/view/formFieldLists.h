@@ -79,7 +79,6 @@ public:
                    QObject *parent);
 
     int toolId() const { return m_toolId; }
-    QString toolText() const { return m_toolText; }
 
 public slots:
     // itemSelectionChanged of the tool list.

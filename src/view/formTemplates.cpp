@@ -20,19 +20,6 @@ formTemplates::formTemplates(const WindowHost &host, const omForm *form, QObject
 {
 }
 
-int formTemplates::templateTypeOfSuffix(const QString &suffix)
-{
-    if (suffix == QLatin1String("dot") || suffix == QLatin1String("dotx") || suffix == QLatin1String("dotm"))
-        return Enums::TT_Word;
-    if (suffix == QLatin1String("xlt") || suffix == QLatin1String("xltx") || suffix == QLatin1String("xltm"))
-        return Enums::TT_Excel;
-    if (suffix == QLatin1String("ott"))
-        return Enums::TT_Writer;
-    if (suffix == QLatin1String("ots"))
-        return Enums::TT_Calc;
-    return Enums::TT_None;
-}
-
 QString formTemplates::projectFolder() const
 {
     return m_host.project->projectFolder(m_host.project->projectName);

@@ -19,8 +19,6 @@ class formTemplates : public QObject
 public:
     formTemplates(const WindowHost &host, const omForm *form, QObject *parent);
 
-    static int templateTypeOfSuffix(const QString &suffix);
-
     // The form's template folder holds a template the office programs of this machine open.
     bool hasUsableTemplate() const;
 

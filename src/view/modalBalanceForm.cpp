@@ -188,25 +188,10 @@ void modalBalanceForm::appendExtraField()
     m_extra->append();
 }
 
-void modalBalanceForm::insertExtraField(int row)
-{
-    m_extra->insert(row);
-}
-
 void modalBalanceForm::listItemChanged(QListWidgetItem *item)
 {
     if (omFormBalExtraField *column = m_form.extraFieldById(item->data(Qt::UserRole).toInt()))
         column->title = item->text();
-}
-
-void modalBalanceForm::moveExtraField(int row)
-{
-    m_extra->move(row);
-}
-
-void modalBalanceForm::moveExtraFieldToEnd()
-{
-    m_extra->moveToEnd();
 }
 
 void modalBalanceForm::deleteExtraField()

@@ -44,10 +44,7 @@ private slots:
     void formPrefixEdited(const QString &prefix);
     void selectedToolFieldChanged();
     void appendExtraField();
-    void insertExtraField(int row);
     void listItemChanged(QListWidgetItem *item);
-    void moveExtraField(int row);
-    void moveExtraFieldToEnd();
     void deleteExtraField();
     void extraFieldContextMenu(const QPoint &pos);
     void appendFieldToFilter();

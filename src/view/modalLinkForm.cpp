@@ -261,21 +261,6 @@ void modalLinkForm::appendField()
     m_lists->append();
 }
 
-void modalLinkForm::insertField(int row)
-{
-    m_lists->insert(row);
-}
-
-void modalLinkForm::moveField(int row)
-{
-    m_lists->move(row);
-}
-
-void modalLinkForm::moveFieldToEnd()
-{
-    m_lists->moveToEnd();
-}
-
 void modalLinkForm::deleteField()
 {
     m_lists->removeSelected();

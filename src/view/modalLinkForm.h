@@ -45,9 +45,6 @@ private slots:
     void formPrefixChanged(const QString &prefix);
     void formPrefixEdited(const QString &prefix);
     void appendField();
-    void insertField(int row);
-    void moveField(int row);
-    void moveFieldToEnd();
     void deleteField();
     void selectedToolFieldChanged();
     void selectedFieldChanged();

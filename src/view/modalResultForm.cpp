@@ -246,21 +246,6 @@ void modalResultForm::appendField()
     m_lists->append();
 }
 
-void modalResultForm::insertField(int row)
-{
-    m_lists->insert(row);
-}
-
-void modalResultForm::moveField(int row)
-{
-    m_lists->move(row);
-}
-
-void modalResultForm::moveFieldToEnd()
-{
-    m_lists->moveToEnd();
-}
-
 void modalResultForm::deleteField()
 {
     m_lists->removeSelected();

@@ -53,9 +53,6 @@ private slots:
     void setBtnCombination(const QStringList &texts);
     void setEditTabCombination(const QStringList &texts);
     void appendField();
-    void insertField(int row);
-    void moveField(int row);
-    void moveFieldToEnd();
     void deleteField();
     void selectedToolFieldChanged();
     void selectedFieldChanged();

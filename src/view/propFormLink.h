@@ -32,7 +32,6 @@ public:
     void SetField(omFormLinkField *field);
     void ShowEmptyPage();
     void SetCalcObjects(const CalcObjects &objects);
-    omFormLinkField *currentField() const { return m_field; }
 
 private slots:
     void fieldSetInList();

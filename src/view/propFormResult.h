@@ -27,7 +27,6 @@ public:
 
     void SetField(omFormResField *field);
     void ShowEmptyPage();
-    omFormResField *currentField() const { return m_field; }
 
 private slots:
     void fieldSetInList();

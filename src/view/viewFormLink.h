@@ -309,7 +309,6 @@ private slots:
     void deleteSublistRecordReally(int objectId, int recordId);
     void tabSublistChanged(int index);
     void exportToOfficeClicked(const QString &templateName, const QString &folder);
-    void exportToOfficeClicked(const QString &templateName);
     void exportToOffice();
     void applyFilter();
     void documentProgressTimeout();

@@ -95,11 +95,6 @@ void viewFormLink::UploadFilesReady(QStringList paths, bool succeeded)
     }
 }
 
-void viewFormLink::exportToOfficeClicked(const QString &templateName)
-{
-    exportToOfficeClicked(templateName, QString());
-}
-
 void viewFormLink::exportToOfficeClicked(const QString &templateName, const QString &folder)
 {
     pendingTemplateFolder = folder;

@@ -13,12 +13,15 @@
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
 #include "aDetail/areaDetail.h"
+#include "aDetail/attachedFiles.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlObjGoto.h"
 #include "control/scrollPlainTextEdit.h"
 #include "mainWindow/MainWindow.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QDate>
 #include <QDir>
 #include <QFileSystemWatcher>
@@ -460,7 +463,14 @@ void TestAreaDetail::filesOfARemoteProject()
     });
     emit list->customContextMenuRequested(list->visualItemRect(list->item(1)).center());
     list->item(1)->setSelected(true);
-    QMetaObject::invokeMethod(detail.get(), "openFileWith");
+    auto files = detail->findChild<attachedFiles *>();
+    QVERIFY(files);
+    QAction *openWith = nullptr;
+    for (QAction *action : files->menu()->actions())
+        if (action->text() == QLatin1String("Open with..."))
+            openWith = action;
+    QVERIFY(openWith);
+    openWith->trigger();
     QCOMPARE(answerer.answered(), 1);
     QCOMPARE(downloads.count(), 0);
     QVERIFY(QFileInfo::exists(filesFolder() + "/contract.png"));

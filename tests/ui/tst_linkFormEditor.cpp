@@ -20,6 +20,7 @@
 #include "control/ctrlPopupCombiEx.h"
 #include "mainWindow/MainWindow.h"
 #include "structure/StructureOwner.h"
+#include "view/formFieldLists.h"
 #include "view/modalLinkForm.h"
 #include "view/modalLinkFormChild.h"
 
@@ -463,7 +464,9 @@ void TestLinkFormEditor::fieldsWithoutObjectFieldKeepTheirPlace()
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
     QApplication::sendEvent(used, &release);
     used->setCurrentRow(4);
-    QMetaObject::invokeMethod(editor.get(), "moveField", Q_ARG(int, 3));
+    auto lists = editor->findChild<formFieldLists *>();
+    QVERIFY(lists);
+    lists->move(3);
     QList<int> ids;
     for (const omFormLinkField *field : editor->workingForm().fields)
         ids << field->id;

@@ -19,6 +19,7 @@
 #include "classes/zizip/zizip.h"
 #include "mainWindow/MainWindow.h"
 #include "structure/StructureOwner.h"
+#include "view/formFieldLists.h"
 #include "view/modalRecalcToday.h"
 #include "view/modalResultForm.h"
 #include "view/modalResultFormCalc.h"
@@ -447,7 +448,9 @@ void TestResultFormEditor::paneKeepsWhatIsWritten()
     // Moved below Client, No goes right after Client's entry; the gone field stays before it.
     auto used = child<QListWidget>(editor.get(), "listUsedFields");
     used->setCurrentRow(0);
-    QMetaObject::invokeMethod(editor.get(), "moveFieldToEnd");
+    auto lists = editor->findChild<formFieldLists *>();
+    QVERIFY(lists);
+    lists->moveToEnd();
     QCOMPARE(working.fields.size(), 3);
     QCOMPARE(working.fields.at(0)->id, 42);
     QCOMPARE(working.fields.at(2)->id, 1);

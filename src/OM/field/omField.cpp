@@ -57,19 +57,6 @@ omField::omField(const omField &other)
 {
 }
 
-omField &omField::operator=(const omField &other)
-{
-    id = other.id;
-    name = other.name;
-    prefix = other.prefix;
-    kind = other.kind;
-    display = other.display;
-    tab = other.tab;
-    tooltip = other.tooltip;
-    inFilter = other.inFilter;
-    return *this;
-}
-
 omField::~omField() = default;
 
 void omField::Load(QDomNode *)

@@ -16,7 +16,6 @@ public:
     omField();
     omField(int id, const QString &name);
     omField(const omField &other);
-    omField &operator=(const omField &other);
     ~omField() override;
 
     int id = -1;

@@ -51,8 +51,3 @@ QString omFormResResFieldCalc::dateFieldName() const
 {
     return omScan::firstBracketItem(dateCondition);
 }
-
-const QStringList &omFormResResFieldCalc::operators()
-{
-    return omScan::conditionOperators();
-}

@@ -32,5 +32,4 @@ public:
     QStringList condTerms() const;
     // The path inside the first brackets of the date condition; empty when none.
     QString dateFieldName() const;
-    static const QStringList &operators();
 };

@@ -365,16 +365,6 @@ ZipReader::~ZipReader()
         delete d->device;
 }
 
-QIODevice *ZipReader::device() const
-{
-    return d->device;
-}
-
-bool ZipReader::isReadable() const
-{
-    return d->device->isReadable();
-}
-
 bool ZipReader::exists() const
 {
     auto *file = qobject_cast<QFile *>(d->device);

@@ -53,8 +53,6 @@ public:
     explicit ZipReader(QIODevice *device);
     ~ZipReader();
 
-    QIODevice *device() const;
-    bool isReadable() const;
     bool exists() const;
     int status() const;
     void close();

@@ -310,22 +310,6 @@ ZipWriter::~ZipWriter()
         delete d->device;
 }
 
-QIODevice *ZipWriter::device() const
-{
-    return d->device;
-}
-
-bool ZipWriter::isWritable() const
-{
-    return d->device->isWritable();
-}
-
-bool ZipWriter::exists() const
-{
-    auto *file = qobject_cast<QFile *>(d->device);
-    return !file || file->exists();
-}
-
 int ZipWriter::status() const
 {
     return d->status;
@@ -336,19 +320,9 @@ void ZipWriter::setCompressionPolicy(int policy)
     d->compressionPolicy = policy;
 }
 
-int ZipWriter::compressionPolicy() const
-{
-    return d->compressionPolicy;
-}
-
 void ZipWriter::setCreationPermissions(QFile::Permissions permissions)
 {
     d->permissions = permissions;
-}
-
-QFile::Permissions ZipWriter::creationPermissions() const
-{
-    return d->permissions;
 }
 
 void ZipWriter::addFile(const QString &name, const QByteArray &data)

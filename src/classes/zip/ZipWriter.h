@@ -37,15 +37,10 @@ public:
     explicit ZipWriter(QIODevice *device);
     ~ZipWriter();
 
-    QIODevice *device() const;
-    bool isWritable() const;
-    bool exists() const;
     int status() const;
 
     void setCompressionPolicy(int policy);
-    int compressionPolicy() const;
     void setCreationPermissions(QFile::Permissions permissions);
-    QFile::Permissions creationPermissions() const;
 
     void addFile(const QString &name, const QByteArray &data);
     // The entry's data is read from the device, a large one in pieces, so a file of any size

@@ -69,7 +69,6 @@ struct CentralFileHeader
     QByteArray extraField;
     QByteArray comment;
 
-    quint16 versionMadeBy() const { return readUShort(fixed + 4); }
     quint16 flags() const { return readUShort(fixed + 8); }
     quint16 method() const { return readUShort(fixed + 10); }
     quint16 dosTime() const { return readUShort(fixed + 12); }
