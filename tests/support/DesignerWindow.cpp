@@ -1,14 +1,11 @@
 #include "DesignerWindow.h"
 
-#include "classes/Settings.h"
 #include "mainWindow/MainWindow.h"
 #include "structure/StructureOwner.h"
 
 DesignerWindow::DesignerWindow()
     : m_fixture(new ProjectFixture)
 {
-    qputenv("VEXA_BASE_DIR", m_base.path().toUtf8());
-    Settings::writeIniValue(MainWindow::appIniPath(), QStringLiteral("Lg"), QStringLiteral("en"));
     window = new MainWindow;
     window->resize(900, 600);
     window->show();

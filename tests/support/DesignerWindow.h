@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ProjectFixture.h"
+#include "TemporaryBaseFolder.h"
 #include "sdi/sdiObjects.h"
 
 #include <QListWidget>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -45,6 +45,6 @@ public:
     static bool select(QListWidget *list, const QString &text);
 
 private:
-    QTemporaryDir m_base;
+    TemporaryBaseFolder m_base;
     std::unique_ptr<ProjectFixture> m_fixture;
 };

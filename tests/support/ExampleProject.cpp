@@ -8,7 +8,6 @@
 #include "OM/form/omFormBalObj.h"
 #include "OM/omObject.h"
 #include "aFilter/avFilterResult.h"
-#include "classes/Settings.h"
 #include "classes/usefulFunctions.h"
 #include "data/Germ.h"
 #include "data/GermHost.h"
@@ -19,8 +18,6 @@
 
 ExampleProject::ExampleProject()
 {
-    qputenv("VEXA_BASE_DIR", m_base.path().toUtf8());
-    Settings::writeIniValue(MainWindow::appIniPath(), QStringLiteral("Lg"), QStringLiteral("en"));
     if (!usefulFunctions::instance)
         m_useful = new usefulFunctions;
 }

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "TemporaryBaseFolder.h"
+
 #include <QByteArray>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <memory>
 
@@ -53,7 +54,7 @@ public:
 private:
     void snapshot();
 
-    QTemporaryDir m_base;
+    TemporaryBaseFolder m_base;
     usefulFunctions *m_useful = nullptr;
     QHash<int, omObject *> m_saved;
 };

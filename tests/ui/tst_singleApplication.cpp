@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // Real instances of the program: the first owns the guard, a second start with a file hands the
 // file over and ends, and a crash of the first leaves nothing that sends later starts astray.
 // Asked to end while its project opens, an instance ends when the opening is done; a file handed
@@ -35,13 +37,16 @@ private:
                     const QString &baseFolder = QString());
     // A start of the program on the Items project, once it is inside the daily step of the
     // opening; null on failure.
-    QProcess *startInTheDailyStep(ProjectFixture *items, QByteArray *seen);
+    QProcess *startInTheDailyStep(QByteArray *seen);
     static QString todayMark(const ProjectFixture &items);
     bool waitForGuard(int timeoutMs);
     static bool waitForOutput(QProcess *process, QByteArray *seen, const QByteArray &part, int timeoutMs);
 
     QTemporaryDir m_base;
     QList<QProcess *> m_processes;
+    // The Items project of the daily-step tests. It goes in cleanup(), after the programs that use
+    // it: one still running would write its settings into the folder being removed and leave it.
+    std::unique_ptr<ProjectFixture> m_items;
 };
 
 void TestSingleApplication::initTestCase()
@@ -60,6 +65,7 @@ void TestSingleApplication::cleanup()
         delete process;
     }
     m_processes.clear();
+    m_items.reset();
     QLocalServer::removeServer(SingleApplication::serverName(QStringLiteral("Vexa4_5")));
     // A program killed while it imported leaves its import lock, which the next start takes away.
     ProjectStore::removeStaleImportLocks();
@@ -178,14 +184,15 @@ void TestSingleApplication::startAfterACrashedInstanceTakesOver()
              seen.constData());
 }
 
-QProcess *TestSingleApplication::startInTheDailyStep(ProjectFixture *items, QByteArray *seen)
+QProcess *TestSingleApplication::startInTheDailyStep(QByteArray *seen)
 {
+    m_items = std::make_unique<ProjectFixture>(QStringLiteral("Items"));
     // Enough records that the step outlasts a second start of the program.
-    if (!createItemsProject(items, 20000, true))
+    if (!createItemsProject(m_items.get(), 20000, true))
         return nullptr;
-    const QString base = QFileInfo(items->projectsRoot()).absolutePath();
+    const QString base = QFileInfo(m_items->projectsRoot()).absolutePath();
     Settings::writeIniValue(base + "/Vexa4_5.ini", "Lg", "en");
-    Settings::writeIniValue(base + "/Vexa4_5.ini", "DB", items->projectName());
+    Settings::writeIniValue(base + "/Vexa4_5.ini", "DB", m_items->projectName());
     QProcess *process = start({}, QString(), base);
     if (!process->waitForStarted() || !waitForOutput(process, seen, "daily step of Items", 30000))
         return nullptr;
@@ -199,16 +206,15 @@ QString TestSingleApplication::todayMark(const ProjectFixture &items)
 
 void TestSingleApplication::askedToEndWhileTheDailyStepRuns()
 {
-    ProjectFixture items("Items");
     QByteArray seen;
-    QProcess *first = startInTheDailyStep(&items, &seen);
+    QProcess *first = startInTheDailyStep(&seen);
     QVERIFY2(first, seen.constData());
     first->terminate();
     QVERIFY(first->waitForFinished(120000));
     seen.append(first->readAll());
     QVERIFY2(first->exitStatus() == QProcess::NormalExit && first->exitCode() == 0, seen.constData());
     // The step was done whole, and the guard went with the program.
-    QCOMPARE(todayMark(items), QDate::currentDate().toString("yyyyMMdd"));
+    QCOMPARE(todayMark(*m_items), QDate::currentDate().toString("yyyyMMdd"));
     QLocalSocket probe;
     probe.connectToServer(SingleApplication::serverName(QStringLiteral("Vexa4_5")));
     QVERIFY(!probe.waitForConnected(1000));
@@ -216,9 +222,8 @@ void TestSingleApplication::askedToEndWhileTheDailyStepRuns()
 
 void TestSingleApplication::fileHandedOverWhileTheDailyStepRuns()
 {
-    ProjectFixture items("Items");
     QByteArray seen;
-    QProcess *first = startInTheDailyStep(&items, &seen);
+    QProcess *first = startInTheDailyStep(&seen);
     QVERIFY2(first, seen.constData());
     const QString archive = QDir(m_base.path()).filePath(QStringLiteral("during the step.vpr"));
     QFile file(archive);
@@ -230,7 +235,7 @@ void TestSingleApplication::fileHandedOverWhileTheDailyStepRuns()
     // The file is taken up only once the step is done.
     QVERIFY2(waitForOutput(first, &seen, ("Project archive to import: \"" + archive + "\"").toUtf8(), 120000),
              seen.constData());
-    QCOMPARE(todayMark(items), QDate::currentDate().toString("yyyyMMdd"));
+    QCOMPARE(todayMark(*m_items), QDate::currentDate().toString("yyyyMMdd"));
     QCOMPARE(first->state(), QProcess::Running);
 }
 
