@@ -779,17 +779,33 @@ QString avListResult::currentRecordText() const
     return item ? Req::cleanTyped(item->text()) : QString();
 }
 
+void avListResult::eachTotal(const std::function<void(const QString &placeholder, const ctrlTotal *total)> &take) const
+{
+    for (const auto &total : m_fieldTotals)
+        take(totalPlaceholder(total.second->key), total.second);
+    for (const ctrlTotal *total : m_resultTotals)
+        take(totalPlaceholder(total->key), total);
+}
+
+QString avListResult::totalPlaceholder(const QString &key)
+{
+    return QStringLiteral("[total.%1]").arg(key);
+}
+
 QHash<QString, QString> avListResult::prepareTotalsReplaceHash() const
 {
     QHash<QString, QString> texts;
-    const QString pattern = QStringLiteral("[total.%1]");
-    for (const auto &total : m_fieldTotals)
-        texts.insert(pattern.arg(total.second->key), total.second->value);
-    for (const ctrlTotal *total : m_resultTotals)
-        texts.insert(pattern.arg(total->key), total->value);
+    eachTotal([&texts](const QString &placeholder, const ctrlTotal *total) { texts.insert(placeholder, total->value); });
     for (auto it = totalsRowTexts.constBegin(); it != totalsRowTexts.constEnd(); ++it)
-        texts.insert(pattern.arg(it.key()), it.value());
+        texts.insert(totalPlaceholder(it.key()), it.value());
     return texts;
+}
+
+QHash<QString, int> avListResult::totalsDecimals() const
+{
+    QHash<QString, int> decimals;
+    eachTotal([&decimals](const QString &placeholder, const ctrlTotal *total) { decimals.insert(placeholder, total->decimals); });
+    return decimals;
 }
 
 void avListResult::listSelectionChanged()

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -73,6 +74,9 @@ public:
     QStringList postCalcFieldOperands() const;
     // Placeholders "[total.<key>]" of the totals to their texts.
     QHash<QString, QString> prepareTotalsReplaceHash() const;
+    // The placeholders of the totals shown under the list to the decimals they are shown with
+    // (their texts are the values as given).
+    QHash<QString, int> totalsDecimals() const;
 
     QStringList availableTemplates;
     // Per post-calculation "[<full name>]", the texts of its cells in row order.
@@ -158,6 +162,9 @@ private:
     QMap<int, QString> m_pictureColumns;
     QHash<QString, int> m_postCalcColumns;
 
+    // The totals under the list, each with its placeholder "[total.<key>]".
+    void eachTotal(const std::function<void(const QString &placeholder, const ctrlTotal *total)> &take) const;
+    static QString totalPlaceholder(const QString &key);
     QList<QPair<int, ctrlTotal *>> m_fieldTotals;
     QList<ctrlTotal *> m_resultTotals;
     QList<ctrlTotal *> m_postCalcTotals;

@@ -66,9 +66,12 @@ void BalanceDocument::buildLinkedObject(const omObject *linked, const omField *l
         tree().build(linked->id, field, link->fullName(), QString(), -1, true);
 }
 
-QList<int> BalanceDocument::filterPlaceholders(const QHash<int, QString> &filters, QHash<QString, QString> *texts)
+QList<int> BalanceDocument::filterPlaceholders(const QHash<int, QString> &filters, QHash<QString, QString> *texts,
+                                               QSet<QString> *textFields)
 {
     texts->clear();
+    if (textFields)
+        textFields->clear();
     prepareListColumns();
     omLinkTree &links = tree();
     QList<int> ids = filters.keys();
@@ -92,6 +95,8 @@ QList<int> BalanceDocument::filterPlaceholders(const QHash<int, QString> &filter
             continue;
         }
         texts->insert(bracketed(links.displayPaths.value(index)), filters.value(id));
+        if (textFields && templateVocabulary::fieldKindOf(m_structure, m_object, field) == TextField)
+            textFields->insert(bracketed(links.displayPaths.value(index)));
     }
     links.clear();
     QList<int> pending;
@@ -211,5 +216,8 @@ templateVocabulary::Source::FieldKind BalanceDocument::fieldKind(const QString &
     const omField *field = index < 0 ? nullptr : tree().fields.value(index);
     if (!field)
         return UnknownField;
-    return field->kind == FFT_Date ? DateField : OtherField;
+    if (field->kind == FFT_Date)
+        return DateField;
+    const omObject *owner = m_structure ? m_structure->getObject(tree().fieldIds.value(index).first) : nullptr;
+    return templateVocabulary::fieldKindOf(m_structure, owner, field) == TextField ? TextField : OtherField;
 }

@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -35,8 +36,9 @@ public:
     // + "]" holding its text; an object filter without a record empties every placeholder reached
     // from its linked object. Returns the object filters whose record must still be asked for
     // (with those whose linked object is missing), in the order of the field ids. Leaves the
-    // link tree empty.
-    QList<int> filterPlaceholders(const QHash<int, QString> &filters, QHash<QString, QString> *texts);
+    // link tree empty. The placeholders of text fields' filters go to textFields too.
+    QList<int> filterPlaceholders(const QHash<int, QString> &filters, QHash<QString, QString> *texts,
+                                  QSet<QString> *textFields = nullptr);
     // The filter values request for those filters: per filter with an existing linked object the
     // object id, the record id and "<index>||,<key path>" entries joined by "||:", the three joined
     // by "||;"; the sub-requests joined by "|||". The link tree then holds the fields asked for.

@@ -1,6 +1,6 @@
 #include "CardDocument.h"
 
-#include "OM/field/omCalcField.h"
+#include "OM/field/omField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "OM/omStructureLookup.h"
@@ -101,13 +101,8 @@ templateVocabulary::Source::FieldKind CardDocument::fieldKind(const QString &pat
 {
     const int index = m_tree->indexOfPath(path);
     const omField *field = index < 0 ? nullptr : m_tree->fields.value(index);
-    if (!field)
-        return UnknownField;
-    if (field->kind == FFT_Date)
-        return DateField;
-    if (field->kind == FFT_Calculation && static_cast<const omCalcField *>(field)->resultKind == 2)
-        return DateField;
-    return OtherField;
+    const omObject *owner = m_structure && field ? m_structure->getObject(m_tree->fieldIds.value(index).first) : nullptr;
+    return templateVocabulary::fieldKindOf(m_structure, owner, field);
 }
 
 bool CardDocument::constant(const QString &name, QString *value) const

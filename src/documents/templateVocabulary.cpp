@@ -1,5 +1,6 @@
 #include "templateVocabulary.h"
 
+#include "OM/field/omCalcField.h"
 #include "OM/field/omField.h"
 #include "OM/fieldDisplay.h"
 #include "classes/Ean13.h"
@@ -464,6 +465,39 @@ bool templateVocabulary::readsAsNumber(const QString &value, double *number)
     if (ok && number)
         *number = n;
     return ok;
+}
+
+templateVocabulary::Source::FieldKind templateVocabulary::fieldKindOf(const omStructureLookup *structure,
+                                                                     const omObject *owner, const omField *field)
+{
+    if (!field)
+        return Source::UnknownField;
+    const auto calculation = dynamic_cast<const omCalcField *>(field);
+    if (field->kind == Enums::FFT_Date || (calculation && calculation->resultKind == 2))
+        return Source::DateField;
+    const bool link = field->kind == Enums::FFT_Object || field->kind == Enums::FFT_LinkToField;
+    const omField *shown = link ? fieldDisplay::shownField(structure, owner, field) : field;
+    if (!shown)
+        return Source::OtherField;
+    switch (shown->kind) {
+    case Enums::FFT_Number:
+    case Enums::FFT_Calculation:
+    case Enums::FFT_Date:
+    case Enums::FFT_Time:
+        return Source::OtherField;
+    default:
+        return Source::TextField;
+    }
+}
+
+bool templateVocabulary::givesText(const Source &source, const QString &placeholder)
+{
+    if (placeholder.size() < 3 || !placeholder.startsWith(QLatin1Char('[')) || !placeholder.endsWith(QLatin1Char(']')))
+        return false;
+    if (placeholder.startsWith(QLatin1String("[Fill(")))
+        return true;
+    return !placeholder.contains(QLatin1Char('('))
+           && source.fieldKind(placeholder.mid(1, placeholder.size() - 2)) == Source::TextField;
 }
 
 QString templateVocabulary::valueText(const omStructureLookup *structure, const QString &raw, const omObject *object,

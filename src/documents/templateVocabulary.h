@@ -35,13 +35,17 @@ public:
     class Source
     {
     public:
-        enum FieldKind { UnknownField, DateField, OtherField };
+        // DateField: a Date, or a Calculation whose result is a date. TextField: a field whose
+        // values are texts (a String, a Switch, a Combination, a Composite, a Period in words, a
+        // file name...; an Object or a Link to field that shows one). OtherField: a number, a
+        // Calculation of one, a time, or a value shown in a form of its own.
+        enum FieldKind { UnknownField, DateField, TextField, OtherField };
         virtual ~Source();
         // The document text of a field: key is "[" + field path + "]". False when the record has
         // no such value.
         virtual bool fieldValue(const QString &key, QString *value) const = 0;
-        // Whether a field path (without brackets) names a date field (Date, or a Calculation
-        // whose result is a date) of the link tree, another field, or nothing.
+        // What a field path (without brackets) names: a field of the link tree of that kind, or
+        // nothing.
         virtual FieldKind fieldKind(const QString &path) const = 0;
         // A project constant by name.
         virtual bool constant(const QString &name, QString *value) const = 0;
@@ -148,6 +152,13 @@ public:
     static QString positionCharacter(const QString &text, int n);
 
     // --- Values
+    // The kind of a field of an object (owner), that of the field it shows for an Object or a
+    // Link to field (OtherField when that cannot be followed); UnknownField for none.
+    static Source::FieldKind fieldKindOf(const omStructureLookup *structure, const omObject *owner, const omField *field);
+    // Whether the placeholder gives a text that a spreadsheet keeps as a text, however it reads:
+    // the value of a text field ("[Code]" of a TextField) or one filled with zeros
+    // ("[Fill(No,6)]").
+    static bool givesText(const Source &source, const QString &placeholder);
     // A value in Word's replacement syntax: "^" doubled, then every line break as "^p".
     static QString wordText(const QString &value);
     // Whether a value reads as a number in plain notation with "." as decimal point.

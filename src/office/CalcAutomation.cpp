@@ -235,6 +235,11 @@ QList<QStringList> CalcAutomation::numberFormats(int sheet, int top, int left, i
     return call(QList<QStringList>(), [&] { return d->numberFormats(sheet, top, left, bottom, right); });
 }
 
+bool CalcAutomation::setNumberFormats(int sheet, int top, int left, const QList<QStringList> &formats)
+{
+    return call(false, [&] { return d->setNumberFormats(sheet, top, left, formats); });
+}
+
 QString CalcAutomation::decimalSeparator()
 {
     return call(QString(), [&] { return d->decimalSeparator(); });

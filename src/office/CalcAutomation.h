@@ -92,9 +92,11 @@ public:
     // one call (CalcBackend::sheetFormulas, setSheetFormulas).
     QList<QStringList> sheetFormulas(int sheet, int top, int left, int bottom, int right);
     bool setSheetFormulas(int sheet, int top, int left, const QList<QStringList> &rows);
-    // The number formats of a block's cells and the document's decimal separator
-    // (CalcBackend::numberFormats, decimalSeparator).
+    // The number formats of a block's cells, the formats given to the cells of a block (in one
+    // call) and the document's decimal separator (CalcBackend::numberFormats, setNumberFormats,
+    // decimalSeparator).
     QList<QStringList> numberFormats(int sheet, int top, int left, int bottom, int right);
+    bool setNumberFormats(int sheet, int top, int left, const QList<QStringList> &formats);
     QString decimalSeparator();
 
 private:

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QRegularExpression>
 #include <QSet>
+#include <QVector>
 
 namespace {
 
@@ -246,6 +247,8 @@ public:
             return setValue(value);
         if (name == QLatin1String("Formula"))
             return setFormulas(value);
+        if (name == QLatin1String("NumberFormat"))
+            return setNumberFormats(value);
         if (name == QLatin1String("Hidden") && m_block.isColumns()) {
             for (int column = m_block.left; column <= m_block.right; ++column)
                 m_book->setColumnHidden(m_block.sheet, column, value.toBool());
@@ -331,6 +334,23 @@ private:
             return false;
         m_book->cellsChanged();
         return m_book->calc->setSheetFormulas(m_block.sheet, m_block.top, m_block.left, texts);
+    }
+    // One format for every cell of the block, or rows of them from its first cell as far as
+    // the block reaches (an empty one leaves its cell's format), in one write.
+    bool setNumberFormats(const QVariant &value)
+    {
+        QList<QStringList> formats;
+        if (value.userType() == QMetaType::QVariantList) {
+            if (!blockTexts(value, &formats))
+                return false;
+        } else {
+            if (m_block.top < 0 || m_block.left < 0 || m_block.bottom < m_block.top || m_block.right < m_block.left)
+                return false;
+            const QStringList row = QVector<QString>(m_block.right - m_block.left + 1, value.toString()).toList();
+            for (int r = m_block.top; r <= m_block.bottom; ++r)
+                formats << row;
+        }
+        return m_book->calc->setNumberFormats(m_block.sheet, m_block.top, m_block.left, formats);
     }
     // A list of rows of values as the rows of texts that fit the block from its first cell.
     bool blockTexts(const QVariant &value, QList<QStringList> *texts) const

@@ -8,7 +8,9 @@
 // program's own LibreOffice: workbooks made from a template or opened, worksheets counted from 1,
 // cells, blocks, whole rows and columns, a sheet's used range; cells found and found again by
 // rows (wrapping back to the cell searched after, a part or the whole cell, case when asked),
-// their values and formulas read and written a block at a time, replacing inside a block (a part
+// their values, formulas and number formats read and written a block at a time (a format
+// written as one code for every cell of a block, or as rows of codes, an empty code leaving its
+// cell's format), replacing inside a block (a part
 // or the whole cell, case when asked), pictures at the active cell, rows copied and inserted
 // inside the office, as many copies at once as fit the rows inserted (the text of a copy is
 // OfficeClipboard's; the user's clipboard is never touched) and deleted, several runs of rows

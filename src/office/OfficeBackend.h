@@ -170,6 +170,11 @@ public:
     // for the standard format of the document's language, "@" for a text format, any other by
     // its format code; one call.
     virtual QList<QStringList> numberFormats(int sheet, int top, int left, int bottom, int right) = 0;
+    // Gives the cells of the rows from the cell (top, left) on the number formats named as Excel
+    // names them ("General", "@", or a format code in English notation such as "0.00", shown in
+    // the document's language); an empty name leaves its cell's format. One call, whatever the
+    // cells; false when a name is no format.
+    virtual bool setNumberFormats(int sheet, int top, int left, const QList<QStringList> &formats) = 0;
     // The decimal separator of the document's language.
     virtual QString decimalSeparator() = 0;
 };

@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -151,7 +152,7 @@ private:
     bool fieldsFilled(OfficeDocumentFiller *filler, bool filled);
     // The filter placeholders of the document (replaced by the caller's step), then the filter
     // values request or, without one, the fields.
-    void processFilters(const std::function<void(const QHash<QString, QString> &)> &replace);
+    void processFilters(const std::function<void(const QHash<QString, QString> &, const QSet<QString> &textFields)> &replace);
     // Ends a running export without a document: the office program quits, the overlay goes and
     // a message, when given, is shown as an error.
     void abortExport(const QString &message = QString());

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMap>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -62,10 +63,12 @@ public:
     // The document data request (29, or 33 with a post-condition) for the columns left in the
     // link tree.
     QString exportOfficeListRequestText() const;
-    // The filter placeholders of the pane's texts into replaceValues; the ids of the object
-    // filters whose linked records' values are still to be asked.
+    // The filter placeholders of the pane's texts into replaceValues (those of text fields into
+    // replaceTexts too); the ids of the object filters whose linked records' values are still to
+    // be asked.
     QList<int> prepareFiltersReplaceHash(const QHash<int, QString> &filters);
     QHash<QString, QString> replaceValues;
+    QSet<QString> replaceTexts;
     QHash<QString, QString> exportValues;
     QHash<QString, QStringList> exportValuesList;
     QString templatePath() const { return m_templatePath; }

@@ -71,7 +71,11 @@ void TestCardDocument::fieldsThroughLinks()
     QCOMPARE(tree.keyPaths.value(title), QString("3||+7||.4||+2"));
     QCOMPARE(tree.keyPaths.value(alias), tree.keyPaths.value(title));
     QCOMPARE(document.fieldKind("Born"), templateVocabulary::Source::DateField);
-    QCOMPARE(document.fieldKind("City.Title"), templateVocabulary::Source::OtherField);
+    // A text through a link, a Link to field standing for it, a combination; a money field.
+    QCOMPARE(document.fieldKind("City.Title"), templateVocabulary::Source::TextField);
+    QCOMPARE(document.fieldKind("City title"), templateVocabulary::Source::TextField);
+    QCOMPARE(document.fieldKind("Groups"), templateVocabulary::Source::TextField);
+    QCOMPARE(document.fieldKind("Sum"), templateVocabulary::Source::OtherField);
     QCOMPARE(document.fieldKind("Note"), templateVocabulary::Source::UnknownField);
     QVERIFY(document.cardRequest(42, "x").startsWith("3||;42||;x||;0||,3||+5||:"));
 }

@@ -312,7 +312,8 @@ void TestDocumentFillers::excelCopiesKeepTheirPlaceAndHiddenColumns()
 void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
 {
     // A region row of a general cell, a text cell, a formula on the first cell, a text that
-    // reads as a number, a date cell and a date in words.
+    // reads as a number, a date cell, a date in words, an amount in a general cell and in a cell
+    // of three decimals, and a text field's value in a general cell.
     const QString path = m_dir.filePath("typed.fods");
     const auto text = [](const QString &cell, const QString &style = QString()) -> QString {
         return (style.isEmpty() ? QString("<table:table-cell") : "<table:table-cell table:style-name=\"" + style + "\"")
@@ -323,35 +324,55 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
                            "<number:date-style style:name=\"N2\"><number:year number:style=\"long\"/><number:text>-</number:text>"
                            "<number:month number:style=\"long\"/><number:text>-</number:text><number:day number:style=\"long\"/>"
                            "</number:date-style>"
+                           "<number:number-style style:name=\"N3\"><number:number number:decimal-places=\"3\" "
+                           "number:min-decimal-places=\"3\" number:min-integer-digits=\"1\"/></number:number-style>"
                            "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
-                           "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>",
+                           "<style:style style:name=\"ce2\" style:family=\"table-cell\" style:data-style-name=\"N2\"/>"
+                           "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>",
                            "<table:table-row>" + text("[Rows...]") + "</table:table-row><table:table-row>" + text("[Sum]")
                                + text("[Sum]", "ce1")
                                + "<table:table-cell table:formula=\"of:=[.A2]*2\" office:value-type=\"float\" office:value=\"0\"/>"
-                               + text("007") + text("[When]", "ce2") + text("[Date(When)]") + "</table:table-row><table:table-row>"
+                               + text("007") + text("[When]", "ce2") + text("[Date(When)]") + text("[Amount]")
+                               + text("[Amount]", "ce3") + text("[Code]") + "</table:table-row><table:table-row>"
                                + text("[...Rows]") + "</table:table-row>"));
     FileOpenerRecorder desktop;
     ExcelDocumentFiller excel;
     QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
     ExcelDocumentFiller::Region region;
     QCOMPARE(excel.prepareRegion("[Rows...]", "[...Rows]", 2, &region), ExcelDocumentFiller::Prepared);
-    const QList<QStringList> values{{"0012", "2015-01-15", "January 15, 2015."}, {"3.5", "2015-02-01", "February 1, 2015."}};
+    const QList<QStringList> values{{"0012", "2015-01-15", "January 15, 2015.", "66.00", "0042"},
+                                    {"3.5", "2015-02-01", "February 1, 2015.", "38.40", "12"}};
     const auto resolve = [&values](int row, const QStringList &, QHash<QString, QString> *texts, QHash<QString, QString> *) {
         texts->insert("[Sum]", values.at(row).at(0));
         texts->insert("[When]", values.at(row).at(1));
         texts->insert("[Date(When)]", values.at(row).at(2));
+        texts->insert("[Amount]", values.at(row).at(3));
+        texts->insert("[Code]", values.at(row).at(4));
     };
-    QCOMPARE(excel.fillRegion(&region, 2, resolve, nullptr), OfficeDocumentFiller::Filled);
+    // Code is a text field.
+    const auto forms = [](const QString &placeholder) {
+        ExcelDocumentFiller::CellValue value;
+        if (placeholder == "[Code]")
+            value.form = ExcelDocumentFiller::CellValue::Text;
+        return value;
+    };
+    QCOMPARE(excel.fillRegion(&region, 2, resolve, nullptr, forms), OfficeDocumentFiller::Filled);
     excel.show();
     QCOMPARE(desktop.opened.size(), 1);
     CalcAutomation shown;
     QVERIFY(shown.open(desktop.opened.first(), true, false));
-    // The general cell takes a number unless reading it would lose the zeros it shows, the text
-    // cell keeps the text, the date cell a date; the formula follows its row and the text stays
-    // a text; the date in words stays words.
+    // The general cell takes a number unless reading it would lose the zeros it begins with, the
+    // text cell keeps the text, the date cell a date; the formula follows its row and the text
+    // stays a text; the date in words stays words; the amounts are numbers, and the text field's
+    // values texts however they read.
     QCOMPARE(shown.sheetFormulas(0, 0, 0, -1, -1),
-             (QList<QStringList>{{"'0012", "'0012", "=A1*2", "'007", "42019", "'January 15, 2015."},
-                                 {"3.5", "'3.5", "=A2*2", "'007", "42036", "'February 1, 2015."}}));
+             (QList<QStringList>{{"'0012", "'0012", "=A1*2", "'007", "42019", "'January 15, 2015.", "66", "66", "'0042"},
+                                 {"3.5", "'3.5", "=A2*2", "'007", "42036", "'February 1, 2015.", "38.4", "38.4", "'12"}}));
+    // A number shows the decimals of its text in a general cell, a text entered as one is of the
+    // text format; the cells the template formats keep their formats.
+    QCOMPARE(shown.numberFormats(0, 0, 0, 1, 8),
+             (QList<QStringList>{{"@", "@", "General", "General", "YYYY-MM-DD", "@", "0.00", "0.000", "@"},
+                                 {"0.0", "@", "General", "General", "YYYY-MM-DD", "@", "0.00", "0.000", "@"}}));
     shown.closeDocument();
 }
 
@@ -414,37 +435,54 @@ void TestDocumentFillers::typedTextsKnownHere_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("decimal");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("decimals");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("general: a whole number") << "General" << "." << "12" << "12";
-    QTest::newRow("general: a leading zero stays shown") << "General" << "." << "0012" << "'0012";
-    QTest::newRow("general: a lone zero is a number") << "General" << "." << "0" << "0";
-    QTest::newRow("general: a fraction below one is a number") << "General" << "." << "0.25" << "0.25";
-    QTest::newRow("general: closing zeros stay shown") << "General" << "." << "66.00" << "'66.00";
-    QTest::newRow("general: a closing zero stays shown") << "General" << "." << "-38.40" << "'-38.40";
-    QTest::newRow("general: a negative fraction") << "General" << "." << "-3.25" << "-3.25";
-    QTest::newRow("general: a comma fraction in English notation") << "General" << "," << "1234,5" << "1234.5";
-    QTest::newRow("general: comma decimals stay shown") << "General" << "," << "1234,50" << "'1234,50";
-    QTest::newRow("general: another separator is left to the office") << "General" << "." << "1234,50" << QString();
-    QTest::newRow("general: a negative zero stays shown") << "General" << "." << "-0.0" << "'-0.0";
-    QTest::newRow("general: an exponent is left to the office") << "General" << "." << "1e5" << QString();
-    QTest::newRow("general: a plus is left to the office") << "General" << "." << "+5" << QString();
-    QTest::newRow("general: a trailing separator is left to the office") << "General" << "." << "5." << QString();
-    QTest::newRow("general: a word is left to the office") << "General" << "." << "Anna" << QString();
-    QTest::newRow("text: a number stays a text") << "@" << "." << "0012" << "'0012";
-    QTest::newRow("text: an apostrophe stays") << "@" << "." << "'x" << "''x";
-    QTest::newRow("text: a formula stays a text") << "@" << "." << "=1+1" << "'=1+1";
-    QTest::newRow("text: a word as it is") << "@" << "." << "Anna" << "Anna";
-    QTest::newRow("another format is left to the office") << "0.00" << "." << "12" << QString();
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("general: a whole number") << "General" << "." << "12" << -1 << "12" << "";
+    QTest::newRow("general: a leading zero stays shown") << "General" << "." << "0012" << -1 << "'0012" << "";
+    QTest::newRow("general: a lone zero is a number") << "General" << "." << "0" << -1 << "0" << "";
+    QTest::newRow("general: a fraction below one is a number") << "General" << "." << "0.25" << -1 << "0.25" << "0.00";
+    QTest::newRow("general: closing zeros are a number with its decimals") << "General" << "." << "66.00" << -1 << "66.00"
+                                                                         << "0.00";
+    QTest::newRow("general: a closing zero is a number with its decimals") << "General" << "." << "-38.40" << -1
+                                                                         << "-38.40" << "0.00";
+    QTest::newRow("general: a negative fraction") << "General" << "." << "-3.25" << -1 << "-3.25" << "0.00";
+    QTest::newRow("general: a comma fraction in English notation") << "General" << "," << "1234,5" << -1 << "1234.5"
+                                                                 << "0.0";
+    QTest::newRow("general: comma decimals in English notation") << "General" << "," << "1234,50" << -1 << "1234.50"
+                                                               << "0.00";
+    QTest::newRow("general: a total shows its decimals") << "General" << "." << "713.8" << 2 << "713.8" << "0.00";
+    QTest::newRow("general: a whole total shows its decimals") << "General" << "." << "150" << 3 << "150" << "0.000";
+    QTest::newRow("general: a total without decimals") << "General" << "." << "12.5" << 0 << "12.5" << "";
+    QTest::newRow("general: another separator is left to the office") << "General" << "." << "1234,50" << -1 << QString()
+                                                                     << "";
+    QTest::newRow("general: a negative zero stays shown") << "General" << "." << "-0.0" << -1 << "'-0.0" << "";
+    QTest::newRow("general: an exponent is left to the office") << "General" << "." << "1e5" << -1 << QString() << "";
+    QTest::newRow("general: a plus is left to the office") << "General" << "." << "+5" << -1 << QString() << "";
+    QTest::newRow("general: a trailing separator is left to the office") << "General" << "." << "5." << -1 << QString()
+                                                                       << "";
+    QTest::newRow("general: a word is left to the office") << "General" << "." << "Anna" << -1 << QString() << "";
+    QTest::newRow("text: a number stays a text") << "@" << "." << "0012" << -1 << "'0012" << "";
+    QTest::newRow("text: decimals stay a text") << "@" << "." << "66.00" << 2 << "'66.00" << "";
+    QTest::newRow("text: an apostrophe stays") << "@" << "." << "'x" << -1 << "''x" << "";
+    QTest::newRow("text: a formula stays a text") << "@" << "." << "=1+1" << -1 << "'=1+1" << "";
+    QTest::newRow("text: a word as it is") << "@" << "." << "Anna" << -1 << "Anna" << "";
+    QTest::newRow("another format is left to the office and kept") << "0.000" << "." << "12.50" << -1 << QString() << "";
 }
 
+// What a filled text becomes in a cell of a number format, and the format that shows its
+// decimals there.
 void TestDocumentFillers::typedTextsKnownHere()
 {
     QFETCH(QString, format);
     QFETCH(QString, decimal);
     QFETCH(QString, text);
+    QFETCH(int, decimals);
     QFETCH(QString, typed);
+    QFETCH(QString, shown);
     QCOMPARE(ExcelDocumentFiller::typedText(text, format, decimal), typed);
     QCOMPARE(ExcelDocumentFiller::typedText(text, format, decimal).isNull(), typed.isNull());
+    QCOMPARE(ExcelDocumentFiller::shownDecimalsFormat(text, format, decimal, decimals), shown);
 }
 
 void TestDocumentFillers::excelRegionCallsDoNotGrowWithItsRows()

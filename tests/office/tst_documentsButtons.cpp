@@ -130,8 +130,8 @@ private:
     // The window of this mode, the other one closed; null when it cannot be had.
     MainWindow *windowFor(bool remote);
     void useOfficeSuites(MainWindow *window) const;
-    // What the window shows that its document must hold, in order.
-    QStringList expectedValues(QWidget *view, Source source) const;
+    // What the window shows that its document (a sheet or a text) must hold, in order.
+    QStringList expectedValues(QWidget *view, Source source, bool sheet) const;
 
     ExampleProject m_project;
     ProjectFixture m_serverProject;
@@ -187,6 +187,11 @@ void TestDocumentsButtons::initTestCase()
     QVERIFY(m_out.isValid() && m_serverFiles.isValid());
     QString problem;
     QVERIFY2(m_project.open(&problem), qPrintable(problem));
+    // Anna's tags read as a number; they are a text.
+    const QString tags = "UPDATE t3 SET f8 = '0042' WHERE f0 = 42;";
+    bool reopened = false;
+    m_project.shellWhileClosed(tags, &reopened);
+    QVERIFY(reopened);
     QList<omForm *> forms;
     for (const QString &text : addedForms())
         forms << structureText::form(text);
@@ -228,6 +233,7 @@ void TestDocumentsButtons::initTestCase()
         buildGermFixture(&m_serverProject, qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + "/core/data/germ",
                          [&structure](const QString &text) { return structure = withAddedForms(text); });
     QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(m_serverProject.shell(tags).exitCode, 0);
     m_server = std::make_unique<TestProjectServer>(TestProjectServer::Project{
         "Demo", m_serverProject.basePath(), structure, m_serverProject.objects(), m_serverProject.forms(),
         m_serverFiles.path()});
@@ -299,13 +305,16 @@ MainWindow *TestDocumentsButtons::windowFor(bool remote)
     return m_remote;
 }
 
-QStringList TestDocumentsButtons::expectedValues(QWidget *view, Source source) const
+QStringList TestDocumentsButtons::expectedValues(QWidget *view, Source source, bool sheet) const
 {
     switch (source) {
     case RecordWindowCard:
         return {"Anna", QDate(2000, 1, 1).toString(usefulFunctions::instance->dateFormat()), "Minsk", "red, blue"};
     case LinkCard:
-        // Anna's orders by code, then her projects.
+        // Anna's orders by code, then her projects. The sheet shows her tags, a text, as they
+        // are, and the template's sum of the amounts, which are numbers shown with their decimals.
+        if (sheet)
+            return {"Anna", "Minsk", "0042", "A-17", "150.00", "A-17", "150.00", "A-18", "99.90", "399.90", "Bridge", "Tunnel"};
         return {"Anna", "Minsk", "A-17", "150.00", "A-17", "150.00", "A-18", "99.90", "Bridge", "Tunnel"};
     case LinkList:
         return {"Anna", "Minsk", "Bob", "Vilnius", "Ivan", "1244.50"};
@@ -386,8 +395,8 @@ void TestDocumentsButtons::pressDocuments()
     }
 
     const QString shown = desktop.opened.first();
-    QVERIFY2(m_documents.keep(QTest::currentDataTag(), shown, kind == "Excel" || kind == "Calc",
-                              expectedValues(view, Source(source))),
+    const bool sheet = kind == "Excel" || kind == "Calc";
+    QVERIFY2(m_documents.keep(QTest::currentDataTag(), shown, sheet, expectedValues(view, Source(source), sheet)),
              qPrintable(shown));
 }
 

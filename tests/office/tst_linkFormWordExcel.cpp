@@ -15,9 +15,9 @@ const QString long255(255, QLatin1Char('a'));
 const QString long256 = QString(255, QLatin1Char('b')) + QLatin1Char('c');
 
 // Templates made for single behaviours. A Word body has a paragraph per line; an Excel body a
-// row per line and "|" between cells, "==" starts the next worksheet and a first line
-// "hide N" hides column N of its worksheet. In the expected text "{255}" and "{256}" stand
-// for the long constants.
+// row per line and "|" between cells (a cell beginning with "of:=" is that formula), "==" starts
+// the next worksheet and a first line "hide N" hides column N of its worksheet. In the expected
+// text "{255}" and "{256}" stand for the long constants.
 struct Made
 {
     const char *name;
@@ -68,6 +68,11 @@ const Made made[] = {
      "A1=tilde\nB1=yes\nC1=a*b 20\nD1=a*b~c?"},
     {"Excel: [name] and [Name] apart", "xltx", 40, "[name]|[Name]", "A1=[name]\nB1=Anna"},
     {"Excel: ^c in a value and two quotes", "xltx", 40, "[caret]|say ''hi''", "A1=^c^^\nB1=say \"hi\""},
+    // The amounts show their decimals and are numbers: the template's sum from the titles to
+    // the end marker adds the copies, which go in before the region's row.
+    {"Excel: amounts are numbers that the template sums", "xltx", 41,
+     "Name|Sum\n[Clients...]\n[Name]|[Sum]\n[...Clients]\nTotal|of:=SUM([.B1:.B4])",
+     "A1=Name\nB1=Sum\nA2=Anna\nB2=1234.50\nA3=Bob\nB3=10.00\nA4=Total\nB4=1244.5"},
 };
 
 // Each made template's file name.
@@ -109,9 +114,13 @@ QString flatSheets(const QString &body)
         for (const QString &row : qAsConst(rows)) {
             tables += "<table:table-row>";
             for (const QString &cell : row.split(QLatin1Char('|'))) {
-                tables += cell.isEmpty() ? QStringLiteral("<table:table-cell/>")
-                                         : "<table:table-cell office:value-type=\"string\"><text:p>" + escaped(cell)
-                                               + "</text:p></table:table-cell>";
+                if (cell.isEmpty())
+                    tables += QStringLiteral("<table:table-cell/>");
+                else if (cell.startsWith(QLatin1String("of:=")))
+                    tables += "<table:table-cell table:formula=\"" + escaped(cell) + "\"/>";
+                else
+                    tables += "<table:table-cell office:value-type=\"string\"><text:p>" + escaped(cell)
+                              + "</text:p></table:table-cell>";
             }
             tables += "</table:table-row>";
         }
@@ -120,7 +129,8 @@ QString flatSheets(const QString &body)
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
            "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
+           "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+           "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\" "
            "office:mimetype=\"application/vnd.oasis.opendocument.spreadsheet\"><office:body><office:spreadsheet>"
            + tables + "</office:spreadsheet></office:body></office:document>";
 }

@@ -182,6 +182,7 @@ public:
 
     bool open(const QString &url, bool, bool) override
     {
+        m_office->m_numberFormats.remove(url);
         return load(url, m_office->sheets, &m_office->m_openSheets);
     }
     bool hasDocument() const override { return m_open; }
@@ -392,15 +393,29 @@ public:
         }
         return setSheetBlock(sheet, top, left, texts);
     }
-    // Every cell keeps the standard format.
+    // A cell keeps the standard format until it is given another.
     QList<QStringList> numberFormats(int sheet, int top, int left, int bottom, int right) override
     {
         QList<QStringList> formats = sheetFormulas(sheet, top, left, bottom, right);
-        for (QStringList &row : formats) {
-            for (QString &format : row)
-                format = QStringLiteral("General");
+        for (int r = 0; r < formats.size(); ++r) {
+            for (int c = 0; c < formats.at(r).size(); ++c)
+                formats[r][c] = m_office->numberFormatOf(m_path, sheet, top + r, left + c);
         }
         return formats;
+    }
+    // Recorded as one call: "number formats from <sheet>:<row>:<column>" and the rows of formats.
+    bool setNumberFormats(int sheet, int top, int left, const QList<QStringList> &formats) override
+    {
+        QStringList rows;
+        QHash<QString, QString> &kept = m_office->m_numberFormats[m_path];
+        for (int r = 0; r < formats.size(); ++r) {
+            for (int c = 0; c < formats.at(r).size(); ++c) {
+                if (!formats.at(r).at(c).isEmpty())
+                    kept.insert(RecordingOfficeBackend::cellKey(sheet, top + r, left + c), formats.at(r).at(c));
+            }
+            rows << formats.at(r).join(QLatin1Char(','));
+        }
+        return record(QStringLiteral("number formats from %1:%2:%3 %4").arg(sheet).arg(top).arg(left).arg(rows.join(QLatin1Char(';'))));
     }
     QString decimalSeparator() override { return QStringLiteral("."); }
 

@@ -28,6 +28,13 @@ public:
     // The document opened last from the path (its current content), for checks.
     QString textOf(const QString &path) const { return m_openTexts.value(path); }
     Sheets sheetsOf(const QString &path) const { return m_openSheets.value(path); }
+    // The number format given to a cell of that spreadsheet (sheet, row and column from 0), as
+    // Excel names it; "General" for one given none. Formats stay with their cells' places: rows
+    // inserted or removed later do not move them.
+    QString numberFormatOf(const QString &path, int sheet, int row, int column) const
+    {
+        return m_numberFormats.value(path).value(cellKey(sheet, row, column), QStringLiteral("General"));
+    }
 
     // False: as in a program built without an office back end.
     bool startable = true;
@@ -53,4 +60,6 @@ private:
     bool m_connected = false;
     QHash<QString, QString> m_openTexts;
     QHash<QString, Sheets> m_openSheets;
+    static QString cellKey(int sheet, int row, int column) { return QStringLiteral("%1:%2:%3").arg(sheet).arg(row).arg(column); }
+    QHash<QString, QHash<QString, QString>> m_numberFormats;
 };

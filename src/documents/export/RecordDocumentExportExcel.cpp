@@ -50,7 +50,8 @@ void RecordDocumentExport::excelCreateDocument()
     QHash<QString, QString> texts;
     QHash<QString, QString> pictures;
     cardValues(&texts, &pictures);
-    if (!m_excel->fillEverywhere(texts, pictures)) {
+    // A text field's value stays a text in its cell, a number shows its decimals.
+    if (!m_excel->fillEverywhere(texts, pictures, ExcelDocumentFiller::textsOf(m_card))) {
         quitExcel();
         finish();
         return;

@@ -43,7 +43,10 @@ void viewFormBal::excel_open()
         if (!excel_processBalTable())
             return;
     }
-    processFilters([this](const QHash<QString, QString> &texts) { m_excelBook->replaceEverywhere(texts); });
+    // A text field's filter text stays a text in a cell it fills alone.
+    processFilters([this](const QHash<QString, QString> &texts, const QSet<QString> &textFields) {
+        m_excelBook->replaceEverywhere(texts, ExcelDocumentFiller::textsAmong(textFields));
+    });
 }
 
 bool viewFormBal::excel_processBalTable()
@@ -102,7 +105,7 @@ void viewFormBal::excel_processFields()
             *texts = m_hashes.texts;
             *pictures = existingPictures();
         },
-        fieldProgress());
+        fieldProgress(), ExcelDocumentFiller::textsOf(*m_document));
     if (fieldsFilled(m_excelBook.get(), filled))
         excel_showDocument();
 }

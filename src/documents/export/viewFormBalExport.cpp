@@ -93,12 +93,14 @@ void viewFormBal::processFields()
         excel_processFields();
 }
 
-void viewFormBal::processFilters(const std::function<void(const QHash<QString, QString> &)> &replace)
+void viewFormBal::processFilters(
+    const std::function<void(const QHash<QString, QString> &, const QSet<QString> &textFields)> &replace)
 {
     const QHash<int, QString> filters = m_filter->filterValuesForExport();
     QHash<QString, QString> texts;
-    const QList<int> pending = m_document->filterPlaceholders(filters, &texts);
-    replace(texts);
+    QSet<QString> textFields;
+    const QList<int> pending = m_document->filterPlaceholders(filters, &texts, &textFields);
+    replace(texts, textFields);
     // The fields outside the regions are filled in every case, with or without chosen records.
     if (pending.isEmpty()) {
         processFields();

@@ -63,7 +63,7 @@ void viewFormBal::word_open()
         if (!word_processMainList())
             return;
     }
-    processFilters([this](const QHash<QString, QString> &texts) { m_wordDoc->replaceEverywhere(texts); });
+    processFilters([this](const QHash<QString, QString> &texts, const QSet<QString> &) { m_wordDoc->replaceEverywhere(texts); });
 }
 
 bool viewFormBal::word_processMainList()

@@ -155,7 +155,10 @@ void viewFormLink::excel_processTotals()
 
 void viewFormLink::excel_processFilters()
 {
-    filtersStage([this](const QString &placeholder, const QString &text) { excel_replaceAll(placeholder, text); });
+    // A text field's filter text stays a text in a cell it fills alone.
+    filtersStage([this](const QString &placeholder, const QString &text) {
+        excelBook->replaceEverywhere({{placeholder, text}}, ExcelDocumentFiller::textsOf(*exportTables));
+    });
 }
 
 void viewFormLink::excel_showDocument()
@@ -218,7 +221,8 @@ void viewFormLink::excel_fillBand(const QString &listName, bool child)
             progressRecord = QString::number(row);
             if (row == 1)
                 documentProgressTimeout();
-        });
+        },
+        ExcelDocumentFiller::textsOf(child ? *childTables : *exportTables));
     documentTimer->stop();
     if (!m_exportRunning || cancelledByUser())
         return;
@@ -293,7 +297,8 @@ void viewFormLink::excel_processFields()
         [this](int done, int total) {
             progressListName = QString::number(done);
             progressRecord = progressTotal = QString::number(total);
-        });
+        },
+        ExcelDocumentFiller::textsOf(*exportTables));
     documentTimer->stop();
     if (cancelledByUser())
         return;

@@ -14,7 +14,6 @@
 // closes the document unsaved.
 #include "view/viewFormResult.h"
 
-#include "OM/field/omCalcField.h"
 #include "OM/field/omObjField.h"
 #include "OM/form/omFormRes.h"
 #include "OM/form/omFormResPostCalc.h"
@@ -233,12 +232,14 @@ void viewFormResult::addPostCalcColumns(const QHash<QString, QStringList> &opera
 
 void viewFormResult::describeDocumentFields()
 {
-    QHash<QString, bool> &fields = m_document->values.fields;
+    QHash<QString, templateVocabulary::Source::FieldKind> &fields = m_document->values.fields;
     fields.clear();
     for (auto it = m_linkTree->displayPaths.constBegin(); it != m_linkTree->displayPaths.constEnd(); ++it) {
         const omField *field = m_linkTree->fields.value(it.key());
-        const auto calculation = dynamic_cast<const omCalcField *>(field);
-        fields.insert(it.value(), field && (field->kind == FFT_Date || (calculation && calculation->resultKind == 2)));
+        const omObject *owner = m_host.structure->getObject(m_linkTree->fieldIds.value(it.key()).first);
+        const templateVocabulary::Source::FieldKind kind = templateVocabulary::fieldKindOf(m_host.structure, owner, field);
+        // A path of the tree without its field still names a field.
+        fields.insert(it.value(), kind == templateVocabulary::Source::UnknownField ? templateVocabulary::Source::OtherField : kind);
     }
 }
 
@@ -274,7 +275,8 @@ void viewFormResult::pasteMainList()
                                         : format,
                           m_form->name, QString::number(rows));
         filled = document.word ? document.word->pasteRows(rows, document.regionTextLength, resolve, progress)
-                               : document.excel->fillRegion(&document.region, rows, resolve, progress);
+                               : document.excel->fillRegion(&document.region, rows, resolve, progress,
+                                                            ExcelDocumentFiller::textsOf(document.values));
         m_documentProgressTimer->stop();
     }
     if (cancelledByUser())
@@ -445,10 +447,18 @@ void viewFormResult::processTotalsAndFilters()
         return;
     resultDocument &document = *m_document;
     const QHash<QString, QString> totals = m_list->prepareTotalsReplaceHash();
-    if (document.word)
+    if (document.word) {
         document.word->replaceEverywhere(totals);
-    else
-        document.excel->replaceEverywhere(totals);
+    } else {
+        // A total's cell shows the decimals the list's total shows.
+        const QHash<QString, int> decimals = m_list->totalsDecimals();
+        document.excel->replaceEverywhere(totals, [&decimals](const QString &placeholder) {
+            ExcelDocumentFiller::CellValue value;
+            if (decimals.contains(placeholder))
+                value = {ExcelDocumentFiller::CellValue::Number, decimals.value(placeholder)};
+            return value;
+        });
+    }
 
     const QList<int> objectFilters = prepareFiltersReplaceHash(m_filter->filterValuesForExport());
     const QString dateFormat = usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
@@ -466,8 +476,9 @@ void viewFormResult::processTotalsAndFilters()
     if (document.word)
         document.word->replaceEverywhere(replaceValues);
     else
-        document.excel->replaceEverywhere(replaceValues);
+        document.excel->replaceEverywhere(replaceValues, ExcelDocumentFiller::textsAmong(replaceTexts));
     replaceValues.clear();
+    replaceTexts.clear();
     m_linkTree->clear();
     if (objectFilters.isEmpty()) {
         processFields();
@@ -501,6 +512,7 @@ void viewFormResult::processTotalsAndFilters()
 QList<int> viewFormResult::prepareFiltersReplaceHash(const QHash<int, QString> &filters)
 {
     replaceValues.clear();
+    replaceTexts.clear();
     prepareListColumns();
     QList<int> objectFilters;
     const QList<QPair<int, int>> own = m_object ? m_linkTree->objectFields.values(m_object->id) : QList<QPair<int, int>>();
@@ -539,7 +551,10 @@ QList<int> viewFormResult::prepareFiltersReplaceHash(const QHash<int, QString> &
                     replaceValues.insert(templateVocabulary::filterPlaceholder(path, names.at(i)), parts.at(i));
             }
         } else {
-            replaceValues.insert(QLatin1Char('[') + path + QLatin1Char(']'), it.value());
+            const QString placeholder = QLatin1Char('[') + path + QLatin1Char(']');
+            replaceValues.insert(placeholder, it.value());
+            if (templateVocabulary::fieldKindOf(m_host.structure, m_object, field) == templateVocabulary::Source::TextField)
+                replaceTexts.insert(placeholder);
         }
     }
     m_linkTree->clear();
@@ -618,7 +633,7 @@ void viewFormResult::processFields()
                 *texts = hashes.texts;
                 *pictures = document.picturePaths(hashes.images);
             },
-            progress);
+            progress, ExcelDocumentFiller::textsOf(document.values));
     }
     m_documentProgressTimer->stop();
     if (cancelledByUser())

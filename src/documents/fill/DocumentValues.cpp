@@ -28,10 +28,7 @@ bool DocumentValues::fieldValue(const QString &key, QString *value) const
 
 templateVocabulary::Source::FieldKind DocumentValues::fieldKind(const QString &path) const
 {
-    const auto it = fields.constFind(path);
-    if (it == fields.constEnd())
-        return UnknownField;
-    return it.value() ? DateField : OtherField;
+    return fields.value(path, UnknownField);
 }
 
 bool DocumentValues::constant(const QString &name, QString *value) const

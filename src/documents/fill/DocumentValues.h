@@ -11,7 +11,7 @@
 // The values a form document is filled with, as the template vocabulary reads them: the
 // document's single values (filter texts, the chosen records' fields), its list columns (one
 // value per document row, all columns equally long), the fields a placeholder may name with
-// whether they hold dates, the project's constants and its images.
+// their kinds, the project's constants and its images.
 //
 // With a row chosen (setRow) a field's value is the column's value in that row; without one it
 // is the single value. A column has no value in a row it does not reach.
@@ -22,8 +22,8 @@ public:
     QHash<QString, QString> single;
     // "[" + caption + "]" -> one value per row
     QHash<QString, QStringList> columns;
-    // path (without brackets) -> whether the field holds dates
-    QHash<QString, bool> fields;
+    // path (without brackets) -> the kind of the field
+    QHash<QString, FieldKind> fields;
     QHash<QString, QString> constants;
     // The absolute path of the project image of a name; none without it.
     std::function<QString(const QString &name)> images;

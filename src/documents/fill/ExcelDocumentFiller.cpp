@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextCodec>
 #include <QVector>
 
@@ -407,6 +408,26 @@ bool ExcelDocumentFiller::isDateInWords(const QString &placeholder)
     return placeholder.startsWith(QLatin1String("[Date")) && date.match(placeholder).hasMatch();
 }
 
+ExcelDocumentFiller::CellForms ExcelDocumentFiller::textsOf(const templateVocabulary::Source &source)
+{
+    return [&source](const QString &placeholder) {
+        CellValue value;
+        if (templateVocabulary::givesText(source, placeholder))
+            value.form = CellValue::Text;
+        return value;
+    };
+}
+
+ExcelDocumentFiller::CellForms ExcelDocumentFiller::textsAmong(const QSet<QString> &texts)
+{
+    return [&texts](const QString &placeholder) {
+        CellValue value;
+        if (texts.contains(placeholder))
+            value.form = CellValue::Text;
+        return value;
+    };
+}
+
 QString ExcelDocumentFiller::typedText(const QString &text, const QString &format, const QString &decimal)
 {
     if (format == QLatin1String("@")) {
@@ -418,53 +439,58 @@ QString ExcelDocumentFiller::typedText(const QString &text, const QString &forma
     }
     if (format != QLatin1String("General") || decimal.size() != 1)
         return QString();
-    if (showsMoreThanItsNumber(text, decimal))
+    const PlainNumber number = plainNumber(text, decimal.at(0));
+    if (!number.plain)
+        return QString();
+    // Read as a number it would lose what it shows: the zeros it begins with, a zero's minus.
+    if (number.showsMore)
         return QLatin1Char('\'') + text;
-    // A plain number: digits, perhaps a minus before them and the decimal separator between
-    // them; no other sign, no groups, no exponent, no negative zero.
+    return number.english;
+}
+
+QString ExcelDocumentFiller::shownDecimalsFormat(const QString &text, const QString &format, const QString &decimal,
+                                                 int decimals)
+{
+    if (format != QLatin1String("General") || decimal.size() != 1)
+        return QString();
+    const PlainNumber number = plainNumber(text, decimal.at(0));
+    const int shown = decimals < 0 ? number.decimals : decimals;
+    if (!number.plain || number.showsMore || shown <= 0)
+        return QString();
+    return QStringLiteral("0.") + QString(shown, QLatin1Char('0'));
+}
+
+ExcelDocumentFiller::PlainNumber ExcelDocumentFiller::plainNumber(const QString &text, QChar decimal)
+{
+    // Digits, perhaps a minus before them and the decimal separator between them; no other
+    // sign, no groups, no exponent.
+    PlainNumber number;
     const int sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
     int separator = -1;
     bool nonZero = false;
     for (int i = sign; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == decimal.at(0) && separator < 0 && i > sign && i + 1 < text.size()) {
+        if (c == decimal && separator < 0 && i > sign && i + 1 < text.size())
             separator = i;
-        } else if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
             nonZero = nonZero || c != QLatin1Char('0');
-        } else {
-            return QString();
-        }
+        else
+            return number;
     }
-    if (text.size() == sign || (sign && !nonZero))
-        return QString();
-    QString number = text;
+    if (text.size() == sign)
+        return number;
+    number.plain = true;
+    const int whole = (separator < 0 ? int(text.size()) : separator) - sign;
+    number.decimals = separator < 0 ? 0 : int(text.size()) - separator - 1;
+    number.showsMore = (whole > 1 && text.at(sign) == QLatin1Char('0')) || (sign && !nonZero);
+    number.english = text;
     if (separator >= 0)
-        number[separator] = QLatin1Char('.');
+        number.english[separator] = QLatin1Char('.');
     return number;
 }
 
-bool ExcelDocumentFiller::showsMoreThanItsNumber(const QString &text, const QString &decimal)
-{
-    if (decimal.size() != 1)
-        return false;
-    const int sign = text.startsWith(QLatin1Char('-')) ? 1 : 0;
-    const int separator = text.indexOf(decimal.at(0), sign);
-    const QString whole = text.mid(sign, separator < 0 ? -1 : separator - sign);
-    const QString decimals = separator < 0 ? QString() : text.mid(separator + 1);
-    const auto digits = [](const QString &part) {
-        for (const QChar c : part) {
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        }
-        return !part.isEmpty();
-    };
-    if (!digits(whole) || (separator >= 0 && !digits(decimals)))
-        return false;
-    return (whole.size() > 1 && whole.startsWith(QLatin1Char('0'))) || decimals.endsWith(QLatin1Char('0'));
-}
-
 OfficeDocumentFiller::Filling ExcelDocumentFiller::fillRegion(Region *region, int rows, const RowResolver &resolve,
-                                                              const RowProgress &progress)
+                                                              const RowProgress &progress, const CellForms &forms)
 {
     if (!goOn())
         return Failed;
@@ -488,7 +514,7 @@ OfficeDocumentFiller::Filling ExcelDocumentFiller::fillRegion(Region *region, in
     }
     const int filled = qMin(rows, region->copies);
     if (filled > 0 && !fillCopies(first, height, filled, templateVocabulary::documentPlaceholders(region->text), resolve,
-                                  progress))
+                                  progress, forms))
         return Failed;
     if (filled < region->copies) {
         // Copies no row came for go.
@@ -500,11 +526,12 @@ OfficeDocumentFiller::Filling ExcelDocumentFiller::fillRegion(Region *region, in
 }
 
 bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStringList &placeholders,
-                                     const RowResolver &resolve, const RowProgress &progress)
+                                     const RowResolver &resolve, const RowProgress &progress, const CellForms &forms)
 {
     // The copies' cells are read, filled here row by row and written back at once; a cell that
     // changed to a text is written behind a marker whose replacing then enters it as typed, so
-    // that it becomes a number, a date or a text as the office's replacing makes it.
+    // that it becomes a number, a date or a text as the office's replacing makes it. A number
+    // written here shows its decimals by a number format given to its cell with the others.
     const OfficeObjectScope active(m_app->querySubObject("ActiveSheet"));
     const auto read = [&active](int top, int bottom, QList<QStringList> *cells) {
         const OfficeObjectScope block(active ? active->querySubObject("Rows(QVariant)", rowsAddress(top, bottom)) : nullptr);
@@ -552,6 +579,8 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
     const QString marker = longTextMarker();
     // The columns where a cell changed; only they are written back.
     QVector<bool> changed(width, false);
+    // The number formats the changed cells take, by copy line and column (none: empty).
+    QList<QStringList> numberFormats;
     QElapsedTimer sinceEvents;
     for (int row = 0; row < rows; ++row) {
         if (progress)
@@ -569,7 +598,12 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
             QStringList &lineCells = cells[line];
             for (int column = 0; column < lineCells.size(); ++column) {
                 QString &cell = lineCells[column];
-                const bool dateInWords = isDateInWords(cell) && texts.contains(cell);
+                // A cell that is one placeholder alone: a date in words and a text stay texts, a
+                // number shows as many decimals as its form asks.
+                const bool alone = texts.contains(cell);
+                const CellValue form = alone && forms ? forms(cell) : CellValue();
+                const bool asText = alone && (isDateInWords(cell) || form.form == CellValue::Text);
+                const int decimals = form.form == CellValue::Number ? form.decimals : -1;
                 bool hit = false;
                 for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
                     if (!cell.contains(it.key()))
@@ -582,11 +616,20 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
                 // An empty text empties its cell as typing it would.
                 if (!hit || cell.isEmpty())
                     continue;
-                if (dateInWords) {
+                if (asText) {
                     cell.prepend(QLatin1Char('\''));
                     continue;
                 }
-                const QString typed = typedText(cell, formats.value(line - row * height).value(column), decimal);
+                const QString format = formats.value(line - row * height).value(column);
+                const QString shown = shownDecimalsFormat(cell, format, decimal, decimals);
+                if (!shown.isEmpty()) {
+                    while (numberFormats.size() <= line)
+                        numberFormats << QStringList();
+                    while (numberFormats[line].size() <= column)
+                        numberFormats[line] << QString();
+                    numberFormats[line][column] = shown;
+                }
+                const QString typed = typedText(cell, format, decimal);
                 cell = typed.isNull() ? marker + cell : typed;
             }
         }
@@ -608,15 +651,28 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
                                                               : nullptr);
         if (!target)
             return false;
-        QVariantList written;
-        written.reserve(cells.size());
-        for (const QStringList &row : qAsConst(cells)) {
-            QStringList part;
-            for (int column = left; column <= right; ++column)
-                part << row.value(column);
-            written << QVariant(part);
-        }
-        target->setProperty("Formula", written);
+        // The run's part of rows of texts, as many rows as the copies have.
+        const auto part = [left, right, &cells](const QList<QStringList> &rows) {
+            QVariantList block;
+            block.reserve(cells.size());
+            for (int line = 0; line < cells.size(); ++line) {
+                QStringList cellsOfLine;
+                for (int column = left; column <= right; ++column)
+                    cellsOfLine << rows.value(line).value(column);
+                block << QVariant(cellsOfLine);
+            }
+            return block;
+        };
+        target->setProperty("Formula", part(cells));
+        const bool formatted = std::any_of(numberFormats.cbegin(), numberFormats.cend(), [left, right](const QStringList &line) {
+            for (int column = left; column <= right && column < line.size(); ++column) {
+                if (!line.at(column).isEmpty())
+                    return true;
+            }
+            return false;
+        });
+        if (formatted)
+            target->setProperty("NumberFormat", part(numberFormats));
         left = right;
     }
     if (!changed.contains(true))
@@ -628,40 +684,71 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
     return true;
 }
 
-void ExcelDocumentFiller::enterWholeCellsAsText(OfficeObject *sheet, const QHash<QString, QString> &texts)
+void ExcelDocumentFiller::enterWholeCells(OfficeObject *sheet, const QHash<QString, QString> &texts, const CellForms &forms)
 {
-    // A cell that is a date in words alone, or a number whose reading would change what it
-    // shows ("0042", "66.00"), is written as a text first; the replacing would enter it as
-    // typed, and the office reads such words as a date and such a number without its zeros.
-    QHash<QString, QString> asText;
+    // A cell that is one placeholder alone is written here where the replacing, which enters
+    // its value as typed, would show it otherwise: a date in words (read as a date) and a text
+    // field's value (a number) go in as texts; a number as the program shows it, with its
+    // zeros (a text, a number formatted with its decimals).
+    QSet<QString> asText;
+    // placeholder -> the decimals its number shows (-1: those of its text)
+    QHash<QString, int> asNumber;
     const QString decimal = m_app->property("DecimalSeparator").toString();
+    const QString general = QStringLiteral("General");
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
-        if (isDateInWords(it.key()) || showsMoreThanItsNumber(it.value(), decimal))
-            asText.insert(it.key(), it.value());
+        const CellValue form = forms ? forms(it.key()) : CellValue();
+        const int decimals = form.form == CellValue::Number ? form.decimals : -1;
+        if (isDateInWords(it.key()) || (form.form == CellValue::Text && !it.value().isEmpty()))
+            asText.insert(it.key());
+        else if (typedText(it.value(), general, decimal).startsWith(QLatin1Char('\''))
+                 || !shownDecimalsFormat(it.value(), general, decimal, decimals).isEmpty())
+            asNumber.insert(it.key(), decimals);
     }
-    if (asText.isEmpty())
+    if (asText.isEmpty() && asNumber.isEmpty())
         return;
     const OfficeObjectScope used(sheet->querySubObject("UsedRange"));
     const QVariantList rows = used ? used->property("Formula").toList() : QVariantList();
+    // A number takes the format of its cell into account; a cell the template formats keeps it.
+    QList<QStringList> formats;
+    if (used && !asNumber.isEmpty()) {
+        for (const QVariant &row : used->property("NumberFormat").toList())
+            formats << row.toStringList();
+    }
     for (int row = 0; row < rows.size(); ++row) {
         const QStringList line = rows.at(row).toStringList();
         for (int column = 0; column < line.size(); ++column) {
-            const auto value = asText.constFind(line.at(column));
-            if (value == asText.constEnd())
+            const QString &placeholder = line.at(column);
+            const QString value = texts.value(placeholder);
+            QString formula;
+            QString format;
+            if (asText.contains(placeholder)) {
+                formula = value.isEmpty() ? QString() : QLatin1Char('\'') + value;
+            } else if (asNumber.contains(placeholder)) {
+                const QString cellFormat = formats.value(row).value(column);
+                formula = typedText(value, cellFormat, decimal);
+                // Else the replacing enters it into the cell's own format.
+                if (formula.isNull())
+                    continue;
+                format = shownDecimalsFormat(value, cellFormat, decimal, asNumber.value(placeholder));
+            } else {
                 continue;
-            if (const OfficeObjectScope cell{sheet->querySubObject("Cells(int,int)", row + 1, column + 1)})
-                cell->setProperty("Formula", QVariantList{QVariant(QVariantList{
-                    value.value().isEmpty() ? QString() : QLatin1Char('\'') + value.value()})});
+            }
+            const OfficeObjectScope cell{sheet->querySubObject("Cells(int,int)", row + 1, column + 1)};
+            if (!cell)
+                continue;
+            cell->setProperty("Formula", QVariantList{QVariant(QVariantList{formula})});
+            if (!format.isEmpty())
+                cell->setProperty("NumberFormat", format);
         }
     }
 }
 
-void ExcelDocumentFiller::replaceEverywhere(const QHash<QString, QString> &texts)
+void ExcelDocumentFiller::replaceEverywhere(const QHash<QString, QString> &texts, const CellForms &forms)
 {
     if (texts.isEmpty())
         return;
     eachSheet([&](int, OfficeObject *one) {
-        enterWholeCellsAsText(one, texts);
+        enterWholeCells(one, texts, forms);
         if (OfficeObject *cells = one->querySubObject("Cells()")) {
             for (auto it = texts.constBegin(); it != texts.constEnd() && goOn(); ++it)
                 replaceIn(cells, it.key(), it.value());
@@ -671,7 +758,7 @@ void ExcelDocumentFiller::replaceEverywhere(const QHash<QString, QString> &texts
 }
 
 bool ExcelDocumentFiller::fillFields(const SheetResolver &resolve,
-                                     const std::function<void(int done, int total)> &progress)
+                                     const std::function<void(int done, int total)> &progress, const CellForms &forms)
 {
     struct SheetValues
     {
@@ -693,10 +780,13 @@ bool ExcelDocumentFiller::fillFields(const SheetResolver &resolve,
     int done = 0;
     const bool failed = eachSheet([&](int number, OfficeObject *one) {
         const SheetValues values = sheets.value(number);
-        return !fillSheet(one, values.texts, values.pictures, [&] {
-            if (progress)
-                progress(++done, total);
-        });
+        return !fillSheet(
+            one, values.texts, values.pictures,
+            [&] {
+                if (progress)
+                    progress(++done, total);
+            },
+            forms);
     });
     if (failed) {
         abort();
@@ -705,11 +795,12 @@ bool ExcelDocumentFiller::fillFields(const SheetResolver &resolve,
     return true;
 }
 
-bool ExcelDocumentFiller::fillEverywhere(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures)
+bool ExcelDocumentFiller::fillEverywhere(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
+                                         const CellForms &forms)
 {
     if (!m_app)
         return false;
-    if (eachSheet([&](int, OfficeObject *one) { return !fillSheet(one, texts, pictures, {}); })) {
+    if (eachSheet([&](int, OfficeObject *one) { return !fillSheet(one, texts, pictures, {}, forms); })) {
         abort();
         return false;
     }
@@ -717,14 +808,15 @@ bool ExcelDocumentFiller::fillEverywhere(const QHash<QString, QString> &texts, c
 }
 
 bool ExcelDocumentFiller::fillSheet(OfficeObject *sheet, const QHash<QString, QString> &texts,
-                                    const QHash<QString, QString> &pictures, const std::function<void()> &step)
+                                    const QHash<QString, QString> &pictures, const std::function<void()> &step,
+                                    const CellForms &forms)
 {
     if (texts.isEmpty() && pictures.isEmpty())
         return true;
     OfficeObject *cells = sheet->querySubObject("Cells()");
     if (!cells)
         return false;
-    enterWholeCellsAsText(sheet, texts);
+    enterWholeCells(sheet, texts, forms);
     for (auto it = texts.constBegin(); it != texts.constEnd(); ++it) {
         if (!goOn())
             return false;

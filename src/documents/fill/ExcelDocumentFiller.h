@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSet>
 
 // One Excel workbook of a form's document export, made from a template and filled through
 // Excel's automation surface (OfficeObject "Excel.Application"): the rows of a list region
@@ -41,17 +42,35 @@ public:
     ~ExcelDocumentFiller() override;
 
     void setQuitOrder(QuitOrder order) { m_quitOrder = order; }
+    // How the value of a placeholder that fills a cell alone goes in: entered as typed (a number
+    // with the decimals its text shows), as a text however it reads (a text field's value,
+    // templateVocabulary::givesText), or as a number shown with `decimals` decimals (a total).
+    struct CellValue
+    {
+        enum Form { Typed, Text, Number };
+        Form form = Typed;
+        int decimals = 0;
+    };
+    // Without one, every value goes in as typed.
+    using CellForms = std::function<CellValue(const QString &placeholder)>;
+    // The forms of a source's placeholders: a text field's value (templateVocabulary::givesText)
+    // as a text, anything else as typed; the source lives as long as they are used.
+    static CellForms textsOf(const templateVocabulary::Source &source);
+    // The forms of placeholders of which those given are texts (filters of text fields), the
+    // others typed; the set lives as long as they are used.
+    static CellForms textsAmong(const QSet<QString> &texts);
     // A filled text as typing it into a cell of that number format enters it, where that is
-    // known here: any text in a text cell ("@"), a plain number of the decimal separator in a
-    // "General" cell; in the form the cells' formulas are written in. A plain number whose
-    // reading would change what it shows (a leading zero, zeros closing its decimals: "0042",
-    // "66.00") goes into a "General" cell as the text shown. Null otherwise: the office enters
-    // it.
+    // known here: any text in a text cell ("@"), a plain number of the decimal separator
+    // (digits, perhaps a minus before them and the separator between them) in a "General"
+    // cell; in the form the cells' formulas are written in. A plain number whose reading would
+    // lose what it shows (the zeros it begins with, "0042", a zero's minus) goes in as the text
+    // shown. Null otherwise: the office enters it.
     static QString typedText(const QString &text, const QString &format, const QString &decimal);
-    // Whether the text is a plain number (digits, perhaps a minus before them and the decimal
-    // separator between them) that a cell would show otherwise once it read it as a number: a
-    // whole part of more than one digit beginning with 0, or decimals ending in 0.
-    static bool showsMoreThanItsNumber(const QString &text, const QString &decimal);
+    // The number format that a "General" cell the text is typed into takes so that it shows the
+    // text's decimals (or as many as given), "0.00" for "66.00" or "38.45"; empty for a cell of
+    // any other format, no decimals, and anything but a number typedText enters as one.
+    static QString shownDecimalsFormat(const QString &text, const QString &format, const QString &decimal,
+                                       int decimals = -1);
     // Whether the placeholder gives a date with its month in words ("[Date(...)]", also with a
     // language): a cell that is such a placeholder alone becomes a text, not the date the
     // office would read in those words.
@@ -91,18 +110,25 @@ public:
     // Fills the copies with `rows` rows, one copy per row: copies are added or removed so that
     // exactly `rows` stand. ClipboardTaken (the workbook closed) when another program took the
     // office clipboard since the region was copied.
-    Filling fillRegion(Region *region, int rows, const RowResolver &resolve, const RowProgress &progress);
-    // Replaces every key by its value on every worksheet (totals, filters).
-    void replaceEverywhere(const QHash<QString, QString> &texts);
+    // A cell of a copy that changed is entered as typed (typedText, shownDecimalsFormat), one
+    // that is a placeholder alone as its form says.
+    Filling fillRegion(Region *region, int rows, const RowResolver &resolve, const RowProgress &progress,
+                       const CellForms &forms = {});
+    // Replaces every key by its value on every worksheet (totals, filters); a cell that is a
+    // key alone takes its value as its form says, a number with its decimals.
+    void replaceEverywhere(const QHash<QString, QString> &texts, const CellForms &forms = {});
     // The single placeholders, worksheet by worksheet: resolve gives the texts and pictures of
     // a worksheet's placeholders; texts are replaced in all its cells, a picture goes to the
     // first cell holding its placeholder (the cell is emptied). False when Excel fails (the
     // workbook is then closed).
     using SheetResolver = std::function<void(const QStringList &placeholders, QHash<QString, QString> *texts,
                                              QHash<QString, QString> *pictures)>;
-    bool fillFields(const SheetResolver &resolve, const std::function<void(int done, int total)> &progress);
+    // Cells that are a placeholder alone are entered as in replaceEverywhere.
+    bool fillFields(const SheetResolver &resolve, const std::function<void(int done, int total)> &progress,
+                    const CellForms &forms = {});
     // The same with the texts and pictures given: each is sought on every worksheet.
-    bool fillEverywhere(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures);
+    bool fillEverywhere(const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
+                        const CellForms &forms = {});
     // Cells formatted to wrap their text wrap it again after the replacing (Excel's replacing
     // of formats; every worksheet).
     void reapplyWrapText();
@@ -136,12 +162,13 @@ private:
     static QStringList sheetCellTexts(OfficeObject *sheet);
     void replaceIn(OfficeObject *target, const QString &placeholder, const QString &value);
     // The cells of the worksheet that are one placeholder alone whose value the replacing would
-    // enter otherwise than it shows (a date in words, showsMoreThanItsNumber) get it as a text.
-    void enterWholeCellsAsText(OfficeObject *sheet, const QHash<QString, QString> &texts);
+    // show otherwise get it here: a date in words and a value of the Text form as a text, a
+    // number that would lose its zeros as typedText and shownDecimalsFormat enter it.
+    void enterWholeCells(OfficeObject *sheet, const QHash<QString, QString> &texts, const CellForms &forms);
     // A worksheet's texts replaced and its pictures placed, `step` before each; false when
     // Excel gives no cells or pictures of it.
     bool fillSheet(OfficeObject *sheet, const QHash<QString, QString> &texts, const QHash<QString, QString> &pictures,
-                   const std::function<void()> &step);
+                   const std::function<void()> &step, const CellForms &forms);
     bool selectRows(int first, int last);
     // The rows that an unconditional "[Del(n)]" in the region takes from every copy go from the
     // region before it is repeated, so that no copy is made with them (the placeholder with
@@ -152,7 +179,17 @@ private:
     // Fills `rows` copies of `height` rows from `first` on, one per row: false when the office
     // failed or the workbook was closed meanwhile.
     bool fillCopies(int first, int height, int rows, const QStringList &placeholders, const RowResolver &resolve,
-                    const RowProgress &progress);
+                    const RowProgress &progress, const CellForms &forms);
+    // A text read as a number in the decimal separator: whether it is a plain one (typedText),
+    // whether reading it loses what it shows, its decimals and its English notation.
+    struct PlainNumber
+    {
+        bool plain = false;
+        bool showsMore = false;
+        int decimals = 0;
+        QString english;
+    };
+    static PlainNumber plainNumber(const QString &text, QChar decimal);
     void quit();
 
     OfficeObject *m_workbook = nullptr;

@@ -22,6 +22,7 @@
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRangeContainer.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -38,6 +39,7 @@
 #include <com/sun/star/view/XSelectionSupplier.hpp>
 #include <com/sun/star/i18n/LocaleData2.hpp>
 #include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/util/MalformedNumberFormatException.hpp>
 #include <com/sun/star/util/NumberFormat.hpp>
 #include <com/sun/star/util/XNumberFormatTypes.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
@@ -70,6 +72,7 @@ public:
         m_maxColumn = -1;
         m_sheets.clear();
         m_sheetAt.clear();
+        m_formatKeys.clear();
         UnoDocument::drop();
     }
 
@@ -79,6 +82,7 @@ public:
         m_maxColumn = -1;
         m_sheets.clear();
         m_sheetAt.clear();
+        m_formatKeys.clear();
         if (!load(url, asTemplate))
             return false;
         guarded<bool>("CalcAutomation::open", false, [&] {
@@ -481,6 +485,53 @@ public:
             return rows;
         });
     }
+    bool setNumberFormats(int sheetIndex, int top, int left, const QList<QStringList> &formats) override
+    {
+        if (top < 0 || left < 0)
+            return false;
+        return guarded<bool>("Excel::setNumberFormats", false, [&] {
+            const uno::Reference<sheet::XSpreadsheet> sheet = sheetAt(sheetIndex);
+            const sal_Int16 index = uno::Reference<sheet::XCellRangeAddressable>(sheet, uno::UNO_QUERY_THROW)->getRangeAddress().Sheet;
+            // The cells of each format as runs of rows of one column: a list's column is one run.
+            int width = 0;
+            for (const QStringList &row : formats)
+                width = qMax(width, int(row.size()));
+            QHash<QString, QVector<table::CellRangeAddress>> parts;
+            for (int column = 0; column < width; ++column) {
+                for (int row = 0; row < formats.size();) {
+                    const QString name = formats.at(row).value(column);
+                    int end = row + 1;
+                    while (end < formats.size() && formats.at(end).value(column) == name)
+                        ++end;
+                    if (!name.isEmpty())
+                        parts[name] << table::CellRangeAddress(index, left + column, top + row, left + column, top + end - 1);
+                    row = end;
+                }
+            }
+            for (auto it = parts.constBegin(); it != parts.constEnd(); ++it) {
+                const sal_Int32 key = formatKey(it.key());
+                if (key < 0)
+                    return false;
+                uno::Reference<beans::XPropertySet> target;
+                if (it.value().size() == 1) {
+                    const table::CellRangeAddress &at = it.value().first();
+                    target.set(sheet->getCellRangeByPosition(at.StartColumn, at.StartRow, at.EndColumn, at.EndRow),
+                               uno::UNO_QUERY_THROW);
+                } else {
+                    // Every run of the format at once.
+                    const uno::Reference<sheet::XSheetCellRangeContainer> ranges(
+                        uno::Reference<lang::XMultiServiceFactory>(m_model, uno::UNO_QUERY_THROW)
+                            ->createInstance("com.sun.star.sheet.SheetCellRanges"),
+                        uno::UNO_QUERY_THROW);
+                    ranges->addRangeAddresses(
+                        uno::Sequence<table::CellRangeAddress>(it.value().constData(), it.value().size()), false);
+                    target.set(ranges, uno::UNO_QUERY_THROW);
+                }
+                withoutUndo([&] { target->setPropertyValue("NumberFormat", uno::Any(key)); });
+            }
+            return true;
+        });
+    }
     QString decimalSeparator() override
     {
         return guarded<QString>("Excel::decimalSeparator", QString(), [&] {
@@ -501,6 +552,44 @@ private:
     lang::Locale language() const
     {
         return uno::Reference<beans::XPropertySet>(m_model, uno::UNO_QUERY_THROW)->getPropertyValue("CharLocale").get<lang::Locale>();
+    }
+    // The document's format of a name as Excel gives it (see setNumberFormats), found or added
+    // once per document; -1 for a code that is no format.
+    sal_Int32 formatKey(const QString &name) const
+    {
+        const auto found = m_formatKeys.constFind(name);
+        if (found != m_formatKeys.constEnd())
+            return found.value();
+        const uno::Reference<util::XNumberFormats> formats =
+            uno::Reference<util::XNumberFormatsSupplier>(m_model, uno::UNO_QUERY_THROW)->getNumberFormats();
+        const uno::Reference<util::XNumberFormatTypes> types(formats, uno::UNO_QUERY_THROW);
+        const lang::Locale local = language();
+        static const QRegularExpression fixedDecimals(QStringLiteral("^0(\\.0+)?$"));
+        sal_Int32 key = -1;
+        if (name == QLatin1String("General")) {
+            key = types->getStandardIndex(local);
+        } else if (name == QLatin1String("@")) {
+            key = types->getStandardFormat(util::NumberFormat::TEXT, local);
+        } else if (fixedDecimals.match(name).hasMatch()) {
+            // "0", "0.00": the document's own number format of that many decimals, written
+            // with its language's separator.
+            const OUString code = formats->generateFormat(types->getStandardIndex(local), local, false, false,
+                                                          sal_Int16(qMax(0, int(name.size()) - 2)), 1);
+            key = formats->queryKey(code, local, false);
+            if (key < 0)
+                key = formats->addNew(code, local);
+        } else {
+            // Another code in English notation becomes the same format in the document's
+            // language.
+            const lang::Locale english("en", "US", OUString());
+            try {
+                key = formats->addNewConverted(toOU(name), english, local);
+            } catch (const util::MalformedNumberFormatException &) {
+                key = -1;
+            }
+        }
+        m_formatKeys.insert(name, key);
+        return key;
     }
     // The pictures and shapes anchored in cells of the runs of rows (first row, number of rows)
     // go, as they would with their rows in Excel; the office would move them to the row below.
@@ -730,6 +819,7 @@ private:
     mutable sal_Int32 m_maxColumn = -1;
     mutable uno::Reference<container::XIndexAccess> m_sheets;
     mutable QHash<int, uno::Reference<sheet::XSpreadsheet>> m_sheetAt;
+    mutable QHash<QString, sal_Int32> m_formatKeys;
 };
 
 } // namespace

@@ -258,6 +258,7 @@ void UnoWorker::addCalcOperations()
     add("sheetFormulas", c, &CalcBackend::sheetFormulas);
     add("setSheetFormulas", c, &CalcBackend::setSheetFormulas);
     add("numberFormats", c, &CalcBackend::numberFormats);
+    add("setNumberFormats", c, &CalcBackend::setNumberFormats);
     add("decimalSeparator", c, &CalcBackend::decimalSeparator);
 }
 

@@ -192,6 +192,11 @@ QList<QStringList> UnoWorkerCalc::numberFormats(int sheet, int top, int left, in
     return call<QList<QStringList>>("numberFormats", sheet, top, left, bottom, right);
 }
 
+bool UnoWorkerCalc::setNumberFormats(int sheet, int top, int left, const QList<QStringList> &formats)
+{
+    return call<bool>("setNumberFormats", sheet, top, left, formats);
+}
+
 QString UnoWorkerCalc::decimalSeparator()
 {
     return call<QString>("decimalSeparator");

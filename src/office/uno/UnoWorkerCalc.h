@@ -45,5 +45,6 @@ public:
     QList<QStringList> sheetFormulas(int sheet, int top, int left, int bottom, int right) override;
     bool setSheetFormulas(int sheet, int top, int left, const QList<QStringList> &rows) override;
     QList<QStringList> numberFormats(int sheet, int top, int left, int bottom, int right) override;
+    bool setNumberFormats(int sheet, int top, int left, const QList<QStringList> &formats) override;
     QString decimalSeparator() override;
 };

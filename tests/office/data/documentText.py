@@ -1,7 +1,8 @@
 # Prints what a saved .docx or .xlsx shows, for the office tests. A .docx: one line per
 # paragraph of word/document.xml, "{picture}" where a picture stands. An .xlsx: per worksheet
-# "sheet NAME", then "A1=text" per filled cell and "hidden C" per hidden column. Both end with
-# "pictures N", the number of files in word/media/ or xl/media/.
+# "sheet NAME", then "A1=text" per filled cell (a number of a format with fixed decimals, "0.00",
+# as that format shows it) and "hidden C" per hidden column. Both end with "pictures N", the
+# number of files in word/media/ or xl/media/.
 import re
 import sys
 import xml.etree.ElementTree as E
@@ -41,14 +42,36 @@ def word(archive):
         print(paragraph(p))
 
 
-def cell_text(cell, shared):
+def decimals_of(archive):
+    # Per cell style, the decimals its number format fixes ("0", "0.00", perhaps after a language;
+    # built in: 1 and 2), or None.
+    if 'xl/styles.xml' not in archive.namelist():
+        return []
+    root = E.fromstring(archive.read('xl/styles.xml'))
+    codes = {'1': '0', '2': '0.00'}
+    for code in root.iter(S + 'numFmt'):
+        codes[code.get('numFmtId')] = code.get('formatCode')
+    styles = []
+    xfs = root.find(S + 'cellXfs')
+    for xf in (xfs if xfs is not None else []):
+        match = re.fullmatch(r'(?:\[\$-[0-9A-Fa-f]+\])?0(?:\.(0+))?', codes.get(xf.get('numFmtId', '0'), ''))
+        styles.append(None if match is None else len(match.group(1) or ''))
+    return styles
+
+
+def cell_text(cell, shared, styles):
     kind = cell.get('t')
     if kind == 'inlineStr':
         return ''.join(t.text or '' for t in cell.iter(S + 't'))
     value = cell.find(S + 'v')
     if value is None:
         return ''
-    return shared[int(value.text)] if kind == 's' else value.text
+    if kind == 's':
+        return shared[int(value.text)]
+    style = int(cell.get('s', '0'))
+    if kind in (None, 'n') and style < len(styles) and styles[style] is not None:
+        return '%.*f' % (styles[style], float(value.text))
+    return value.text
 
 
 def excel(archive):
@@ -56,6 +79,7 @@ def excel(archive):
     if 'xl/sharedStrings.xml' in archive.namelist():
         for item in E.fromstring(archive.read('xl/sharedStrings.xml')).findall(S + 'si'):
             shared.append(''.join(t.text or '' for t in item.iter(S + 't')))
+    styles = decimals_of(archive)
     targets = {}
     for link in E.fromstring(archive.read('xl/_rels/workbook.xml.rels')):
         targets[link.get('Id')] = link.get('Target').lstrip('/').replace('xl/', '')
@@ -63,7 +87,7 @@ def excel(archive):
         print('sheet ' + sheet.get('name'))
         root = E.fromstring(archive.read('xl/' + targets[sheet.get(R + 'id')]))
         for cell in root.iter(S + 'c'):
-            text = cell_text(cell, shared)
+            text = cell_text(cell, shared, styles)
             if text:
                 print(cell.get('r') + '=' + text)
         for column in root.iter(S + 'col'):
