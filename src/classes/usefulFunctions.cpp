@@ -10,12 +10,11 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QPixmap>
 #include <QLocale>
 #include <QMimeDatabase>
 #include <QMutexLocker>
+#include <QPixmap>
 #include <QStandardPaths>
-#include <QStorageInfo>
 #include <QStorageInfo>
 #include <QTime>
 
