@@ -269,6 +269,25 @@ private:
     void uploadToYandexNextFile();
     void renewCloud();
     bool askReplace(const QStringList &names);
+    // The new files whose names the storage holds: the record's own file (the name its editor
+    // loaded, in an edit) is replaced once the user says so; another record's file never is: the
+    // new file takes a free name, which its editor shows and the record stores.
+    void settleExistingFiles(const QStringList &existing);
+    // Free names for the new files of other records' names, from the storage's answer on the
+    // names asked for them.
+    void takeFreeNames(const QStringList &existing);
+    // The question about the record's own files that exist; then the files are stored.
+    void askForOwnFiles();
+    // Asks the server's file store or the cloud storage which of the names it holds.
+    void askStorageAbout(const QStringList &names);
+    void renameNewFile(int index, const QString &name);
+    // A name of the project's own "_files" for a file of that name: the name, or the first of
+    // "name (2)", "name (3)" and so on that no file has and taken does not hold.
+    QString freeLocalName(const QString &name, const QStringList &taken) const;
+    // A copy's file editor: the original's file is copied under a free name, which it shows;
+    // where the dialog cannot copy it (a server's or the cloud's files), the copy shows none.
+    void copyOriginalsFile(int ctrlNo, ctrlFile *file, const QString &name);
+    bool filesAreHere() const;
     QString filesFolder() const;
     QString thumbsFolder() const;
 
@@ -383,6 +402,10 @@ private:
     // stored under. A pass stores only the files chosen or renamed since.
     QHash<int, QPair<QString, QString>> storedFiles;
     QStringList existingFiles;
+    // The record's own files among existingFiles, which the question is about.
+    QStringList ownExistingFiles;
+    // New file (its place in newFileNames) -> the free names asked of the storage for it.
+    QHash<int, QStringList> freeNameCandidates;
     QStringList uploadErrors;
     // Pictures stored as files without a thumbnail, too large to show; told once the record is written.
     QStringList tooLargePictures;

@@ -26,6 +26,10 @@
 #include <QTemporaryFile>
 #include <QTimer>
 
+#include <algorithm>
+
+using namespace Enums;
+
 namespace {
 
 const char *const Where = "(form/formModal)";
@@ -69,6 +73,19 @@ bool copyOver(const QString &source, const QString &target)
     QFile::remove(previous);
     return true;
 }
+
+// "rex.png" numbered: "rex (2).png"; a name without suffix gets the number at its end.
+QString numberedName(const QString &name, int number)
+{
+    const QString suffix = QFileInfo(name).suffix();
+    const QString base = suffix.isEmpty() ? name : name.left(name.size() - suffix.size() - 1);
+    if (base.isEmpty())
+        return QStringLiteral("%1 (%2)").arg(name).arg(number);
+    return QStringLiteral("%1 (%2).%3").arg(base).arg(number).arg(suffix);
+}
+
+// How many numbered names are asked of a server or the cloud for one file at a time.
+constexpr int FreeNamesAsked = 20;
 
 } // namespace
 
@@ -182,26 +199,28 @@ void formModal::checkAddFiles()
             return;
         }
     }
-    const int kind = host.project->storage.type;
-    if (kind == 1 && host.project->isLocal()) {
+    freeNameCandidates.clear();
+    if (filesAreHere()) {
         const QDir folder(filesFolder());
-        existingFiles.clear();
+        QStringList existing;
         for (int i = 0; i < newFileNames.size(); ++i) {
             const QString target = folder.filePath(newFileNames.at(i));
             // A file picked from the storage folder itself is stored already.
             if (QFileInfo(newFilePaths.at(i)).absoluteFilePath() != QFileInfo(target).absoluteFilePath()
                 && QFile::exists(target))
-                existingFiles << newFileNames.at(i);
+                existing << newFileNames.at(i);
         }
-        if (existingFiles.isEmpty() || askReplace(existingFiles)) {
-            storeFiles();
-            return;
-        }
-        endSavePass();
+        settleExistingFiles(existing);
         return;
     }
+    askStorageAbout(newFileNames);
+}
+
+void formModal::askStorageAbout(const QStringList &names)
+{
+    const int kind = host.project->storage.type;
     if (kind == 1) {
-        transfers->checkFilesExistence(this, newFileNames);
+        transfers->checkFilesExistence(this, names);
         return;
     }
     if (kind == 2) {
@@ -211,10 +230,10 @@ void formModal::checkAddFiles()
             return;
         }
         cloudExisting.clear();
-        cloudPending = newFileNames.size();
+        cloudPending = names.size();
         setProgressText(trc(QStringLiteral("Checking files")));
-        cloudTimer->start(netDefaults::current().cloudCheck * newFileNames.size());
-        cloud->getFilesInfo(newFileNames);
+        cloudTimer->start(netDefaults::current().cloudCheck * names.size());
+        cloud->getFilesInfo(names);
         return;
     }
     qDebug().noquote() << "storage not supported" << kind << Where;
@@ -226,18 +245,124 @@ void formModal::CheckFilesExistReady(QStringList existing)
 {
     if (cloudTimer)
         cloudTimer->stop();
+    if (freeNameCandidates.isEmpty())
+        settleExistingFiles(existing);
+    else
+        takeFreeNames(existing);
+}
+
+void formModal::settleExistingFiles(const QStringList &existing)
+{
     existingFiles = existing;
-    if (existingFiles.isEmpty()) {
+    ownExistingFiles.clear();
+    QList<int> others;
+    for (int i = 0; i < newFileNames.size(); ++i) {
+        if (!existing.contains(newFileNames.at(i)))
+            continue;
+        const ctrlFile *file = fileCtrls.value(newFileCtrls.at(i));
+        if (mode == FM_Edit && file && file->loadedName() == newFileNames.at(i))
+            ownExistingFiles << newFileNames.at(i);
+        else
+            others << i;
+    }
+    if (others.isEmpty()) {
+        askForOwnFiles();
+        return;
+    }
+    if (filesAreHere()) {
+        for (int i : qAsConst(others))
+            renameNewFile(i, freeLocalName(newFileNames.at(i), newFileNames));
+        askForOwnFiles();
+        return;
+    }
+    // The storage is asked which numbered names it holds.
+    QStringList asked;
+    for (int i : qAsConst(others)) {
+        QStringList candidates;
+        for (int number = 2; candidates.size() < FreeNamesAsked; ++number) {
+            const QString candidate = numberedName(newFileNames.at(i), number);
+            if (!newFileNames.contains(candidate) && !asked.contains(candidate))
+                candidates << candidate;
+        }
+        freeNameCandidates.insert(i, candidates);
+        asked << candidates;
+    }
+    askStorageAbout(asked);
+}
+
+void formModal::takeFreeNames(const QStringList &existing)
+{
+    const QHash<int, QStringList> candidates = freeNameCandidates;
+    freeNameCandidates.clear();
+    for (auto it = candidates.cbegin(); it != candidates.cend(); ++it) {
+        const auto free = std::find_if(it.value().cbegin(), it.value().cend(), [&](const QString &name) {
+            return !existing.contains(name) && !newFileNames.contains(name);
+        });
+        if (free == it.value().cend()) {
+            hideProgress();
+            host.messages->showMessage(trc(QStringLiteral("The storage already holds a file %1 and %2 files numbered "
+                                                          "like it: give the file another name."))
+                                           .arg(newFileNames.at(it.key()))
+                                           .arg(FreeNamesAsked),
+                                       1, this);
+            endSavePass();
+            return;
+        }
+        renameNewFile(it.key(), *free);
+    }
+    askForOwnFiles();
+}
+
+void formModal::askForOwnFiles()
+{
+    if (ownExistingFiles.isEmpty()) {
         storeFiles();
         return;
     }
-    hideProgress();
-    if (!askReplace(existingFiles)) {
+    const bool here = filesAreHere();
+    if (!here)
+        hideProgress();
+    if (!askReplace(ownExistingFiles)) {
         endSavePass();
         return;
     }
-    showProgress(true);
+    if (!here)
+        showProgress(true);
     storeFiles();
+}
+
+void formModal::renameNewFile(int index, const QString &name)
+{
+    newFileNames[index] = name;
+    if (ctrlFile *file = fileCtrls.value(newFileCtrls.at(index)))
+        file->setFileName(name, false);
+}
+
+QString formModal::freeLocalName(const QString &name, const QStringList &taken) const
+{
+    const QDir folder(filesFolder());
+    QString free = name;
+    for (int number = 2; QFile::exists(folder.filePath(free)) || (free != name && taken.contains(free)); ++number)
+        free = numberedName(name, number);
+    return free;
+}
+
+bool formModal::filesAreHere() const
+{
+    return host.project->storage.type == 1 && host.project->isLocal();
+}
+
+void formModal::copyOriginalsFile(int ctrlNo, ctrlFile *file, const QString &name)
+{
+    const QString stored = QDir(filesFolder()).filePath(name);
+    if (name.isEmpty() || !filesAreHere() || !Req::isPlainName(name) || !QFile::exists(stored)) {
+        file->setFileName(QString(), false);
+        return;
+    }
+    file->sourcePath = stored;
+    file->setFileName(freeLocalName(name, QStringList()), false);
+    if (!changedCtrls.contains(ctrlNo))
+        changedCtrls.append(ctrlNo);
 }
 
 void formModal::addFilesToStorage()

@@ -436,7 +436,12 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
     } else if (name.startsWith(QLatin1String("ctrlCombi_"))) {
         static_cast<ctrlCombi *>(editor)->setValue(value);
     } else if (name.startsWith(QLatin1String("ctrlFile_"))) {
-        static_cast<ctrlFile *>(editor)->setFileName(value, true);
+        auto file = static_cast<ctrlFile *>(editor);
+        // A copy shows only a file it keeps, a copy of its own.
+        if (mode == FM_Copy)
+            copyOriginalsFile(ctrlNo, file, value);
+        else
+            file->setFileName(value, true);
     } else if (name.startsWith(QLatin1String("ctrlTime"))) {
         static_cast<ctrlTime *>(editor)->SetTime(value);
     } else {

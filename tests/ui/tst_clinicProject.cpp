@@ -10,6 +10,7 @@
 #include "aDetail/areaDetail.h"
 #include "aList/areaList.h"
 #include "classes/usefulFunctions.h"
+#include "control/ctrlFile.h"
 #include "form/formModal.h"
 #include "form/formSdi.h"
 #include "mainWindow/MainWindow.h"
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 
@@ -60,6 +62,8 @@ private slots:
     void typingReplacesTheSelectedPartOfADate();
     void aDateTypedAsTextIsSavedOrRefused();
     void longTextsAreShownWhole();
+    void anAttachedFileNeverReplacesAnotherRecordsFile();
+    void aCopyKeepsAFileOfItsOwn();
 
 private:
     // The clinic with its records, open in the main window.
@@ -83,6 +87,7 @@ private:
     // Closes the project, so that the sqlite3 shell may read the base.
     void closeClinic();
     QString shell(const QString &sql) const;
+    QString filesFolder() const { return m_designer->fixture().folder() + "/_files"; }
 
     usefulFunctions *m_useful = nullptr;
     DesignerWindow *m_designer = nullptr;
@@ -134,6 +139,20 @@ T *named(QWidget *parent, const QString &prefix)
             return child;
     }
     return nullptr;
+}
+
+QImage picture(Qt::GlobalColor colour)
+{
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+bool sameFiles(const QString &a, const QString &b)
+{
+    QFile first(a);
+    QFile second(b);
+    return first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly) && first.readAll() == second.readAll();
 }
 
 qint64 day(int year, int month, int dayOfMonth)
@@ -190,6 +209,13 @@ void TestClinicProject::openClinic()
         QVERIFY(fixture.insertRow("t3", {{"f1", 2}, {"f2", QString("visit %1").arg(visit)}}) > 0);
     }
     fixture.closeBase();
+    // Rex's picture and Max's record are in the project's files.
+    QVERIFY(QDir(fixture.folder()).mkpath("_files"));
+    QVERIFY(picture(Qt::darkCyan).save(filesFolder() + "/rex.png"));
+    QFile record(filesFolder() + "/vacc_record.txt");
+    QVERIFY(record.open(QIODevice::WriteOnly));
+    record.write("rabies 2025\n");
+    record.close();
     QVERIFY(m_designer->reopen());
     QVERIFY(m_designer->window->structure()->saveStructure());
     // The overlay of the daily step takes the input until it has faded.
@@ -620,6 +646,69 @@ void TestClinicProject::longTextsAreShownWhole()
                         }
                         dialog->reject();
                     });
+}
+
+// Max gets a file called rex.png: Rex's file of that name stays Rex's, Max's is kept under a
+// free name. Only a record's own file is replaced, after the question.
+void TestClinicProject::anAttachedFileNeverReplacesAnotherRecordsFile()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    QTemporaryDir chosen;
+    QVERIFY(QDir(chosen.path()).mkpath("green") && QDir(chosen.path()).mkpath("red"));
+    const QString green = chosen.filePath("green/rex.png");
+    const QString red = chosen.filePath("red/rex.png");
+    QVERIFY(picture(Qt::green).save(green) && picture(Qt::red).save(red));
+    QFile::copy(filesFolder() + "/rex.png", chosen.filePath("rex.png"));
+    FileChooserAnswers files;
+    formSdi *pets = openRecords(2);
+    QVERIFY(pets);
+    const auto attach = [&](int row, const QString &path, const QString &question, const QString &shown) {
+        clickRow(pets, row);
+        files.answer(path);
+        runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Edit")->click(); },
+                        [&](formModal *dialog) {
+                            auto file = named<ctrlFile>(dialog, "ctrlFile_");
+                            QVERIFY(file);
+                            file->findChild<QPushButton *>("obj_Add")->click();
+                            QCOMPARE(file->currentName(), QString("rex.png"));
+                            const int seen = m_answerer->seenTexts().size();
+                            if (!question.isEmpty())
+                                m_answerer->clickButton("Yes");
+                            dialog->findChild<QPushButton *>("ctrl_Save")->click();
+                            QCOMPARE(m_answerer->seenTexts().mid(seen),
+                                     question.isEmpty() ? QStringList() : QStringList{question});
+                            QCOMPARE(file->currentName(), shown);
+                        });
+    };
+    attach(1, green, QString(), "rex (2).png");
+    attach(0, red, "Files already exist: \n- rex.png\nReplace?", "rex.png");
+    QCOMPARE(m_answerer->unexpected(), 0);
+    QVERIFY(sameFiles(filesFolder() + "/rex.png", red));
+    QVERIFY(sameFiles(filesFolder() + "/rex (2).png", green));
+    closeClinic();
+    QCOMPARE(shell("SELECT f3 FROM t2 ORDER BY f0;"), QString("rex.png\nrex (2).png"));
+}
+
+// A copy of Rex shows his picture and keeps it: a copy of its own, under a free name.
+void TestClinicProject::aCopyKeepsAFileOfItsOwn()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    formSdi *pets = openRecords(2);
+    QVERIFY(pets);
+    clickRow(pets, 0);
+    runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Copy")->click(); },
+                    [&](formModal *dialog) {
+                        auto file = named<ctrlFile>(dialog, "ctrlFile_");
+                        QVERIFY(file);
+                        QCOMPARE(file->currentName(), QString("rex (2).png"));
+                        keepPicture(dialog, "copyOfRex");
+                        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+                    });
+    QCOMPARE(m_answerer->unexpected(), 0);
+    QVERIFY(sameFiles(filesFolder() + "/rex (2).png", filesFolder() + "/rex.png"));
+    QVERIFY(QFile::exists(m_designer->fixture().folder() + "/_cache/_thumbs/rex (2).png"));
+    closeClinic();
+    QCOMPARE(shell("SELECT f1, f3 FROM t2 ORDER BY f0;"), QString("Rex|rex.png\nMax|vacc_record.txt\nRex|rex (2).png"));
 }
 
 VEXA_TEST_MAIN(TestClinicProject)

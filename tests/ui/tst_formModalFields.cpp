@@ -576,18 +576,18 @@ void TestFormModalFields::attachedFilesOfALocalProject()
     }
     QCOMPARE(QProcess::execute("cmp", {picture, project.filePath("_files/b.png")}), 0);
 
-    // A picked "a.png" that cannot be copied: Yes to replacing, and the stored file stays whole.
+    // A picked "a.png", the name of the first note's file, that cannot be copied: it is to be
+    // stored under a free name, with no question, fails, and the stored file stays whole.
     QTemporaryDir other;
     QVERIFY(QDir(other.path()).mkdir("a.png"));
     chosen = other.filePath("a.png");
     {
         DialogAnswerer answerer;
-        answerer.clickButton("Yes");
         answerer.clickButton("OK");
         QPointer<formModal> dialog = saveNote("third", QString());
         QVERIFY(!dialog || dialog->result() == QDialog::Accepted);
-        QCOMPARE(answerer.seenTexts().size(), 2);
-        QVERIFY(answerer.seenTexts().at(1).contains("\n- a.png"));
+        QCOMPARE(answerer.seenTexts().size(), 1);
+        QVERIFY2(answerer.seenTexts().at(0).contains("\n- a (2).png"), qPrintable(answerer.seenTexts().at(0)));
     }
     QCOMPARE(QProcess::execute("cmp", {picture, stored}), 0);
 
@@ -646,22 +646,35 @@ void TestFormModalFields::tooLargePictureIsKeptAsAFile()
 void TestFormModalFields::attachedFilesInTheCloud_data()
 {
     QTest::addColumn<QString>("storage");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("kept");
     QTest::addColumn<QString>("message");
-    QTest::newRow("stored under the name the record saves") << "dav" << "";
-    QTest::newRow("a storage without authorisation") << "unauthorised" << "The cloud storage has no authorisation.";
-    QTest::newRow("a storage that never answers") << "silent" << "Request timeout";
+    QTest::newRow("stored under the name the record saves") << "dav" << QStringList() << "page-1.txt" << "";
+    QTest::newRow("a name other records' files have: stored under a free one")
+        << "dav" << QStringList{"page-1.txt", "page-1 (2).txt"} << "page-1 (3).txt" << "";
+    QTest::newRow("a storage without authorisation")
+        << "unauthorised" << QStringList() << "" << "The cloud storage has no authorisation.";
+    QTest::newRow("a storage that never answers") << "silent" << QStringList() << "" << "Request timeout";
 }
 
 // A picked file renamed in its editor goes to the cloud storage under the new name before the
-// record is written; a storage that cannot take it ends the save pass with the reason, the
-// record unwritten and Save usable again.
+// record is written, or under a free name when other records' files have that one; a storage
+// that cannot take it ends the save pass with the reason, the record unwritten and Save usable
+// again.
 void TestFormModalFields::attachedFilesInTheCloud()
 {
     QFETCH(QString, storage);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, kept);
     QFETCH(QString, message);
     WebDavServer dav;
     QString error;
     QVERIFY2(dav.start(&error), qPrintable(error));
+    for (const QString &name : taken) {
+        QFile other(QDir(dav.folder()).filePath(name));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.write("another record's page");
+    }
     QTcpServer silent;
     QVERIFY(silent.listen(QHostAddress::LocalHost));
     m_window->storage.type = 2;
@@ -695,7 +708,8 @@ void TestFormModalFields::attachedFilesInTheCloud()
     QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
     dialog->initForm(-1, false, true, true);
     dialog->LoadData();
-    typeInto(dialog, "edit_0", "cloudy " + storage);
+    const QString note = QString("cloudy %1").arg(QTest::currentDataTag());
+    typeInto(dialog, "edit_0", note);
     auto editor = dialog->findChild<ctrlFile *>("ctrlFile_1");
     QVERIFY(editor);
     editor->findChild<QPushButton *>("obj_Add")->click();
@@ -705,12 +719,19 @@ void TestFormModalFields::attachedFilesInTheCloud()
     if (message.isEmpty()) {
         QTRY_COMPARE_WITH_TIMEOUT(updated.size(), 1, 10000);
         QCOMPARE(answerer.seenTexts(), QStringList());
-        QFile stored(QDir(dav.folder()).filePath("page-1.txt"));
+        QFile stored(QDir(dav.folder()).filePath(kept));
         QVERIFY(stored.open(QIODevice::ReadOnly));
         QCOMPARE(stored.readAll(), QByteArray("scanned page"));
+        for (const QString &name : taken) {
+            QFile other(QDir(dav.folder()).filePath(name));
+            QVERIFY(other.open(QIODevice::ReadOnly));
+            QCOMPARE(other.readAll(), QByteArray("another record's page"));
+        }
         QSqlQuery query(*m_window->getDB(false));
-        QVERIFY(query.exec("SELECT f2 FROM t22 WHERE f1 = 'cloudy dav'") && query.next());
-        QCOMPARE(query.value(0).toString(), QString("page-1.txt"));
+        QVERIFY(query.prepare("SELECT f2 FROM t22 WHERE f1 = ?"));
+        query.addBindValue(note);
+        QVERIFY(query.exec() && query.next());
+        QCOMPARE(query.value(0).toString(), kept);
     } else {
         QTRY_VERIFY_WITH_TIMEOUT(dialog && save->isEnabled(), 10000);
         QCOMPARE(answerer.seenTexts(), QStringList{message});
@@ -718,7 +739,9 @@ void TestFormModalFields::attachedFilesInTheCloud()
         QVERIFY(updated.isEmpty());
         QVERIFY(QDir(dav.folder()).entryList(QDir::Files).isEmpty());
         QSqlQuery query(*m_window->getDB(false));
-        QVERIFY(query.exec("SELECT count(*) FROM t22 WHERE f1 = 'cloudy " + storage + "'") && query.next());
+        QVERIFY(query.prepare("SELECT count(*) FROM t22 WHERE f1 = ?"));
+        query.addBindValue(note);
+        QVERIFY(query.exec() && query.next());
         QCOMPARE(query.value(0).toInt(), 0);
         delete dialog;
     }
