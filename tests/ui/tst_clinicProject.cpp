@@ -78,8 +78,10 @@ private:
     void runModal(const std::function<void()> &trigger, const std::function<void(Dialog *)> &action);
     // Runs the object editor of the object that Constructor - Edit opens, as the action does.
     void runObjectEditor(int objectId, const std::function<void(modalObjList *)> &action);
-    // Runs the record dialog that the trigger opens, as the action does.
-    void runRecordDialog(const std::function<void()> &trigger, const std::function<void(formModal *)> &action);
+    // Selects a row of a record window's list and runs the record dialog that the button of its
+    // detail pane opens, as the action does.
+    void runRecordDialog(formSdi *window, int row, const QString &button,
+                         const std::function<void(formModal *)> &action);
     // Selects a row of the list as a click does.
     static void clickRow(formSdi *window, int row);
     // Constructor - Recalculation - full for the object, answered Yes.
@@ -251,6 +253,8 @@ void TestClinicProject::runModal(const std::function<void()> &trigger, const std
             widget->close();
             QFAIL(qPrintable("another window came: " + widget->objectName()));
         }
+        // The test drives the dialog; the answerer answers only the boxes it brings up.
+        m_answerer->leaveAlone(dialog);
         QTimer::singleShot(0, dialog, [&, dialog] {
             ran = true;
             action(dialog);
@@ -272,10 +276,11 @@ void TestClinicProject::runObjectEditor(int objectId, const std::function<void(m
     runModal<modalObjList>([this] { m_designer->find<QToolButton>("btn_Edit")->click(); }, action);
 }
 
-void TestClinicProject::runRecordDialog(const std::function<void()> &trigger,
+void TestClinicProject::runRecordDialog(formSdi *window, int row, const QString &button,
                                         const std::function<void(formModal *)> &action)
 {
-    runModal<formModal>(trigger, action);
+    clickRow(window, row);
+    runModal<formModal>([&] { window->findChild<QPushButton *>(button)->click(); }, action);
 }
 
 void TestClinicProject::clickRow(formSdi *window, int row)
@@ -405,16 +410,14 @@ void TestClinicProject::aPeriodIsStoredAsTheDialogShowsIt()
     recalculateInTheConstructor(2);
     formSdi *pets = openRecords(2);
     QVERIFY(pets);
-    clickRow(pets, 1);
     QString shown;
-    runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Edit")->click(); },
-                    [&](formModal *dialog) {
-                        auto period = named<QLineEdit>(dialog, "calcPeriod_");
-                        QVERIFY(period);
-                        shown = period->text();
-                        keepPicture(dialog, "periodInTheDialog");
-                        dialog->findChild<QPushButton *>("ctrl_Save")->click();
-                    });
+    runRecordDialog(pets, 1, "btn_Edit", [&](formModal *dialog) {
+        auto period = named<QLineEdit>(dialog, "calcPeriod_");
+        QVERIFY(period);
+        shown = period->text();
+        keepPicture(dialog, "periodInTheDialog");
+        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+    });
     QCOMPARE(shown, QString("9 days"));
     QCOMPARE(m_answerer->unexpected(), 0);
     closeClinic();
@@ -483,21 +486,19 @@ void TestClinicProject::typingReplacesTheSelectedPartOfADate()
     VEXA_REQUIRE_TOOL("sqlite3");
     formSdi *pets = openRecords(2);
     QVERIFY(pets);
-    clickRow(pets, 1);
-    runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Edit")->click(); },
-                    [&](formModal *dialog) {
-                        auto nextDue = dialog->findChild<QDateEdit *>("date_4");
-                        QVERIFY(nextDue);
-                        auto line = nextDue->findChild<QLineEdit *>();
-                        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
-                        QTest::keyClicks(nextDue, first);
-                        QTest::keySequence(nextDue, selection);
-                        QTest::keyClicks(nextDue, second);
-                        QCOMPARE(nextDue->text(), second);
-                        QTest::keyClick(nextDue, Qt::Key_Tab);
-                        QCOMPARE(nextDue->date(), date);
-                        dialog->findChild<QPushButton *>("ctrl_Save")->click();
-                    });
+    runRecordDialog(pets, 1, "btn_Edit", [&](formModal *dialog) {
+        auto nextDue = dialog->findChild<QDateEdit *>("date_4");
+        QVERIFY(nextDue);
+        auto line = nextDue->findChild<QLineEdit *>();
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+        QTest::keyClicks(nextDue, first);
+        QTest::keySequence(nextDue, selection);
+        QTest::keyClicks(nextDue, second);
+        QCOMPARE(nextDue->text(), second);
+        QTest::keyClick(nextDue, Qt::Key_Tab);
+        QCOMPARE(nextDue->date(), date);
+        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+    });
     QCOMPARE(m_answerer->unexpected(), 0);
     closeClinic();
     QCOMPARE(shell("SELECT f5 FROM t2 WHERE f0 = 2;"), QString::number(date.toJulianDay()));
@@ -510,49 +511,47 @@ void TestClinicProject::aDateTypedAsTextIsSavedOrRefused()
     VEXA_REQUIRE_TOOL("sqlite3");
     formSdi *pets = openRecords(2);
     QVERIFY(pets);
-    clickRow(pets, 1);
-    runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Edit")->click(); },
-                    [&](formModal *dialog) {
-                        auto born = dialog->findChild<QLineEdit *>("date_3");
-                        QVERIFY(born);
-                        auto save = dialog->findChild<QPushButton *>("ctrl_Save");
-                        for (const QString &typed : QStringList{"31.02.2026", "2026-02-30"}) {
-                            born->selectAll();
-                            QTest::keyClicks(born, typed);
-                            save->click();
-                            QVERIFY(dialog->isVisible());
-                            QVERIFY(born->styleSheet().contains("255, 170, 170"));
-                            QVERIFY(born->hasFocus());
-                        }
+    runRecordDialog(pets, 1, "btn_Edit", [&](formModal *dialog) {
+        auto born = dialog->findChild<QLineEdit *>("date_3");
+        QVERIFY(born);
+        auto save = dialog->findChild<QPushButton *>("ctrl_Save");
+        for (const QString &typed : QStringList{"31.02.2026", "2026-02-30"}) {
+            born->selectAll();
+            QTest::keyClicks(born, typed);
+            save->click();
+            QVERIFY(dialog->isVisible());
+            QVERIFY(born->styleSheet().contains("255, 170, 170"));
+            QVERIFY(born->hasFocus());
+        }
 
-                        auto nextDue = dialog->findChild<QDateEdit *>("date_4");
-                        QTest::mouseClick(nextDue->findChild<QLineEdit *>(), Qt::LeftButton);
-                        QTest::keyClicks(nextDue, "31.02.2026");
-                        QTest::keyClick(nextDue, Qt::Key_Tab);
-                        QVERIFY(nextDue->styleSheet().contains("255, 170, 170"));
-                        QCalendarWidget *calendar = nextDue->calendarWidget();
-                        calendar->resize(calendar->sizeHint());
-                        const QImage picture = calendar->grab().toImage();
-                        keepPicture(calendar, "calendarOfARefusedDate");
-                        int pink = 0;
-                        for (int y = 0; y < picture.height(); ++y) {
-                            for (int x = 0; x < picture.width(); ++x)
-                                pink += picture.pixelColor(x, y) == QColor(255, 170, 170);
-                        }
-                        QCOMPARE(pink, 0);
-                        const QImage editor = nextDue->grab().toImage();
-                        QCOMPARE(editor.pixelColor(4, editor.height() / 2), QColor(255, 170, 170));
-                        emit calendar->clicked(QDate(2026, 6, 2));
-                        QCOMPARE(nextDue->date(), QDate(2026, 6, 2));
-                        QCOMPARE(nextDue->text(), QString("02.06.2026"));
+        auto nextDue = dialog->findChild<QDateEdit *>("date_4");
+        QTest::mouseClick(nextDue->findChild<QLineEdit *>(), Qt::LeftButton);
+        QTest::keyClicks(nextDue, "31.02.2026");
+        QTest::keyClick(nextDue, Qt::Key_Tab);
+        QVERIFY(nextDue->styleSheet().contains("255, 170, 170"));
+        QCalendarWidget *calendar = nextDue->calendarWidget();
+        calendar->resize(calendar->sizeHint());
+        const QImage picture = calendar->grab().toImage();
+        keepPicture(calendar, "calendarOfARefusedDate");
+        int pink = 0;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x)
+                pink += picture.pixelColor(x, y) == QColor(255, 170, 170);
+        }
+        QCOMPARE(pink, 0);
+        const QImage editor = nextDue->grab().toImage();
+        QCOMPARE(editor.pixelColor(4, editor.height() / 2), QColor(255, 170, 170));
+        emit calendar->clicked(QDate(2026, 6, 2));
+        QCOMPARE(nextDue->date(), QDate(2026, 6, 2));
+        QCOMPARE(nextDue->text(), QString("02.06.2026"));
 
-                        born->selectAll();
-                        QTest::keyClicks(born, "2026-03-01");
-                        QVERIFY(born->styleSheet().isEmpty());
-                        QCOMPARE(named<QLabel>(dialog, "hintDate_")->text(), QString("01.03.2026"));
-                        keepPicture(dialog, "dateTypedInTheIsoForm");
-                        save->click();
-                    });
+        born->selectAll();
+        QTest::keyClicks(born, "2026-03-01");
+        QVERIFY(born->styleSheet().isEmpty());
+        QCOMPARE(named<QLabel>(dialog, "hintDate_")->text(), QString("01.03.2026"));
+        keepPicture(dialog, "dateTypedInTheIsoForm");
+        save->click();
+    });
     QCOMPARE(m_answerer->unexpected(), 0);
     closeClinic();
     QCOMPARE(shell("SELECT f4, f5 FROM t2 WHERE f0 = 2;"),
@@ -595,15 +594,13 @@ void TestClinicProject::longTextsAreShownWhole()
 
     formSdi *owners = openRecords(1);
     QVERIFY(owners);
-    clickRow(owners, 2);
     const QString address = QString("Long lane ").repeated(500) + "7";
-    runRecordDialog([&] { owners->findChild<QPushButton *>("btn_Edit")->click(); },
-                    [&](formModal *dialog) {
-                        auto line = dialog->findChild<QLineEdit *>("edit_1");
-                        line->setText(address.chopped(1));
-                        QTest::keyClicks(line, address.right(1));
-                        dialog->findChild<QPushButton *>("ctrl_Save")->click();
-                    });
+    runRecordDialog(owners, 2, "btn_Edit", [&](formModal *dialog) {
+        auto line = dialog->findChild<QLineEdit *>("edit_1");
+        line->setText(address.chopped(1));
+        QTest::keyClicks(line, address.right(1));
+        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+    });
     QTableWidget *table = owners->list()->table();
     QTRY_COMPARE_WITH_TIMEOUT(table->item(2, 1)->text(), address, 5000);
     keepPicture(window, "ownersWithALongAddress");
@@ -628,24 +625,22 @@ void TestClinicProject::longTextsAreShownWhole()
              qPrintable(QString("%1 to %2 of %3").arg(item.left()).arg(item.right()).arg(files->viewport()->width())));
 
     // A Total of fifteen digits, in a larger font of the program's style than the desktop's.
-    clickRow(pets, 0);
-    runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Edit")->click(); },
-                    [&](formModal *dialog) {
-                        dialog->setStyleSheet("QWidget { font: 12pt; }");
-                        auto price = named<QDoubleSpinBox>(dialog, "dspin_8");
-                        QVERIFY(price);
-                        price->setValue(148148146814814);
-                        auto total = named<QLineEdit>(dialog, "lineCalcNum_");
-                        QCOMPARE(total->text(), QLocale::system().toString(148148146814814.0, 'f', 2));
-                        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-                        keepPicture(dialog, "fifteenDigitsInTheDialog");
-                        for (QWidget *number : QList<QWidget *>{price, total}) {
-                            const QString text = number == price ? price->text() : total->text();
-                            QVERIFY2(number->fontMetrics().horizontalAdvance(text) + 8 <= number->width(),
-                                     qPrintable(QString("%1 in %2").arg(text).arg(number->width())));
-                        }
-                        dialog->reject();
-                    });
+    runRecordDialog(pets, 0, "btn_Edit", [&](formModal *dialog) {
+        dialog->setStyleSheet("QWidget { font: 12pt; }");
+        auto price = named<QDoubleSpinBox>(dialog, "dspin_8");
+        QVERIFY(price);
+        price->setValue(148148146814814);
+        auto total = named<QLineEdit>(dialog, "lineCalcNum_");
+        QCOMPARE(total->text(), QLocale::system().toString(148148146814814.0, 'f', 2));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        keepPicture(dialog, "fifteenDigitsInTheDialog");
+        for (QWidget *number : QList<QWidget *>{price, total}) {
+            const QString text = number == price ? price->text() : total->text();
+            QVERIFY2(number->fontMetrics().horizontalAdvance(text) + 8 <= number->width(),
+                     qPrintable(QString("%1 in %2").arg(text).arg(number->width())));
+        }
+        dialog->reject();
+    });
 }
 
 // Max gets a file called rex.png: Rex's file of that name stays Rex's, Max's is kept under a
@@ -663,22 +658,19 @@ void TestClinicProject::anAttachedFileNeverReplacesAnotherRecordsFile()
     formSdi *pets = openRecords(2);
     QVERIFY(pets);
     const auto attach = [&](int row, const QString &path, const QString &question, const QString &shown) {
-        clickRow(pets, row);
         files.answer(path);
-        runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Edit")->click(); },
-                        [&](formModal *dialog) {
-                            auto file = named<ctrlFile>(dialog, "ctrlFile_");
-                            QVERIFY(file);
-                            file->findChild<QPushButton *>("obj_Add")->click();
-                            QCOMPARE(file->currentName(), QString("rex.png"));
-                            const int seen = m_answerer->seenTexts().size();
-                            if (!question.isEmpty())
-                                m_answerer->clickButton("Yes");
-                            dialog->findChild<QPushButton *>("ctrl_Save")->click();
-                            QCOMPARE(m_answerer->seenTexts().mid(seen),
-                                     question.isEmpty() ? QStringList() : QStringList{question});
-                            QCOMPARE(file->currentName(), shown);
-                        });
+        runRecordDialog(pets, row, "btn_Edit", [&](formModal *dialog) {
+            auto file = named<ctrlFile>(dialog, "ctrlFile_");
+            QVERIFY(file);
+            file->findChild<QPushButton *>("obj_Add")->click();
+            QCOMPARE(file->currentName(), QString("rex.png"));
+            const int seen = m_answerer->seenTexts().size();
+            if (!question.isEmpty())
+                m_answerer->clickButton("Yes");
+            dialog->findChild<QPushButton *>("ctrl_Save")->click();
+            QCOMPARE(m_answerer->seenTexts().mid(seen).join(" | "), question);
+            QCOMPARE(file->currentName(), shown);
+        });
     };
     attach(1, green, QString(), "rex (2).png");
     attach(0, red, "Files already exist: \n- rex.png\nReplace?", "rex.png");
@@ -695,15 +687,13 @@ void TestClinicProject::aCopyKeepsAFileOfItsOwn()
     VEXA_REQUIRE_TOOL("sqlite3");
     formSdi *pets = openRecords(2);
     QVERIFY(pets);
-    clickRow(pets, 0);
-    runRecordDialog([&] { pets->findChild<QPushButton *>("btn_Copy")->click(); },
-                    [&](formModal *dialog) {
-                        auto file = named<ctrlFile>(dialog, "ctrlFile_");
-                        QVERIFY(file);
-                        QCOMPARE(file->currentName(), QString("rex (2).png"));
-                        keepPicture(dialog, "copyOfRex");
-                        dialog->findChild<QPushButton *>("ctrl_Save")->click();
-                    });
+    runRecordDialog(pets, 0, "btn_Copy", [&](formModal *dialog) {
+        auto file = named<ctrlFile>(dialog, "ctrlFile_");
+        QVERIFY(file);
+        QCOMPARE(file->currentName(), QString("rex (2).png"));
+        keepPicture(dialog, "copyOfRex");
+        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+    });
     QCOMPARE(m_answerer->unexpected(), 0);
     QVERIFY(sameFiles(filesFolder() + "/rex (2).png", filesFolder() + "/rex.png"));
     QVERIFY(QFile::exists(m_designer->fixture().folder() + "/_cache/_thumbs/rex (2).png"));
