@@ -29,13 +29,17 @@ bool syncPath(const QString &path, int flags)
     observe(QLatin1String("sync ") + path);
     const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC);
     if (descriptor < 0) {
-        qWarning().noquote() << "Cannot open" << path << "to flush it:" << std::strerror(errno);
+        const int error = errno;
+        qWarning().noquote() << "Cannot open" << path << "to flush it:" << std::strerror(error);
+        errno = error;
         return false;
     }
     const bool flushed = ::fsync(descriptor) == 0;
+    const int error = errno;
     if (!flushed)
-        qWarning().noquote() << "Cannot flush" << path << std::strerror(errno);
+        qWarning().noquote() << "Cannot flush" << path << std::strerror(error);
     ::close(descriptor);
+    errno = error;
     return flushed;
 }
 
@@ -70,7 +74,9 @@ bool FileSync::rename(const QString &from, const QString &to, bool noReplace)
     const int renamed = noReplace ? ::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE)
                                   : std::rename(source.constData(), target.constData());
     if (renamed != 0) {
-        qWarning().noquote() << "Cannot rename" << from << "to" << to << std::strerror(errno);
+        const int error = errno;
+        qWarning().noquote() << "Cannot rename" << from << "to" << to << std::strerror(error);
+        errno = error;
         return false;
     }
     // The new file has its name now, whatever the flush says.

@@ -6,7 +6,8 @@
 
 // Files that take the place of others survive a power loss whole: the new file's data reaches
 // the disk before it takes the old name, and the folder's entries right after, so that after a
-// crash the name holds either the old file or the complete new one.
+// crash the name holds either the old file or the complete new one. A step that fails leaves
+// the system's reason in errno.
 class FileSync
 {
 public:

@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -672,6 +673,28 @@ bool usefulFunctions::diskFull(const QString &folder)
 QString usefulFunctions::diskFullText(const QString &folder)
 {
     return trc(QStringLiteral("There is not enough space on the disk at %1.")).arg(QDir::toNativeSeparators(folder));
+}
+
+QString usefulFunctions::folderUnwritableText(const QString &folder)
+{
+    return trc(QStringLiteral("The project folder %1 cannot be written.")).arg(QDir::toNativeSeparators(folder));
+}
+
+QString usefulFunctions::writeFailureText(const QString &folder, int systemError)
+{
+    switch (systemError) {
+    case 0:
+        return QString();
+    case ENOSPC:
+    case EDQUOT:
+        return diskFullText(folder);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return folderUnwritableText(folder);
+    default:
+        return QString::fromLocal8Bit(std::strerror(systemError));
+    }
 }
 
 QIcon usefulFunctions::fileTypeIcon(const QString &suffix)

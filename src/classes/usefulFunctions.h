@@ -115,6 +115,12 @@ public:
     static bool diskFull(const QString &folder);
     // The translated "There is not enough space on the disk at <folder>.".
     static QString diskFullText(const QString &folder);
+    // The translated "The project folder <folder> cannot be written.".
+    static QString folderUnwritableText(const QString &folder);
+    // Why a file in the folder could not be written, for the user, from the system's error
+    // number: a full disk, a folder that cannot be written, or the system's own words; empty
+    // for 0.
+    static QString writeFailureText(const QString &folder, int systemError);
 
     // The project description held in attributes of the structure's root element.
     static projectInfo readProjectInfo(const QDomNode &node);

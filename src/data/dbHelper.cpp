@@ -195,13 +195,13 @@ QString FailureText(const QSqlError &error, const QSqlDatabase &base, const QStr
         return usefulFunctions::diskFullText(folder);
     case SQLITE_READONLY:
     case SQLITE_PERM:
-        return trc(QStringLiteral("The project folder %1 cannot be written.")).arg(folder);
+        return usefulFunctions::folderUnwritableText(folder);
     case SQLITE_CANTOPEN:
     case SQLITE_IOERR:
         if (usefulFunctions::diskFull(folder))
             return usefulFunctions::diskFullText(folder);
         if (!QFileInfo(folder).isWritable())
-            return trc(QStringLiteral("The project folder %1 cannot be written.")).arg(folder);
+            return usefulFunctions::folderUnwritableText(folder);
         return generic;
     case SQLITE_ERROR: {
         static const QRegularExpression missing(
@@ -407,17 +407,18 @@ QStringList TableColumns(QSqlDatabase *base, const QString &table)
     return IsTableName(table) ? columnNames(base, table) : QStringList();
 }
 
-void AddColumns(QSqlDatabase *base, const omObject *object)
+bool AddColumns(QSqlDatabase *base, const omObject *object)
 {
     const QString table = TableName(object);
     if (table.isEmpty())
-        return;
+        return true;
     int a;
     int b;
     const bool created = linkedPair(object, &a, &b) ? CreateTable(base, a, b) : CreateTableWithPK(base, object->id);
     if (!created)
-        return;
+        return false;
     QStringList existing = columnNames(base, table);
+    bool complete = true;
     for (const omField *field : object->fields) {
         if (!storedInOwnColumn(object, field))
             continue;
@@ -425,10 +426,12 @@ void AddColumns(QSqlDatabase *base, const omObject *object)
             if (existing.contains(entry.first))
                 continue;
             const QString error = AddColumn(base, table, entry.first, entry.second);
-            if (error.isEmpty())
+            if (error.isEmpty()) {
                 existing.append(entry.first);
-            else
+            } else {
                 qWarning().noquote() << QStringLiteral("Edit table error: %1.").arg(error);
+                complete = false;
+            }
         }
     }
     for (const QString &column : IndexedColumns(object)) {
@@ -436,6 +439,7 @@ void AddColumns(QSqlDatabase *base, const omObject *object)
         if (existing.contains(column) && !createIndex(base, table, column, &error))
             qWarning().noquote() << QStringLiteral("Edit table error: %1.").arg(ErrorText(error));
     }
+    return complete;
 }
 
 bool EnsureStructTable(QSqlDatabase *base, QSqlError *createError)

@@ -72,7 +72,8 @@ QStringList TableColumns(QSqlDatabase *base, const QString &table);
 
 // Creates the object's table when missing, then every missing column of its fields in field
 // order, then the missing indexes; failures are diagnostic lines ("Edit table error: %1.").
-void AddColumns(QSqlDatabase *base, const omObject *object);
+// True when the table and every column of its fields are there (an index may still lack).
+bool AddColumns(QSqlDatabase *base, const omObject *object);
 
 // "struct (guid TEXT, version TEXT)", and "guid" added to a "struct" made without it. A failure
 // of the first statement is given in *error when asked.

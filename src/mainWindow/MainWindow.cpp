@@ -401,7 +401,7 @@ sdiObjects::DialogMakers MainWindow::designerDialogs()
     makers.objectEditor = [this](sdiObjects *panel, int type, const QStringList &taken, const omObject *object,
                                  const QString &fieldName, Makers::ObjectSaved saved) -> QDialog * {
         auto editor = new modalObjList(panel, this, type, taken, object == nullptr);
-        connect(editor, &modalObjList::SaveObject, panel, std::move(saved));
+        editor->setStore(std::move(saved));
         if (object)
             editor->SetObject(object, fieldName);
         return editor;

@@ -312,8 +312,10 @@ bool modalObjList::checkAndSaveObject()
         return false;
     }
 
-    if (!m_edit)
+    if (!m_edit && !m_idTaken) {
         m_object.id = m_structure->takeNextId();
+        m_idTaken = true;
+    }
     m_object.name = name;
     m_object.sortField1 = ui->boxSortField1->currentData().isValid() ? ui->boxSortField1->currentData().toInt() : -1;
     m_object.sortField2 = ui->boxSortField2->currentData().isValid() ? ui->boxSortField2->currentData().toInt() : -1;
@@ -324,8 +326,7 @@ bool modalObjList::checkAndSaveObject()
     m_object.prefix = prefix;
     m_object.group = ui->editGroup->text().trimmed();
     const QList<QListWidgetItem *> selected = ui->listFields->selectedItems();
-    emit SaveObject(m_object, selected.isEmpty() ? QString() : selected.first()->text());
-    return true;
+    return m_store && m_store(m_object, selected.isEmpty() ? QString() : selected.first()->text());
 }
 
 void modalObjList::saveAndClose()

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 class CompositeApplier;
@@ -26,10 +27,11 @@ class propField;
 // their properties in the field-properties pane.
 //
 // It works on its own copy of the object: Save checks the object and hands the copy to the
-// structure designer through SaveObject; Cancel, Escape and the window's close button discard
-// it, so the structure never sees an edit that was not saved. Applying a changed composite
-// formula saves the object first and then rewrites the stored records under the editor's
-// progress overlay; while that runs the editor cannot be saved, cancelled or closed.
+// structure designer through its store, and closes once the structure is saved; a save that
+// fails leaves the editor open with its changes. Cancel, Escape and the window's close button
+// discard them, so the structure never sees an edit that was not saved. Applying a changed
+// composite formula saves the object first and then rewrites the stored records under the
+// editor's progress overlay; while that runs the editor cannot be saved, cancelled or closed.
 class modalObjList : public sizeSavingDialog
 {
     Q_OBJECT
@@ -46,12 +48,13 @@ public:
     // Whether a composite formula is being applied to the stored records.
     bool isApplying() const { return m_applier != nullptr; }
 
+    // Where Save hands the checked object and the full name of the field selected in the list
+    // (null when none): true once the structure holds it.
+    using Store = std::function<bool(omObject object, QString lastFieldName)>;
+    void setStore(Store store) { m_store = std::move(store); }
+
 public slots:
     void reject() override;
-
-signals:
-    // The checked object and the full name of the field selected in the list (null when none).
-    void SaveObject(omObject object, QString lastFieldName);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -89,7 +92,8 @@ private:
     // Whether a field to delete may take the values the stored records hold in it with it: none
     // do, or the user says so.
     bool valuesMayGo(const omField *field);
-    // The dialog's values into the working object after every check passed; SaveObject.
+    // The dialog's values into the working object after every check passed, then the store:
+    // true when the structure holds the object.
     bool checkAndSaveObject();
     bool checkCalcFields();
     // Marks a control refused and gives it the focus.
@@ -110,6 +114,9 @@ private:
     QString m_previousPrefix;
     int m_toolKind = -1;
     bool m_edit = false;
+    // A new object's id is taken from the structure once, by its first save.
+    bool m_idTaken = false;
+    Store m_store;
     propField *m_pane = nullptr;
     QMenu *m_fieldMenu;
     panelProgress *m_progress;

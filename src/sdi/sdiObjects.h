@@ -66,9 +66,10 @@ public:
     // in. Each maker gets the panel as parent and returns a new modal dialog, which the panel
     // runs with exec() and then releases. A command whose maker is not set is disabled.
     // What each dialog emits, connected by its signature:
-    // - objectEditor: SaveObject(omObject,QString) with the edited object and the full name of the
-    //   field selected in it; its arguments: object type, taken names, the object to edit (null
-    //   for a new one) and the full name of the field to select.
+    // - objectEditor: stores the edited object and the full name of the field selected in it
+    //   through the function it is given, which says whether the structure was saved (the editor
+    //   stays open with its changes when not); its arguments: object type, taken names, the
+    //   object to edit (null for a new one) and the full name of the field to select.
     // - formEditors, by form type (1 link, 2 result, 3 balance): SaveForm(omForm*,QString); taken
     //   names, the form to edit (null for a new one), the field to select.
     // - linkChild: SaveFormChild(omFormLinkChild*,bool), handing the entry over; the form's
@@ -86,11 +87,12 @@ public:
     // - templates: the templates manager of an object or (object null) a form.
     // - recalcDate: SetToday(QDate), the day "~today" stands for in a recalculation.
     // Each maker makes its dialog with the panel as parent and ties the dialog's save signal
-    // (SaveObject, SaveForm, SaveFormChild, SaveResultField, SaveResultCalc, SaveResultPostCalc,
-    // SaveBalObj, SetToday) to the function it is given last, for as long as the dialog lives.
+    // (SaveForm, SaveFormChild, SaveResultField, SaveResultCalc, SaveResultPostCalc, SaveBalObj,
+    // SetToday), or the object editor's store, to the function it is given last, for as long as
+    // the dialog lives.
     struct DialogMakers
     {
-        using ObjectSaved = std::function<void(omObject object, QString fieldName)>;
+        using ObjectSaved = std::function<bool(omObject object, QString fieldName)>;
         using FormSaved = std::function<void(omForm *form, QString fieldName)>;
         using ChildSaved = std::function<void(omFormLinkChild *child, bool edit)>;
         using ResultFieldSaved = std::function<void(omFormResResField *field, bool edit)>;
@@ -178,11 +180,12 @@ public:
     void dropOnList(const QPoint &position);
 
 public slots:
-    // The object editor's save of a new object: its table and columns, then the structure.
-    void saveObj(omObject obj, QString lastFieldName);
+    // The object editor's save of a new object: its table and columns, then the structure; true
+    // once the structure is saved.
+    bool saveObj(omObject obj, QString lastFieldName);
     // The object editor's save of an edited object: its template folder renamed, new columns
-    // added, the structure saved, the columns of removed fields dropped.
-    void saveEditedObj(omObject obj, QString lastFieldName);
+    // added, the structure saved, the columns of removed fields dropped; true once it is saved.
+    bool saveEditedObj(omObject obj, QString lastFieldName);
     // A form editor's save of a new form and of an edited one; the form stays the editor's.
     void saveForm(omForm *form, QString lastFieldName);
     void saveEditedForm(omForm *form, QString lastFieldName);
@@ -330,6 +333,7 @@ private:
     // Stores changed copies of objects and forms, which the owner takes over; "Error save
     // structure" when the save fails (the owner has undone the change then).
     bool store(const QList<omObject *> &objects, const QList<omForm *> &forms);
+    // "Error save structure", with the cause the structure owner names on a line of its own.
     void reportSaveFailure();
     // Renames the template folder of an object or form from one full name to the other; false,
     // after telling the user, when an existing folder cannot be renamed. *renamed tells whether

@@ -124,7 +124,10 @@ bool sdiObjects::store(const QList<omObject *> &objects, const QList<omForm *> &
 
 void sdiObjects::reportSaveFailure()
 {
-    m_host.messages->showMessage(Str::msgErrorSaveStructure(), 0);
+    const QString cause = m_structure->saveFailure();
+    m_host.messages->showMessage(cause.isEmpty() ? Str::msgErrorSaveStructure()
+                                                 : Str::msgErrorSaveStructure() + QLatin1Char('\n') + cause,
+                                 0);
 }
 
 bool sdiObjects::confirm(const QString &titleKey, const QString &text)
@@ -186,37 +189,39 @@ void sdiObjects::renameTemplateFolderBack(const QString &from, const QString &to
 
 // ----- objects and forms
 
-void sdiObjects::saveObj(omObject obj, QString lastFieldName)
+bool sdiObjects::saveObj(omObject obj, QString lastFieldName)
 {
     m_selectedFieldName = lastFieldName;
     if (!m_structure->storeNewObject(obj)) {
         reportSaveFailure();
-        return;
+        return false;
     }
     revealInList(obj.id);
+    return true;
 }
 
-void sdiObjects::saveEditedObj(omObject obj, QString lastFieldName)
+bool sdiObjects::saveEditedObj(omObject obj, QString lastFieldName)
 {
     const omObject *previous = m_structure->getObject(obj.id);
     if (!previous)
-        return;
+        return false;
     const QString oldName = previous->fullName();
     bool renamed = false;
     if (!renameTemplateFolder(oldName, obj.fullName(),
                               trc(QStringLiteral("Cannot rename object. Maybe some of its templates are opened.")),
                               &renamed))
-        return;
+        return false;
     if (!m_structure->storeEditedObject(obj)) {
         renameTemplateFolderBack(oldName, obj.fullName(), renamed);
         reportSaveFailure();
-        return;
+        return false;
     }
     revealInList(obj.id);
     ui->listFields->clearSelection();
     m_selectedFieldName = lastFieldName;
     if (!obj.fields.isEmpty())
         reselectField(ui->listFields, lastFieldName);
+    return true;
 }
 
 void sdiObjects::saveForm(omForm *form, QString lastFieldName)

@@ -64,7 +64,7 @@ void sdiObjects::createObjList()
     if (!m_makers.objectEditor)
         return;
     runDialog(m_makers.objectEditor(this, OT_List, takenNames(), nullptr, QString(),
-                                    [this](omObject object, QString fieldName) { saveObj(object, fieldName); }));
+                                    [this](omObject object, QString fieldName) { return saveObj(object, fieldName); }));
 }
 
 void sdiObjects::createForm(int type)
@@ -98,7 +98,7 @@ void sdiObjects::editOF()
             return;
         runDialog(m_makers.objectEditor(
             this, object->type, takenNames(), object, m_selectedFieldName,
-            [this](omObject edited, QString fieldName) { saveEditedObj(edited, fieldName); }));
+            [this](omObject edited, QString fieldName) { return saveEditedObj(edited, fieldName); }));
         return;
     }
     const omForm *form = m_structure->getForm(m_selectedId);

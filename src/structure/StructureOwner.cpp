@@ -29,6 +29,8 @@
 #include <QXmlStreamReader>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 using namespace Enums;
 
@@ -548,6 +550,7 @@ QString StructureOwner::containerPath() const
 
 bool StructureOwner::saveStructure()
 {
+    m_saveFailure.clear();
     if (m_project.isEmpty()) {
         qWarning() << "no project structure to save";
         return false;
@@ -577,12 +580,16 @@ bool StructureOwner::saveStructure()
 
     // The new container is written beside the old one and read back before it takes its place.
     QFile::remove(fresh);
+    errno = 0;
     bool written = writeContainer(fresh, bytes);
+    const int writeError = written ? 0 : errno;
     // What the next load reads must be exactly the text held now.
     written = written && DB::RewriteStructureText(DB::ReadStructureContainer(fresh)) == text && wellFormed(text);
     const bool hadSafetyCopy = QFileInfo::exists(safety);
     if (!written) {
-        qWarning().noquote() << "the structure container could not be written and read back:" << fresh;
+        qWarning().noquote() << "the structure container could not be written and read back:" << fresh
+                             << (writeError ? std::strerror(writeError) : "");
+        m_saveFailure = usefulFunctions::writeFailureText(QFileInfo(container).absolutePath(), writeError);
         QFile::remove(fresh);
         // A damaged container gets the last good copy back.
         if (hadSafetyCopy && !checkSavedStructure() && containerReadable(safety)) {
@@ -600,6 +607,7 @@ bool StructureOwner::saveStructure()
     }
     // The new container was flushed when it was written.
     if (!FileSync::rename(fresh, container)) {
+        m_saveFailure = usefulFunctions::writeFailureText(QFileInfo(container).absolutePath(), errno);
         qWarning().noquote() << "the new structure container could not replace" << container;
         QFile::remove(fresh);
         return false;
@@ -607,6 +615,16 @@ bool StructureOwner::saveStructure()
     QFile::remove(safety);
     emit StructChanged();
     return true;
+}
+
+QString StructureOwner::baseFailure() const
+{
+    const QString folder = m_host->projectFolder(m_project);
+    if (usefulFunctions::diskFull(folder))
+        return usefulFunctions::diskFullText(folder);
+    if (!QFileInfo(folder).isWritable())
+        return usefulFunctions::folderUnwritableText(folder);
+    return QString();
 }
 
 bool StructureOwner::writeContainer(const QString &path, const QByteArray &bytes)
@@ -622,6 +640,7 @@ bool StructureOwner::checkSavedStructure()
 bool StructureOwner::commitChange(const std::function<void()> &apply, const std::function<void()> &undo,
                                   const std::function<void()> &afterSave)
 {
+    m_saveFailure.clear();
     if (isRecalculating())
         return false;
     // The save adds the objects-and-forms object; it is there before the change, so that the
@@ -712,6 +731,7 @@ struct BaseAdditions
 
 bool StructureOwner::storeChanges(const QList<omObject *> &objects, const QList<omForm *> &forms)
 {
+    m_saveFailure.clear();
     const auto discard = [&] {
         qDeleteAll(objects);
         qDeleteAll(forms);
@@ -737,20 +757,21 @@ bool StructureOwner::storeChanges(const QList<omObject *> &objects, const QList<
         if (table.isEmpty())
             continue;
         const QStringList before = DB::TableColumns(base, table);
-        DB::AddColumns(base, object);
+        const bool complete = DB::AddColumns(base, object);
         const QStringList after = DB::TableColumns(base, table);
-        if (after.isEmpty()) {
-            // An object whose table cannot be made is not taken over.
-            added.drop(base);
-            return discard();
-        }
-        if (before.isEmpty() && !added.tables.contains(table))
+        if (before.isEmpty() && !after.isEmpty() && !added.tables.contains(table))
             added.tables << table;
         else
             for (const QString &column : after) {
                 if (!before.contains(column))
                     added.columns << qMakePair(table, column);
             }
+        if (!complete) {
+            // An object whose table or columns cannot be made is not taken over.
+            m_saveFailure = baseFailure();
+            added.drop(base);
+            return discard();
+        }
         const omObject *previous = getObject(object->id);
         if (!previous)
             continue;

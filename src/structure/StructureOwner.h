@@ -112,6 +112,9 @@ public:
     // checked, then put in place of the old one in one step. The old container is never left
     // damaged; a failure keeps it (or puts a good safety copy back). Emits StructChanged.
     bool saveStructure();
+    // Why the last save failed, for the user (a full disk, a folder that cannot be written);
+    // empty when it did not fail or the system named no reason.
+    QString saveFailure() const { return m_saveFailure; }
     // Whether the project's structure file reads back as XML with a root element.
     bool checkSavedStructure();
 
@@ -184,6 +187,9 @@ signals:
     void recalculationFinished(bool succeeded);
 
 private:
+    // Why the base took no table or column, as far as its folder tells (a full disk, a folder
+    // that cannot be written); empty otherwise.
+    QString baseFailure() const;
     // Puts each copy in place of the item with its id, or appends it with its id at the end of
     // the display order; the items replaced, null for the appended ones. putBack undoes it.
     template <class Item>
@@ -237,6 +243,7 @@ private:
     QStringList m_loadProblems;
     // The structure was read with problems: the next save asks first.
     bool m_saveNeedsConsent = false;
+    QString m_saveFailure;
     QSet<omObject *> m_retiredObjects;
     QSet<omForm *> m_retiredForms;
 

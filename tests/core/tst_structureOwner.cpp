@@ -1,4 +1,5 @@
 #include "KilledChild.h"
+#include "MemoryDisk.h"
 #include "MessageCatcher.h"
 #include "OM/field/omColorField.h"
 #include "OM/field/omField.h"
@@ -18,6 +19,10 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 using namespace structureText;
 
@@ -485,10 +490,17 @@ void TestStructureOwner::failedSaveKeepsTheProject_data()
     QTest::addColumn<bool>("newPathBlocked");
     QTest::addColumn<bool>("damageWrites");
     QTest::addColumn<bool>("liveBroken");
+    QTest::addColumn<bool>("diskFull");
+    // What the user is told besides "Error save structure"; %1 is the project folder.
+    QTest::addColumn<QString>("cause");
 
-    QTest::newRow("the container cannot be written") << true << false << false;
-    QTest::newRow("the written container does not read back") << false << true << false;
-    QTest::newRow("a damaged container gets the good safety copy back") << false << true << true;
+    QTest::newRow("the container cannot be written")
+        << true << false << false << false << QString::fromLocal8Bit(std::strerror(EISDIR));
+    QTest::newRow("the written container does not read back") << false << true << false << false << QString();
+    QTest::newRow("a damaged container gets the good safety copy back")
+        << false << true << true << false << QString();
+    QTest::newRow("the disk is full") << false << false << false << true
+                                      << "There is not enough space on the disk at %1.";
 }
 
 void TestStructureOwner::failedSaveKeepsTheProject()
@@ -496,14 +508,25 @@ void TestStructureOwner::failedSaveKeepsTheProject()
     QFETCH(bool, newPathBlocked);
     QFETCH(bool, damageWrites);
     QFETCH(bool, liveBroken);
+    QFETCH(bool, diskFull);
+    QFETCH(QString, cause);
 
     StructureHostStub host;
-    const QString path = host.fixture.folder() + '/' + Container;
+    const QString folder = host.fixture.folder();
+    const QString path = folder + '/' + Container;
+    std::unique_ptr<MemoryDisk> disk;
+    if (diskFull) {
+        disk = std::make_unique<MemoryDisk>(folder, "256k");
+        QVERIFY2(disk->isReady(),
+                 "a memory disk is mounted over the project folder (the suite runs as root, as CI does)");
+    }
     const QString good = structure({object(1, "A", {field(1, 1, "N")})}, "1");
     QVERIFY(writeContainer(path, good));
     Owner owner(&host);
     bool loaded = false;
     QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    if (disk)
+        QVERIFY(disk->fill());
 
     if (newPathBlocked)
         QVERIFY(QDir().mkpath(path + ".new/blocked"));
@@ -518,6 +541,7 @@ void TestStructureOwner::failedSaveKeepsTheProject()
     QSignalSpy changed(&owner, &StructureOwner::StructChanged);
     QVERIFY(!owner.saveStructure());
     QCOMPARE(changed.count(), 0);
+    QCOMPARE(owner.saveFailure(), cause.arg(folder));
     QCOMPARE(readContainer(path), good);
     QVERIFY(!QFile::exists(path + ".bak"));
     if (!newPathBlocked)
@@ -525,9 +549,12 @@ void TestStructureOwner::failedSaveKeepsTheProject()
 
     // The next save that works replaces the old structure.
     QDir(path + ".new").removeRecursively();
+    if (disk)
+        QVERIFY(disk->makeRoom());
     owner.damageWrites = false;
     QVERIFY(owner.saveStructure());
     QCOMPARE(changed.count(), 1);
+    QCOMPARE(owner.saveFailure(), QString());
     QVERIFY(readContainer(path).contains("n=\"Changed\""));
 }
 

@@ -1,11 +1,14 @@
 #include "DesignerWindow.h"
 #include "DialogAnswerer.h"
 #include "FileChooserAnswers.h"
+#include "MemoryDisk.h"
 #include "ProjectFixture.h"
 #include "externalTool.h"
 #include "structureText.h"
 #include "testMain.h"
 
+#include "OM/field/omField.h"
+#include "OM/omObject.h"
 #include "OM/omXml.h"
 #include "aDetail/areaDetail.h"
 #include "aList/areaList.h"
@@ -33,6 +36,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -54,6 +58,8 @@ private slots:
     void init();
     void cleanup();
     void deletingAFieldWithValuesAsksFirst();
+    void aFailedStructureSaveKeepsTheEditorOpen_data();
+    void aFailedStructureSaveKeepsTheEditorOpen();
     void recordsOfAnObjectWithAReminderAreListed();
     void deletingARecordClearsTheLinksToIt();
     void aPeriodIsStoredAsTheDialogShowsIt();
@@ -78,6 +84,8 @@ private:
     void runModal(const std::function<void()> &trigger, const std::function<void(Dialog *)> &action);
     // Runs the object editor of the object that Constructor - Edit opens, as the action does.
     void runObjectEditor(int objectId, const std::function<void(modalObjList *)> &action);
+    // Adds a field of the kind (its toolbox entry) by a double click and names it.
+    static void addField(modalObjList *editor, const QString &kind, const QString &name);
     // Selects a row of a record window's list and runs the record dialog that the button of its
     // detail pane opens, as the action does.
     void runRecordDialog(formSdi *window, int row, const QString &button,
@@ -276,6 +284,19 @@ void TestClinicProject::runObjectEditor(int objectId, const std::function<void(m
     runModal<modalObjList>([this] { m_designer->find<QToolButton>("btn_Edit")->click(); }, action);
 }
 
+void TestClinicProject::addField(modalObjList *editor, const QString &kind, const QString &name)
+{
+    auto toolbox = editor->findChild<QListWidget *>("listToolbox");
+    QListWidgetItem *tool = toolbox->findItems(kind, Qt::MatchExactly).value(0);
+    QVERIFY(tool);
+    toolbox->setCurrentItem(tool);
+    emit toolbox->itemDoubleClicked(tool);
+    auto edit = editor->findChild<QLineEdit *>("edit" + kind + "Name");
+    QVERIFY(edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, name);
+}
+
 void TestClinicProject::runRecordDialog(formSdi *window, int row, const QString &button,
                                         const std::function<void(formModal *)> &action)
 {
@@ -364,6 +385,77 @@ void TestClinicProject::deletingAFieldWithValuesAsksFirst()
     closeClinic();
     QCOMPARE(shell("SELECT COUNT(*) FROM pragma_table_info('t1') WHERE name = 'f2';"), QString("0"));
     QCOMPARE(m_answerer->unexpected(), 0);
+}
+
+void TestClinicProject::aFailedStructureSaveKeepsTheEditorOpen_data()
+{
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("columns");
+    QTest::newRow("a field added to Owners") << "Owners" << "btn_Edit" << "f0,f1,f2,f3,f%1,f%1_d,f%1_m";
+    QTest::newRow("a new object") << "Vets" << "btn_Object" << "f0,f%1,f%1_d,f%1_m";
+}
+
+// The project lies on a full disk (a small memory disk of its own, filled): Save names the full
+// disk and leaves the object editor open with the new field; once there is room, Save stores the
+// object, its table's columns and the structure.
+void TestClinicProject::aFailedStructureSaveKeepsTheEditorOpen()
+{
+    QFETCH(QString, object);
+    QFETCH(QString, button);
+    QFETCH(QString, columns);
+    VEXA_REQUIRE_TOOL("sqlite3");
+    const QString folder = m_designer->fixture().folder();
+    closeClinic();
+    MemoryDisk disk(folder, "1m");
+    QVERIFY2(disk.isReady(), "a memory disk is mounted over the project folder (the suite runs as root, as CI does)");
+    // The project is closed before its disk goes.
+    const auto close = qScopeGuard([this] { closeClinic(); });
+    QVERIFY(m_designer->reopen());
+    QTRY_VERIFY_WITH_TIMEOUT(!m_designer->window->isProgressShown(), 5000);
+    QVERIFY(disk.fill());
+
+    MainWindow *window = m_designer->window;
+    window->openStruct();
+    QVERIFY(DesignerWindow::select(m_designer->find<QListWidget>("listObjForm"), "Owners"));
+    const auto fieldNames = [&] {
+        QStringList names;
+        if (const omObject *stored = window->getObjectByName(object))
+            for (const omField *field : stored->fields)
+                names << field->fullName();
+        return names;
+    };
+    const QStringList before = fieldNames();
+    runModal<modalObjList>([&] { m_designer->find<QToolButton>(button)->click(); }, [&](modalObjList *editor) {
+        editor->findChild<QLineEdit *>("editName")->setText(object);
+        addField(editor, "Date", "Last visit");
+        // The box that tells the cause.
+        m_answerer->answerWith([](QWidget *box) {
+            keepPicture(box, "errorSaveStructureOnAFullDisk");
+            static_cast<QDialog *>(box)->accept();
+        });
+        auto save = editor->findChild<QPushButton *>("ctrl_Save");
+        save->click();
+        QCOMPARE(m_answerer->seenTexts().last(),
+                 "Error save structure\nThere is not enough space on the disk at " + folder + ".");
+        QVERIFY(editor->isVisible());
+        QCOMPARE(fieldNames(), before);
+        QCOMPARE(editor->findChild<QListWidget *>("listFields")->findItems("Last visit", Qt::MatchExactly).size(), 1);
+        keepPicture(editor, "objectEditorAfterAFailedSave");
+        QVERIFY(disk.makeRoom());
+        save->click();
+        QVERIFY(!editor->isVisible());
+    });
+    QCOMPARE(m_answerer->unexpected(), 0);
+    const QStringList after = before + QStringList{"Last visit"};
+    QCOMPARE(fieldNames(), after);
+    const omObject *stored = window->getObjectByName(object);
+    const QString table = QString("t%1").arg(stored->id);
+    columns = columns.arg(stored->fields.last()->id);
+    closeClinic();
+    QCOMPARE(shell(QString("SELECT group_concat(name) FROM pragma_table_info('%1');").arg(table)), columns);
+    QVERIFY(m_designer->reopen());
+    QCOMPARE(fieldNames(), after);
 }
 
 // A reminder keeps no column: the list and the detail of its object are read without it.
@@ -568,14 +660,7 @@ void TestClinicProject::longTextsAreShownWhole()
         // The editor as it first shows: laid out with its boxes empty.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         editor->findChild<QLineEdit *>("editName")->setText("Vets");
-        auto toolbox = editor->findChild<QListWidget *>("listToolbox");
-        QListWidgetItem *string = toolbox->findItems("String", Qt::MatchExactly).value(0);
-        QVERIFY(string);
-        toolbox->setCurrentItem(string);
-        emit toolbox->itemDoubleClicked(string);
-        auto name = editor->findChild<QLineEdit *>("editStringName");
-        name->selectAll();
-        QTest::keyClicks(name, "Full name");
+        addField(editor, "String", "Full name");
         auto sort = editor->findChild<QComboBox *>("boxSortField1");
         sort->setCurrentIndex(1);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);

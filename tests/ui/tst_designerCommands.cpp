@@ -36,6 +36,9 @@
 #include <QTableWidget>
 #include <QToolButton>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace structureText;
 
 namespace {
@@ -100,6 +103,13 @@ QMap<QString, QStringList> expectedSchema(const QList<omObject *> &objects)
         tables.insert(table, columns);
     }
     return tables;
+}
+
+// What a save tells while blockSaves keeps a folder in the new container's place: the cause the
+// system names on a line of its own.
+QString blockedSaveText()
+{
+    return "Error save structure\n" + QString::fromLocal8Bit(std::strerror(EISDIR));
 }
 
 } // namespace
@@ -633,7 +643,7 @@ void TestDesignerCommands::commands()
     }
 
     if (saveFails) {
-        QCOMPARE(m_answerer->seenTexts().last(), QString("Error save structure"));
+        QCOMPARE(m_answerer->seenTexts().last(), blockedSaveText());
         QCOMPARE(listed(), before);
         blockSaves(false);
     }
@@ -991,7 +1001,7 @@ void TestDesignerCommands::dragsUnderThePrefixFilter()
     m_answerer->clickButton("OK");
     QVERIFY(select("xE"));
     dropOn(0, false);
-    QCOMPARE(m_answerer->seenTexts().last(), QString("Error save structure"));
+    QCOMPARE(m_answerer->seenTexts().last(), blockedSaveText());
     QCOMPARE(owner()->order(), (QList<int>{2, 3, 1, 5, 4}));
     QCOMPARE(listed(), (QStringList{"xC", "xA", "xE"}));
     blockSaves(false);
@@ -1068,7 +1078,7 @@ void TestDesignerCommands::upAndDownAtTheEnds()
     m_answerer->clickButton("OK");
     widget->selectRow(2);
     find<QToolButton>(up)->click();
-    QCOMPARE(m_answerer->seenTexts().last(), QString("Error save structure"));
+    QCOMPARE(m_answerer->seenTexts().last(), blockedSaveText());
     QCOMPARE(column0(), (QStringList{"A", "B", "C"}));
     blockSaves(false);
     widget->selectRow(1);

@@ -2,6 +2,7 @@
 #include "ExampleProject.h"
 #include "FakeHub.h"
 #include "FileOpenerRecorder.h"
+#include "MemoryDisk.h"
 #include "OverlayCanceller.h"
 #include "RecordingOfficeBackend.h"
 #include "externalTool.h"
@@ -22,9 +23,7 @@
 #include <QDebug>
 #include <QDirIterator>
 #include <QListWidget>
-#include <QProcess>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include <memory>
 
@@ -441,16 +440,9 @@ void TestDocumentsBadInput::documentOnAFullDiskIsTold()
 {
     m_window->wordVersion = 16;
     const QString folder = OfficeStarter::shownFolder();
-    QVERIFY(QDir().mkpath(folder));
-    QVERIFY2(QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=64k", "tmpfs", folder}) == 0,
-             "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
-    const auto unmount = qScopeGuard([&folder] { QProcess::execute("umount", {folder}); });
-    QFile filler(QDir(folder).filePath("filler"));
-    QVERIFY(filler.open(QIODevice::WriteOnly));
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size() && filler.flush()) {
-    }
-    filler.close();
+    MemoryDisk disk(folder, "64k");
+    QVERIFY2(disk.isReady(), "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
+    QVERIFY(disk.fill());
     placeTemplate(RecordWindowCard, "card.dotx", "Card of [Name]\n");
     FakeHub hub;
     QAbstractButton *button = documentsButton(openSource(RecordWindowCard, &hub));

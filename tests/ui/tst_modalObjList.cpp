@@ -66,8 +66,8 @@ struct Saved
 } // namespace
 
 // The object editor and its field-properties pane, offscreen on a real project opened by a real
-// main window; the test stands in for the structure designer that stores what SaveObject hands
-// over.
+// main window; the test stands in for the structure designer that stores what the editor's Save
+// hands over.
 class TestModalObjList : public QObject
 {
     Q_OBJECT
@@ -182,8 +182,9 @@ DropSourceEditor *TestModalObjList::openEditor(int objectId, const QString &last
     StructureOwner *structure = m_window->structure();
     const omObject *object = structure->getObject(objectId);
     m_editor = new DropSourceEditor(m_window, m_window, object ? object->type : type, structure->takenNames(), !object);
-    connect(m_editor, &modalObjList::SaveObject, this, [this](const omObject &saved, const QString &last) {
+    m_editor->setStore([this](const omObject &saved, const QString &last) {
         m_saved.append({saved, last});
+        return true;
     });
     if (object)
         m_editor->SetObject(object, lastField);
@@ -982,8 +983,10 @@ void TestModalObjList::compositeApplication()
     showEditor();
     child<QPlainTextEdit>("editCompositeFormula")->setPlainText("[Name] [Born] ([Status])");
     // The designer stores what the application saves first.
-    connect(m_editor, &modalObjList::SaveObject, m_window->structure(),
-            [this](const omObject &saved) { QVERIFY(m_window->structure()->storeEditedObject(saved)); });
+    m_editor->setStore([this](const omObject &saved, const QString &last) {
+        m_saved.append({saved, last});
+        return m_window->structure()->storeEditedObject(saved);
+    });
     DialogAnswerer answerer;
     answerer.clickButton("Yes");
     child<QPushButton>("ctrl_CompositeApply")->click();

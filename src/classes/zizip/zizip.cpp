@@ -14,6 +14,7 @@
 #include <minizip/zip.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -139,8 +140,10 @@ bool zizip::write(const char *path, const QByteArray &text, Result *result)
 
     bool deflated = false;
     QByteArray stored = deflateRaw(data, &deflated);
-    if (!deflated)
+    if (!deflated) {
+        errno = 0;
         return false;
+    }
     QByteArray password;
     {
         Passwords &p = passwords();
@@ -165,7 +168,9 @@ bool zizip::write(const char *path, const QByteArray &text, Result *result)
     ok = zipCloseFileInZipRaw(archive, uLong(data.size()), crc) == ZIP_OK && ok;
     ok = zipClose(archive, nullptr) == ZIP_OK && ok;
     if (!ok || !FileSync::replace(QFile::decodeName(partial), QFile::decodeName(path))) {
+        const int error = errno;
         std::remove(partial.constData());
+        errno = error;
         return false;
     }
     setResult(result, Ok);

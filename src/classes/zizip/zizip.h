@@ -22,7 +22,8 @@ public:
     };
 
     // Creates the container at the 8-bit path, replacing a file there only once the new
-    // one is complete. The entry holds the text up to its first zero byte, then a zero.
+    // one is complete. The entry holds the text up to its first zero byte, then a zero. When
+    // it fails, errno holds the system's reason (0 when the system gave none).
     static bool write(const char *path, const QByteArray &text, Result *result = nullptr);
     // The entry's data as stored, zero byte included; empty on any failure.
     static QByteArray read(const char *path, Result *result = nullptr);
