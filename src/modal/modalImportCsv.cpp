@@ -292,9 +292,9 @@ void modalImportCsv::importClicked()
     const int mode = m_skip->isChecked() ? 0 : m_replace->isChecked() ? 1 : -1;
     // Events are served while the import text is made (the progress overlay moves), and a close
     // that comes meanwhile deletes the dialog: the work reads a copy of the reader and ends as
-    // soon as the dialog is gone.
+    // soon as the dialog is gone, with its own copy of the host's interfaces.
     const QPointer<modalImportCsv> alive(this);
-    const WindowHost &host = m_host;
+    const WindowHost host = m_host;
     CsvImport reader = m_reader;
     reader.setText(m_decodedText);
     host.messages->showProgress(false, false);
