@@ -1137,9 +1137,15 @@ void TestRemoteProject::noticesWaitForTheDialog()
     QCOMPARE(texts, (QStringList{"The record was not saved: it no longer exists, another user may have deleted it.",
                                  "Record \"Gone soon\" deleted by user ivan."}));
     QTRY_VERIFY_WITH_TIMEOUT(m_server->receivedCodes().count(RC_ReadList) > listReads, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0, 5000);
-    for (int i = 0; i < table->rowCount(); ++i)
-        QVERIFY(table->item(i, 0)->text() != "Gone soon");
+    // The list asked again; its rows change when the answer is read, which may come later.
+    const auto listsTheDeleted = [table] {
+        for (int i = 0; i < table->rowCount(); ++i) {
+            if (table->item(i, 0) && table->item(i, 0)->text() == "Gone soon")
+                return true;
+        }
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0 && !listsTheDeleted(), 5000);
 }
 
 // A download that arrives in pieces and an upload the server reads slowly both take longer than
