@@ -66,6 +66,7 @@ class TestOfficeSession : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
     void officesThatDoNotAnswerLeaveNothing_data();
     void officesThatDoNotAnswerLeaveNothing();
@@ -84,11 +85,29 @@ private slots:
 private:
     QTemporaryDir m_dir;
     QByteArray m_path;
+    QTemporaryDir m_temporary;
+    QByteArray m_outerTemporary;
+    bool m_hadTemporary = false;
 };
 
 void TestOfficeSession::initTestCase()
 {
     m_path = qgetenv("PATH");
+    // What the offices here leave in the temporary folder is checked, so they get one of their
+    // own: the offices of other tests running beside them keep their live files in theirs.
+    QVERIFY(m_temporary.isValid());
+    m_hadTemporary = qEnvironmentVariableIsSet("TMPDIR");
+    m_outerTemporary = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+}
+
+void TestOfficeSession::cleanupTestCase()
+{
+    OfficeSession::instance().shutdown();
+    if (m_hadTemporary)
+        qputenv("TMPDIR", m_outerTemporary);
+    else
+        qunsetenv("TMPDIR");
 }
 
 void TestOfficeSession::cleanup()
