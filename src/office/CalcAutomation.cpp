@@ -26,11 +26,6 @@ bool CalcAutomation::hasDesktop() const
     return bool(d);
 }
 
-bool CalcAutomation::failed() const
-{
-    return d && !OfficeBackend::current()->isConnected();
-}
-
 bool CalcAutomation::open(const QString &url, bool hidden, bool asTemplate)
 {
     if (!call(false, [&] { return d->open(url, hidden, asTemplate); }))
@@ -38,11 +33,6 @@ bool CalcAutomation::open(const QString &url, bool hidden, bool asTemplate)
     if (!hidden)
         setVisible(true);
     return true;
-}
-
-bool CalcAutomation::hasDocument() const
-{
-    return call(false, [&] { return d->hasDocument(); });
 }
 
 bool CalcAutomation::saveAs(const QString &path)
@@ -77,16 +67,6 @@ bool CalcAutomation::findReplace(const QString &search, const QString &replaceme
         qDebug() << "flags" << -1;
     call(0, [&] { d->findReplace(search, replacement); return 0; });
     return true;
-}
-
-void CalcAutomation::gotoFirstCell()
-{
-    call(0, [&] { d->gotoFirstCell(); return 0; });
-}
-
-void CalcAutomation::selectRows(int first, int last, bool copy)
-{
-    call(0, [&] { d->selectRows(first, last, copy); return 0; });
 }
 
 void CalcAutomation::replaceHashInRows(int first, int last, const QHash<QString, QString> &replacements)
@@ -124,38 +104,6 @@ int CalcAutomation::cloneRows(int first, int last, int copies)
             d->insertBlockCopies(first, last, copies - 1);
         return 0;
     });
-}
-
-void CalcAutomation::unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
-                                    bool inSelection)
-{
-    call(0, [&] { d->unoFindReplace(search, replacement, regularExpression, inSelection); return 0; });
-}
-
-void CalcAutomation::unoFindShort(const QString &text)
-{
-    qDebug() << "unoFindShort" << text;
-    call(0, [&] { d->unoFindShort(text); return 0; });
-}
-
-void CalcAutomation::deleteRows()
-{
-    call(0, [&] { d->deleteRows(); return 0; });
-}
-
-void CalcAutomation::deleteContents(bool all)
-{
-    call(0, [&] { d->deleteContents(all); return 0; });
-}
-
-void CalcAutomation::setBold()
-{
-    call(0, [&] { d->setBold(); return 0; });
-}
-
-void CalcAutomation::dispatch(const QString &command, const OfficeProperties &arguments)
-{
-    call(0, [&] { d->dispatch(command, arguments); return 0; });
 }
 
 int CalcAutomation::sheetCount()

@@ -26,11 +26,9 @@ public:
     ~CalcAutomation();
 
     bool hasDesktop() const;
-    bool failed() const;
 
     // As WriterAutomation::open, "private:factory/scalc" for a new spreadsheet.
     bool open(const QString &url, bool hidden, bool asTemplate);
-    bool hasDocument() const;
     // Stores in the format the suffix names (.ods, .ots, .xlsx, .xltx, .xls, .xlt, .csv, .pdf).
     bool saveAs(const QString &path);
     // As WriterAutomation::setVisible (.xlsx for Excel templates, else .ods).
@@ -44,10 +42,6 @@ public:
     bool setCellText(const QString &text, int row, int column);
     // Replaces every occurrence in every sheet; logFlags only adds a diagnostic line.
     bool findReplace(const QString &search, const QString &replacement, bool logFlags = false);
-    void gotoFirstCell();
-    // Selects columns A to Z of rows first to last of the shown sheet; copy puts their text on
-    // the office clipboard.
-    void selectRows(int first, int last, bool copy);
     // Replaces each key (literally) by its value inside columns A to Z of rows first to last.
     void replaceHashInRows(int first, int last, const QHash<QString, QString> &replacements);
     // Finds, sheet by sheet, the first cell holding exactly the marker and deletes its row on that
@@ -56,13 +50,6 @@ public:
     // Rows first to last stand `copies` times one below the other from row first on, the copies
     // made at once; their text is on the office clipboard. 0, or -1 without an office.
     int cloneRows(int first, int last, int copies);
-
-    void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection);
-    void unoFindShort(const QString &text);
-    void deleteRows();
-    void deleteContents(bool all);
-    void setBold();
-    void dispatch(const QString &command, const OfficeProperties &arguments = OfficeProperties());
 
     // Sheets, rows and columns from 0. The texts of a sheet's used area from A1, row by row.
     int sheetCount();

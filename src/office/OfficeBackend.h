@@ -57,26 +57,18 @@ public:
     virtual void setUnmodified() = 0;
     virtual void closeDocument() = 0;
     virtual bool setVisible(bool visible) = 0;
-    virtual QString title() const = 0;
-    virtual void setTitle(const QString &title) = 0;
     virtual QString documentText() const = 0;
     virtual void replaceAll(const QString &search, const QString &replacement) = 0;
-    virtual void moveToEnd() = 0;
     virtual bool insertText(const QString &text, bool toEnd) = 0;
     virtual bool insertTable(const QString &name, int columns) = 0;
     virtual bool selectTable(const QString &name) = 0;
     virtual bool selectCell(int column, int row) = 0;
     virtual bool saveAs(const QString &path) = 0;
     virtual void dispatch(const QString &command, const OfficeProperties &arguments) = 0;
-    virtual void unoFindShort(const QString &text) = 0;
-    virtual void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
-                                bool inSelection) = 0;
     virtual QString copyBetween(const QString &startMarker, const QString &endMarker) = 0;
     virtual void pasteCopied(const QHash<QString, QString> &hash) = 0;
     virtual bool pasteCopies(const QList<TextCopy> &copies) = 0;
     virtual void insertImage(const QString &marker, const QString &file, int width, int height) = 0;
-    virtual void unoInsertImage(const QString &marker, const QString &file) = 0;
-    virtual void quit() = 0;
     // Positions count documentText(): the text of the body and of its tables' cells in document
     // order, one character for each paragraph end and two ("\r\a") for each cell end. The range
     // start..end becomes the text, each "\r" of it a paragraph end; or the picture, embedded at
@@ -106,14 +98,12 @@ class CalcBackend
 public:
     virtual ~CalcBackend() = default;
     virtual bool open(const QString &url, bool hidden, bool asTemplate) = 0;
-    virtual bool hasDocument() const = 0;
     virtual bool saveAs(const QString &path) = 0;
     virtual bool setVisible(bool visible) = 0;
     virtual void closeDocument() = 0;
     virtual QStringList allCellTexts() = 0;
     virtual bool setCellText(const QString &text, int row, int column) = 0;
     virtual void findReplace(const QString &search, const QString &replacement) = 0;
-    virtual void gotoFirstCell() = 0;
     // Selects columns A to Z of the rows (counted from 1) of the shown sheet; with copy, their
     // text goes to the office clipboard.
     virtual void selectRows(int first, int last, bool copy) = 0;
@@ -125,13 +115,6 @@ public:
     // Inserts before `first` `copies` times as many rows as the block first..last has, and
     // copies the block (now below them) into each of them at once; columns A to Z.
     virtual void insertBlockCopies(int first, int last, int copies) = 0;
-    virtual void dispatch(const QString &command, const OfficeProperties &arguments) = 0;
-    virtual void unoFindShort(const QString &text) = 0;
-    virtual void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
-                                bool inSelection) = 0;
-    virtual void deleteRows() = 0;
-    virtual void deleteContents(bool all) = 0;
-    virtual void setBold() = 0;
     // Sheets, rows and columns from 0. The texts of a sheet's used area from A1, row by row.
     virtual int sheetCount() = 0;
     virtual QList<QStringList> sheetTexts(int sheet) = 0;

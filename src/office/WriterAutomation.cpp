@@ -66,16 +66,6 @@ bool WriterAutomation::setVisible(bool visible)
     return call(false, [&] { return d->setVisible(visible); });
 }
 
-QString WriterAutomation::title() const
-{
-    return call(QString(), [&] { return d->title(); });
-}
-
-void WriterAutomation::setTitle(const QString &title)
-{
-    call(0, [&] { d->setTitle(title); return 0; });
-}
-
 QString WriterAutomation::documentText() const
 {
     return call(QString(), [&] { return d->documentText(); });
@@ -84,11 +74,6 @@ QString WriterAutomation::documentText() const
 void WriterAutomation::replaceAll(const QString &search, const QString &replacement)
 {
     call(0, [&] { d->replaceAll(search, replacement); return 0; });
-}
-
-void WriterAutomation::moveToEnd()
-{
-    call(0, [&] { d->moveToEnd(); return 0; });
 }
 
 bool WriterAutomation::insertText(const QString &text, bool toEnd)
@@ -127,17 +112,6 @@ void WriterAutomation::spellCheckOff()
     dispatch(QStringLiteral(".uno:HideSpellMark"), {{QStringLiteral("HideSpellMark"), true}});
 }
 
-void WriterAutomation::unoFindShort(const QString &text)
-{
-    call(0, [&] { d->unoFindShort(text); return 0; });
-}
-
-void WriterAutomation::unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
-                                      bool inSelection)
-{
-    call(0, [&] { d->unoFindReplace(search, replacement, regularExpression, inSelection); return 0; });
-}
-
 QString WriterAutomation::copyBetween(const QString &startMarker, const QString &endMarker)
 {
     return call(QString(), [&] { return d->copyBetween(startMarker, endMarker); });
@@ -157,18 +131,6 @@ void WriterAutomation::insertImage(const QString &marker, const QString &file, i
 {
     qDebug() << "insertImage:" << marker << "->" << file;
     call(0, [&] { d->insertImage(marker, file, width, height); return 0; });
-}
-
-void WriterAutomation::unoInsertImage(const QString &marker, const QString &file)
-{
-    qDebug() << "unoInsertImage" << marker << file;
-    call(0, [&] { d->unoInsertImage(marker, file); return 0; });
-}
-
-void WriterAutomation::quit()
-{
-    qDebug() << "WriterAutomation::quit";
-    call(0, [&] { d->quit(); return 0; });
 }
 
 void WriterAutomation::replaceRange(int start, int end, const QString &text)

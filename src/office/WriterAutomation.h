@@ -41,16 +41,12 @@ public:
     // or .odt, closed here and opened there as a new untitled document (OfficeStarter).
     // Hiding does nothing. False when nothing could be shown.
     bool setVisible(bool visible);
-    QString title() const;
-    void setTitle(const QString &title);
 
     // The text of the document body with its tables' cells in document order: paragraph ends
     // read "\n", each cell's text is followed by the cell end "\r\a".
     QString documentText() const;
     // Every occurrence of search in the document becomes replacement.
     void replaceAll(const QString &search, const QString &replacement);
-    // The insertion point goes to the end of the document text.
-    void moveToEnd();
     // Writes the text at the insertion point (first moved to the end when toEnd).
     bool insertText(const QString &text, bool toEnd);
     // A one-row table of that many columns at the end of the document.
@@ -66,11 +62,6 @@ public:
     // Runs an office command (".uno:Delete") on the document's view.
     void dispatch(const QString &command, const OfficeProperties &arguments = OfficeProperties());
     void spellCheckOff();
-    // Selects every occurrence of the text.
-    void unoFindShort(const QString &text);
-    // Replaces every occurrence in the document, or only inside the current selection (which is
-    // selected again afterwards).
-    void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection);
 
     // Keeps the part between the first start marker and the next end marker (in the office, not
     // on any clipboard) for pasteCopied, removes it with both markers, and leaves the view cursor
@@ -87,10 +78,6 @@ public:
     // Every occurrence of the marker becomes the picture, width x 15 by height x 15 hundredths of
     // a millimetre for a picture of width x height pixels.
     void insertImage(const QString &marker, const QString &file, int width, int height);
-    // The picture at the view cursor, its own size.
-    void unoInsertImage(const QString &marker, const QString &file);
-    // Closes the document unless it was shown.
-    void quit();
 
     // Positions count documentText(), one character for each paragraph end, two for a cell end.
     // The range becomes the text (each "\r" a paragraph end), or the picture at its own size (at

@@ -62,14 +62,11 @@ public:
             record("show");
         return m_open && m_office->showable;
     }
-    QString title() const override { return m_path; }
-    void setTitle(const QString &) override {}
     QString documentText() const override { return m_office->m_openTexts.value(m_path); }
     void replaceAll(const QString &search, const QString &replacement) override
     {
         text().replace(search, replacement);
     }
-    void moveToEnd() override {}
     bool insertText(const QString &added, bool) override
     {
         text() += added;
@@ -80,11 +77,6 @@ public:
     bool selectCell(int, int) override { return true; }
     bool saveAs(const QString &path) override { return record("save " + path); }
     void dispatch(const QString &command, const OfficeProperties &) override { record(command); }
-    void unoFindShort(const QString &) override {}
-    void unoFindReplace(const QString &search, const QString &replacement, bool, bool) override
-    {
-        replaceAll(search, replacement);
-    }
     // The region between the markers is kept and goes with them; the cursor stays in its place.
     QString copyBetween(const QString &startMarker, const QString &endMarker) override
     {
@@ -117,8 +109,6 @@ public:
     {
         record("pictures " + file + " for " + marker);
     }
-    void unoInsertImage(const QString &, const QString &file) override { record("picture " + file); }
-    void quit() override { record("quit"); }
     void replaceRange(int start, int end, const QString &with) override
     {
         text().replace(start, end - start, QString(with).replace('\r', '\n'));
@@ -185,7 +175,6 @@ public:
         m_office->m_numberFormats.remove(url);
         return load(url, m_office->sheets, &m_office->m_openSheets);
     }
-    bool hasDocument() const override { return m_open; }
     bool saveAs(const QString &path) override { return record("save " + path); }
     bool setVisible(bool visible) override
     {
@@ -217,12 +206,10 @@ public:
                 for (QString &cell : row)
                     cell.replace(search, replacement);
     }
-    void gotoFirstCell() override {}
     // Rows count from 1 on the first sheet; a copy's text is the cells joined by tabs, each row
     // ended by a line feed.
     void selectRows(int first, int last, bool copy) override
     {
-        m_selected = qMakePair(first, last);
         if (!copy)
             return;
         QString copied;
@@ -255,21 +242,6 @@ public:
     {
         insertRowsCopies(0, first - 1, first - 1, last - 1, copies);
     }
-    void dispatch(const QString &command, const OfficeProperties &) override { record(command); }
-    void unoFindShort(const QString &) override {}
-    void unoFindReplace(const QString &search, const QString &replacement, bool, bool) override
-    {
-        findReplace(search, replacement);
-    }
-    void deleteRows() override
-    {
-        record("delete rows");
-        for (int row = m_selected.second; row >= m_selected.first; --row)
-            if (row - 1 < firstSheet().size())
-                firstSheet().removeAt(row - 1);
-    }
-    void deleteContents(bool) override { record("delete contents"); }
-    void setBold() override { record("bold"); }
     int sheetCount() override { return book().size(); }
     QList<QStringList> sheetTexts(int sheet) override { return book().value(sheet); }
     bool setSheetCellText(int sheet, int row, int column, const QString &text) override
@@ -422,7 +394,6 @@ public:
 private:
     RecordingOfficeBackend::Sheets &book() { return m_office->m_openSheets[m_path]; }
     QList<QStringList> &firstSheet() { return book()[0]; }
-    QPair<int, int> m_selected{1, 0};
 };
 
 std::unique_ptr<WriterBackend> RecordingOfficeBackend::createWriter()

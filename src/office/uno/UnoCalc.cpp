@@ -92,7 +92,6 @@ public:
         });
         return true;
     }
-    bool hasDocument() const override { return m_model.is(); }
     bool saveAs(const QString &path) override { return store(path); }
     bool setVisible(bool visible) override { return visible ? show() : m_model.is(); }
     void closeDocument() override { close(); }
@@ -124,13 +123,6 @@ public:
             uno::Reference<container::XIndexAccess> all = sheets();
             for (sal_Int32 s = 0; s < all->getCount(); ++s)
                 replaceIn(all->getByIndex(s), search, replacement);
-            return true;
-        });
-    }
-    void gotoFirstCell() override
-    {
-        guarded<bool>("CalcAutomation::gotoFirstCell", false, [&] {
-            select(activeSheet()->getCellRangeByName("A1"));
             return true;
         });
     }
@@ -191,34 +183,6 @@ public:
             return true;
         });
     }
-    void dispatch(const QString &command, const OfficeProperties &arguments) override
-    {
-        UnoDocument::dispatch(command, arguments);
-    }
-    void unoFindShort(const QString &text) override
-    {
-        UnoDocument::dispatch(".uno:ExecuteSearch", {{"SearchItem.SearchString", text},
-                                                     {"SearchItem.Command", 1},
-                                                     {"SearchItem.TransliterateFlags", 0},
-                                                     {"Quiet", true}});
-    }
-    void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
-                        bool inSelection) override
-    {
-        UnoDocument::dispatch(".uno:ExecuteSearch", {{"SearchItem.AlgorithmType", regularExpression ? 1 : 0},
-                                                     {"SearchItem.SearchFlags", inSelection ? 71680 : 65536},
-                                                     {"SearchItem.SearchString", search},
-                                                     {"SearchItem.ReplaceString", replacement},
-                                                     {"SearchItem.TransliterateFlags", 0},
-                                                     {"SearchItem.Command", 3},
-                                                     {"Quiet", true}});
-    }
-    void deleteRows() override { UnoDocument::dispatch(".uno:DeleteRows", {}); }
-    void deleteContents(bool all) override
-    {
-        UnoDocument::dispatch(".uno:Delete", all ? OfficeProperties{{"Flags", QStringLiteral("A")}} : OfficeProperties());
-    }
-    void setBold() override { UnoDocument::dispatch(".uno:Bold", {{"Bold", true}}); }
     int sheetCount() override
     {
         return guarded<int>("Excel::sheetCount", 0, [&] { return int(sheets()->getCount()); });

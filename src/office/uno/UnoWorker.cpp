@@ -182,25 +182,18 @@ void UnoWorker::addWriterOperations()
     add("setUnmodified", w, &WriterBackend::setUnmodified);
     add("closeDocument", w, &WriterBackend::closeDocument);
     add("setVisible", w, &WriterBackend::setVisible);
-    add("title", w, &WriterBackend::title);
-    add("setTitle", w, &WriterBackend::setTitle);
     add("documentText", w, &WriterBackend::documentText);
     add("replaceAll", w, &WriterBackend::replaceAll);
-    add("moveToEnd", w, &WriterBackend::moveToEnd);
     add("insertText", w, &WriterBackend::insertText);
     add("insertTable", w, &WriterBackend::insertTable);
     add("selectTable", w, &WriterBackend::selectTable);
     add("selectCell", w, &WriterBackend::selectCell);
     add("saveAs", w, &WriterBackend::saveAs);
     add("dispatch", w, &WriterBackend::dispatch);
-    add("unoFindShort", w, &WriterBackend::unoFindShort);
-    add("unoFindReplace", w, &WriterBackend::unoFindReplace);
     add("copyBetween", w, &WriterBackend::copyBetween);
     add("pasteCopied", w, &WriterBackend::pasteCopied);
     add("pasteCopies", w, &WriterBackend::pasteCopies);
     add("insertImage", w, &WriterBackend::insertImage);
-    add("unoInsertImage", w, &WriterBackend::unoInsertImage);
-    add("quit", w, &WriterBackend::quit);
     add("replaceRange", w, &WriterBackend::replaceRange);
     add("replaceRanges", w, &WriterBackend::replaceRanges);
     add("pictureAt", w, &WriterBackend::pictureAt);
@@ -214,14 +207,12 @@ void UnoWorker::addCalcOperations()
 {
     CalcBackend *c = m_calc.get();
     add("open", c, &CalcBackend::open);
-    add("hasDocument", c, &CalcBackend::hasDocument);
     add("saveAs", c, &CalcBackend::saveAs);
     add("setVisible", c, &CalcBackend::setVisible);
     add("closeDocument", c, &CalcBackend::closeDocument);
     add("allCellTexts", c, &CalcBackend::allCellTexts);
     add("setCellText", c, &CalcBackend::setCellText);
     add("findReplace", c, &CalcBackend::findReplace);
-    add("gotoFirstCell", c, &CalcBackend::gotoFirstCell);
     add("selectRows", c, &CalcBackend::selectRows);
     add("replaceInRows", c, &CalcBackend::replaceInRows);
     m_operations.insert("findMarkerCell", [c](QDataStream &in, QDataStream &out) {
@@ -236,12 +227,6 @@ void UnoWorker::addCalcOperations()
     });
     add("deleteRow", c, &CalcBackend::deleteRow);
     add("insertBlockCopies", c, &CalcBackend::insertBlockCopies);
-    add("dispatch", c, &CalcBackend::dispatch);
-    add("unoFindShort", c, &CalcBackend::unoFindShort);
-    add("unoFindReplace", c, &CalcBackend::unoFindReplace);
-    add("deleteRows", c, &CalcBackend::deleteRows);
-    add("deleteContents", c, &CalcBackend::deleteContents);
-    add("setBold", c, &CalcBackend::setBold);
     add("sheetCount", c, &CalcBackend::sheetCount);
     add("sheetTexts", c, &CalcBackend::sheetTexts);
     add("setSheetCellText", c, &CalcBackend::setSheetCellText);

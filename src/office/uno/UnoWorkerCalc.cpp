@@ -10,11 +10,6 @@ bool UnoWorkerCalc::open(const QString &url, bool hidden, bool asTemplate)
     return call<bool>("open", url, hidden, asTemplate);
 }
 
-bool UnoWorkerCalc::hasDocument() const
-{
-    return call<bool>("hasDocument");
-}
-
 bool UnoWorkerCalc::saveAs(const QString &path)
 {
     return call<bool>("saveAs", path);
@@ -43,11 +38,6 @@ bool UnoWorkerCalc::setCellText(const QString &text, int row, int column)
 void UnoWorkerCalc::findReplace(const QString &search, const QString &replacement)
 {
     call<void>("findReplace", search, replacement);
-}
-
-void UnoWorkerCalc::gotoFirstCell()
-{
-    call<void>("gotoFirstCell");
 }
 
 void UnoWorkerCalc::selectRows(int first, int last, bool copy)
@@ -80,36 +70,6 @@ void UnoWorkerCalc::deleteRow(int sheet, int row)
 void UnoWorkerCalc::insertBlockCopies(int first, int last, int copies)
 {
     call<void>("insertBlockCopies", first, last, copies);
-}
-
-void UnoWorkerCalc::dispatch(const QString &command, const OfficeProperties &arguments)
-{
-    call<void>("dispatch", command, arguments);
-}
-
-void UnoWorkerCalc::unoFindShort(const QString &text)
-{
-    call<void>("unoFindShort", text);
-}
-
-void UnoWorkerCalc::unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection)
-{
-    call<void>("unoFindReplace", search, replacement, regularExpression, inSelection);
-}
-
-void UnoWorkerCalc::deleteRows()
-{
-    call<void>("deleteRows");
-}
-
-void UnoWorkerCalc::deleteContents(bool all)
-{
-    call<void>("deleteContents", all);
-}
-
-void UnoWorkerCalc::setBold()
-{
-    call<void>("setBold");
 }
 
 int UnoWorkerCalc::sheetCount()

@@ -10,25 +10,17 @@ public:
     explicit UnoWorkerCalc(UnoDocumentHost *host);
 
     bool open(const QString &url, bool hidden, bool asTemplate) override;
-    bool hasDocument() const override;
     bool saveAs(const QString &path) override;
     bool setVisible(bool visible) override;
     void closeDocument() override;
     QStringList allCellTexts() override;
     bool setCellText(const QString &text, int row, int column) override;
     void findReplace(const QString &search, const QString &replacement) override;
-    void gotoFirstCell() override;
     void selectRows(int first, int last, bool copy) override;
     void replaceInRows(int first, int last, const QString &search, const QString &replacement) override;
     bool findMarkerCell(const QString &marker, int *sheet, int *row, int *column) override;
     void deleteRow(int sheet, int row) override;
     void insertBlockCopies(int first, int last, int copies) override;
-    void dispatch(const QString &command, const OfficeProperties &arguments) override;
-    void unoFindShort(const QString &text) override;
-    void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection) override;
-    void deleteRows() override;
-    void deleteContents(bool all) override;
-    void setBold() override;
     int sheetCount() override;
     QList<QStringList> sheetTexts(int sheet) override;
     bool setSheetCellText(int sheet, int row, int column, const QString &text) override;

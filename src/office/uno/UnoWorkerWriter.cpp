@@ -30,16 +30,6 @@ bool UnoWorkerWriter::setVisible(bool visible)
     return call<bool>("setVisible", visible) && (!visible || lastShowSucceeded());
 }
 
-QString UnoWorkerWriter::title() const
-{
-    return call<QString>("title");
-}
-
-void UnoWorkerWriter::setTitle(const QString &title)
-{
-    call<void>("setTitle", title);
-}
-
 QString UnoWorkerWriter::documentText() const
 {
     return call<QString>("documentText");
@@ -48,11 +38,6 @@ QString UnoWorkerWriter::documentText() const
 void UnoWorkerWriter::replaceAll(const QString &search, const QString &replacement)
 {
     call<void>("replaceAll", search, replacement);
-}
-
-void UnoWorkerWriter::moveToEnd()
-{
-    call<void>("moveToEnd");
 }
 
 bool UnoWorkerWriter::insertText(const QString &text, bool toEnd)
@@ -85,16 +70,6 @@ void UnoWorkerWriter::dispatch(const QString &command, const OfficeProperties &a
     call<void>("dispatch", command, arguments);
 }
 
-void UnoWorkerWriter::unoFindShort(const QString &text)
-{
-    call<void>("unoFindShort", text);
-}
-
-void UnoWorkerWriter::unoFindReplace(const QString &search, const QString &replacement, bool regularExpression, bool inSelection)
-{
-    call<void>("unoFindReplace", search, replacement, regularExpression, inSelection);
-}
-
 QString UnoWorkerWriter::copyBetween(const QString &startMarker, const QString &endMarker)
 {
     return call<QString>("copyBetween", startMarker, endMarker);
@@ -113,16 +88,6 @@ bool UnoWorkerWriter::pasteCopies(const QList<TextCopy> &copies)
 void UnoWorkerWriter::insertImage(const QString &marker, const QString &file, int width, int height)
 {
     call<void>("insertImage", marker, file, width, height);
-}
-
-void UnoWorkerWriter::unoInsertImage(const QString &marker, const QString &file)
-{
-    call<void>("unoInsertImage", marker, file);
-}
-
-void UnoWorkerWriter::quit()
-{
-    call<void>("quit");
 }
 
 void UnoWorkerWriter::replaceRange(int start, int end, const QString &text)

@@ -97,21 +97,6 @@ public:
         close();
     }
     bool setVisible(bool visible) override { return visible ? show() : m_model.is(); }
-    QString title() const override
-    {
-        return guarded<QString>("WriterAutomation::title", QString(), [&] {
-            uno::Reference<beans::XPropertySet> properties(frame(), uno::UNO_QUERY_THROW);
-            return toQ(properties->getPropertyValue("Title").get<OUString>());
-        });
-    }
-    void setTitle(const QString &title) override
-    {
-        guarded<bool>("WriterAutomation::setTitle", false, [&] {
-            uno::Reference<beans::XPropertySet> properties(frame(), uno::UNO_QUERY_THROW);
-            properties->setPropertyValue("Title", uno::Any(toOU(title)));
-            return true;
-        });
-    }
     QString documentText() const override
     {
         return guarded<QString>("WriterAutomation::documentText", QString(), [&] {
@@ -137,7 +122,7 @@ public:
             return true;
         });
     }
-    void moveToEnd() override
+    void moveToEnd()
     {
         guarded<bool>("WriterAutomation::moveToEnd", false, [&] {
             m_insertion = bodyText()->getEnd();
@@ -199,16 +184,8 @@ public:
         const ContentMayGrow grows(this);
         UnoDocument::dispatch(command, arguments);
     }
-    void unoFindShort(const QString &text) override
-    {
-        forgetPlace();
-        UnoDocument::dispatch(".uno:ExecuteSearch", {{"SearchItem.SearchString", text},
-                                                     {"SearchItem.Command", 1},
-                                                     {"SearchItem.TransliterateFlags", 0},
-                                                     {"Quiet", true}});
-    }
     void unoFindReplace(const QString &search, const QString &replacement, bool regularExpression,
-                        bool inSelection) override
+                        bool inSelection)
     {
         forgetPlace();
         const ContentMayGrow grows(this);
@@ -338,25 +315,6 @@ public:
             }
             return true;
         });
-    }
-    void unoInsertImage(const QString &, const QString &file) override
-    {
-        forgetPlace();
-        const ContentMayGrow grows(this);
-        guarded<bool>("WriterAutomation::unoInsertImage", false, [&] {
-            const uno::Reference<graphic::XGraphic> picture = loadGraphic(file);
-            if (!picture.is())
-                return false;
-            const awt::Size size = ownSize(picture);
-            uno::Reference<text::XTextRange> at = viewCursor()->getStart();
-            at->getText()->insertTextContent(at, pictureShape(picture, size.Width, size.Height), false);
-            return true;
-        });
-    }
-    void quit() override
-    {
-        if (!m_shown)
-            closeDocument();
     }
     void replaceRange(int start, int end, const QString &text) override
     {
