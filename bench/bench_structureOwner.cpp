@@ -1,9 +1,13 @@
 // The structure owner's two long tasks. Recalculation: 100k records, three Calculation fields
 // (one reading a number through an object link), against the same values written by one
 // set-based UPDATE in the sqlite3 shell. Saving: a structure of 200 objects with 50 fields each,
-// against `xmllint --noout` on the saved text.
+// against `xmllint --noout` on the saved text. BM_loadAndSaveInAFreshProcess: that structure
+// loaded and saved by a process of its own (this program, started with "--load-and-save"), as a
+// user opens a project and saves it once, against `xmllint --noout` on the same text, taken in
+// turns in the same run; vs_xmllint is the ratio of the medians (goal: at most 2.5).
 #include "OM/omObject.h"
 #include "OM/omXml.h"
+#include "classes/iniFile.h"
 #include "classes/usefulFunctions.h"
 #include "data/dbHelper.h"
 #include "sqldriver/SQLiteDriver.h"
@@ -17,11 +21,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <malloc.h>
 #include <memory>
 
@@ -33,9 +39,11 @@ const int Records = 100000;
 class BenchHost : public StructureHost
 {
 public:
-    BenchHost()
+    // The projects below root, a temporary folder when empty.
+    explicit BenchHost(const QString &root = QString())
+        : m_root(root.isEmpty() ? dir.path() : root)
     {
-        QDir(dir.path()).mkpath(QStringLiteral("Project/Bench"));
+        QDir(m_root).mkpath(QStringLiteral("Project/Bench"));
         base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, QStringLiteral("bench"));
         base.setDatabaseName(folder() + QStringLiteral("/Vexa4_5.vdb"));
         base.open();
@@ -51,7 +59,7 @@ public:
     QSqlDatabase *getDB(bool) override { return &base; }
     QString projectFolder(const QString &project) const override
     {
-        return dir.path() + QStringLiteral("/Project/") + project;
+        return m_root + QStringLiteral("/Project/") + project;
     }
     QList<omObject *> readStructureObjects(const QString &) override { return {}; }
     void showProgress(bool, bool) override {}
@@ -63,6 +71,7 @@ public:
     bool askYesNo(const QString &, const QString &, bool) override { return true; }
 
     QTemporaryDir dir;
+    QString m_root;
     QSqlDatabase base;
 };
 
@@ -218,6 +227,79 @@ void BM_xmllintOfTheSavedText(benchmark::State &state)
 }
 BENCHMARK(BM_xmllintOfTheSavedText)->Unit(benchmark::kMillisecond);
 
+// The milliseconds a program took to end well; -1 when it failed.
+double runMs(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QElapsedTimer timer;
+    timer.start();
+    process.start(program, arguments);
+    if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return -1;
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+// What the child process started with "--load-and-save <root>" does: the project "Bench" below
+// root loaded and saved once.
+int loadAndSave(const QString &root)
+{
+    BenchHost host(root);
+    StructureOwner owner(&host);
+    bool loaded = false;
+    if (!owner.LoadStructure(QStringLiteral("Bench"), &loaded, false) || !loaded || owner.objects().size() != 201)
+        return 1;
+    return owner.saveStructure() ? 0 : 2;
+}
+
+void BM_loadAndSaveInAFreshProcess(benchmark::State &state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
+        state.SkipWithError("xmllint is not installed");
+        return;
+    }
+    QTemporaryDir root;
+    QString plain;
+    {
+        BenchHost host(root.path());
+        StructureOwner owner(&host);
+        loadStructure(&host, &owner, largeStructure());
+        // The project is opened today: no daily step in the child.
+        const auto ini = openIniFile(host.folder() + QStringLiteral("/Vexa4_5.ini"));
+        ini->setValue(QStringLiteral("Properties/td"), QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+        ini->sync();
+        if (!owner.saveStructure()) {
+            state.SkipWithError("the structure cannot be saved");
+            return;
+        }
+        plain = root.filePath(QStringLiteral("structure.xml"));
+        QFile file(plain);
+        file.open(QIODevice::WriteOnly);
+        file.write(owner.structureText().toUtf8());
+    }
+    const QString self = QCoreApplication::applicationFilePath();
+    std::vector<double> ours;
+    std::vector<double> theirs;
+    for (auto _ : state) {
+        ours.push_back(runMs(self, {QStringLiteral("--load-and-save"), root.path()}));
+        theirs.push_back(runMs(QStringLiteral("xmllint"), {QStringLiteral("--noout"), plain}));
+        if (ours.back() < 0 || theirs.back() < 0) {
+            state.SkipWithError("the load and save, or xmllint, failed");
+            return;
+        }
+    }
+    state.counters["ours_ms"] = median(ours);
+    state.counters["xmllint_ms"] = median(theirs);
+    state.counters["vs_xmllint"] = median(ours) / median(theirs);
+    state.counters["bytes"] = double(QFileInfo(plain).size());
+}
+BENCHMARK(BM_loadAndSaveInAFreshProcess)->Unit(benchmark::kMillisecond)->Iterations(15)->UseRealTime();
+
 // Kilobytes of a line of /proc/self/status ("VmRSS", "VmHWM").
 long statusKilobytes(const char *key)
 {
@@ -292,6 +374,8 @@ int main(int argc, char **argv)
     SQLiteDriver::registerDriver();
     usefulFunctions useful;
     useful.assignDateFormat(QStringLiteral("dd.MM.yyyy"));
+    if (argc == 3 && qstrcmp(argv[1], "--load-and-save") == 0)
+        return loadAndSave(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     return 0;

@@ -218,7 +218,7 @@ QString shownValueText(const QString &raw, const omField *field, bool blankZero,
     case FFT_Date:
         return dateText(raw);
     case FFT_Time: {
-        const QTime time = QTime::fromString(raw, QStringLiteral("HHmm"));
+        const QTime time = usefulFunctions::storedTime(raw);
         return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : raw;
     }
     case FFT_Combination:

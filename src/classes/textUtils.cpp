@@ -194,21 +194,92 @@ QString sanitizeFileName(const QString &name)
     return capFileName(safe);
 }
 
-QString decodeHtmlEntities(const QString &text)
+namespace {
+
+struct NamedEntity
 {
-    static const struct {
-        const char *entity;
-        ushort character;
-    } entities[] = {
-        {"&amp;", '&'},     {"&lt;", '<'},      {"&gt;", '>'},      {"&quot;", '"'},
-        {"&apos;", '\''},   {"&laquo;", 0xAB},  {"&raquo;", 0xBB},  {"&nbsp;", ' '},
-        {"&cent;", 0xA2},   {"&pound;", 0xA3},  {"&curren;", 0xA4}, {"&sect;", 0xA7},
-        {"&copy;", 0xA9},   {"&reg;", 0xAE},    {"&deg;", 0xB0},    {"&plusmn;", 0xB1},
-        {"&para;", 0xB6},   {"&iquest;", 0xBF}, {"&divide;", 0xF7},
-    };
-    QString decoded = text;
-    for (const auto &e : entities)
-        decoded.replace(QLatin1String(e.entity), QString(QChar(e.character)));
+    QLatin1String name; // between "&" and ";"
+    ushort character;
+};
+
+// The named entities after "&amp;", in the order they are decoded.
+const NamedEntity namedEntities[] = {
+    {QLatin1String("lt"), '<'},        {QLatin1String("gt"), '>'},       {QLatin1String("quot"), '"'},
+    {QLatin1String("apos"), '\''},     {QLatin1String("laquo"), 0xAB},   {QLatin1String("raquo"), 0xBB},
+    {QLatin1String("nbsp"), ' '},      {QLatin1String("cent"), 0xA2},    {QLatin1String("pound"), 0xA3},
+    {QLatin1String("curren"), 0xA4},   {QLatin1String("sect"), 0xA7},    {QLatin1String("copy"), 0xA9},
+    {QLatin1String("reg"), 0xAE},      {QLatin1String("deg"), 0xB0},     {QLatin1String("plusmn"), 0xB1},
+    {QLatin1String("para"), 0xB6},     {QLatin1String("iquest"), 0xBF},  {QLatin1String("divide"), 0xF7},
+};
+
+// The entity (other than "&amp;") whose name and ";" stand at the position; null when none.
+const NamedEntity *namedEntityAt(const QString &text, int at)
+{
+    const QStringRef rest = text.midRef(at);
+    for (const NamedEntity &entity : namedEntities) {
+        if (rest.startsWith(entity.name) && rest.size() > entity.name.size() && rest.at(entity.name.size()) == QLatin1Char(';'))
+            return &entity;
+    }
+    return nullptr;
+}
+
+bool isAsciiLetterOrDigit(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+           || (c >= QLatin1Char('A') && c <= QLatin1Char('Z'));
+}
+
+// The length of a reference "&#" + two or three letters or digits + ";" at the position; 0 when
+// none stands there.
+int shortReferenceAt(const QString &text, int at)
+{
+    if (text.midRef(at, 2) != QLatin1String("&#"))
+        return 0;
+    int n = 0;
+    while (n < 3 && at + 2 + n < text.size() && isAsciiLetterOrDigit(text.at(at + 2 + n)))
+        ++n;
+    for (int length = n; length >= 2; --length) {
+        if (at + 2 + length < text.size() && text.at(at + 2 + length) == QLatin1Char(';'))
+            return length + 3;
+    }
+    return 0;
+}
+
+} // namespace
+
+QString decodeHtmlEntities(const QString &text, bool blankShortReferences)
+{
+    int at = text.indexOf(QLatin1Char('&'));
+    if (at < 0)
+        return text;
+    // One pass, with the result of decoding each entity over the whole text in turn: "&amp;"
+    // first, so an "&" it gives may begin one of the others, which give no "&" themselves.
+    QString decoded;
+    decoded.reserve(text.size());
+    int copied = 0;
+    for (; at >= 0; at = text.indexOf(QLatin1Char('&'), at)) {
+        decoded.append(text.midRef(copied, at - copied));
+        int length = blankShortReferences ? shortReferenceAt(text, at) : 0;
+        if (length > 0) {
+            decoded.append(QLatin1Char(' '));
+        } else {
+            int name = at + 1;
+            const bool amp = text.midRef(name, 4) == QLatin1String("amp;");
+            if (amp)
+                name += 4;
+            const NamedEntity *entity = namedEntityAt(text, name);
+            if (entity) {
+                decoded.append(QChar(entity->character));
+                length = name - at + entity->name.size() + 1;
+            } else {
+                decoded.append(QLatin1Char('&'));
+                length = amp ? 5 : 1;
+            }
+        }
+        at += length;
+        copied = at;
+    }
+    decoded.append(text.midRef(copied));
     return decoded;
 }
 

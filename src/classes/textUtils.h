@@ -37,9 +37,12 @@ QString linkKindName(int type);
 // "." and ".." become "_", and a name longer than a file system allows is shortened (its
 // extension kept).
 QString sanitizeFileName(const QString &name);
-// Named HTML entities turned back into their characters ("&amp;" first, then the others in a
-// fixed order, each over the whole text); numeric references are left as they are.
-QString decodeHtmlEntities(const QString &text);
+// Named HTML entities turned back into their characters, as if "&amp;" were decoded over the
+// whole text first and then each of the others (so "&amp;lt;" gives "<", "&amp;amp;" gives
+// "&amp;"), in one pass; numeric references are left as they are. With blankShortReferences, a
+// reference "&#" of two or three letters or digits and ";" of the text as given becomes a blank
+// first.
+QString decodeHtmlEntities(const QString &text, bool blankShortReferences = false);
 
 // The text with its first character upper-cased.
 QString upperFirst(QString text);

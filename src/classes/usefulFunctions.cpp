@@ -155,6 +155,23 @@ QDate readDate(const QString &text, const QString &format)
     return QDate(year, month, day);
 }
 
+} // namespace
+
+QTime usefulFunctions::storedTime(const QString &text)
+{
+    if (text.isEmpty())
+        return QTime();
+    if (text.size() == 4) {
+        const int hour = readDigits(text, 0, 2);
+        const int minute = readDigits(text, 2, 2);
+        if (hour >= 0 && minute >= 0)
+            return QTime(hour, minute);
+    }
+    return QTime::fromString(text, QStringLiteral("HHmm"));
+}
+
+namespace {
+
 QTime readTime(const QString &text)
 {
     if (text.size() == 5 && text.at(2) == ':') {

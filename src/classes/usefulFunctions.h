@@ -48,6 +48,9 @@ public:
     QString normalizeDate(const QString &typed) const;
     // A typed time as "HHmm" (compact) or "HH:mm"; "?" when it cannot be read.
     QString normalizeTime(const QString &typed, bool compact) const;
+    // A time as it is stored, "HHmm", as QTime::fromString reads it with that format; an empty or
+    // four-digit text is read without Qt's parser, which asks for the time zone several times.
+    static QTime storedTime(const QString &text);
 
     // Evaluates a calculation formula whose field references the caller has replaced by
     // values: numbers, dates and "HH:mm" times joined by + - * / and grouped by parentheses.

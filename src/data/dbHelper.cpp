@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include <QDebug>
 #include <QDir>
@@ -774,8 +776,45 @@ bool markupWithinLimits(const QString &text)
     return true;
 }
 
+// The element of one part (a child of "OO" or "VF"), built from the reader's tokens in a
+// document of its own while the text is read; attributes as written, text between elements
+// left out (the model reads none).
+class PartBuilder
+{
+public:
+    void start(const QXmlStreamReader &reader)
+    {
+        if (m_open.empty())
+            m_document = QDomDocument();
+        QDomElement element = m_document.createElement(reader.qualifiedName().toString());
+        for (const QXmlStreamNamespaceDeclaration &declaration : reader.namespaceDeclarations()) {
+            const QStringRef prefix = declaration.prefix();
+            element.setAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QLatin1String("xmlns:") + prefix,
+                                 declaration.namespaceUri().toString());
+        }
+        for (const QXmlStreamAttribute &attribute : reader.attributes())
+            element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
+        if (m_open.empty())
+            m_document.appendChild(element);
+        else
+            m_open.back().appendChild(element);
+        m_open.push_back(element);
+    }
+    // The element whose end this is; null until the part's own end.
+    QDomElement end()
+    {
+        const QDomElement element = m_open.back();
+        m_open.pop_back();
+        return m_open.empty() ? element : QDomElement();
+    }
+
+private:
+    QDomDocument m_document;
+    std::vector<QDomElement> m_open;
+};
+
 // One pass of a stream reader over a structure text: the checks of StructureTextSafe and, when
-// parts is given, the offsets of the parts.
+// parts is given, the offsets of the skeleton's pieces and the objects and forms.
 bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, StructureParts *parts)
 {
     if (text.size() > maxSize) {
@@ -792,10 +831,9 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
     bool seenObjects = false;
     bool seenForms = false;
     bool seenConstants = false;
-    int partStart = -1;
+    PartBuilder part;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        const int tokenEnd = int(reader.characterOffset());
         switch (token) {
         case QXmlStreamReader::DTD:
             qWarning() << "structure text refused: it has a document type";
@@ -808,7 +846,14 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
             }
             if (!parts)
                 break;
+            if (depth >= 3 && (inList == 1 || inList == 2)) {
+                part.start(reader);
+                break;
+            }
+            if (depth > 2)
+                break;
             // The reader may have taken the "<" with the text before it; values hold no "<".
+            const int tokenEnd = int(reader.characterOffset());
             const int tokenStart = text.lastIndexOf(QLatin1Char('<'), tokenEnd - 1);
             const bool closed = text.midRef(tokenEnd - 2, 2) == QLatin1String("/>");
             if (depth == 1) {
@@ -816,7 +861,7 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
                 offsets->rootStart = tokenStart;
                 offsets->rootEnd = tokenEnd;
                 offsets->rootClosed = closed;
-            } else if (depth == 2) {
+            } else {
                 const QStringRef name = reader.name();
                 if (name == QLatin1String("OO") && !seenObjects) {
                     seenObjects = true;
@@ -832,18 +877,21 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
                     inList = 3;
                     offsets->constantsStart = tokenStart;
                 }
-            } else if (depth == 3 && (inList == 1 || inList == 2)) {
-                partStart = tokenStart;
             }
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (parts && depth == 3 && partStart >= 0) {
-                (inList == 1 ? parts->objects : parts->forms) << text.midRef(partStart, tokenEnd - partStart);
-                partStart = -1;
+            if (parts && depth >= 3 && (inList == 1 || inList == 2)) {
+                const QDomElement element = part.end();
+                if (!element.isNull() && inList == 2) {
+                    if (omForm *form = ReadForm(element))
+                        parts->forms << form;
+                } else if (!element.isNull()) {
+                    parts->objects << ReadObject(element);
+                }
             } else if (parts && depth == 2) {
                 if (inList == 3)
-                    offsets->constantsEnd = tokenEnd;
+                    offsets->constantsEnd = int(reader.characterOffset());
                 inList = 0;
             }
             --depth;
@@ -859,6 +907,12 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
 
 } // namespace
 
+StructureParts::~StructureParts()
+{
+    qDeleteAll(objects);
+    qDeleteAll(forms);
+}
+
 bool StructureTextSafe(const QString &text, int maxSize)
 {
     return walkStructureText(text, maxSize, nullptr, nullptr);
@@ -872,8 +926,13 @@ bool ParseStructureText(const QString &text, QDomDocument *document)
 bool SplitStructureText(const QString &text, StructureParts *parts)
 {
     PartOffsets offsets;
-    if (!walkStructureText(text, MaxStructureTextSize, &offsets, parts))
+    if (!walkStructureText(text, MaxStructureTextSize, &offsets, parts)) {
+        qDeleteAll(parts->objects);
+        qDeleteAll(parts->forms);
+        parts->objects.clear();
+        parts->forms.clear();
         return false;
+    }
     // The root's start tag, the constants and the start tag of "OO", closed again.
     QString skeleton = text.mid(offsets.rootStart, offsets.rootEnd - offsets.rootStart);
     if (!offsets.rootClosed) {
@@ -889,15 +948,8 @@ bool SplitStructureText(const QString &text, StructureParts *parts)
     return parts->skeleton.setContent(skeleton);
 }
 
-QDomElement PartElement(const QStringRef &part, QDomDocument *document)
+omObject *ReadObject(QDomElement element)
 {
-    return document->setContent(part.toString()) ? document->documentElement() : QDomElement();
-}
-
-omObject *ReadObject(const QStringRef &part)
-{
-    QDomDocument document;
-    QDomElement element = PartElement(part, &document);
     auto *object = new omObject(-1, QString(), -1);
     object->Load(&element);
     if (object->isValid())
@@ -906,10 +958,8 @@ omObject *ReadObject(const QStringRef &part)
     return nullptr;
 }
 
-omForm *ReadForm(const QStringRef &part)
+omForm *ReadForm(QDomElement element)
 {
-    QDomDocument document;
-    QDomElement element = PartElement(part, &document);
     const int type = omXml::intOr(element, "t", -1);
     const int id = omXml::intOr(element, "id", -1);
     const int objectId = omXml::intOr(element, "oid", -1);
@@ -922,37 +972,27 @@ omForm *ReadForm(const QStringRef &part)
     return form;
 }
 
-QString RewriteStructureText(QString text)
+QString RewriteStructureText(const QString &text)
 {
-    static const QRegularExpression shortReference(QStringLiteral("&#[0-9A-Za-z]{2,3};"));
-    text.replace(shortReference, QStringLiteral(" "));
-    return decodeHtmlEntities(text);
+    return decodeHtmlEntities(text, true);
 }
 
 QList<omObject *> StructureObjects(const QString &structureText)
 {
-    QList<omObject *> objects;
     StructureParts parts;
     if (!SplitStructureText(structureText, &parts))
-        return objects;
-    for (const QStringRef &part : qAsConst(parts.objects)) {
-        if (omObject *object = ReadObject(part))
-            objects.append(object);
-    }
+        return QList<omObject *>();
+    QList<omObject *> objects = std::exchange(parts.objects, QList<omObject *>());
+    objects.removeAll(nullptr);
     return objects;
 }
 
 QList<omForm *> StructureForms(const QString &structureText)
 {
-    QList<omForm *> forms;
     StructureParts parts;
     if (!SplitStructureText(structureText, &parts))
-        return forms;
-    for (const QStringRef &part : qAsConst(parts.forms)) {
-        if (omForm *form = ReadForm(part))
-            forms.append(form);
-    }
-    return forms;
+        return QList<omForm *>();
+    return std::exchange(parts.forms, QList<omForm *>());
 }
 
 projectInfo ReadProjectProperties(const QDomElement &root)

@@ -136,27 +136,32 @@ bool StructureTextSafe(const QString &text, int maxSize = MaxStructureTextSize);
 // The document of a structure text that passes StructureTextSafe; false otherwise.
 bool ParseStructureText(const QString &text, QDomDocument *document);
 
-// A structure text cut into its parts, so that a load builds a document of one object or form at
-// a time and never of the whole text: its memory stays a small multiple of the text.
+// A structure text read into its parts in one pass, so that a load builds a document of one
+// object or form at a time and never of the whole text: its memory stays a small multiple of the
+// text.
 struct StructureParts
 {
+    StructureParts() = default;
+    ~StructureParts();
+    StructureParts(const StructureParts &) = delete;
+    StructureParts &operator=(const StructureParts &) = delete;
+
     // The root element with its attributes, its first "CC" whole, and its first "OO" with its
     // attributes but without children.
     QDomDocument skeleton;
-    // The texts of the element children of the first "OO" and of the first "VF", in order; they
-    // point into the text that was split.
-    QVector<QStringRef> objects;
-    QVector<QStringRef> forms;
+    // The objects of the element children of the first "OO" (null for a child without id, which
+    // makes none) and the forms of those of the first "VF" (children that make no form left
+    // out), in order; they go with the parts unless taken.
+    QList<omObject *> objects;
+    QList<omForm *> forms;
 };
-// Splits a structure text in the same pass that checks it as StructureTextSafe does; false, with
-// the same diagnostic line, when the text is refused.
+// Reads a structure text into its parts in the same pass that checks it as StructureTextSafe
+// does; false, with the same diagnostic line and no parts, when the text is refused.
 bool SplitStructureText(const QString &text, StructureParts *parts);
-// The element of one part's text, in a document of its own; null when it is no element.
-QDomElement PartElement(const QStringRef &part, QDomDocument *document);
-// The object or the form of one part's element; null when the element has no id (objects), or
-// no type, id, object id or name, or a type that is no form (forms).
-omObject *ReadObject(const QStringRef &part);
-omForm *ReadForm(const QStringRef &part);
+// The object or the form of an element; null when the element has no id (objects), or no type,
+// id, object id or name, or a type that is no form (forms).
+omObject *ReadObject(QDomElement element);
+omForm *ReadForm(QDomElement element);
 
 // The structure text of a project: the structure container "Vexa4_5.vst" of its folder, else the
 // same file read as plain text, as UTF-8 up to the first zero byte. Never creates the file; a
@@ -177,7 +182,7 @@ QString ReadStructureContainer(const QString &path, bool *invalidBytes = nullptr
 // The two rewrites every stored structure text goes through, when it is stored and when it is
 // read: "&#" references of two or three letters or digits become a blank, then named entities
 // are decoded.
-QString RewriteStructureText(QString text);
+QString RewriteStructureText(const QString &text);
 
 // The project description of a structure's root element: the attributes "pname", "pauth",
 // "psite", "pemail", "pcode", "ppass" and "prem", each verbatim, empty when missing; the archive

@@ -254,7 +254,7 @@ QString Recalculator::operandValue(const omField *field, const QString &stored, 
     if (!calculation)
         return stored;
     if (field->kind == FFT_Time) {
-        const QTime time = QTime::fromString(stored, QStringLiteral("HHmm"));
+        const QTime time = usefulFunctions::storedTime(stored);
         return time.isValid() ? time.toString(QStringLiteral("HH:mm")) : QString(QLatin1String(""));
     }
     if (field->kind == FFT_Number && stored.isEmpty())

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 using namespace Enums;
 
@@ -213,22 +214,20 @@ void StructureOwner::releaseRetired()
 
 // ----- loading
 
-QList<omObject *> StructureOwner::readObjects(const QVector<QStringRef> &elements)
+QList<omObject *> StructureOwner::takeObjects(DB::StructureParts *parts)
 {
-    QList<omObject *> read;
-    read.reserve(elements.size());
-    for (const QStringRef &element : elements) {
-        omObject *object = DB::ReadObject(element);
+    QList<omObject *> objects = std::exchange(parts->objects, QList<omObject *>());
+    for (const omObject *object : qAsConst(objects)) {
         if (!object) {
             qWarning().noquote() << "object element without id dropped";
             m_loadProblems << QStringLiteral("object without id");
             continue;
         }
-        for (const QString &problem : qAsConst(object->loadProblems))
+        for (const QString &problem : object->loadProblems)
             m_loadProblems << object->fullName() + QLatin1String(": ") + problem;
-        read << object;
     }
-    return read;
+    objects.removeAll(nullptr);
+    return objects;
 }
 
 void StructureOwner::readConstants(const QDomElement &root)
@@ -240,16 +239,13 @@ void StructureOwner::readConstants(const QDomElement &root)
     }
 }
 
-void StructureOwner::readForms(const QVector<QStringRef> &elements)
+void StructureOwner::takeForms(DB::StructureParts *parts)
 {
-    for (const QStringRef &element : elements) {
-        omForm *form = DB::ReadForm(element);
-        if (!form)
-            continue;
-        for (const QString &problem : qAsConst(form->loadProblems))
+    for (const omForm *form : qAsConst(parts->forms)) {
+        for (const QString &problem : form->loadProblems)
             m_loadProblems << form->fullName() + QLatin1String(": ") + problem;
-        m_forms << form;
     }
+    m_forms << std::exchange(parts->forms, QList<omForm *>());
 }
 
 void StructureOwner::convertColorConditions()
@@ -423,11 +419,11 @@ bool StructureOwner::LoadStructure(const QString &project, bool *loaded, bool re
         if (!readNextId(objectList))
             return false;
         m_order = omXml::intList(objectList.attribute(QStringLiteral("seq")), true);
-        m_objects = readObjects(parts.objects);
+        m_objects = takeObjects(&parts);
     }
     convertColorConditions();
     readConstants(root);
-    readForms(parts.forms);
+    takeForms(&parts);
     completeOrder();
     // Counters only grow: a new object or form never takes an id that is in use, nor the table
     // of an object whose structure was never saved.
@@ -486,9 +482,9 @@ bool StructureOwner::LoadStructure(const QString &xml, const QString &ids)
         if (allowed.contains(id))
             m_order << id;
     }
-    m_objects = readObjects(parts.objects);
+    m_objects = takeObjects(&parts);
     convertColorConditions();
-    readForms(parts.forms);
+    takeForms(&parts);
     collectPrefixes();
     return true;
 }

@@ -19,6 +19,9 @@
 #include <functional>
 
 class QDomElement;
+namespace DB {
+struct StructureParts;
+}
 class QSqlDatabase;
 class omForm;
 class omObject;
@@ -204,11 +207,11 @@ private:
     void readConstants(const QDomElement &root);
     // The next id of OO; false, with a diagnostic line, when OO lacks "nid" or "seq".
     bool readNextId(const QDomElement &objectList);
-    // The element children of OO as objects, each read from a document of its own; invalid
-    // ones are dropped.
-    QList<omObject *> readObjects(const QVector<QStringRef> &elements);
-    // The element children of VF as forms; elements that make no form are passed over.
-    void readForms(const QVector<QStringRef> &elements);
+    // The objects read from the children of OO, taken from the parts; a child that made no
+    // object is a load problem.
+    QList<omObject *> takeObjects(DB::StructureParts *parts);
+    // The forms read from the children of VF, taken from the parts to the end of the forms.
+    void takeForms(DB::StructureParts *parts);
     // Drops unknown ids, 0 and repeats from the display order and appends the objects and forms
     // it misses; linear in their number.
     void completeOrder();

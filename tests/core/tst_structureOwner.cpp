@@ -637,6 +637,11 @@ void TestStructureOwner::hostileTextIsRefused_data()
     QTest::newRow("a document type without entities") << "<!DOCTYPE DB><DB ver=\"4.5\"></DB>" << true;
     QTest::newRow("an external entity") << "<!DOCTYPE DB [<!ENTITY e SYSTEM \"/etc/passwd\">]><DB ver=\"4.5\">&e;</DB>"
                                         << true;
+    // The objects are read while the text is; a text that breaks behind them keeps none.
+    QTest::newRow("objects and forms before a broken end")
+        << "<DB ver=\"4.5\"><OO nid=\"2\" seq=\"1\"><O id=\"1\" n=\"A\"><FF nid=\"1\"></FF></O></OO><VF>"
+               + form(1, 3, "Book", 1) + "</VF><CC></DB>"
+        << true;
     QTest::newRow("a root element of another name")
         << "<html ver=\"4.5\">\n<OO nid=\"2\" seq=\"1\"><O id=\"1\" n=\"A\"><FF nid=\"1\"></FF></O></OO></html>" << true;
 }

@@ -275,25 +275,34 @@ void TestTextUtils::longFileNamesAreShortened()
 void TestTextUtils::decodeHtmlEntities_data()
 {
     QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("blankShortReferences");
     QTest::addColumn<QString>("decoded");
-    QTest::newRow("markup characters") << "&lt;b&gt; &amp; &quot;x&quot; &apos;y&apos;"
+    QTest::newRow("markup characters") << "&lt;b&gt; &amp; &quot;x&quot; &apos;y&apos;" << false
                                        << "<b> & \"x\" 'y'";
     QTest::newRow("quotes and symbols")
-        << "&laquo;a&raquo;&cent;&pound;&curren;&sect;&copy;&reg;&deg;&plusmn;&para;&iquest;&divide;"
+        << "&laquo;a&raquo;&cent;&pound;&curren;&sect;&copy;&reg;&deg;&plusmn;&para;&iquest;&divide;" << false
         << QString::fromUtf8("«a»¢£¤§©®°±¶¿÷");
-    QTest::newRow("nbsp is an ordinary blank") << "a&nbsp;b" << "a b";
-    QTest::newRow("case counts") << "&AMP;&Lt;" << "&AMP;&Lt;";
-    QTest::newRow("escaped amp runs once") << "&amp;amp;" << "&amp;";
-    QTest::newRow("escaped entity decoded twice") << "&amp;gt;" << ">";
-    QTest::newRow("numeric references stay") << "&#169;&#xA9;" << "&#169;&#xA9;";
-    QTest::newRow("unknown entity stays") << "&hellip;" << "&hellip;";
+    QTest::newRow("nbsp is an ordinary blank") << "a&nbsp;b" << false << "a b";
+    QTest::newRow("case counts") << "&AMP;&Lt;" << false << "&AMP;&Lt;";
+    QTest::newRow("escaped amp runs once") << "&amp;amp;" << false << "&amp;";
+    QTest::newRow("escaped entity decoded twice") << "&amp;gt;" << false << ">";
+    QTest::newRow("twice escaped entity decoded twice") << "&amp;amp;lt;&&amp;quot;" << false << "&amp;lt;&\"";
+    QTest::newRow("numeric references stay") << "&#169;&#xA9;" << false << "&#169;&#xA9;";
+    QTest::newRow("unknown entity stays") << "&hellip;&amp;hellip;&" << false << "&hellip;&hellip;&";
+    QTest::newRow("names without their semicolon stay") << "&lt &amp &quot" << false << "&lt &amp &quot";
+    QTest::newRow("short references become blanks")
+        << "a&#12;b&#xA;c&#Ab1;d&#1234;e&#1;f&#12" << true << "a b c d&#1234;e&#1;f&#12";
+    QTest::newRow("short references stay unless asked") << "a&#12;b" << false << "a&#12;b";
+    QTest::newRow("a short reference only where it was written")
+        << "&amp;#12;&#&#12;&lt;" << true << "&#12;&# <";
 }
 
 void TestTextUtils::decodeHtmlEntities()
 {
     QFETCH(QString, text);
+    QFETCH(bool, blankShortReferences);
     QFETCH(QString, decoded);
-    QCOMPARE(::decodeHtmlEntities(text), decoded);
+    QCOMPARE(::decodeHtmlEntities(text, blankShortReferences), decoded);
 }
 
 void TestTextUtils::fileFilters()

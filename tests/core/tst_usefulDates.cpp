@@ -19,6 +19,8 @@ private slots:
     void normalizeDate();
     void normalizeTime_data();
     void normalizeTime();
+    void storedTimeReadsAsQtReadsIt_data();
+    void storedTimeReadsAsQtReadsIt();
     void instancePointerFollowsLifetime();
 
 private:
@@ -153,6 +155,20 @@ void TestUsefulDates::normalizeTime()
     QFETCH(QString, full);
     QCOMPARE(m_useful->normalizeTime(typed, true), compact);
     QCOMPARE(m_useful->normalizeTime(typed, false), full);
+}
+
+void TestUsefulDates::storedTimeReadsAsQtReadsIt_data()
+{
+    QTest::addColumn<QString>("text");
+    for (const char *text : {"0930", "2359", "0000", "2400", "1260", "", "930", "09:30", "x930", "09305", " 930"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+// The stored form of a time reads as Qt's parser reads it with the format "HHmm".
+void TestUsefulDates::storedTimeReadsAsQtReadsIt()
+{
+    QFETCH(QString, text);
+    QCOMPARE(usefulFunctions::storedTime(text), QTime::fromString(text, "HHmm"));
 }
 
 void TestUsefulDates::instancePointerFollowsLifetime()

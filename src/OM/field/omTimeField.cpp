@@ -2,6 +2,7 @@
 
 #include "OM/omXml.h"
 #include "classes/Enums.h"
+#include "classes/usefulFunctions.h"
 
 #include <QDomElement>
 
@@ -14,7 +15,7 @@ const QString timeFormat = QStringLiteral("HHmm");
 void readTime(const QDomElement &element, const char *name, QTime *member)
 {
     if (omXml::has(element, name))
-        *member = QTime::fromString(omXml::text(element, name), timeFormat);
+        *member = usefulFunctions::storedTime(omXml::text(element, name));
 }
 
 QString timeText(const QTime &time)
