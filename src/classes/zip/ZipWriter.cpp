@@ -24,7 +24,8 @@ const int kMaxNameLength = 0xffff;
 using Sink = std::function<bool(const char *, int)>;
 
 // Raw deflate (zlib default level, window bits 15, memory level 8, default strategy) fed in
-// pieces; every piece of output goes to the sink as soon as it is made.
+// pieces; every piece of output goes to the sink as soon as it is made. One deflater serves
+// every entry of an archive, reset between them.
 class Deflater
 {
 public:
@@ -37,7 +38,13 @@ public:
     ~Deflater() { deflateEnd(&m_stream); }
 
     bool isReady() const { return m_ok; }
-    int lastError() const { return m_error; }
+
+    // Ready for the next entry's data.
+    bool restart()
+    {
+        m_ok = m_ok && deflateReset(&m_stream) == Z_OK;
+        return m_ok;
+    }
 
     bool feed(const char *data, int size, bool finish, const Sink &sink)
     {
@@ -48,10 +55,8 @@ public:
             m_stream.next_out = reinterpret_cast<Bytef *>(m_out.data());
             m_stream.avail_out = uInt(m_out.size());
             const int result = deflate(&m_stream, flush);
-            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR) {
-                m_error = result;
+            if (result != Z_OK && result != Z_STREAM_END && result != Z_BUF_ERROR)
                 return false;
-            }
             const int produced = m_out.size() - int(m_stream.avail_out);
             if (produced > 0 && !sink(m_out.constData(), produced))
                 return false;
@@ -64,7 +69,6 @@ private:
     z_stream m_stream = {};
     QByteArray m_out;
     bool m_ok = false;
-    int m_error = Z_OK;
 };
 
 } // namespace
@@ -81,6 +85,8 @@ public:
     }
 
     bool beginEntry(EntryType type, const QString &name, bool compress, CentralFileHeader *header);
+    // The deflater for the next entry; null, with a diagnostic line, when zlib has no memory.
+    Deflater *deflater();
     void addEntry(EntryType type, const QString &name, const QByteArray &data);
     void addStreamedEntry(const QString &name, QIODevice *source);
     bool finishEntry(CentralFileHeader &header, qint64 dataSize, quint32 crc, qint64 uncompressed);
@@ -93,7 +99,27 @@ public:
     int status = ZipWriter::NoError;
     QFile::Permissions permissions = QFile::ReadOwner | QFile::WriteOwner;
     int compressionPolicy = ZipWriter::AlwaysCompress;
+    std::unique_ptr<Deflater> entryDeflater;
+    // The time of every entry, taken when the first one is written.
+    quint16 dosTime = 0;
+    quint16 dosDate = 0;
+    bool timeTaken = false;
+    // The output of one entry, kept for the next one.
+    QByteArray stored;
 };
+
+Deflater *ZipWriterPrivate::deflater()
+{
+    if (!entryDeflater)
+        entryDeflater = std::make_unique<Deflater>();
+    else
+        entryDeflater->restart();
+    if (entryDeflater->isReady())
+        return entryDeflater.get();
+    qWarning() << "QZip: Z_MEM_ERROR: Not enough memory to compress file, skipping";
+    entryDeflater.reset();
+    return nullptr;
+}
 
 bool ZipWriterPrivate::beginEntry(EntryType type, const QString &name, bool compress,
                                   CentralFileHeader *header)
@@ -107,7 +133,8 @@ bool ZipWriterPrivate::beginEntry(EntryType type, const QString &name, bool comp
         status = ZipWriter::FileWriteError;
         return false;
     }
-    if (!device->seek(startOfDirectory)) {
+    // A seek flushes the device's buffer: only when the last entry did not end where this one goes.
+    if (device->pos() != startOfDirectory && !device->seek(startOfDirectory)) {
         status = ZipWriter::FileWriteError;
         return false;
     }
@@ -124,11 +151,12 @@ bool ZipWriterPrivate::beginEntry(EntryType type, const QString &name, bool comp
     writeUShort(h + 4, kVersionMadeByUnix);
     writeUShort(h + 6, kVersionNeeded);
     writeUShort(h + 10, compress ? kMethodDeflated : kMethodStored);
-    quint16 time = 0;
-    quint16 date = 0;
-    toDosTime(QDateTime::currentDateTime(), &time, &date);
-    writeUShort(h + 12, time);
-    writeUShort(h + 14, date);
+    if (!timeTaken) {
+        toDosTime(QDateTime::currentDateTime(), &dosTime, &dosDate);
+        timeTaken = true;
+    }
+    writeUShort(h + 12, dosTime);
+    writeUShort(h + 14, dosDate);
     writeUShort(h + 28, quint16(fileName.size()));
     writeUInt(h + 38, (permissionsToMode(permissions) | typeBits[type]) << 16);
     writeUInt(h + 42, quint32(startOfDirectory));
@@ -169,31 +197,31 @@ void ZipWriterPrivate::addEntry(EntryType type, const QString &name, const QByte
     if (!beginEntry(type, name, compress, &header))
         return;
 
-    QByteArray stored;
+    const QByteArray *written = &data;
     if (compress) {
-        Deflater deflater;
+        Deflater *deflater = this->deflater();
+        if (!deflater)
+            return;
+        stored.clear();
         stored.reserve(data.size() + data.size() / 4096 + data.size() / 16384 + 11);
-        const bool ok = deflater.isReady()
-                        && deflater.feed(data.constData(), data.size(), true, [&](const char *out, int n) {
-                               stored.append(out, n);
-                               return true;
-                           });
-        if (!ok) {
+        if (!deflater->feed(data.constData(), data.size(), true, [&](const char *out, int n) {
+                stored.append(out, n);
+                return true;
+            })) {
             qWarning() << "QZip: Z_MEM_ERROR: Not enough memory to compress file, skipping";
             return;
         }
-    } else {
-        stored = data;
+        written = &stored;
     }
     const quint32 crc = quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()),
                                       uInt(data.size())));
-    if (!finishEntry(header, stored.size(), crc, data.size()))
+    if (!finishEntry(header, written->size(), crc, data.size()))
         return;
 
     const QByteArray local = localHeader(header);
     if (!writeAll(device, local.constData(), local.size())
         || !writeAll(device, header.fileName.constData(), header.fileName.size())
-        || !writeAll(device, stored.constData(), stored.size())) {
+        || !writeAll(device, written->constData(), written->size())) {
         status = ZipWriter::FileWriteError;
         return;
     }
@@ -221,11 +249,9 @@ void ZipWriterPrivate::addStreamedEntry(const QString &name, QIODevice *source)
         written += n;
         return writeAll(device, out, n);
     };
-    Deflater deflater;
-    if (compress && !deflater.isReady()) {
-        qWarning() << "QZip: Z_MEM_ERROR: Not enough memory to compress file, skipping";
+    Deflater *deflater = compress ? this->deflater() : nullptr;
+    if (compress && !deflater)
         return;
-    }
     uLong crc = crc32(0, nullptr, 0);
     qint64 total = 0;
     QByteArray chunk(kChunkSize, Qt::Uninitialized);
@@ -241,7 +267,7 @@ void ZipWriterPrivate::addStreamedEntry(const QString &name, QIODevice *source)
         total += n;
         const bool last = n == 0 || source->atEnd();
         if (compress)
-            ok = deflater.feed(chunk.constData(), int(n), last, sink);
+            ok = deflater->feed(chunk.constData(), int(n), last, sink);
         else
             ok = sink(chunk.constData(), int(n));
         if (!ok || last)
