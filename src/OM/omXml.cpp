@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <string>
 
 namespace omXml {
 
@@ -96,6 +98,13 @@ int markupEnd(const QString &text, int start)
 
 QString esc(const QString &value)
 {
+    // Most values are written as they are.
+    const auto changes = [](QChar c) {
+        const ushort u = c.unicode();
+        return u < 0x20 || u == '&' || u == '<' || u == '>' || u == '"' || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF;
+    };
+    if (std::none_of(value.cbegin(), value.cend(), changes))
+        return value;
     QString out;
     out.reserve(value.size());
     const int size = value.size();
@@ -264,43 +273,63 @@ QString replaceRootStartTag(const QString &text, const QString &tag)
     }
 }
 
+namespace {
+
+// The name of an attribute as the document takes it, made once for each name on each thread: a
+// structure's load asks for tens of thousands.
+const QString &attributeKey(const char *name)
+{
+    thread_local std::unordered_map<std::string, QString> keys;
+    auto found = keys.find(name);
+    if (found == keys.end())
+        found = keys.emplace(name, QString::fromLatin1(name)).first;
+    return found->second;
+}
+
+} // namespace
+
 bool has(const QDomElement &element, const char *name)
 {
-    return element.hasAttribute(QLatin1String(name));
+    return element.hasAttribute(attributeKey(name));
 }
 
 QString text(const QDomElement &element, const char *name)
 {
-    return element.attribute(QLatin1String(name));
-}
-
-bool readInt(const QDomElement &element, const char *name, int *member)
-{
-    if (!has(element, name))
-        return false;
-    *member = toInt(text(element, name));
-    return true;
+    return element.attribute(attributeKey(name));
 }
 
 bool readText(const QDomElement &element, const char *name, QString *member)
 {
-    if (!has(element, name))
+    const QDomAttr attribute = QDomElement(element).attributeNode(attributeKey(name));
+    if (attribute.isNull())
         return false;
-    *member = text(element, name);
+    *member = attribute.value();
+    return true;
+}
+
+bool readInt(const QDomElement &element, const char *name, int *member)
+{
+    QString value;
+    if (!readText(element, name, &value))
+        return false;
+    *member = toInt(value);
     return true;
 }
 
 bool readTested(const QDomElement &element, const char *name, QString *member)
 {
-    if (!has(element, name))
+    QString value;
+    if (!readText(element, name, &value))
         return false;
-    *member = fromBase64Tested(text(element, name));
+    *member = fromBase64Tested(value);
     return true;
 }
 
 int intOr(const QDomElement &element, const char *name, int absent)
 {
-    return has(element, name) ? toInt(text(element, name)) : absent;
+    int value = absent;
+    readInt(element, name, &value);
+    return value;
 }
 
 QString listPiece(bool inList)
