@@ -19,6 +19,11 @@
 //   office's own, whatever the rows.
 // BM_DocumentTable/<word|writer>/<rows>: the same, the list region a table of one row of the five
 // placeholders below a table of their titles, as the templates manager's starters lay a list out.
+// Its floor is the finished document as a person would make it: the head line, one table of the
+// titles and a row for each client, the total line, written as flat ODF by the benchmark itself
+// (the texts are those of the export's document, read from it as plain text). Goals: vs_floor at
+// most 1.5 at every size, ms_per_row at most 1, office_calls the same at every size, running_s at
+// 10000 rows at most 12 times that at 1000.
 // The time reported is the whole export. Run by hand: build/bench/bench_documentSpeed (minutes;
 // pick with --benchmark_filter, e.g. 'BM_Document/(excel|calc)/').
 #include "DialogAnswerer.h"
@@ -72,6 +77,19 @@ QString templateName(const Kind &kind, bool table)
 
 // The text template's lines as flat ODF, the list region's line (and the titles above the
 // region) a table row.
+// A flat ODF text document of the body's paragraphs and tables.
+QByteArray flatText(const QString &body)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                          "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+                          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
+                          "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>%1"
+                          "</office:text></office:body></office:document>")
+        .arg(body)
+        .toUtf8();
+}
+
 QByteArray tableTemplate()
 {
     const auto row = [](const QStringList &cells) -> QString {
@@ -95,14 +113,7 @@ QByteArray tableTemplate()
         titles << placeholder.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     const QString body = paragraph(lines.at(0)) + table(QStringLiteral("Titles"), titles) + paragraph(lines.at(1))
                          + table(QStringLiteral("Rows"), lines.at(2)) + paragraph(lines.at(3)) + paragraph(lines.at(4));
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                          "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
-                          "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
-                          "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" office:version=\"1.3\" "
-                          "office:mimetype=\"application/vnd.oasis.opendocument.text\"><office:body><office:text>%1"
-                          "</office:text></office:body></office:document>")
-        .arg(body)
-        .toUtf8();
+    return flatText(body);
 }
 
 // The template of each kind in the form's folder, made by the office.
@@ -140,6 +151,34 @@ void makeTemplates()
             calc.saveAs(folder.filePath(templateName(kind, false)));
     }
     calc.closeDocument();
+}
+
+// The finished document of the table template as a person would lay it out, as flat ODF: the
+// head line, one table of the titles and the rows, the total line; each a list of texts. Null
+// when the lines do not read as that document.
+QByteArray tableDocument(const QStringList &lines)
+{
+    const int columns = templateLines().at(2).size();
+    // The plain text of the shown document: the head line, a line for each cell, the total line.
+    if (lines.size() < 2 + 2 * columns || (lines.size() - 2) % columns != 0)
+        return QByteArray();
+    const auto cell = [](const QString &text) {
+        return QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>")
+            .arg(text.toHtmlEscaped());
+    };
+    QString rows;
+    for (int line = 1; line + columns <= lines.size() - 1; line += columns) {
+        rows += QStringLiteral("<table:table-row>");
+        for (int column = 0; column < columns; ++column)
+            rows += cell(lines.at(line + column));
+        rows += QStringLiteral("</table:table-row>");
+    }
+    const QString body = QStringLiteral("<text:p>%1</text:p><table:table table:name=\"Clients\"><table:table-column "
+                                        "table:number-columns-repeated=\"%2\"/>%3</table:table><text:p>%4</text:p>")
+                             .arg(lines.first().toHtmlEscaped())
+                             .arg(columns)
+                             .arg(rows, lines.last().toHtmlEscaped());
+    return flatText(body);
 }
 
 // soffice on the PATH in a fresh profile of its own: converts the file into the folder; the
@@ -267,17 +306,35 @@ void documentSpeed(benchmark::State &state, const Kind &kind, bool table, int ro
             return;
         }
 
-        // The floor: the finished document as a flat ODF file, converted back by soffice.
+        // The floor: the finished document as a flat ODF file, converted back by soffice: the
+        // export's own document, or for a table template the one a person would make.
         const char *flatSuffix = kind.sheet ? "fods" : "fodt";
         const QString flatFolder = QDir(out.path()).filePath(QStringLiteral("flat"));
         const QString floorFolder = QDir(out.path()).filePath(QStringLiteral("floor"));
         QDir().mkpath(flatFolder);
         QDir().mkpath(floorFolder);
-        if (convert(warm, QLatin1String(flatSuffix), flatFolder) < 0) {
+        const QString flat = QDir(flatFolder).filePath(QStringLiteral("shown.") + QLatin1String(flatSuffix));
+        if (table) {
+            if (convert(warm, QStringLiteral("txt:Text (encoded):UTF8"), flatFolder) < 0) {
+                state.SkipWithError("the document does not convert to text");
+                return;
+            }
+            QFile text(QDir(flatFolder).filePath(QStringLiteral("shown.txt")));
+            QFile document(flat);
+            QStringList lines = text.open(QIODevice::ReadOnly)
+                                    ? QString::fromUtf8(text.readAll()).remove(QChar(0xFEFF)).remove(QLatin1Char('\r')).split(QLatin1Char('\n'))
+                                    : QStringList();
+            while (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            const QByteArray written = tableDocument(lines);
+            if (written.isEmpty() || !document.open(QIODevice::WriteOnly) || document.write(written) != written.size()) {
+                state.SkipWithError("the floor's document cannot be written");
+                return;
+            }
+        } else if (convert(warm, QLatin1String(flatSuffix), flatFolder) < 0) {
             state.SkipWithError("the document does not convert to flat ODF");
             return;
         }
-        const QString flat = QDir(flatFolder).filePath(QStringLiteral("shown.") + QLatin1String(flatSuffix));
         // Both the whole export and the floor vary by half from run to run on a shared machine:
         // each is the median of a few, taken in turns.
         std::vector<double> floorTimes;

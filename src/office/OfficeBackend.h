@@ -39,6 +39,9 @@ struct TextInsertion
     QByteArray package;
     // The characters of text it brings, as WriterBackend counts them.
     int length = 0;
+    // Its body begins with a table of rows that continue the table ending right at the
+    // position: it stands right behind that table, nothing between them.
+    bool followsTable = false;
 };
 
 // What the office classes ask of the office itself. The compiled-in back end drives the private
@@ -91,6 +94,9 @@ public:
     // Each package's body goes in at its position, the positions counted before the first goes
     // in, in one step; false when one could not go in.
     virtual bool insertPackages(const QList<TextInsertion> &insertions) = 0;
+    // The number of columns of the table of the body that ends right at the position (its last
+    // cell end the characters right before it); 0 when none does.
+    virtual int tableColumnsBefore(int position) = 0;
 };
 
 class CalcBackend

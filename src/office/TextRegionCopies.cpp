@@ -577,6 +577,109 @@ void forEachCell(XmlNode *table, const std::function<void(XmlNode *cell)> &each)
     }
 }
 
+// The columns a table's column definitions give.
+int columnCount(const XmlNode &table)
+{
+    int columns = 0;
+    for (const XmlNode &child : table.children) {
+        if (child.isText)
+            continue;
+        if (child.name == QLatin1String("table:table-column"))
+            columns += qMax(1, child.attribute(QStringLiteral("table:number-columns-repeated")).toInt());
+        else if (child.name == QLatin1String("table:table-columns") || child.name == QLatin1String("table:table-header-columns")
+                 || child.name == QLatin1String("table:table-column-group"))
+            columns += columnCount(child);
+    }
+    return columns;
+}
+
+// Whether the child of a table belongs to its rows (not to its columns, title or description).
+bool isRowPart(const XmlNode &child)
+{
+    return !child.isText
+           && (child.name == QLatin1String("table:table-row") || child.name == QLatin1String("table:table-rows")
+               || child.name == QLatin1String("table:table-row-group") || child.name == QLatin1String("text:soft-page-break"));
+}
+
+bool isEmptyParagraph(XmlNode *node);
+
+// The table of a region that is the rows of one table: one table without heading rows of its
+// own, with at most the empty ends of the paragraphs before and behind it; null for any other
+// region.
+const XmlNode *rowsTable(const std::vector<XmlNode> &region)
+{
+    const XmlNode *table = nullptr;
+    for (size_t i = 0; i < region.size(); ++i) {
+        XmlNode node = region[i];
+        if (isTable(node) && !table)
+            table = &region[i];
+        else if (!isEmptyParagraph(&node) || (i > 0 && i + 1 < region.size()))
+            return nullptr;
+    }
+    if (!table)
+        return nullptr;
+    for (const XmlNode &child : table->children) {
+        if (!child.isText && child.name == QLatin1String("table:table-header-rows"))
+            return nullptr;
+    }
+    return table;
+}
+
+int rowCount(const XmlNode &table)
+{
+    return int(std::count_if(table.children.begin(), table.children.end(), [](const XmlNode &child) {
+        return !child.isText && child.name == QLatin1String("table:table-row");
+    }));
+}
+
+// Tables that follow each other with nothing between become one, up to rowsPerTable rows (no
+// limit for 0): the rows of each go behind the rows of the one before.
+void joinAdjacentTables(std::vector<XmlNode> *nodes, int rowsPerTable)
+{
+    std::vector<XmlNode> joined;
+    joined.reserve(nodes->size());
+    int rows = 0;
+    for (XmlNode &node : *nodes) {
+        const int more = isTable(node) ? rowCount(node) : 0;
+        if (isTable(node) && !joined.empty() && isTable(joined.back())
+            && (rowsPerTable <= 0 || rows + more <= rowsPerTable)) {
+            for (XmlNode &child : node.children) {
+                if (isRowPart(child))
+                    joined.back().children.push_back(std::move(child));
+            }
+            rows += more;
+            continue;
+        }
+        rows = more;
+        joined.push_back(std::move(node));
+    }
+    *nodes = std::move(joined);
+}
+
+// A paragraph whose last character is a line break ends there instead: the break becomes a
+// paragraph end (read by cutAtBreaks), so that copies of a region of whole lines are paragraphs
+// of their own, not lines of one paragraph that grows with every copy.
+bool endLineAsParagraph(XmlNode *node)
+{
+    for (auto it = node->children.rbegin(); it != node->children.rend(); ++it) {
+        XmlNode &child = *it;
+        if (child.isText) {
+            if (child.value.isEmpty())
+                continue;
+            return false;
+        }
+        if (child.name == QLatin1String("text:line-break")) {
+            child = XmlNode::text(QStringLiteral("\r"));
+            return true;
+        }
+        if (child.name.startsWith(QLatin1String("text:bookmark")) || child.name.startsWith(QLatin1String("text:reference-mark"))
+            || child.name == QLatin1String("text:soft-page-break"))
+            continue;
+        return isInline(child) && endLineAsParagraph(&child);
+    }
+    return false;
+}
+
 // A paragraph's text as Word reads it: a line break is a paragraph end.
 QString wordText(XmlNode *paragraph, std::vector<Leaf> *leaves = nullptr)
 {
@@ -860,9 +963,21 @@ std::vector<std::vector<XmlNode>> filledRuns(const std::vector<XmlNode> &region,
                                              const TextRegionCopies::Options &options, Pictures *pictures)
 {
     std::vector<std::vector<XmlNode>> runs;
+    std::vector<XmlNode> pattern = region;
+    if (!pattern.empty() && pattern.back().isParagraph())
+        endLineAsParagraph(&pattern.back());
+    // Rows of a table: the copies' tables follow each other, the empty end of the paragraph behind
+    // the region only once, behind the last.
+    const XmlNode *table = options.asTableRows ? rowsTable(region) : nullptr;
+    std::vector<XmlNode> rest;
+    if (table) {
+        if (isEmptyParagraph(&pattern.back()))
+            rest.push_back(pattern.back());
+        pattern = {*table};
+    }
     bool joinNext = false;
     for (int i = 0; i < copies.size(); ++i) {
-        std::vector<XmlNode> copy = region;
+        std::vector<XmlNode> copy = pattern;
         std::vector<XmlNode *> paragraphs;
         for (XmlNode &node : copy) {
             if (i > 0)
@@ -876,6 +991,8 @@ std::vector<std::vector<XmlNode>> filledRuns(const std::vector<XmlNode> &region,
             placeElement(paragraphs, it.key(), picture ? pictures->frame(*picture) : XmlNode::text(QString()));
         }
         finishParagraphs(&copy);
+        if (i + 1 == copies.size())
+            copy.insert(copy.end(), rest.begin(), rest.end());
         if (options.laterCopiesWithoutLeadingBreak && i > 0 && copy.size() > 1 && isEmptyParagraph(&copy.front()))
             copy.erase(copy.begin());
         if (copy.empty())
@@ -958,6 +1075,9 @@ struct TextRegionCopies::Data
     QList<QPair<QString, QString>> addedTypes;
     Pictures pictures;
     int insertions = 0;
+    // The copies' tables go into the package as one, or as tables of at most that many rows.
+    bool tablesJoined = false;
+    int rowsPerTable = 0;
 
     int length() const { return units.empty() ? 0 : starts.back() + int(units.back()->text.size()); }
 
@@ -1084,12 +1204,13 @@ struct TextRegionCopies::Data
     }
 
     // The package of the root with the body nodes.
-    QByteArray packageOf(const std::vector<XmlNode> &body) const
+    QByteArray packageOf(std::vector<XmlNode> body) const
     {
         XmlNode content = root;
         XmlNode *text = bodyText(&content);
         text->children = declarations;
-        text->children.insert(text->children.end(), body.begin(), body.end());
+        text->children.insert(text->children.end(), std::make_move_iterator(body.begin()),
+                              std::make_move_iterator(body.end()));
         if (!pictures.all().empty())
             declarePictureNamespaces(&content);
         QList<QPair<QString, QByteArray>> files = entries;
@@ -1123,8 +1244,22 @@ TextRegionCopies::TextRegionCopies(const QByteArray &regionPackage, const QList<
     d->entries = std::move(region.entries);
     d->manifest = std::move(region.manifest);
     d->pictures.hundredthsPerPixel = options.pictureHundredthsPerPixel;
+    d->tablesJoined = options.asTableRows && rowsTable(region.nodes);
+    d->rowsPerTable = options.rowsPerTable;
     d->addRuns(filledRuns(region.nodes, copies, options, &d->pictures));
     d->null = false;
+}
+
+int TextRegionCopies::tableRowsColumns(const QByteArray &regionPackage)
+{
+    Region region;
+    const XmlNode *table = readRegion(regionPackage, &region) ? rowsTable(region.nodes) : nullptr;
+    return table ? columnCount(*table) : 0;
+}
+
+bool TextRegionCopies::areTableRows() const
+{
+    return d->tablesJoined;
 }
 
 TextRegionCopies::~TextRegionCopies() = default;
@@ -1261,7 +1396,7 @@ QByteArray TextRegionCopies::part(int start, int end) const
         }
         body.push_back(std::move(node));
     }
-    return d->packageOf(body);
+    return d->packageOf(std::move(body));
 }
 
 TextRegionCopies::Outcome TextRegionCopies::insert(int at, const QByteArray &regionPackage, const QList<TextCopy> &copies,
@@ -1357,7 +1492,9 @@ QByteArray TextRegionCopies::package() const
     std::vector<XmlNode> body;
     for (const auto &unit : d->units)
         body.insert(body.end(), unit->nodes.begin(), unit->nodes.end());
-    return d->packageOf(body);
+    if (d->tablesJoined)
+        joinAdjacentTables(&body, d->rowsPerTable);
+    return d->packageOf(std::move(body));
 }
 
 QByteArray TextRegionCopies::package(const QByteArray &regionPackage, const QList<TextCopy> &copies,

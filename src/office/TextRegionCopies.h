@@ -16,9 +16,12 @@
 // A placeholder is found in the text of its paragraph however the paragraph's formatting splits
 // it into runs; its text takes the format of its first character. Where one copy's region ends
 // inside a paragraph, the next copy's first paragraph goes on in it; an empty last paragraph
-// (a region that ends with a paragraph end) makes way for the next copy. Every key of a copy is
-// replaced at once, so a value never has its own text taken for a placeholder. Tables and
-// frames of the copies get names of their own.
+// (a region that ends with a paragraph end) makes way for the next copy. A region that ends
+// with a line break, which Word reads as a paragraph end, ends with a paragraph end instead:
+// its copies are paragraphs, not lines of one paragraph. Every key of a copy is replaced at
+// once, so a value never has its own text taken for a placeholder. Tables and frames of the
+// copies get names of their own; the copies of a region of table rows may go in as the rows
+// of one table (Options::asTableRows).
 //
 // Until the office takes them, the copies are edited here as Word edits a document: their text
 // reads as Word reads it (see text()), ranges of it are replaced, become pictures, are kept as a
@@ -37,6 +40,14 @@ public:
         // Above 0: pictures are that many hundredths of a millimetre per pixel, whatever their
         // resolution; else at their own size.
         int pictureHundredthsPerPixel = 0;
+        // A region of table rows (see tableRowsColumns()) goes right behind a table it continues:
+        // the copies are rows of one table, which stands right behind that table. The empty end
+        // of the paragraph before the region goes; that of the paragraph behind it comes once,
+        // behind the last copy.
+        bool asTableRows = false;
+        // Above 0: the rows go into tables of at most that many rows, one right behind the other
+        // (a copy's rows always together), which Word reads as one table.
+        int rowsPerTable = 0;
     };
     // What an edit did to text(): `removed` characters from `start` on became `inserted`.
     struct Change
@@ -56,6 +67,9 @@ public:
     ~TextRegionCopies();
 
     bool isNull() const;
+    // Whether the copies are rows of one table (asTableRows, for a region of table rows): each
+    // copy's table is one for the edits, package() gives them as one table.
+    bool areTableRows() const;
     // The text of the copies as Word reads a document: each paragraph end and line break "\r"
     // (a paragraph followed by a table, too; a table needs none behind it), each table cell's
     // text followed by the cell end "\r\a" (cells row by row), a tab "\t", U+FFFC for a picture,
@@ -76,6 +90,10 @@ public:
     // The copies as one ODF package; empty when null.
     QByteArray package() const;
 
+    // The number of columns of a region package that is the rows of one table: a table without
+    // heading rows of its own, and at most the empty ends of the paragraphs around it; 0 for any
+    // other region or a package that cannot be read.
+    static int tableRowsColumns(const QByteArray &regionPackage);
     // The package of the copies; null when the region package cannot be read.
     static QByteArray package(const QByteArray &regionPackage, const QList<TextCopy> &copies,
                               const Options &options);

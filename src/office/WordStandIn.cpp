@@ -23,6 +23,9 @@ struct Bounds
     int end = 0;
 };
 
+// The most rows of one table of list rows in a document written in Word's format.
+const int wordTableRows = 250;
+
 struct Document
 {
     std::unique_ptr<WriterAutomation> writer;
@@ -30,6 +33,8 @@ struct Document
     // A document of an OpenDocument template has its pictures drawn as Writer's own templates
     // do, 15 hundredths of a millimetre per pixel; one of a Word template at their own size.
     int pictureHundredthsPerPixel = 0;
+    // A document of a Word template, shown in Word's format.
+    bool wordFormat = false;
     std::shared_ptr<Bounds> selection = std::make_shared<Bounds>();
 
     // The office's document with every replacement and every copy made so far.
@@ -183,8 +188,9 @@ struct Document
         return added;
     }
     // The kept part once per copy at the position, each copy filled; the copies stay here
-    // until the office's document is needed, and then go in one call. The number of characters
-    // added, -1 when nothing was pasted.
+    // until the office's document is needed, and then go in one call. Copies of table rows that
+    // go right behind a table of as many columns become its rows, as Word joins a table pasted
+    // right behind a table. The number of characters added, -1 when nothing was pasted.
     int pasteCopies(int at, const QList<TextCopy> &copies)
     {
         if (m_keptPackage.isEmpty() && m_keptInOffice)
@@ -207,13 +213,19 @@ struct Document
             placeCopies();
             text();
         }
+        const int officeAt = officePosition(at);
         TextRegionCopies::Options options;
         options.pictureHundredthsPerPixel = pictureHundredthsPerPixel;
+        const int rowColumns = TextRegionCopies::tableRowsColumns(m_keptPackage);
+        options.asTableRows = rowColumns > 0 && edited()->tableColumnsBefore(officeAt) == rowColumns;
+        // The office takes a time that grows with the square of a table's rows to write it in
+        // Word's format; Word reads tables right behind each other as one.
+        if (wordFormat)
+            options.rowsPerTable = wordTableRows;
         auto made = std::make_unique<TextRegionCopies>(m_keptPackage, copies, options);
         if (made->isNull())
             return -1;
         const QString added = made->text();
-        const int officeAt = officePosition(at);
         auto behind = std::find_if(m_copies.begin(), m_copies.end(), [at](const Copies &each) { return each.start >= at; });
         for (auto it = behind; it != m_copies.end(); ++it)
             it->start += int(added.size());
@@ -339,7 +351,7 @@ private:
             return;
         QList<TextInsertion> insertions;
         for (const Copies &copies : m_copies)
-            insertions.append({copies.officeAt, copies.made->package(), copies.length});
+            insertions.append({copies.officeAt, copies.made->package(), copies.length, copies.made->areTableRows()});
         m_copies.clear();
         edited()->insertPackages(insertions);
         m_cached = false;
@@ -882,8 +894,10 @@ struct WordStandIn::State
         if (!document->writer->open(QDir::fromNativeSeparators(path), true, asTemplate))
             return nullptr;
         static const QStringList openDocument{QStringLiteral("ott"), QStringLiteral("odt"), QStringLiteral("fodt")};
-        if (openDocument.contains(QFileInfo(path).suffix().toLower()))
+        const QString suffix = QFileInfo(path).suffix().toLower();
+        if (openDocument.contains(suffix))
             document->pictureHundredthsPerPixel = 15;
+        document->wordFormat = suffix.startsWith(QLatin1String("do"));
         documents << document;
         active = document;
         return document;

@@ -176,3 +176,8 @@ bool WriterAutomation::insertPackages(const QList<TextInsertion> &insertions)
     OfficeSession::CallScope scope(int(std::min<qint64>(length, std::numeric_limits<int>::max() / 2)));
     return d->insertPackages(insertions);
 }
+
+int WriterAutomation::tableColumnsBefore(int position)
+{
+    return call(0, [&] { return d->tableColumnsBefore(position); });
+}

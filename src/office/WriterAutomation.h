@@ -94,6 +94,8 @@ public:
     QByteArray keptPackage();
     // The packages at their positions (counted before the first goes in), in one call.
     bool insertPackages(const QList<TextInsertion> &insertions);
+    // The columns of the body's table that ends right at the position; 0 when none does.
+    int tableColumnsBefore(int position);
 
 private:
     template <typename R, typename F>

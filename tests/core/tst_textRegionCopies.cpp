@@ -34,6 +34,8 @@ class TestTextRegionCopies : public QObject
 private slots:
     void copiesAreFilledAndJoined_data();
     void copiesAreFilledAndJoined();
+    void copiesOfTableRowsGoInAsOneTable_data();
+    void copiesOfTableRowsGoInAsOneTable();
     void picturesTakeTheFirstPlaceholderOfTheirCopy();
     void aDamagedRegionGivesNothing();
     void copiesReadAndChangeAsWordReadsAndEdits_data();
@@ -67,9 +69,19 @@ void TestTextRegionCopies::copiesAreFilledAndJoined_data()
         << decls + "<text:p><text:s text:c=\"2\"/>two<text:tab/>three<text:line-break/>four.</text:p>" << false << QString();
     QTest::newRow("a region inside a paragraph goes on in it, copy after copy")
         << "<text:p>[A], </text:p>" << copiesOf("[A]", {"1", "2", "3"}) << decls + "<text:p>1, 2, 3, </text:p>" << false << QString();
-    QTest::newRow("a region of lines ended by line breaks stays in its paragraph")
-        << "<text:p>[A]<text:line-break/></text:p>" << copiesOf("[A]", {"1", "2"})
-        << decls + "<text:p>1<text:line-break/>2<text:line-break/></text:p>" << false << QString();
+    // Word reads a line break as a paragraph end: each copy of a line is a paragraph, the
+    // last one's end the place behind the copies.
+    QTest::newRow("a region of a line ended by a line break: each copy a paragraph")
+        << "<text:p text:style-name=\"P1\">[A]<text:span text:style-name=\"T1\">;<text:line-break/></text:span>"
+           "<text:bookmark-end text:name=\"b\"/></text:p>"
+        << copiesOf("[A]", {"1", "2"})
+        << decls + "<text:p text:style-name=\"P1\">1<text:span text:style-name=\"T1\">;</text:span></text:p>"
+                   "<text:p text:style-name=\"P1\">2<text:span text:style-name=\"T1\">;</text:span></text:p>"
+                   "<text:p text:style-name=\"P1\"><text:span text:style-name=\"T1\"/>"
+                   "<text:bookmark-end text:name=\"b\"/></text:p>" << false << QString();
+    QTest::newRow("a line break inside the region stays")
+        << "<text:p>[A]<text:line-break/>[A].</text:p>" << copiesOf("[A]", {"1", "2"})
+        << decls + "<text:p>1<text:line-break/>1.2<text:line-break/>2.</text:p>" << false << QString();
     QTest::newRow("every key at once: a value is never taken for a placeholder")
         << "<text:p>[A][B]</text:p><text:p/>" << QList<TextCopy>{TextCopy{{{"[A]", "[B]"}, {"[B]", "b"}}, {}}}
         << decls + "<text:p>[B]b</text:p><text:p/>" << false << QString();
@@ -111,6 +123,78 @@ void TestTextRegionCopies::copiesAreFilledAndJoined()
     const QByteArray package = TextRegionCopies::package(regionPackage(region), copies, options);
     QVERIFY(!package.isEmpty());
     QCOMPARE(TextRegionCopies::bodyXml(package), body);
+}
+
+void TestTextRegionCopies::copiesOfTableRowsGoInAsOneTable_data()
+{
+    QTest::addColumn<QString>("region");
+    QTest::addColumn<int>("columns"); // of a region of table rows, 0 for any other
+    QTest::addColumn<QString>("body"); // the copies of "1" and "2" as table rows
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("rowsPerTable");
+    const QString columns = "<table:table-column table:style-name=\"T.A\"/><table:table-columns>"
+                            "<table:table-column table:number-columns-repeated=\"2\"/></table:table-columns>";
+    const auto row = [](const QString &first) -> QString {
+        return "<table:table-row><table:table-cell><text:p>" + first
+               + "</text:p></table:table-cell><table:table-cell/><table:table-cell/></table:table-row>";
+    };
+    const QString end = "<text:p text:style-name=\"P\"/>";
+    // As the office copies a table between two paragraphs: with the empty end of the one before
+    // and the empty start of the one behind.
+    QTest::newRow("a table of one row: one table, every copy's row in it")
+        << end + "<table:table table:name=\"T\">" + columns + row("[A]") + "</table:table>" + end << 3
+        << decls + "<table:table table:name=\"T\">" + columns + row("1") + row("2") + "</table:table>" + end
+        << "1\r\a\r\a\r\a2\r\a\r\a\r\a" << 0;
+    QTest::newRow("a table of two rows: both rows of each copy")
+        << "<table:table table:name=\"T\">" + columns + row("[A]") + row("x") + "</table:table>" << 3
+        << decls + "<table:table table:name=\"T\">" + columns + row("1") + row("x") + row("2") + row("x")
+               + "</table:table>"
+        << "1\r\a\r\a\r\ax\r\a\r\a\r\a2\r\a\r\a\r\ax\r\a\r\a\r\a" << 0;
+    const QString heading = "<table:table-header-rows>" + row("H") + "</table:table-header-rows>";
+    QTest::newRow("tables of at most two rows: a copy's rows stay together")
+        << "<table:table table:name=\"T\">" + columns + row("[A]") + "</table:table>" << 3
+        << decls + "<table:table table:name=\"T\">" + columns + row("1") + row("2") + "</table:table>"
+               + "<table:table table:name=\"T_2\">" + columns + row("3") + "</table:table>"
+        << "1\r\a\r\a\r\a2\r\a\r\a\r\a3\r\a\r\a\r\a" << 2;
+    QTest::newRow("a table with heading rows of its own is a whole table: a table a copy")
+        << "<table:table table:name=\"T\">" + columns + heading + row("[A]") + "</table:table>" << 0
+        << decls + "<table:table table:name=\"T\">" + columns + heading + row("1") + "</table:table>"
+               + "<table:table table:name=\"T_1\">" + columns + heading + row("2") + "</table:table>"
+        << "H\r\a\r\a\r\a1\r\a\r\a\r\aH\r\a\r\a\r\a2\r\a\r\a\r\a" << 0;
+    QTest::newRow("text beside a table: a table a copy")
+        << "<text:p>[A]</text:p><table:table table:name=\"T\">" + columns + row("x") + "</table:table>" << 0
+        << decls + "<text:p>1</text:p><table:table table:name=\"T\">" + columns + row("x") + "</table:table>"
+               + "<text:p>2</text:p><table:table table:name=\"T_1\">" + columns + row("x") + "</table:table>"
+        << "1\rx\r\a\r\a\r\a2\rx\r\a\r\a\r\a" << 0;
+    QTest::newRow("two tables: a table a copy")
+        << "<table:table table:name=\"T\">" + columns + row("[A]") + "</table:table>" + end
+               + "<table:table table:name=\"U\">" + columns + row("x") + "</table:table>" << 0
+        << decls + "<table:table table:name=\"T\">" + columns + row("1") + "</table:table>" + end
+               + "<table:table table:name=\"U\">" + columns + row("x") + "</table:table>"
+               + "<table:table table:name=\"T_1\">" + columns + row("2") + "</table:table>" + end
+               + "<table:table table:name=\"U_1\">" + columns + row("x") + "</table:table>"
+        << "1\r\a\r\a\r\a\rx\r\a\r\a\r\a2\r\a\r\a\r\a\rx\r\a\r\a\r\a" << 0;
+}
+
+// Copies of a region that is rows of a table, going in right behind a table they continue,
+// are rows of one table: a table each while they are edited here, one in their package.
+void TestTextRegionCopies::copiesOfTableRowsGoInAsOneTable()
+{
+    QFETCH(QString, region);
+    QFETCH(int, columns);
+    QFETCH(QString, body);
+    QFETCH(QString, text);
+    QFETCH(int, rowsPerTable);
+    const QByteArray package = regionPackage(region);
+    QCOMPARE(TextRegionCopies::tableRowsColumns(package), columns);
+    TextRegionCopies::Options options;
+    options.asTableRows = true;
+    options.rowsPerTable = rowsPerTable;
+    TextRegionCopies copies(package, copiesOf("[A]", rowsPerTable > 0 ? QStringList{"1", "2", "3"} : QStringList{"1", "2"}),
+                            options);
+    QCOMPARE(copies.areTableRows(), columns > 0);
+    QCOMPARE(copies.text(), text);
+    QCOMPARE(TextRegionCopies::bodyXml(copies.package()), body);
 }
 
 void TestTextRegionCopies::picturesTakeTheFirstPlaceholderOfTheirCopy()

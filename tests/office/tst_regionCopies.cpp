@@ -139,11 +139,23 @@ void TestRegionCopies::wordCopiesReadAsTheOfficeReadsThem_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("start");
     QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("lineBreaks"); // of the document saved as .docx
+    QTest::addColumn<int>("tables");
     QTest::newRow("paragraphs") << "<text:p>Head</text:p><text:p>[L...]</text:p><text:p>[A] <text:span>[B]</text:span> end</text:p>"
                                    "<text:p>[...L]</text:p><text:p>Tail [B]</text:p>"
-                                << "[L...]\r" << "[...L]\r";
+                                << "[L...]\r" << "[...L]\r" << 0 << 0;
     QTest::newRow("inside a paragraph") << "<text:p>Short: [L...][A]; [...L]end</text:p><text:p>next</text:p>"
-                                        << "[L...]" << "[...L]";
+                                        << "[L...]" << "[...L]" << 0 << 0;
+    // Word reads the line breaks as paragraph ends: the copies are paragraphs.
+    QTest::newRow("lines of one paragraph")
+        << "<text:p>Head<text:line-break/>[L...]<text:line-break/>[A] <text:span>[B]</text:span><text:line-break/>"
+           "[...L]<text:line-break/>Tail [B]</text:p>"
+        << "[L...]\r" << "[...L]\r" << 1 << 0;
+    // The copies are the rows of one table right behind the heading table.
+    QTest::newRow("a table row below a heading table")
+        << "<text:p>Head</text:p>" + table("Titles", {"A", "B"}) + "<text:p>[L...]</text:p>" + table("Rows", {"[A]", "x [B]"})
+               + "<text:p>[...L]</text:p><text:p>Tail [B]</text:p>"
+        << "[L...]\r" << "[...L]\r" << 0 << 2;
 }
 
 // The Word application knows the text of its copies without reading the document again: what it
@@ -153,6 +165,8 @@ void TestRegionCopies::wordCopiesReadAsTheOfficeReadsThem()
     QFETCH(QString, body);
     QFETCH(QString, start);
     QFETCH(QString, end);
+    QFETCH(int, lineBreaks);
+    QFETCH(int, tables);
     const QString path = m_dir.filePath(QString("word %1.fodt").arg(QTest::currentDataTag()));
     {
         QFile file(path);
@@ -178,7 +192,11 @@ void TestRegionCopies::wordCopiesReadAsTheOfficeReadsThem()
     const QString known = document->querySubObject("Content")->property("Text").toString();
     QVERIFY2(known.contains("two\rparagraphs"), qPrintable(known));
     // Read again by the office from the document saved.
-    QCOMPARE(savedAndReadAgain(word, document, QString("word %1.docx").arg(QTest::currentDataTag())), known);
+    const QString saved = QString("word %1.docx").arg(QTest::currentDataTag());
+    QCOMPARE(savedAndReadAgain(word, document, saved), known);
+    const QByteArray xml = MyZip::ZipReader(m_dir.filePath(saved)).fileData("word/document.xml");
+    QCOMPARE(int(xml.count("<w:br/>")), lineBreaks);
+    QCOMPARE(int(xml.count("<w:tbl>")), tables);
     word.dynamicCall("Quit()");
 }
 
@@ -309,12 +327,22 @@ void TestRegionCopies::tableAndPictureListsOfAThousandRows_data()
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QString>("region");
     QTest::addColumn<bool>("pictures");
+    QTest::addColumn<int>("tables"); // in the document of 1000 rows
+    QTest::addColumn<int>("tableRows");
     // As the templates manager's starters lay a list out: a table of titles, the markers around
-    // a table of one row of placeholders, the filters and totals below.
+    // a table of one row of placeholders, the filters and totals below. The rows are one table
+    // right behind the table of titles; in Word's format tables of 250 rows one right behind
+    // the other, which Word reads as one.
     const QString rowTable = table("Data", {"[N] [Del(1)]xy", "[Name]", "[Title]"});
-    QTest::newRow("Word: a table row per record") << "dotx" << rowTable << false;
-    QTest::newRow("Writer: a table row per record") << "ott" << rowTable << false;
-    QTest::newRow("Word: a picture per record") << "dotx" << "<text:p>[N] [Pic] [Name]</text:p>" << true;
+    QTest::newRow("Word: a table row per record") << "dotx" << rowTable << false << 5 << 1001;
+    QTest::newRow("Writer: a table row per record") << "ott" << rowTable << false << 2 << 1001;
+    QTest::newRow("Word: a picture per record") << "dotx" << "<text:p>[N] [Pic] [Name]</text:p>" << true << 1 << 1;
+    // A table with a heading row of its own is a table for each record.
+    QString headed = table("Data", {"[N] [Del(1)]xy", "[Name]", "[Title]"});
+    headed.insert(headed.indexOf("<table:table-row>"),
+                  "<table:table-header-rows><table:table-row><table:table-cell><text:p>Record</text:p>"
+                  "</table:table-cell><table:table-cell/><table:table-cell/></table:table-row></table:table-header-rows>");
+    QTest::newRow("Writer: a table with its own heading per record") << "ott" << headed << false << 1001 << 2001;
 }
 
 // A list of a thousand rows whose region is a table, or holds a picture, is made in a few
@@ -324,6 +352,8 @@ void TestRegionCopies::tableAndPictureListsOfAThousandRows()
     QFETCH(QString, suffix);
     QFETCH(QString, region);
     QFETCH(bool, pictures);
+    QFETCH(int, tables);
+    QFETCH(int, tableRows);
     const QString path = officeTemplate("list" + suffix + QString::number(pictures), table("Titles", {"N", "Name", "Title"})
                                             + "<text:p>[L...]</text:p>" + region + "<text:p>[...L]</text:p>"
                                             + "<text:p>Filters: [Title]</text:p><text:p>Total [total]</text:p>",
@@ -365,6 +395,12 @@ void TestRegionCopies::tableAndPictureListsOfAThousandRows()
         QCOMPARE(body.count(suffix == "ott" ? "<draw:frame" : "<w:drawing>"), 1000);
     else
         QCOMPARE(body.count(QRegularExpression(">\\d+ y<")), 1000);
+    const bool odf = suffix == "ott";
+    QCOMPARE(body.count(QRegularExpression(odf ? "<table:table[ >]" : "<w:tbl>")), tables);
+    QCOMPARE(body.count(QRegularExpression(odf ? "<table:table-row[ >]" : "<w:tr[ >]")), tableRows);
+    // The tables of rows stand right behind the table of titles.
+    if (tableRows == 1001)
+        QCOMPARE(body.count(odf ? "</table:table><table:table " : "</w:tbl><w:tbl>"), tables - 1);
 }
 
 void TestRegionCopies::copiesKeptInTheProgramReadAsTheOfficeReadsThem_data()

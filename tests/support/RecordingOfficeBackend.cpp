@@ -158,6 +158,8 @@ public:
         }
         return true;
     }
+    // Its documents are text only.
+    int tableColumnsBefore(int) override { return 0; }
 
 private:
     QString &text() { return m_office->m_openTexts[m_path]; }

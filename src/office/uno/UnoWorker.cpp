@@ -201,6 +201,7 @@ void UnoWorker::addWriterOperations()
     add("pasteKept", w, &WriterBackend::pasteKept);
     add("keptPackage", w, &WriterBackend::keptPackage);
     add("insertPackages", w, &WriterBackend::insertPackages);
+    add("tableColumnsBefore", w, &WriterBackend::tableColumnsBefore);
 }
 
 void UnoWorker::addCalcOperations()

@@ -124,3 +124,8 @@ bool UnoWorkerWriter::insertPackages(const QList<TextInsertion> &insertions)
 {
     return call<bool>("insertPackages", insertions);
 }
+
+int UnoWorkerWriter::tableColumnsBefore(int position)
+{
+    return call<int>("tableColumnsBefore", position);
+}

@@ -33,4 +33,5 @@ public:
     bool pasteKept(int position) override;
     QByteArray keptPackage() override;
     bool insertPackages(const QList<TextInsertion> &insertions) override;
+    int tableColumnsBefore(int position) override;
 };

@@ -7,6 +7,7 @@
 
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XContentEnumerationAccess.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
@@ -18,6 +19,7 @@
 #include <com/sun/star/graphic/GraphicProvider.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/TextContentAnchorType.hpp>
@@ -421,10 +423,22 @@ public:
                 return insertions.at(a.first).position > insertions.at(b.first).position;
             });
             for (const auto &place : qAsConst(places)) {
-                if (!insertPackage(place.second, insertions.at(place.first).package))
+                const TextInsertion &insertion = insertions.at(place.first);
+                const uno::Reference<text::XTextTable> before =
+                    insertion.followsTable ? tableEndingAt(table, insertion.position) : nullptr;
+                if (!insertPackage(place.second, insertion.package))
                     return false;
+                if (before.is() && !closeUpToTable(before))
+                    qWarning() << "Word: the rows at" << insertion.position << "do not follow the table before them";
             }
             return true;
+        });
+    }
+    int tableColumnsBefore(int position) override
+    {
+        return guarded<int>("Word::tableColumnsBefore", 0, [&] {
+            const uno::Reference<text::XTextTable> before = tableEndingAt(positions(), position);
+            return before.is() ? int(before->getColumns()->getCount()) : 0;
         });
     }
     bool pasteKept(int position) override
@@ -483,20 +497,26 @@ private:
         UnoDocument::dispatch(".uno:Delete", {});
         UnoDocument::dispatch(".uno:MergeTable", {});
     }
+    // What the office copied, as it gives it to other programs: an ODF package of it; empty when
+    // it gives none.
+    static QByteArray packageOf(const uno::Reference<datatransfer::XTransferable> &copied)
+    {
+        const uno::Sequence<datatransfer::DataFlavor> flavors = copied->getTransferDataFlavors();
+        for (const datatransfer::DataFlavor &flavor : flavors) {
+            if (!flavor.MimeType.startsWith("application/x-openoffice-embed-source-xml"))
+                continue;
+            uno::Sequence<sal_Int8> bytes;
+            copied->getTransferData(flavor) >>= bytes;
+            return QByteArray(reinterpret_cast<const char *>(bytes.getConstArray()), bytes.getLength());
+        }
+        return QByteArray();
+    }
     // The kept part as the office copies it for other programs: an ODF package of it.
     QByteArray keptRegion()
     {
         if (!m_keptPackage.isEmpty() || !m_copied.is())
             return m_keptPackage;
-        const uno::Sequence<datatransfer::DataFlavor> flavors = m_copied->getTransferDataFlavors();
-        for (const datatransfer::DataFlavor &flavor : flavors) {
-            if (!flavor.MimeType.startsWith("application/x-openoffice-embed-source-xml"))
-                continue;
-            uno::Sequence<sal_Int8> bytes;
-            m_copied->getTransferData(flavor) >>= bytes;
-            m_keptPackage = QByteArray(reinterpret_cast<const char *>(bytes.getConstArray()), bytes.getLength());
-            break;
-        }
+        m_keptPackage = packageOf(m_copied);
         if (!m_keptKey.isEmpty())
             UnoKeptParts::instance().insert(m_keptKey, m_keptPackage);
         return m_keptPackage;
@@ -871,6 +891,57 @@ private:
             found = &piece;
         }
         return found;
+    }
+    // The table of the body that ends right at the position, a paragraph of the body starting
+    // there; null when none does.
+    uno::Reference<text::XTextTable> tableEndingAt(const Positions &table, int position) const
+    {
+        const Piece *behind = pieceAt(table.pieces, position);
+        if (!behind || behind->start != position || behind->text != bodyText())
+            return nullptr;
+        for (const TableSpan &span : table.tables) {
+            if (span.end == position)
+                return span.table;
+        }
+        return nullptr;
+    }
+    // The table that went in behind the given one follows it right away, as one table of rows
+    // follows its heading: the empty start of the paragraph it went into, left between the two,
+    // goes. False when no table follows the given one so.
+    bool closeUpToTable(const uno::Reference<text::XTextTable> &table)
+    {
+        const uno::Reference<container::XEnumeration> elements =
+            uno::Reference<container::XEnumerationAccess>(bodyText(), uno::UNO_QUERY_THROW)->createEnumeration();
+        while (elements->hasMoreElements() && uno::Reference<text::XTextTable>(elements->nextElement(), uno::UNO_QUERY) != table) {
+        }
+        if (!elements->hasMoreElements())
+            return false;
+        const uno::Any behind = elements->nextElement();
+        if (uno::Reference<text::XTextTable>(behind, uno::UNO_QUERY).is())
+            return true;
+        if (!isBare(uno::Reference<text::XTextRange>(behind, uno::UNO_QUERY)) || !elements->hasMoreElements()
+            || !uno::Reference<text::XTextTable>(elements->nextElement(), uno::UNO_QUERY).is())
+            return false;
+        uno::Reference<lang::XComponent>(behind, uno::UNO_QUERY_THROW)->dispose();
+        return true;
+    }
+    // Whether the paragraph holds nothing: no text, and nothing stands in it or is anchored to it.
+    static bool isBare(const uno::Reference<text::XTextRange> &paragraph)
+    {
+        if (!paragraph.is() || !paragraph->getString().isEmpty())
+            return false;
+        const uno::Reference<container::XEnumeration> portions =
+            uno::Reference<container::XEnumerationAccess>(paragraph, uno::UNO_QUERY_THROW)->createEnumeration();
+        while (portions->hasMoreElements()) {
+            const uno::Reference<beans::XPropertySet> portion(portions->nextElement(), uno::UNO_QUERY);
+            OUString type;
+            if (portion.is())
+                portion->getPropertyValue("TextPortionType") >>= type;
+            if (type != "Text")
+                return false;
+        }
+        const uno::Reference<container::XContentEnumerationAccess> anchored(paragraph, uno::UNO_QUERY);
+        return !anchored.is() || !anchored->createContentEnumeration("com.sun.star.text.TextContent")->hasMoreElements();
     }
     uno::Reference<text::XTextContent> pictureShape(const uno::Reference<graphic::XGraphic> &picture, int width,
                                                     int height) const

@@ -86,14 +86,15 @@ inline QDataStream &operator>>(QDataStream &in, TextEdit &edit)
 
 inline QDataStream &operator<<(QDataStream &out, const TextInsertion &insertion)
 {
-    return out << qint32(insertion.position) << insertion.package << qint32(insertion.length);
+    return out << qint32(insertion.position) << insertion.package << qint32(insertion.length)
+               << insertion.followsTable;
 }
 
 inline QDataStream &operator>>(QDataStream &in, TextInsertion &insertion)
 {
     qint32 position = 0;
     qint32 length = 0;
-    in >> position >> insertion.package >> length;
+    in >> position >> insertion.package >> length >> insertion.followsTable;
     insertion.position = position;
     insertion.length = length;
     return in;
