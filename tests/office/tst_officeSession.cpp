@@ -7,6 +7,9 @@
 #include "office/OfficeStarter.h"
 #include "office/TextRegionCopies.h"
 #include "office/WriterAutomation.h"
+#include "office/uno/UnoDocumentHost.h"
+#include "office/uno/UnoWorkerCalc.h"
+#include "office/uno/UnoWorkerWriter.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,6 +84,10 @@ private slots:
     void aLongInsertionIsNotTakenForAHang();
     void desktopThatCanShowADocument_data();
     void desktopThatCanShowADocument();
+    void theWorkerServesEveryOperationSent_data();
+    void theWorkerServesEveryOperationSent();
+    void operationsAWorkerLacksAreFound_data();
+    void operationsAWorkerLacksAreFound();
 
 private:
     QTemporaryDir m_dir;
@@ -471,6 +478,82 @@ void TestOfficeSession::desktopThatCanShowADocument()
     else
         qputenv("DISPLAY", screen);
     QCOMPARE(shown, canShow);
+}
+
+void TestOfficeSession::theWorkerServesEveryOperationSent_data()
+{
+    QTest::addColumn<bool>("writer");
+    // Empty: the operations the client of the kind may send.
+    QTest::addColumn<QList<QByteArray>>("sent");
+    QTest::addColumn<QList<QByteArray>>("lacking");
+    QTest::newRow("writer") << true << QList<QByteArray>() << QList<QByteArray>();
+    QTest::newRow("calc") << false << QList<QByteArray>() << QList<QByteArray>();
+    QTest::newRow("a Writer worker lacks what only Calc serves")
+        << true << QList<QByteArray>{"open", "allCellTexts", "saveAs", "decimalSeparator"}
+        << QList<QByteArray>{"allCellTexts", "decimalSeparator"};
+    QTest::newRow("a Calc worker lacks what only Writer serves")
+        << false << QList<QByteArray>{"open", "hasDocument", "closeDocument", "keptPackage"}
+        << QList<QByteArray>{"hasDocument", "keptPackage"};
+}
+
+// What the office's start checks, asked of the workers of a real office: every name a client
+// sends is one its worker serves, and one it does not serve is found.
+void TestOfficeSession::theWorkerServesEveryOperationSent()
+{
+    QFETCH(bool, writer);
+    QFETCH(QList<QByteArray>, sent);
+    QFETCH(QList<QByteArray>, lacking);
+    QVERIFY(OfficeSession::instance().start());
+    QCOMPARE(OfficeBackend::current()->makesDocumentsInOffice(), documentsInOffice);
+    auto *host = dynamic_cast<UnoDocumentHost *>(OfficeBackend::current());
+    QVERIFY(host);
+    const OfficeSession::CallScope scope;
+    std::unique_ptr<UnoWorkerClient> worker;
+    if (writer)
+        worker = std::make_unique<UnoWorkerWriter>(host);
+    else
+        worker = std::make_unique<UnoWorkerCalc>(host);
+    QCOMPARE(worker->isReady(), documentsInOffice);
+    if (!documentsInOffice)
+        return;
+    const QList<QByteArray> served = worker->servedOperations();
+    QVERIFY(served.contains(workerCalls::servedOperations.name));
+    if (sent.isEmpty())
+        QCOMPARE(worker->unservedOperations(), QList<QByteArray>());
+    else
+        QCOMPARE(UnoWorkerClient::missingOperations(sent, served), lacking);
+}
+
+void TestOfficeSession::operationsAWorkerLacksAreFound_data()
+{
+    QTest::addColumn<QList<QByteArray>>("sent");
+    QTest::addColumn<QList<QByteArray>>("served");
+    QTest::addColumn<QList<QByteArray>>("missing");
+    const QList<QByteArray> writer = workerCalls::namesOf(workerCalls::writer::all);
+    QList<QByteArray> withoutOne = writer;
+    withoutOne.removeOne("pasteKept");
+    QList<QByteArray> reversed;
+    for (const QByteArray &name : writer)
+        reversed.prepend(name);
+    QTest::newRow("all served") << writer << writer << QList<QByteArray>();
+    QTest::newRow("served in another order") << writer << reversed << QList<QByteArray>();
+    QTest::newRow("one lacking") << writer << withoutOne << QList<QByteArray>{"pasteKept"};
+    QTest::newRow("first and last lacking") << writer << writer.mid(1, writer.size() - 2)
+                                            << QList<QByteArray>{writer.first(), writer.last()};
+    QTest::newRow("more served than sent") << withoutOne << writer << QList<QByteArray>();
+    QTest::newRow("a name differing in case") << QList<QByteArray>{"pasteKept", "open"}
+                                              << QList<QByteArray>{"pastekept", "open"}
+                                              << QList<QByteArray>{"pasteKept"};
+    QTest::newRow("nothing served: a worker that cannot be asked")
+        << writer << QList<QByteArray>() << writer;
+}
+
+void TestOfficeSession::operationsAWorkerLacksAreFound()
+{
+    QFETCH(QList<QByteArray>, sent);
+    QFETCH(QList<QByteArray>, served);
+    QFETCH(QList<QByteArray>, missing);
+    QCOMPARE(UnoWorkerClient::missingOperations(sent, served), missing);
 }
 
 VEXA_OFFICE_TEST_MAIN(TestOfficeSession)

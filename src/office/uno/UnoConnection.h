@@ -32,6 +32,8 @@ public:
     // documents are then made through the bridge, call by call).
     bool loadWorker(const QString &library, QString *error);
     const css::uno::Reference<css::lang::XSingleComponentFactory> &worker() const { return m_worker; }
+    // Leaves a loaded worker unused: the documents go through the bridge.
+    void forgetWorker() { m_worker.clear(); }
 
     const css::uno::Reference<css::uno::XComponentContext> &context() const { return m_context; }
     const css::uno::Reference<css::frame::XDesktop2> &desktop() const { return m_desktop; }

@@ -21,6 +21,28 @@ QString workerLibrary()
     return QFileInfo::exists(installed) ? installed : QStringLiteral(VEXA_OFFICE_WORKER);
 }
 
+// Whether a worker of the kind serves every operation its client may send.
+bool serves(const UnoWorkerClient &worker, const char *kind, QString *error)
+{
+    if (!worker.isReady()) {
+        *error = QStringLiteral("the office makes no %1 worker").arg(QLatin1String(kind));
+        return false;
+    }
+    const QList<QByteArray> missing = worker.unservedOperations();
+    if (missing.isEmpty())
+        return true;
+    *error = QStringLiteral("its %1 worker serves no operation %2")
+                 .arg(QLatin1String(kind), QString::fromLatin1(missing.join(", ")));
+    return false;
+}
+
+// Asked once per office start: a worker of a library that lacks an operation would fail every
+// document that needs it.
+bool workerServesEverything(UnoDocumentHost *host, QString *error)
+{
+    return serves(UnoWorkerWriter(host), "Writer", error) && serves(UnoWorkerCalc(host), "Calc", error);
+}
+
 } // namespace
 
 bool UnoOfficeBackend::connect(const QString &programFolder, const QString &pipeName, QString *error)
@@ -33,8 +55,13 @@ bool UnoOfficeBackend::connect(const QString &programFolder, const QString &pipe
         return true;
     QString workerError;
     const OfficeSession::CallScope scope;
-    if (!connection.loadWorker(workerLibrary(), &workerError))
+    if (!connection.loadWorker(workerLibrary(), &workerError)) {
         qWarning() << "UnoOfficeBackend: documents go call by call, the office loads no worker:" << workerError;
+    } else if (!workerServesEverything(this, &workerError)) {
+        qWarning() << "UnoOfficeBackend: documents go call by call, the office's worker is not this program's:"
+                   << workerError;
+        connection.forgetWorker();
+    }
     return true;
 }
 

@@ -73,17 +73,17 @@ UnoWorker::UnoWorker(const uno::Reference<uno::XComponentContext> &context)
 UnoWorker::~UnoWorker() = default;
 
 template <typename B, typename R, typename... P>
-void UnoWorker::add(const char *name, B *backend, R (B::*method)(P...))
+void UnoWorker::add(const workerCalls::Operation &operation, B *backend, R (B::*method)(P...))
 {
-    m_operations.insert(name, [backend, method](QDataStream &in, QDataStream &out) {
+    m_operations.insert(operation.name, [backend, method](QDataStream &in, QDataStream &out) {
         runCall<R, P...>(in, out, [backend, method](auto &...arguments) { return (backend->*method)(arguments...); });
     });
 }
 
 template <typename B, typename R, typename... P>
-void UnoWorker::add(const char *name, B *backend, R (B::*method)(P...) const)
+void UnoWorker::add(const workerCalls::Operation &operation, B *backend, R (B::*method)(P...) const)
 {
-    m_operations.insert(name, [backend, method](QDataStream &in, QDataStream &out) {
+    m_operations.insert(operation.name, [backend, method](QDataStream &in, QDataStream &out) {
         runCall<R, P...>(in, out, [backend, method](auto &...arguments) { return (backend->*method)(arguments...); });
     });
 }
@@ -106,6 +106,9 @@ void UnoWorker::initialize(const uno::Sequence<uno::Any> &arguments)
     } else {
         throw lang::IllegalArgumentException("no worker of the kind " + kind, static_cast<cppu::OWeakObject *>(this), 0);
     }
+    m_operations.insert(workerCalls::servedOperations.name, [this](QDataStream &, QDataStream &out) {
+        out << m_operations.keys();
+    });
 }
 
 uno::Any UnoWorker::execute(const uno::Sequence<beans::NamedValue> &arguments)
@@ -177,46 +180,46 @@ bool UnoWorker::showFile(const QString &path, bool forEditing)
 void UnoWorker::addWriterOperations()
 {
     WriterBackend *w = m_writer.get();
-    add("open", w, &WriterBackend::open);
-    add("hasDocument", w, &WriterBackend::hasDocument);
-    add("setUnmodified", w, &WriterBackend::setUnmodified);
-    add("closeDocument", w, &WriterBackend::closeDocument);
-    add("setVisible", w, &WriterBackend::setVisible);
-    add("documentText", w, &WriterBackend::documentText);
-    add("replaceAll", w, &WriterBackend::replaceAll);
-    add("insertText", w, &WriterBackend::insertText);
-    add("insertTable", w, &WriterBackend::insertTable);
-    add("selectTable", w, &WriterBackend::selectTable);
-    add("selectCell", w, &WriterBackend::selectCell);
-    add("saveAs", w, &WriterBackend::saveAs);
-    add("dispatch", w, &WriterBackend::dispatch);
-    add("copyBetween", w, &WriterBackend::copyBetween);
-    add("pasteCopied", w, &WriterBackend::pasteCopied);
-    add("pasteCopies", w, &WriterBackend::pasteCopies);
-    add("insertImage", w, &WriterBackend::insertImage);
-    add("replaceRange", w, &WriterBackend::replaceRange);
-    add("replaceRanges", w, &WriterBackend::replaceRanges);
-    add("pictureAt", w, &WriterBackend::pictureAt);
-    add("keepRange", w, &WriterBackend::keepRange);
-    add("pasteKept", w, &WriterBackend::pasteKept);
-    add("keptPackage", w, &WriterBackend::keptPackage);
-    add("insertPackages", w, &WriterBackend::insertPackages);
-    add("tableColumnsBefore", w, &WriterBackend::tableColumnsBefore);
+    add(workerCalls::writer::open, w, &WriterBackend::open);
+    add(workerCalls::writer::hasDocument, w, &WriterBackend::hasDocument);
+    add(workerCalls::writer::setUnmodified, w, &WriterBackend::setUnmodified);
+    add(workerCalls::writer::closeDocument, w, &WriterBackend::closeDocument);
+    add(workerCalls::writer::setVisible, w, &WriterBackend::setVisible);
+    add(workerCalls::writer::documentText, w, &WriterBackend::documentText);
+    add(workerCalls::writer::replaceAll, w, &WriterBackend::replaceAll);
+    add(workerCalls::writer::insertText, w, &WriterBackend::insertText);
+    add(workerCalls::writer::insertTable, w, &WriterBackend::insertTable);
+    add(workerCalls::writer::selectTable, w, &WriterBackend::selectTable);
+    add(workerCalls::writer::selectCell, w, &WriterBackend::selectCell);
+    add(workerCalls::writer::saveAs, w, &WriterBackend::saveAs);
+    add(workerCalls::writer::dispatch, w, &WriterBackend::dispatch);
+    add(workerCalls::writer::copyBetween, w, &WriterBackend::copyBetween);
+    add(workerCalls::writer::pasteCopied, w, &WriterBackend::pasteCopied);
+    add(workerCalls::writer::pasteCopies, w, &WriterBackend::pasteCopies);
+    add(workerCalls::writer::insertImage, w, &WriterBackend::insertImage);
+    add(workerCalls::writer::replaceRange, w, &WriterBackend::replaceRange);
+    add(workerCalls::writer::replaceRanges, w, &WriterBackend::replaceRanges);
+    add(workerCalls::writer::pictureAt, w, &WriterBackend::pictureAt);
+    add(workerCalls::writer::keepRange, w, &WriterBackend::keepRange);
+    add(workerCalls::writer::pasteKept, w, &WriterBackend::pasteKept);
+    add(workerCalls::writer::keptPackage, w, &WriterBackend::keptPackage);
+    add(workerCalls::writer::insertPackages, w, &WriterBackend::insertPackages);
+    add(workerCalls::writer::tableColumnsBefore, w, &WriterBackend::tableColumnsBefore);
 }
 
 void UnoWorker::addCalcOperations()
 {
     CalcBackend *c = m_calc.get();
-    add("open", c, &CalcBackend::open);
-    add("saveAs", c, &CalcBackend::saveAs);
-    add("setVisible", c, &CalcBackend::setVisible);
-    add("closeDocument", c, &CalcBackend::closeDocument);
-    add("allCellTexts", c, &CalcBackend::allCellTexts);
-    add("setCellText", c, &CalcBackend::setCellText);
-    add("findReplace", c, &CalcBackend::findReplace);
-    add("selectRows", c, &CalcBackend::selectRows);
-    add("replaceInRows", c, &CalcBackend::replaceInRows);
-    m_operations.insert("findMarkerCell", [c](QDataStream &in, QDataStream &out) {
+    add(workerCalls::calc::open, c, &CalcBackend::open);
+    add(workerCalls::calc::saveAs, c, &CalcBackend::saveAs);
+    add(workerCalls::calc::setVisible, c, &CalcBackend::setVisible);
+    add(workerCalls::calc::closeDocument, c, &CalcBackend::closeDocument);
+    add(workerCalls::calc::allCellTexts, c, &CalcBackend::allCellTexts);
+    add(workerCalls::calc::setCellText, c, &CalcBackend::setCellText);
+    add(workerCalls::calc::findReplace, c, &CalcBackend::findReplace);
+    add(workerCalls::calc::selectRows, c, &CalcBackend::selectRows);
+    add(workerCalls::calc::replaceInRows, c, &CalcBackend::replaceInRows);
+    m_operations.insert(workerCalls::calc::findMarkerCell.name, [c](QDataStream &in, QDataStream &out) {
         QString marker;
         in >> marker;
         checkArguments(in);
@@ -226,26 +229,26 @@ void UnoWorker::addCalcOperations()
         const bool found = c->findMarkerCell(marker, &sheet, &row, &column);
         out << found << sheet << row << column;
     });
-    add("deleteRow", c, &CalcBackend::deleteRow);
-    add("insertBlockCopies", c, &CalcBackend::insertBlockCopies);
-    add("sheetCount", c, &CalcBackend::sheetCount);
-    add("sheetTexts", c, &CalcBackend::sheetTexts);
-    add("setSheetCellText", c, &CalcBackend::setSheetCellText);
-    add("pictureAtCell", c, &CalcBackend::pictureAtCell);
-    add("insertRowsCopies", c, &CalcBackend::insertRowsCopies);
-    add("removeRows", c, &CalcBackend::removeRows);
-    add("removeRowRuns", c, &CalcBackend::removeRowRuns);
-    add("hiddenColumns", c, &CalcBackend::hiddenColumns);
-    add("setColumnHidden", c, &CalcBackend::setColumnHidden);
-    add("setOptimalColumnWidth", c, &CalcBackend::setOptimalColumnWidth);
-    add("columnWidth", c, &CalcBackend::columnWidth);
-    add("setSheetBlock", c, &CalcBackend::setSheetBlock);
-    add("replaceInBlock", c, &CalcBackend::replaceInBlock);
-    add("sheetFormulas", c, &CalcBackend::sheetFormulas);
-    add("setSheetFormulas", c, &CalcBackend::setSheetFormulas);
-    add("numberFormats", c, &CalcBackend::numberFormats);
-    add("setNumberFormats", c, &CalcBackend::setNumberFormats);
-    add("decimalSeparator", c, &CalcBackend::decimalSeparator);
+    add(workerCalls::calc::deleteRow, c, &CalcBackend::deleteRow);
+    add(workerCalls::calc::insertBlockCopies, c, &CalcBackend::insertBlockCopies);
+    add(workerCalls::calc::sheetCount, c, &CalcBackend::sheetCount);
+    add(workerCalls::calc::sheetTexts, c, &CalcBackend::sheetTexts);
+    add(workerCalls::calc::setSheetCellText, c, &CalcBackend::setSheetCellText);
+    add(workerCalls::calc::pictureAtCell, c, &CalcBackend::pictureAtCell);
+    add(workerCalls::calc::insertRowsCopies, c, &CalcBackend::insertRowsCopies);
+    add(workerCalls::calc::removeRows, c, &CalcBackend::removeRows);
+    add(workerCalls::calc::removeRowRuns, c, &CalcBackend::removeRowRuns);
+    add(workerCalls::calc::hiddenColumns, c, &CalcBackend::hiddenColumns);
+    add(workerCalls::calc::setColumnHidden, c, &CalcBackend::setColumnHidden);
+    add(workerCalls::calc::setOptimalColumnWidth, c, &CalcBackend::setOptimalColumnWidth);
+    add(workerCalls::calc::columnWidth, c, &CalcBackend::columnWidth);
+    add(workerCalls::calc::setSheetBlock, c, &CalcBackend::setSheetBlock);
+    add(workerCalls::calc::replaceInBlock, c, &CalcBackend::replaceInBlock);
+    add(workerCalls::calc::sheetFormulas, c, &CalcBackend::sheetFormulas);
+    add(workerCalls::calc::setSheetFormulas, c, &CalcBackend::setSheetFormulas);
+    add(workerCalls::calc::numberFormats, c, &CalcBackend::numberFormats);
+    add(workerCalls::calc::setNumberFormats, c, &CalcBackend::setNumberFormats);
+    add(workerCalls::calc::decimalSeparator, c, &CalcBackend::decimalSeparator);
 }
 
 namespace {

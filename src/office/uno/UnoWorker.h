@@ -40,9 +40,9 @@ private:
     void addWriterOperations();
     void addCalcOperations();
     template <typename B, typename R, typename... P>
-    void add(const char *name, B *backend, R (B::*method)(P...));
+    void add(const workerCalls::Operation &operation, B *backend, R (B::*method)(P...));
     template <typename B, typename R, typename... P>
-    void add(const char *name, B *backend, R (B::*method)(P...) const);
+    void add(const workerCalls::Operation &operation, B *backend, R (B::*method)(P...) const);
 
     std::unique_ptr<WriterBackend> m_writer;
     std::unique_ptr<CalcBackend> m_calc;

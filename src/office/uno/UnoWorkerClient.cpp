@@ -11,10 +11,13 @@
 #include <QDebug>
 #include <QFile>
 
+#include <utility>
+
 using namespace css;
 
-UnoWorkerClient::UnoWorkerClient(const char *kind, UnoDocumentHost *host)
+UnoWorkerClient::UnoWorkerClient(const char *kind, QList<QByteArray> sent, UnoDocumentHost *host)
     : m_host(host)
+    , m_sent(std::move(sent))
 {
     UnoConnection &connection = UnoConnection::instance();
     if (!connection.worker().is())
@@ -41,6 +44,33 @@ UnoWorkerClient::~UnoWorkerClient()
 void UnoWorkerClient::drop()
 {
     m_job.clear();
+}
+
+QList<QByteArray> UnoWorkerClient::servedOperations() const
+{
+    QByteArray result;
+    if (!exchangeAny(&result, workerCalls::servedOperations))
+        return {};
+    QDataStream in(result);
+    in.setVersion(workerCalls::streamVersion);
+    QList<QByteArray> served;
+    in >> served;
+    return in.status() == QDataStream::Ok ? served : QList<QByteArray>();
+}
+
+QList<QByteArray> UnoWorkerClient::unservedOperations() const
+{
+    return missingOperations(m_sent, servedOperations());
+}
+
+QList<QByteArray> UnoWorkerClient::missingOperations(const QList<QByteArray> &sent, const QList<QByteArray> &served)
+{
+    QList<QByteArray> missing;
+    for (const QByteArray &name : sent) {
+        if (!served.contains(name))
+            missing << name;
+    }
+    return missing;
 }
 
 bool UnoWorkerClient::send(const QByteArray &call, QByteArray *result) const

@@ -7,6 +7,9 @@
 
 #include <QByteArray>
 #include <QDataStream>
+#include <QList>
+
+#include <cstddef>
 
 // How the program and its worker inside the office speak: a call is the operation's name and its
 // arguments, an answer the effects the program must see (the office clipboard's new text, a
@@ -18,6 +21,120 @@ constexpr int streamVersion = QDataStream::Qt_5_15;
 
 // The implementation name under which the worker's library gives its factory to the office.
 constexpr char implementationName[] = "vexa.OfficeWorker";
+
+// An operation of a worker, by the name the call carries. The program's client and the worker
+// inside the office both name operations by the constants below, so a name misspelt on either side
+// does not compile. A client sends only operations listed here (UnoWorkerClient::call checks that
+// as it compiles), and the office's start compares its kind's list with the names its worker
+// serves.
+struct Operation
+{
+    const char *name;
+};
+
+namespace writer {
+inline constexpr Operation open{"open"};
+inline constexpr Operation hasDocument{"hasDocument"};
+inline constexpr Operation setUnmodified{"setUnmodified"};
+inline constexpr Operation closeDocument{"closeDocument"};
+inline constexpr Operation setVisible{"setVisible"};
+inline constexpr Operation documentText{"documentText"};
+inline constexpr Operation replaceAll{"replaceAll"};
+inline constexpr Operation insertText{"insertText"};
+inline constexpr Operation insertTable{"insertTable"};
+inline constexpr Operation selectTable{"selectTable"};
+inline constexpr Operation selectCell{"selectCell"};
+inline constexpr Operation saveAs{"saveAs"};
+inline constexpr Operation dispatch{"dispatch"};
+inline constexpr Operation copyBetween{"copyBetween"};
+inline constexpr Operation pasteCopied{"pasteCopied"};
+inline constexpr Operation pasteCopies{"pasteCopies"};
+inline constexpr Operation insertImage{"insertImage"};
+inline constexpr Operation replaceRange{"replaceRange"};
+inline constexpr Operation replaceRanges{"replaceRanges"};
+inline constexpr Operation pictureAt{"pictureAt"};
+inline constexpr Operation keepRange{"keepRange"};
+inline constexpr Operation pasteKept{"pasteKept"};
+inline constexpr Operation keptPackage{"keptPackage"};
+inline constexpr Operation insertPackages{"insertPackages"};
+inline constexpr Operation tableColumnsBefore{"tableColumnsBefore"};
+// Every operation a Writer worker serves: the program sends no other.
+inline constexpr const Operation *all[] = {
+    &open, &hasDocument, &setUnmodified, &closeDocument, &setVisible, &documentText, &replaceAll, &insertText,
+    &insertTable, &selectTable, &selectCell, &saveAs, &dispatch, &copyBetween, &pasteCopied, &pasteCopies,
+    &insertImage, &replaceRange, &replaceRanges, &pictureAt, &keepRange, &pasteKept, &keptPackage, &insertPackages,
+    &tableColumnsBefore
+};
+} // namespace writer
+
+namespace calc {
+inline constexpr Operation open{"open"};
+inline constexpr Operation saveAs{"saveAs"};
+inline constexpr Operation setVisible{"setVisible"};
+inline constexpr Operation closeDocument{"closeDocument"};
+inline constexpr Operation allCellTexts{"allCellTexts"};
+inline constexpr Operation setCellText{"setCellText"};
+inline constexpr Operation findReplace{"findReplace"};
+inline constexpr Operation selectRows{"selectRows"};
+inline constexpr Operation replaceInRows{"replaceInRows"};
+inline constexpr Operation findMarkerCell{"findMarkerCell"};
+inline constexpr Operation deleteRow{"deleteRow"};
+inline constexpr Operation insertBlockCopies{"insertBlockCopies"};
+inline constexpr Operation sheetCount{"sheetCount"};
+inline constexpr Operation sheetTexts{"sheetTexts"};
+inline constexpr Operation setSheetCellText{"setSheetCellText"};
+inline constexpr Operation pictureAtCell{"pictureAtCell"};
+inline constexpr Operation insertRowsCopies{"insertRowsCopies"};
+inline constexpr Operation removeRows{"removeRows"};
+inline constexpr Operation removeRowRuns{"removeRowRuns"};
+inline constexpr Operation hiddenColumns{"hiddenColumns"};
+inline constexpr Operation setColumnHidden{"setColumnHidden"};
+inline constexpr Operation setOptimalColumnWidth{"setOptimalColumnWidth"};
+inline constexpr Operation columnWidth{"columnWidth"};
+inline constexpr Operation setSheetBlock{"setSheetBlock"};
+inline constexpr Operation replaceInBlock{"replaceInBlock"};
+inline constexpr Operation sheetFormulas{"sheetFormulas"};
+inline constexpr Operation setSheetFormulas{"setSheetFormulas"};
+inline constexpr Operation numberFormats{"numberFormats"};
+inline constexpr Operation setNumberFormats{"setNumberFormats"};
+inline constexpr Operation decimalSeparator{"decimalSeparator"};
+// Every operation a Calc worker serves: the program sends no other.
+inline constexpr const Operation *all[] = {
+    &open, &saveAs, &setVisible, &closeDocument, &allCellTexts, &setCellText, &findReplace, &selectRows,
+    &replaceInRows, &findMarkerCell, &deleteRow, &insertBlockCopies, &sheetCount, &sheetTexts, &setSheetCellText,
+    &pictureAtCell, &insertRowsCopies, &removeRows, &removeRowRuns, &hiddenColumns, &setColumnHidden,
+    &setOptimalColumnWidth, &columnWidth, &setSheetBlock, &replaceInBlock, &sheetFormulas, &setSheetFormulas,
+    &numberFormats, &setNumberFormats, &decimalSeparator
+};
+} // namespace calc
+
+// Served by every worker, whatever its kind: the names of the operations it serves.
+inline constexpr Operation servedOperations{"servedOperations"};
+
+template <std::size_t N>
+constexpr bool lists(const Operation *const (&operations)[N], const Operation &operation)
+{
+    for (const Operation *listed : operations) {
+        if (listed == &operation)
+            return true;
+    }
+    return false;
+}
+
+// Whether a client may send the operation: it is in the list of a kind.
+constexpr bool listed(const Operation &operation)
+{
+    return lists(writer::all, operation) || lists(calc::all, operation);
+}
+
+template <std::size_t N>
+QList<QByteArray> namesOf(const Operation *const (&operations)[N])
+{
+    QList<QByteArray> names;
+    for (const Operation *operation : operations)
+        names << QByteArray(operation->name);
+    return names;
+}
 
 inline QByteArray fromAny(const css::uno::Any &value)
 {
