@@ -526,6 +526,7 @@ QString TextFunc::applyFunction(int kind, const QString &language, const QString
 
 QString TextFunc::fillZeros(const QString &number, int width)
 {
+    width = qMin(width, MaxFillWidth);
     if (number.size() >= width)
         return number;
     const NumberText num = readNumber(number);

@@ -99,7 +99,9 @@ public:
     // The text of one number or money function call (FuncKind) on a number text.
     QString applyFunction(int kind, const QString &lang, const QString &number, bool capital) const;
     // The integer part of a number padded with zeros to width; a text of width characters or
-    // more comes back unchanged.
+    // more comes back unchanged. A width beyond MaxFillWidth is taken as MaxFillWidth: a template
+    // or a composite asking for millions of zeros gets no text of that size.
+    static constexpr int MaxFillWidth = 100000;
     static QString fillZeros(const QString &number, int width);
 
     // Month names for 1..12; a null text for any other month.

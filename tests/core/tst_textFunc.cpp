@@ -411,6 +411,11 @@ void TestTextFunc::fillZeros_data()
     QTest::newRow("not a number") << "ab" << 4 << "0000";
     QTest::newRow("empty") << "" << 3 << QString();
     QTest::newRow("beyond 32 bits") << "4000000000" << 12 << "004000000000";
+    QTest::newRow("absurd width: as wide as a fill may be")
+        << "7" << 2000000000 << QString(TextFunc::MaxFillWidth - 1, QLatin1Char('0')) + "7";
+    QTest::newRow("longer than a fill may be: unchanged")
+        << QString(TextFunc::MaxFillWidth + 5, QLatin1Char('1')) << 2000000000
+        << QString(TextFunc::MaxFillWidth + 5, QLatin1Char('1'));
 }
 
 void TestTextFunc::fillZeros()
