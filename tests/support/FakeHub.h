@@ -44,7 +44,8 @@ public:
     void answer(int code, const QByteArray &payload);
     // Computes answers the queue does not give; return false to give none.
     std::function<bool(const Request &request, QByteArray *payload)> responder;
-    // Delivers the answers that wait (deferred mode); the number delivered.
+    // Delivers the answers that wait (deferred mode), and those of the requests their handling
+    // sends meanwhile; the number delivered.
     int flush();
 
     Mode mode;

@@ -121,8 +121,7 @@ void TestChoiceDialogs::pickerRequests()
         hub.answer(RC_FilterData, "7||:9");
         QPointer<formSelect> picker = makePicker(objectId, recordId, &hub);
         picker->LoadData(recordId);
-        while (hub.flush() > 0) {
-        }
+        hub.flush();
         QCOMPARE(hub.codes(), codes);
         QList<QByteArray> sent;
         for (const FakeHub::Request &request : hub.requests)

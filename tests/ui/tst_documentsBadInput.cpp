@@ -366,8 +366,7 @@ void TestDocumentsBadInput::cancelledLongDocument()
         // The overlay's Cancel is pressed as soon as the overlay tells how many rows are done.
         OverlayCanceller user(m_window->progressOverlay(), "Creating document");
         button->click();
-        while (hub.flush() > 0) {
-        }
+        hub.flush();
         QVERIFY(user.cancelShown());
         QVERIFY2(user.told().startsWith("Creating document (" + list + ": record 1 of "), qPrintable(user.told()));
     }
@@ -381,8 +380,7 @@ void TestDocumentsBadInput::cancelledLongDocument()
     // The next document is made whole.
     chooseFirst(&answers, &listed);
     button->click();
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     QCOMPARE(m_office.calls.filter("show").size(), 1);
     QVERIFY2(m_office.textOf(path).count("row ") > 1, qPrintable(m_office.textOf(path)));
 }
@@ -422,8 +420,7 @@ void TestDocumentsBadInput::documentNotShownIsTold()
     FileOpenerRecorder desktop;
     m_office.showable = false;
     button->click();
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     m_office.showable = true;
     QCOMPARE(listed, QStringList{"card"});
     QVERIFY(m_office.calls.contains("show"));
@@ -453,8 +450,7 @@ void TestDocumentsBadInput::documentOnAFullDiskIsTold()
     answers.clickButton("OK");
     m_office.showable = false;
     button->click();
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     m_office.showable = true;
     QCOMPARE(answers.seenTexts().last(), "There is not enough space on the disk at " + folder + ".");
     QTRY_VERIFY(!m_window->isProgressShown());
@@ -481,8 +477,7 @@ void TestDocumentsBadInput::officeStoppedWhileLoadingIsTold()
     answers.clickButton("OK");
     m_office.stopsWhileLoading = true;
     button->click();
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     m_office.stopsWhileLoading = false;
     QCOMPARE(answers.seenTexts().last(),
              "The office stopped while it was opening the template " + path + ". It starts anew with the next document.");
@@ -491,8 +486,7 @@ void TestDocumentsBadInput::officeStoppedWhileLoadingIsTold()
     QVERIFY(button->isEnabled());
     chooseFirst(&answers, &listed);
     button->click();
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     QCOMPARE(m_office.calls.filter("show").size(), 1);
 }
 
@@ -518,8 +512,7 @@ void TestDocumentsBadInput::templateThatUnpacksTooFarIsRefused()
     chooseFirst(&answers, &listed);
     answers.clickButton("OK");
     button->click();
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     QCOMPARE(answers.seenTexts().last(), "The template " + path
                                              + " unpacks to 300.0 MB, more than the 256.0 MB a template may hold, and is not read.");
     QVERIFY(m_office.calls.filter("show").isEmpty());
@@ -550,8 +543,7 @@ void TestDocumentsBadInput::templateLinksLeavingTheirFolder()
     QStringList listed;
     chooseFirst(&answers, &listed);
     button->click();
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     QCOMPARE(listed, (QStringList{"card", "same"}));
     QCOMPARE(m_office.calls.filter("show").size(), 1);
     QVERIFY(!m_office.textOf(folder.filePath("passwd.dotx")).contains("root"));

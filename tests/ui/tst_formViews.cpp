@@ -155,8 +155,7 @@ std::function<bool(const FakeHub::Request &, QByteArray *)> TestFormViews::balan
 
 void TestFormViews::settle(FakeHub *hub) const
 {
-    while (hub->flush() > 0) {
-    }
+    hub->flush();
 }
 
 QString TestFormViews::periodRows() const

@@ -240,8 +240,7 @@ void TestLinkFormDocuments::stagesInBothModes()
     const int before = hub.requests.size();
     exportDocument(view, "doc." + suffix, QString());
     QVERIFY(view->exportRunning() || !remote);
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     QCOMPARE(codes(hub, before), requests);
     if (sheet) {
         QStringList rows;

@@ -126,8 +126,7 @@ formSdi *TestRecordWindow::openWindow(FakeHub *hub)
 
 void TestRecordWindow::settle(FakeHub *hub)
 {
-    while (hub->flush() > 0) {
-    }
+    hub->flush();
 }
 
 void TestRecordWindow::requests_data()

@@ -144,8 +144,7 @@ viewFormResult *TestResultDocuments::openView(int formId, FakeHub *hub)
         view->filterPane()->periodEndEdit()->setDate(QDate::fromJulianDay(period2));
     }
     view->LoadData();
-    while (hub->flush() > 0) {
-    }
+    hub->flush();
     return view;
 }
 
@@ -165,8 +164,7 @@ QString TestResultDocuments::run(viewFormResult *view, FakeHub *hub, const QStri
 {
     FileOpenerRecorder desktop;
     view->openTemplate(path);
-    while (hub->flush() > 0) {
-    }
+    hub->flush();
     return m_office.calls.filter("show").isEmpty() ? QString() : m_office.textOf(path);
 }
 
@@ -362,8 +360,7 @@ void TestResultDocuments::objectFiltersAskForTheirRecords()
     view.filterPane()->setFilterControlValue(3, "42");
     view.filterPane()->setFilterControlValue(7, "9");
     view.LoadData();
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     hub.requests.clear();
     const QString path = writeTemplate("client.dotx", "[Client.Name] of [Client.City.Title], [Delivery.Name]; "
                                                       "No [No.1] to [No.2]; [Code]\n");
@@ -465,8 +462,7 @@ void TestResultDocuments::cancelledDocumentLeavesNothing()
         // The overlay's Cancel is pressed as soon as the overlay tells how many rows are done.
         OverlayCanceller user(m_window->progressOverlay(), "Creating document");
         view->openTemplate(path);
-        while (hub.flush() > 0) {
-        }
+        hub.flush();
         QVERIFY(user.cancelShown());
         QVERIFY2(user.told().startsWith("Creating document (Client orders: record 1 of 3)"), qPrintable(user.told()));
     }
@@ -478,8 +474,7 @@ void TestResultDocuments::cancelledDocumentLeavesNothing()
     QTRY_VERIFY(!m_window->isProgressShown());
     // The next document is made whole.
     view->openTemplate(path);
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     QCOMPARE(m_office.calls.filter("show").size(), 1);
 }
 
@@ -518,8 +513,7 @@ void TestResultDocuments::documentsButton()
     });
     FileOpenerRecorder desktop;
     button->click();
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     QCOMPARE(answerer.answered(), 1);
     // The dialog offers the form's documents and says so.
     QCOMPARE(answerer.seenTitles(), QStringList{"Documents - " + m_window->getForm(31)->name});

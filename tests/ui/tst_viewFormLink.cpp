@@ -214,8 +214,7 @@ void TestViewFormLink::loadingChain()
     answerAsTheEngine(&hub);
     viewFormLink *view = openView(&hub);
     view->LoadData(42, false);
-    while (hub.flush() > 0) {
-    }
+    hub.flush();
     QCOMPARE(texts(hub), expected);
     QCOMPARE(view->currentRecordId, 42);
     QCOMPARE(view->listPane->table()->rowCount(), 1);
