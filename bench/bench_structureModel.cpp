@@ -11,6 +11,7 @@
 #include "OM/formLinkField/omFormLinkField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
+#include "OM/omXmlElement.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,14 +90,14 @@ void load(const QString &text, Loaded *into)
     const QDomElement objects = root.firstChildElement("OO");
     for (QDomElement o = objects.firstChildElement(); !o.isNull(); o = o.nextSiblingElement()) {
         auto *object = new omObject(-1, QString(), -1);
-        object->Load(&o);
+        object->Load(omXmlElement::fromDom(o));
         into->objects << object;
     }
     const QDomElement forms = root.firstChildElement("VF");
     for (QDomElement f = forms.firstChildElement(); !f.isNull(); f = f.nextSiblingElement()) {
         omForm *form = omForm::createForm(f.attribute("t").toInt(), f.attribute("id").toInt(), f.attribute("n"),
                                           f.attribute("oid").toInt());
-        form->Load(&f);
+        form->Load(omXmlElement::fromDom(f));
         into->forms << form;
     }
 }

@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 // The Link-to-field kind of a form field: it wraps (and owns) a form field of the kind of the
 // object field it finally shows, with the same id, and answers with that field's in-list flag and
 // filter mode, so that panes asking either of them agree. It reads and writes the wrapped field's
@@ -59,12 +57,12 @@ public:
     }
     Field *effective() override { return wrapped; }
 
-    void Load(QDomNode *node) override
+    void Load(const omXmlElement &element) override
     {
         if (wrapped)
-            wrapped->Load(node);
+            wrapped->Load(element);
         else
-            this->loadListAndFilter(this->elementOf(node), true);
+            this->loadListAndFilter(element, true);
     }
     QString serialize() override { return this->elementText(); }
     QString pieces() const override

@@ -3,7 +3,6 @@
 #include "OM/omXml.h"
 
 #include <QDebug>
-#include <QDomElement>
 #include <QObject>
 #include <QString>
 
@@ -40,7 +39,7 @@ public:
     // The wrapped field of a Link-to-field field (null when it wraps none), else the field itself.
     virtual Self *effective() { return static_cast<Self *>(this); }
 
-    virtual void Load(QDomNode *)
+    virtual void Load(const omXmlElement &)
     {
         qDebug().noquote() << QStringLiteral("WARNING! virtual %1::Load").arg(className());
     }
@@ -66,13 +65,12 @@ protected:
             + pieces() + QLatin1String("/>");
     }
     // The in-list flag from "l" and, when asked, the filter mode from "f".
-    void loadListAndFilter(const QDomElement &element, bool withFilter)
+    void loadListAndFilter(const omXmlElement &element, bool withFilter)
     {
         m_inList = omXml::has(element, "l");
         if (withFilter)
             omXml::readInt(element, "f", &m_filterMode);
     }
-    static QDomElement elementOf(QDomNode *node) { return node ? node->toElement() : QDomElement(); }
 
     bool m_inList = true;
     int m_filterMode = 0;

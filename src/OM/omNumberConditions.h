@@ -2,8 +2,6 @@
 
 #include "OM/omXml.h"
 
-#include <QDomElement>
-
 // The two initial conditions of a number filter that Number and Calculation fields of link and
 // result forms carry: an operator code (-1 none, 1 ">", 2 ">=", 3 "<", 4 "<=", 5 "=", 6 "!=")
 // and an integer operand each; the second is joined to the first by "and".
@@ -15,7 +13,7 @@ struct omNumberConditions
     int value2 = 0;
 
 protected:
-    void readConditions(const QDomElement &element, int filterMode)
+    void readConditions(const omXmlElement &element, int filterMode)
     {
         omXml::readConditions(element, filterMode, &op1, &value1, &op2, &value2);
     }

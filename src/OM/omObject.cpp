@@ -6,7 +6,6 @@
 #include "classes/Enums.h"
 
 #include <QDebug>
-#include <QDomElement>
 
 #include <algorithm>
 
@@ -69,7 +68,7 @@ void omObject::addProblem(const QString &text)
     loadProblems << QStringLiteral("Object %1 \"%2\": %3").arg(QString::number(id), name, text);
 }
 
-bool omObject::readIdAndName(const QDomElement &element)
+bool omObject::readIdAndName(const omXmlElement &element)
 {
     if (!omXml::has(element, "id")) {
         qDebug() << "object id not found, parsing stopped";
@@ -82,9 +81,8 @@ bool omObject::readIdAndName(const QDomElement &element)
     return true;
 }
 
-void omObject::Load(QDomNode *node)
+void omObject::Load(const omXmlElement &element)
 {
-    const QDomElement element = node ? node->toElement() : QDomElement();
     if (!readIdAndName(element))
         return;
     type = omXml::intOr(element, "t", OT_List);
@@ -97,7 +95,7 @@ void omObject::Load(QDomNode *node)
     sortAscending2 = omXml::has(element, "s2");
     inMenu = omXml::has(element, "lp");
 
-    const QDomElement fieldList = element.firstChildElement(QStringLiteral("FF"));
+    const omXmlElement &fieldList = element.firstChildElement(QLatin1String("FF"));
     if (fieldList.isNull()) {
         qDebug() << "No fields in object";
         addProblem(QStringLiteral("the field list is missing"));
@@ -109,12 +107,11 @@ void omObject::Load(QDomNode *node)
         loadFields(fieldList, false, {});
     }
     raiseNextFieldId();
-    loadInitialRecords(element.firstChildElement(QStringLiteral("IR")));
+    loadInitialRecords(element.firstChildElement(QLatin1String("IR")));
 }
 
-void omObject::LoadMavo(QDomNode *node)
+void omObject::LoadMavo(const omXmlElement &element)
 {
-    const QDomElement element = node ? node->toElement() : QDomElement();
     if (!readIdAndName(element))
         return;
     sortAscending1 = omXml::intOr(element, "s", 0) != 0;
@@ -124,7 +121,7 @@ void omObject::LoadMavo(QDomNode *node)
     for (const QString &entry : entries)
         tabIds << omXml::toInt(entry.section(QLatin1Char(':'), 0, 0));
 
-    const QDomElement fieldList = element.firstChildElement(QStringLiteral("FF"));
+    const omXmlElement &fieldList = element.firstChildElement(QLatin1String("FF"));
     if (fieldList.isNull()) {
         qDebug() << "No fields in object, parsing stopped";
         addProblem(QStringLiteral("the field list is missing"));
@@ -137,10 +134,9 @@ void omObject::LoadMavo(QDomNode *node)
     raiseNextFieldId();
 }
 
-void omObject::loadFields(const QDomElement &fieldList, bool mavo, const QList<int> &tabIds)
+void omObject::loadFields(const omXmlElement &fieldList, bool mavo, const QList<int> &tabIds)
 {
-    for (QDomElement child = fieldList.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    for (const omXmlElement &child : fieldList.children()) {
         if (!omXml::has(child, "t")) {
             qDebug() << "field type not found, skip and continue";
             continue;
@@ -165,11 +161,11 @@ void omObject::loadFields(const QDomElement &fieldList, bool mavo, const QList<i
         } else {
             field->tab = omXml::intOr(child, "tab", 0);
         }
-        field->loadCommon(&child);
+        field->loadCommon(child);
         if (mavo)
-            field->LoadMavo(&child);
+            field->LoadMavo(child);
         else
-            field->Load(&child);
+            field->Load(child);
         fields << field;
     }
 }
@@ -181,13 +177,11 @@ void omObject::raiseNextFieldId()
     nextFieldId = qMax(nextFieldId, 1);
 }
 
-void omObject::loadInitialRecords(const QDomElement &element)
+void omObject::loadInitialRecords(const omXmlElement &element)
 {
-    for (QDomElement record = element.firstChildElement(); !record.isNull();
-         record = record.nextSiblingElement()) {
+    for (const omXmlElement &record : element.children()) {
         QHash<int, QString> values;
-        for (QDomElement value = record.firstChildElement(); !value.isNull();
-             value = value.nextSiblingElement()) {
+        for (const omXmlElement &value : record.children()) {
             bool ok = false;
             const int fieldId = omXml::text(value, "f").toInt(&ok, 10);
             if (ok)

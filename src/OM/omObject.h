@@ -6,8 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-class QDomElement;
-class QDomNode;
+class omXmlElement;
 class omField;
 
 // An object (record type) of the structure: a value class that owns its fields. Copies are deep.
@@ -45,9 +44,9 @@ public:
     QStringList loadProblems;
 
     // Reads an element O into a freshly constructed object.
-    void Load(QDomNode *node);
+    void Load(const omXmlElement &element);
     // Reads an object element of a Mavo structure into a freshly constructed object.
-    void LoadMavo(QDomNode *node);
+    void LoadMavo(const omXmlElement &element);
     // The element O. Gives the key field display mode 1 when it is displayable and replaces
     // double quotes in names and tooltips, in the fields themselves.
     QString serialize();
@@ -97,11 +96,11 @@ private:
     void copyFrom(const omObject &other);
     void addProblem(const QString &text);
     // False, with the object made invalid, when the element has no id.
-    bool readIdAndName(const QDomElement &element);
+    bool readIdAndName(const omXmlElement &element);
     // Reads the children of FF; tabIds is empty for the current structure and holds the tab ids
     // of a Mavo object.
-    void loadFields(const QDomElement &fieldList, bool mavo, const QList<int> &tabIds);
-    void loadInitialRecords(const QDomElement &element);
+    void loadFields(const omXmlElement &fieldList, bool mavo, const QList<int> &tabIds);
+    void loadInitialRecords(const omXmlElement &element);
     void raiseNextFieldId();
 };
 

@@ -3,7 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
 #include <QList>
 
 // What the forms do alike with their lists of parts: copy, look up, read and write them.
@@ -65,10 +64,9 @@ QString serializeAll(const QList<T *> &parts)
 // "id", or of a kind the factory does not make, is passed over. A Link-to-field field gets the
 // field of the kind its "it" names (never another Link-to-field field) before it reads itself.
 template <class Field, class Wrapper>
-void readFormFields(const QDomElement &list, QList<Field *> *fields)
+void readFormFields(const omXmlElement &list, QList<Field *> *fields)
 {
-    for (QDomElement child = list.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    for (const omXmlElement &child : list.children()) {
         const int id = omXml::intOr(child, "id", -1);
         if (!omXml::has(child, "t"))
             continue;
@@ -83,7 +81,7 @@ void readFormFields(const QDomElement &list, QList<Field *> *fields)
             if (Field *inner = Field::createField(innerKind, id))
                 static_cast<Wrapper *>(field)->setField(inner);
         }
-        field->Load(&child);
+        field->Load(child);
         fields->append(field);
     }
 }

@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
-#include <string>
 
 namespace omXml {
 
@@ -273,59 +271,45 @@ QString replaceRootStartTag(const QString &text, const QString &tag)
     }
 }
 
-namespace {
-
-// The name of an attribute as the document takes it, made once for each name on each thread: a
-// structure's load asks for tens of thousands.
-const QString &attributeKey(const char *name)
+bool has(const omXmlElement &element, const char *name)
 {
-    thread_local std::unordered_map<std::string, QString> keys;
-    auto found = keys.find(name);
-    if (found == keys.end())
-        found = keys.emplace(name, QString::fromLatin1(name)).first;
-    return found->second;
+    return element.find(QLatin1String(name)) != nullptr;
 }
 
-} // namespace
-
-bool has(const QDomElement &element, const char *name)
+QString text(const omXmlElement &element, const char *name)
 {
-    return element.hasAttribute(attributeKey(name));
+    const QString *value = element.find(QLatin1String(name));
+    return value ? *value : QString();
 }
 
-QString text(const QDomElement &element, const char *name)
+bool readText(const omXmlElement &element, const char *name, QString *member)
 {
-    return element.attribute(attributeKey(name));
-}
-
-bool readText(const QDomElement &element, const char *name, QString *member)
-{
-    const QDomAttr attribute = QDomElement(element).attributeNode(attributeKey(name));
-    if (attribute.isNull())
+    const QString *value = element.find(QLatin1String(name));
+    if (!value)
         return false;
-    *member = attribute.value();
+    *member = *value;
     return true;
 }
 
-bool readInt(const QDomElement &element, const char *name, int *member)
+bool readInt(const omXmlElement &element, const char *name, int *member)
 {
-    QString value;
-    if (!readText(element, name, &value))
+    const QString *value = element.find(QLatin1String(name));
+    if (!value)
         return false;
-    *member = toInt(value);
+    *member = toInt(*value);
     return true;
 }
 
-bool readTested(const QDomElement &element, const char *name, QString *member)
+bool readTested(const omXmlElement &element, const char *name, QString *member)
 {
-    QString value;
-    if (!readText(element, name, &value))
+    const QString *value = element.find(QLatin1String(name));
+    if (!value)
         return false;
-    *member = fromBase64Tested(value);
+    *member = fromBase64Tested(*value);
     return true;
 }
 
-int intOr(const QDomElement &element, const char *name, int absent)
+int intOr(const omXmlElement &element, const char *name, int absent)
 {
     int value = absent;
     readInt(element, name, &value);
@@ -352,7 +336,7 @@ QString filterTextPiece(int filterMode, const char *name, const QString &text)
     return filterMode != 0 ? textPiece(name, text) : QString();
 }
 
-void readFilterText(const QDomElement &element, int filterMode, const char *name, QString *member)
+void readFilterText(const omXmlElement &element, int filterMode, const char *name, QString *member)
 {
     if (filterMode != 0)
         readText(element, name, member);
@@ -370,7 +354,7 @@ QString conditionPieces(int filterMode, int op1, int value1, int op2, int value2
     return pieces;
 }
 
-void readConditions(const QDomElement &element, int filterMode, int *op1, int *value1, int *op2,
+void readConditions(const omXmlElement &element, int filterMode, int *op1, int *value1, int *op2,
                     int *value2)
 {
     if (filterMode == 0)

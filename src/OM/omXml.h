@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDomElement>
+#include "OM/omXmlElement.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -58,15 +59,15 @@ QString rootStartTag(const QString &ver, const projectInfo &info);
 QString replaceRootStartTag(const QString &text, const QString &tag);
 
 // Reading. An attribute counts as present whatever its value.
-bool has(const QDomElement &element, const char *name);
-QString text(const QDomElement &element, const char *name);
+bool has(const omXmlElement &element, const char *name);
+QString text(const omXmlElement &element, const char *name);
 // Present: the member takes the value (an integer read with toInt); absent: unchanged.
-bool readInt(const QDomElement &element, const char *name, int *member);
-bool readText(const QDomElement &element, const char *name, QString *member);
+bool readInt(const omXmlElement &element, const char *name, int *member);
+bool readText(const omXmlElement &element, const char *name, QString *member);
 // Present: the member takes the value through the Base64 test; absent: unchanged.
-bool readTested(const QDomElement &element, const char *name, QString *member);
+bool readTested(const omXmlElement &element, const char *name, QString *member);
 // Present: the integer value; absent: the given default.
-int intOr(const QDomElement &element, const char *name, int absent);
+int intOr(const omXmlElement &element, const char *name, int absent);
 
 // Pieces of form fields, each ending in one blank.
 // `l="1" ` when the field is a list column.
@@ -78,11 +79,11 @@ QString textPiece(const char *name, const QString &text);
 // `name="text" ` when the filter mode is not 0 and the text is not empty.
 QString filterTextPiece(int filterMode, const char *name, const QString &text);
 // Reads a text that counts only under a filter: when the filter mode is not 0 and it is present.
-void readFilterText(const QDomElement &element, int filterMode, const char *name, QString *member);
+void readFilterText(const omXmlElement &element, int filterMode, const char *name, QString *member);
 // The two initial number conditions, written only under a filter and for an operator.
 QString conditionPieces(int filterMode, int op1, int value1, int op2, int value2);
 // Reads the two conditions when the filter mode is not 0 and their operator is present.
-void readConditions(const QDomElement &element, int filterMode, int *op1, int *value1, int *op2,
+void readConditions(const omXmlElement &element, int filterMode, int *op1, int *value1, int *op2,
                     int *value2);
 
 } // namespace omXml

@@ -176,10 +176,11 @@ QList<omObject *> DBImporter::readObjects(const QDomElement &objectList, bool ma
          element = element.nextSiblingElement()) {
         keepPainted();
         auto object = new omObject(-1, QString(), -1);
+        const omXmlElement objectElement = omXmlElement::fromDom(element);
         if (mavo)
-            object->LoadMavo(&element);
+            object->LoadMavo(objectElement);
         else
-            object->Load(&element);
+            object->Load(objectElement);
         if (object->isValid())
             read << object;
         else

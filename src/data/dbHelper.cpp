@@ -17,6 +17,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -776,41 +778,60 @@ bool markupWithinLimits(const QString &text)
     return true;
 }
 
-// The element of one part (a child of "OO" or "VF"), built from the reader's tokens in a
-// document of its own while the text is read; attributes as written, text between elements
-// left out (the model reads none).
+// The element of one part (a child of "OO" or "VF"), built from the reader's tokens while the
+// text is read: namespace declarations ("xmlns", "xmlns:p") and attributes as written, text
+// between elements left out (the model reads none). The names of elements and attributes are
+// made once each, for a structure repeats a few dozen of them tens of thousands of times.
 class PartBuilder
 {
 public:
     void start(const QXmlStreamReader &reader)
     {
-        if (m_open.empty())
-            m_document = QDomDocument();
-        QDomElement element = m_document.createElement(reader.qualifiedName().toString());
+        omXmlElement *element = nullptr;
+        if (m_open.empty()) {
+            m_part = omXmlElement(name(reader.qualifiedName()));
+            element = &m_part;
+        } else {
+            element = &m_open.back()->addChild(name(reader.qualifiedName()));
+        }
         for (const QXmlStreamNamespaceDeclaration &declaration : reader.namespaceDeclarations()) {
             const QStringRef prefix = declaration.prefix();
-            element.setAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QLatin1String("xmlns:") + prefix,
-                                 declaration.namespaceUri().toString());
+            element->addAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QLatin1String("xmlns:") + prefix,
+                                  declaration.namespaceUri().toString());
         }
-        for (const QXmlStreamAttribute &attribute : reader.attributes())
-            element.setAttribute(attribute.qualifiedName().toString(), attribute.value().toString());
-        if (m_open.empty())
-            m_document.appendChild(element);
-        else
-            m_open.back().appendChild(element);
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const QXmlStreamAttribute &attribute : attributes)
+            element->addAttribute(name(attribute.qualifiedName()), attribute.value().toString());
         m_open.push_back(element);
     }
-    // The element whose end this is; null until the part's own end.
-    QDomElement end()
+    // The part, when this is the end of its element; null before.
+    const omXmlElement *end()
     {
-        const QDomElement element = m_open.back();
         m_open.pop_back();
-        return m_open.empty() ? element : QDomElement();
+        return m_open.empty() ? &m_part : nullptr;
     }
 
 private:
-    QDomDocument m_document;
-    std::vector<QDomElement> m_open;
+    const QString &name(const QStringRef &written)
+    {
+        const QStringView view(written.constData(), written.size());
+        auto found = m_names.find(view);
+        if (found == m_names.end()) {
+            auto made = std::make_unique<QString>(written.toString());
+            const QStringView key(*made);
+            found = m_names.emplace(key, std::move(made)).first;
+        }
+        return *found->second;
+    }
+
+    struct ViewHash
+    {
+        size_t operator()(QStringView view) const { return qHash(view); }
+    };
+
+    omXmlElement m_part;
+    std::vector<omXmlElement *> m_open;
+    std::unordered_map<QStringView, std::unique_ptr<QString>, ViewHash> m_names;
 };
 
 // One pass of a stream reader over a structure text: the checks of StructureTextSafe and, when
@@ -882,12 +903,12 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
         }
         case QXmlStreamReader::EndElement:
             if (parts && depth >= 3 && (inList == 1 || inList == 2)) {
-                const QDomElement element = part.end();
-                if (!element.isNull() && inList == 2) {
-                    if (omForm *form = ReadForm(element))
+                const omXmlElement *element = part.end();
+                if (element && inList == 2) {
+                    if (omForm *form = ReadForm(*element))
                         parts->forms << form;
-                } else if (!element.isNull()) {
-                    parts->objects << ReadObject(element);
+                } else if (element) {
+                    parts->objects << ReadObject(*element);
                 }
             } else if (parts && depth == 2) {
                 if (inList == 3)
@@ -948,17 +969,17 @@ bool SplitStructureText(const QString &text, StructureParts *parts)
     return parts->skeleton.setContent(skeleton);
 }
 
-omObject *ReadObject(QDomElement element)
+omObject *ReadObject(const omXmlElement &element)
 {
     auto *object = new omObject(-1, QString(), -1);
-    object->Load(&element);
+    object->Load(element);
     if (object->isValid())
         return object;
     delete object;
     return nullptr;
 }
 
-omForm *ReadForm(QDomElement element)
+omForm *ReadForm(const omXmlElement &element)
 {
     const int type = omXml::intOr(element, "t", -1);
     const int id = omXml::intOr(element, "id", -1);
@@ -968,7 +989,7 @@ omForm *ReadForm(QDomElement element)
         return nullptr;
     omForm *form = omForm::createForm(type, id, name, objectId);
     if (form)
-        form->Load(&element);
+        form->Load(element);
     return form;
 }
 

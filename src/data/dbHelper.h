@@ -17,6 +17,7 @@ struct sqlite3;
 class DataHost;
 class omForm;
 class omObject;
+class omXmlElement;
 
 // The project base layout and the operations on it: tables "t<oid>" (record id "f0" and one
 // column "f<fid>" per stored field, a Date field with "f<fid>_d" and "f<fid>_m" besides), link
@@ -160,8 +161,8 @@ struct StructureParts
 bool SplitStructureText(const QString &text, StructureParts *parts);
 // The object or the form of an element; null when the element has no id (objects), or no type,
 // id, object id or name, or a type that is no form (forms).
-omObject *ReadObject(QDomElement element);
-omForm *ReadForm(QDomElement element);
+omObject *ReadObject(const omXmlElement &element);
+omForm *ReadForm(const omXmlElement &element);
 
 // The structure text of a project: the structure container "Vexa4_5.vst" of its folder, else the
 // same file read as plain text, as UTF-8 up to the first zero byte. Never creates the file; a

@@ -16,6 +16,7 @@
 #include "OM/field/omStringField.h"
 #include "OM/field/omTimeField.h"
 #include "OM/omObject.h"
+#include "OM/omXmlElement.h"
 #include "classes/usefulFunctions.h"
 
 #include <QDomDocument>
@@ -34,7 +35,7 @@ std::unique_ptr<omObject> objectWith(const QString &fieldElements)
     auto object = std::make_unique<omObject>(-1, QString(), -1);
     if (parsed) {
         QDomElement element = document.documentElement();
-        object->Load(&element);
+        object->Load(omXmlElement::fromDom(element));
     }
     return object;
 }
@@ -284,8 +285,8 @@ void TestOmField::baseOperationsOnlyWarn()
 {
     omField field(3, "F");
     MessageCatcher catcher;
-    field.Load(nullptr);
-    field.LoadMavo(nullptr);
+    field.Load(omXmlElement());
+    field.LoadMavo(omXmlElement());
     QCOMPARE(field.serialize(), QString());
     QCOMPARE(catcher.messages(),
              (QStringList{"WARNING! virtual omField::Load", "WARNING! virtual omField::LoadMavo",

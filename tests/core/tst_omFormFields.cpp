@@ -13,6 +13,7 @@
 #include "OM/formResField/omFormResField.h"
 #include "OM/formResField/omFormResNumberField.h"
 #include "OM/omParts.h"
+#include "OM/omXmlElement.h"
 
 #include <QDomDocument>
 
@@ -27,7 +28,7 @@ QList<Field *> readFields(const QString &elements)
     QDomDocument document;
     QList<Field *> fields;
     if (document.setContent(QLatin1String("<FF>") + elements + QLatin1String("</FF>")))
-        omParts::readFormFields<Field, Wrapper>(document.documentElement(), &fields);
+        omParts::readFormFields<Field, Wrapper>(omXmlElement::fromDom(document.documentElement()), &fields);
     return fields;
 }
 
@@ -57,7 +58,7 @@ std::unique_ptr<omFormBalField> readBalance(const QString &element)
     std::unique_ptr<omFormBalField> field(
         omFormBalField::createField(root.attribute("t").toInt(), root.attribute("id").toInt()));
     if (field)
-        field->Load(&root);
+        field->Load(omXmlElement::fromDom(root));
     return field;
 }
 
@@ -216,9 +217,9 @@ void TestOmFormFields::baseOperationsOnlyWarn()
     omFormLinkField link(2);
     omFormResField result(2);
     MessageCatcher catcher;
-    link.Load(nullptr);
+    link.Load(omXmlElement());
     QCOMPARE(link.serialize(), QString());
-    result.Load(nullptr);
+    result.Load(omXmlElement());
     QCOMPARE(result.serialize(), QString());
     QCOMPARE(catcher.messages(),
              (QStringList{"WARNING! virtual omFormLinkField::Load", "WARNING! omFormLinkField::serialize",
@@ -264,7 +265,7 @@ void TestOmFormFields::numberConditionsAndSum()
     QDomDocument document;
     document.setContent(QStringLiteral("<F id=\"1\" t=\"2\" />"));
     QDomElement element = document.documentElement();
-    number->Load(&element);
+    number->Load(omXmlElement::fromDom(element));
     QCOMPARE(number->sumObjectId, -1);
     QCOMPARE(number->sumFieldId, -1);
 

@@ -17,6 +17,7 @@
 #include "OM/formLinkField/omFormLinkField.h"
 #include "OM/formResField/omFormResField.h"
 #include "OM/omObject.h"
+#include "OM/omXmlElement.h"
 
 #include <QDomDocument>
 
@@ -34,7 +35,7 @@ std::unique_ptr<omForm> readForm(const QString &text)
     std::unique_ptr<omForm> form(omForm::createForm(element.attribute("t").toInt(), element.attribute("id").toInt(),
                                                     element.attribute("n"), element.attribute("oid").toInt()));
     if (form)
-        form->Load(&element);
+        form->Load(omXmlElement::fromDom(element));
     return form;
 }
 
@@ -137,7 +138,7 @@ void TestOmForms::baseForm()
     QCOMPARE(form.objectId, -1);
     QVERIFY(form.name.isEmpty() && form.prefix.isEmpty() && form.group.isEmpty() && !form.hideRecordCount);
     MessageCatcher catcher;
-    form.Load(nullptr);
+    form.Load(omXmlElement());
     QCOMPARE(form.Serialize(), QString());
     QCOMPARE(catcher.messages(), (QStringList{"Warning! virtual omForm::Load", "Warning! virtual omForm::serialize"}));
     form.prefix = QStringLiteral("p.");
@@ -332,7 +333,7 @@ void TestOmForms::balanceFormReading()
     QDomDocument document;
     document.setContent(QStringLiteral("<BO oid=\"1\" ofid_ex=\"3:1;x:2;1:4:5;;2:9\"/>"));
     QDomElement element = document.documentElement();
-    source.Load(&element);
+    source.Load(omXmlElement::fromDom(element));
     QCOMPARE(source.extraMap, (QMap<int, int>{{2, 9}, {3, 1}}));
     QCOMPARE(source.serialize(), QStringLiteral("<BO oid=\"1\" lfid=\"-1\" ofid_d=\"-1\" ofid_i=\"-1\" ofid_e=\"-1\" ofid_ex=\"2:9;3:1\" />"));
 }

@@ -7,6 +7,7 @@
 #include "OM/field/omRadioField.h"
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
+#include "OM/omXmlElement.h"
 
 #include <QDomDocument>
 
@@ -22,9 +23,9 @@ std::unique_ptr<omObject> load(const QString &text, bool mavo = false)
         return object;
     QDomElement element = document.documentElement();
     if (mavo)
-        object->LoadMavo(&element);
+        object->LoadMavo(omXmlElement::fromDom(element));
     else
-        object->Load(&element);
+        object->Load(omXmlElement::fromDom(element));
     return object;
 }
 

@@ -286,7 +286,7 @@ void TestRecalculator::todayFields()
     QVERIFY(document.setContent(object(1, "A", {field(1, 2, "N"), fields})));
     QDomElement element = document.documentElement();
     omObject loaded;
-    loaded.Load(&element);
+    loaded.Load(omXmlElement::fromDom(element));
     QCOMPARE(Recalculator::hasTodayFields(&loaded), today);
     QVERIFY(!Recalculator::hasTodayFields(nullptr));
 }

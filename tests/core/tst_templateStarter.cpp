@@ -6,6 +6,7 @@
 #include "OM/form/omForm.h"
 #include "OM/form/omFormLink.h"
 #include "OM/omObject.h"
+#include "OM/omXmlElement.h"
 #include "classes/Enums.h"
 #include "classes/usefulFunctions.h"
 #include "documents/TemplateStarter.h"
@@ -289,7 +290,7 @@ void TestTemplateStarter::resultFormWithoutColumns()
     QVERIFY(document.setContent(QStringLiteral("<FR rt=\"%1\"><FF><F id=\"77\" t=\"2\" l=\"1\" f=\"1\" tot=\"1\" /></FF></FR>")
                                     .arg(resultKind)));
     QDomNode node = document.documentElement();
-    form->Load(&node);
+    form->Load(omXmlElement::fromDom(node.toElement()));
     StructureOwner *owner = m_owner.get();
     const TemplateStarter s(owner->getObject(Sales), form.get(), [owner](int id) { return owner->getObject(id); },
                             [owner](int a, int b) { return owner->getEqualLinkObject(a, b); }, {});

@@ -86,16 +86,16 @@ struct Structure
         order = objectList.attribute("seq");
         for (QDomElement o = objectList.firstChildElement(); !o.isNull(); o = o.nextSiblingElement()) {
             auto *object = new omObject(-1, QString(), -1);
-            object->Load(&o);
+            object->Load(omXmlElement::fromDom(o));
             objects << object;
         }
         const QDomElement formList = root.firstChildElement("VF");
         for (QDomElement f = formList.firstChildElement(); !f.isNull(); f = f.nextSiblingElement()) {
-            omForm *form = omForm::createForm(omXml::intOr(f, "t", -1), omXml::intOr(f, "id", -1),
-                                              f.attribute("n"), omXml::intOr(f, "oid", -1));
+            omForm *form = omForm::createForm(f.attribute("t", "-1").toInt(), f.attribute("id", "-1").toInt(),
+                                              f.attribute("n"), f.attribute("oid", "-1").toInt());
             if (!form)
                 return false;
-            form->Load(&f);
+            form->Load(omXmlElement::fromDom(f));
             forms << form;
         }
         return true;

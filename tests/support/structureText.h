@@ -62,7 +62,7 @@ inline omForm *form(const QString &element)
     omForm *made = omForm::createForm(root.attribute(QStringLiteral("t")).toInt(), root.attribute(QStringLiteral("id")).toInt(),
                                       root.attribute(QStringLiteral("n")), root.attribute(QStringLiteral("oid")).toInt());
     if (made)
-        made->Load(&root);
+        made->Load(omXmlElement::fromDom(root));
     return made;
 }
 

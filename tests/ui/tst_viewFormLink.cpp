@@ -8,6 +8,7 @@
 #include "OM/field/omField.h"
 #include "OM/form/omFormLink.h"
 #include "OM/omObject.h"
+#include "OM/omXmlElement.h"
 #include "aDetail/attachedFiles.h"
 #include "aDetail/avDetail.h"
 #include "aFilter/avFilterLink.h"
@@ -97,7 +98,7 @@ omForm *readForm(const char *text)
     QDomElement element = document.documentElement();
     omForm *form = omForm::createForm(1, element.attribute("id").toInt(), element.attribute("n"),
                                       element.attribute("oid").toInt());
-    form->Load(&element);
+    form->Load(omXmlElement::fromDom(element));
     return form;
 }
 

@@ -4,16 +4,13 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omCalcField::omCalcField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_Calculation;
 }
 
-void omCalcField::Load(QDomNode *node)
+void omCalcField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readInt(element, "res", &resultKind);
     omXml::readInt(element, "dec", &decimals);
     omXml::readText(element, "suf", &suffix);
@@ -21,7 +18,7 @@ void omCalcField::Load(QDomNode *node)
     showCalculation = omXml::has(element, "sc");
 }
 
-void omCalcField::LoadMavo(QDomNode *) {}
+void omCalcField::LoadMavo(const omXmlElement &) {}
 
 QString omCalcField::serialize()
 {

@@ -19,8 +19,8 @@ public:
     // Enums2::CalcResultType: 1 number, 2 date.
     int resultKind = 1;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     QString serialize() override;
 
     // The bracketed operands of the formula in order, each once, function calls left out.

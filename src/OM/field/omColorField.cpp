@@ -4,17 +4,14 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omColorField::omColorField(int id, const QString &name)
     : omField(id, name), operators(omScan::conditionOperators())
 {
     kind = Enums::FFT_Paint;
 }
 
-void omColorField::Load(QDomNode *node)
+void omColorField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readText(element, "col", &colour);
     if (omXml::readInt(element, "fid", &legacyFieldId)) {
         omXml::readInt(element, "cond", &legacyComparison);
@@ -23,7 +20,7 @@ void omColorField::Load(QDomNode *node)
     omXml::readTested(element, "fla", &condition);
 }
 
-void omColorField::LoadMavo(QDomNode *) {}
+void omColorField::LoadMavo(const omXmlElement &) {}
 
 QString omColorField::serialize()
 {

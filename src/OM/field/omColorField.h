@@ -20,8 +20,8 @@ public:
     QString condition;
     QStringList operators;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     QString serialize() override;
 
     // The terms of the condition, each trimmed and once; empty when the condition is not well

@@ -3,16 +3,13 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omCombiField::omCombiField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_Combination;
 }
 
-void omCombiField::Load(QDomNode *node)
+void omCombiField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     variants = omXml::fromBase64Tested(omXml::text(element, "var"))
                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
     inFilter = omXml::has(element, "f");
@@ -22,9 +19,9 @@ void omCombiField::Load(QDomNode *node)
     }
 }
 
-void omCombiField::LoadMavo(QDomNode *node)
+void omCombiField::LoadMavo(const omXmlElement &element)
 {
-    Load(node);
+    Load(element);
 }
 
 QString omCombiField::serialize()

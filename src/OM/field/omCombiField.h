@@ -18,8 +18,8 @@ public:
     // The filter joins chosen variants by AND (true) or OR.
     bool conditionAnd = true;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     QString serialize() override;
 
 private:

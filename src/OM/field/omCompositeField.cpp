@@ -3,21 +3,18 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omCompositeField::omCompositeField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_Composite;
 }
 
-void omCompositeField::Load(QDomNode *node)
+void omCompositeField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     inFilter = omXml::has(element, "f");
     omXml::readText(element, "fla", &formula);
 }
 
-void omCompositeField::LoadMavo(QDomNode *) {}
+void omCompositeField::LoadMavo(const omXmlElement &) {}
 
 QString omCompositeField::serialize()
 {

@@ -11,8 +11,8 @@ public:
 
     QString formula;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     // Replaces double quotes in the formula by two apostrophes, in the field itself.
     QString serialize() override;
 

@@ -3,24 +3,21 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omDateField::omDateField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_Date;
 }
 
-void omDateField::Load(QDomNode *node)
+void omDateField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     inFilter = omXml::has(element, "f");
     omXml::readInt(element, "v", &view);
     omXml::readText(element, "copy", &copySource);
 }
 
-void omDateField::LoadMavo(QDomNode *node)
+void omDateField::LoadMavo(const omXmlElement &element)
 {
-    Load(node);
+    Load(element);
 }
 
 QString omDateField::serialize()

@@ -3,24 +3,21 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFLinkField::omFLinkField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_LinkToField;
 }
 
-void omFLinkField::Load(QDomNode *node)
+void omFLinkField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readInt(element, "olfid", &linkFieldId);
     omXml::readInt(element, "fidlo", &linkedFieldId);
     omXml::readText(element, "p_out", &paramOut);
 }
 
-void omFLinkField::LoadMavo(QDomNode *node)
+void omFLinkField::LoadMavo(const omXmlElement &element)
 {
-    Load(node);
+    Load(element);
 }
 
 QString omFLinkField::serialize()

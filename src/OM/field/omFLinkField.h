@@ -16,8 +16,8 @@ public:
     int linkedFieldId = -1;
     QString paramOut;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     QString serialize() override;
 
 private:

@@ -22,7 +22,6 @@
 
 #include <QDebug>
 #include <QDate>
-#include <QDomElement>
 #include <QLocale>
 #include <QTime>
 
@@ -59,12 +58,12 @@ omField::omField(const omField &other)
 
 omField::~omField() = default;
 
-void omField::Load(QDomNode *)
+void omField::Load(const omXmlElement &)
 {
     qDebug() << "WARNING! virtual omField::Load";
 }
 
-void omField::LoadMavo(QDomNode *)
+void omField::LoadMavo(const omXmlElement &)
 {
     qDebug() << "WARNING! virtual omField::LoadMavo";
 }
@@ -114,9 +113,8 @@ bool omField::isFieldKind(int kind)
     return kindIn(kind, {FFT_String, FFT_Number, FFT_Date, FFT_Time, FFT_Switch, FFT_Composite, FFT_Object, FFT_Label, FFT_Combination, FFT_File, FFT_Paint, FFT_Calculation, FFT_Period, FFT_LinkToField, FFT_Reminder});
 }
 
-void omField::loadCommon(QDomNode *node)
+void omField::loadCommon(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     display = omXml::intOr(element, "d", DM_Tab);
     inFilter = omXml::has(element, "f");
     omXml::readText(element, "pr", &prefix);
@@ -294,9 +292,4 @@ QString omField::opening()
     if (!tooltip.isEmpty())
         text += omXml::attr("tip", tooltip);
     return text;
-}
-
-QDomElement omField::elementOf(QDomNode *node)
-{
-    return node ? node->toElement() : QDomElement();
 }

@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QDomElement;
-class QDomNode;
+class omXmlElement;
 class omObject;
 
 // One field of an object: the base of the fifteen kind classes. A field is made without a Qt
@@ -29,9 +28,9 @@ public:
     bool inFilter = false;
 
     // Reads the kind's own attributes of the field's element, after loadCommon.
-    virtual void Load(QDomNode *node);
+    virtual void Load(const omXmlElement &element);
     // The same for a field element of a Mavo structure.
-    virtual void LoadMavo(QDomNode *node);
+    virtual void LoadMavo(const omXmlElement &element);
     // The whole element F. Replaces double quotes in name and tooltip by two apostrophes in the
     // field itself, so the field holds what will be read back.
     virtual QString serialize();
@@ -44,7 +43,7 @@ public:
     static bool isFieldKind(int kind);
 
     // The attributes every kind shares: d, f, pr, tip.
-    void loadCommon(QDomNode *node);
+    void loadCommon(const omXmlElement &element);
     QString fullName() const;
 
     // Kind rules. A code that is no field kind: true for hasColumn, hasValue and isLinkTarget,
@@ -77,7 +76,6 @@ protected:
     QString opening();
     // `<F id="…" t="…" d="…" tab="…"` alone.
     QString openingTag() const;
-    static QDomElement elementOf(QDomNode *node);
 
 private:
     virtual omField *copy() const;

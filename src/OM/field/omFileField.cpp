@@ -3,19 +3,17 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFileField::omFileField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_File;
 }
 
-void omFileField::Load(QDomNode *node)
+void omFileField::Load(const omXmlElement &element)
 {
-    inFilter = omXml::has(elementOf(node), "f");
+    inFilter = omXml::has(element, "f");
 }
 
-void omFileField::LoadMavo(QDomNode *) {}
+void omFileField::LoadMavo(const omXmlElement &) {}
 
 QString omFileField::serialize()
 {

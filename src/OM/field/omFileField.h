@@ -9,8 +9,8 @@ public:
     omFileField(int id, const QString &name);
     omFileField(const omFileField &other) = default;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     QString serialize() override;
 
 private:

@@ -3,20 +3,18 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omLabelField::omLabelField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_Label;
     display = Enums::DM_Tab;
 }
 
-void omLabelField::Load(QDomNode *node)
+void omLabelField::Load(const omXmlElement &element)
 {
-    omXml::readText(elementOf(node), "col", &colour);
+    omXml::readText(element, "col", &colour);
 }
 
-void omLabelField::LoadMavo(QDomNode *) {}
+void omLabelField::LoadMavo(const omXmlElement &) {}
 
 QString omLabelField::serialize()
 {

@@ -13,8 +13,8 @@ public:
     // "#" and six hexadecimal digits; empty: the standard colour.
     QString colour;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     QString serialize() override;
 
 private:

@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 using namespace Enums;
 
 omNumberField::omNumberField(int id, const QString &name) : omField(id, name)
@@ -12,9 +10,8 @@ omNumberField::omNumberField(int id, const QString &name) : omField(id, name)
     kind = FFT_Number;
 }
 
-void omNumberField::Load(QDomNode *node)
+void omNumberField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readInt(element, "dec", &decimals);
     omXml::readInt(element, "ni", &initialMode);
     if (initialMode == NIM_Value) {
@@ -27,9 +24,8 @@ void omNumberField::Load(QDomNode *node)
     omXml::readText(element, "copy", &copySource);
 }
 
-void omNumberField::LoadMavo(QDomNode *node)
+void omNumberField::LoadMavo(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readInt(element, "dec", &decimals);
     if (omXml::intOr(element, "aut", 0) != 0) {
         initialMode = NIM_MaxPlusOne;

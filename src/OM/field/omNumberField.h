@@ -19,8 +19,8 @@ public:
     // A display path, bare or in brackets, whose value the record dialog copies into the field.
     QString copySource;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     QString serialize() override;
 
 private:

@@ -3,16 +3,13 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omObjField::omObjField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_Object;
 }
 
-void omObjField::Load(QDomNode *node)
+void omObjField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readInt(element, "oid", &linkedObjectId);
     inLink = omXml::has(element, "in_link");
     omXml::readTested(element, "def", &initialValue);
@@ -25,9 +22,9 @@ void omObjField::Load(QDomNode *node)
     omXml::readText(element, "p_out", &paramOut);
 }
 
-void omObjField::LoadMavo(QDomNode *node)
+void omObjField::LoadMavo(const omXmlElement &element)
 {
-    Load(node);
+    Load(element);
 }
 
 // This kind writes one blank after every attribute instead of before it.

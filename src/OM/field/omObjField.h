@@ -21,8 +21,8 @@ public:
     QString paramIn;
     QString paramOut;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     QString serialize() override;
 
 private:

@@ -3,23 +3,20 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omPeriodField::omPeriodField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_Period;
 }
 
-void omPeriodField::Load(QDomNode *node)
+void omPeriodField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readText(element, "df1", &date1);
     omXml::readText(element, "df2", &date2);
     omXml::readInt(element, "perd", &format);
     omXml::readTested(element, "neg", &negativeText);
 }
 
-void omPeriodField::LoadMavo(QDomNode *) {}
+void omPeriodField::LoadMavo(const omXmlElement &) {}
 
 QString omPeriodField::serialize()
 {

@@ -3,16 +3,13 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omRadioField::omRadioField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_Switch;
 }
 
-void omRadioField::Load(QDomNode *node)
+void omRadioField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     variants = omXml::fromBase64Tested(omXml::text(element, "var"))
                    .split(QLatin1Char(','), Qt::SkipEmptyParts);
     omXml::readInt(element, "v", &view);
@@ -25,9 +22,8 @@ void omRadioField::Load(QDomNode *node)
     omXml::readText(element, "p_out", &paramOut);
 }
 
-void omRadioField::LoadMavo(QDomNode *node)
+void omRadioField::LoadMavo(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     variants = omXml::fromBase64Tested(omXml::text(element, "var"))
                    .split(QLatin1Char(';'), Qt::SkipEmptyParts);
     inFilter = omXml::has(element, "f");

@@ -3,25 +3,22 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omReminderField::omReminderField(int id, const QString &name) : omField(id, name)
 {
     kind = Enums::FFT_Reminder;
 }
 
-void omReminderField::Load(QDomNode *node)
+void omReminderField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readInt(element, "goto", &gotoId);
     omXml::readTested(element, "fla", &condition);
     omXml::readTested(element, "msg", &message);
     inFilter = false;
 }
 
-void omReminderField::LoadMavo(QDomNode *node)
+void omReminderField::LoadMavo(const omXmlElement &element)
 {
-    Load(node);
+    Load(element);
 }
 
 QString omReminderField::serialize()

@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 using namespace Enums;
 
 omStringField::omStringField(int id, const QString &name) : omField(id, name)
@@ -12,9 +10,8 @@ omStringField::omStringField(int id, const QString &name) : omField(id, name)
     kind = FFT_String;
 }
 
-void omStringField::Load(QDomNode *node)
+void omStringField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readTested(element, "def", &defaultText);
     omXml::readInt(element, "sub", &subtype);
     if (subtype != SS_Text) {
@@ -33,9 +30,8 @@ void omStringField::Load(QDomNode *node)
         inFilter = omXml::has(element, "f");
 }
 
-void omStringField::LoadMavo(QDomNode *node)
+void omStringField::LoadMavo(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readTested(element, "def", &defaultText);
     if (omXml::has(element, "link"))
         subtype = SS_WebLink;

@@ -18,8 +18,8 @@ public:
     // List column width in pixels; 0 automatic.
     quint16 columnWidth = 0;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     QString serialize() override;
 
 private:

@@ -4,15 +4,13 @@
 #include "classes/Enums.h"
 #include "classes/usefulFunctions.h"
 
-#include <QDomElement>
-
 using namespace Enums;
 
 namespace {
 
 const QString timeFormat = QStringLiteral("HHmm");
 
-void readTime(const QDomElement &element, const char *name, QTime *member)
+void readTime(const omXmlElement &element, const char *name, QTime *member)
 {
     if (omXml::has(element, name))
         *member = usefulFunctions::storedTime(omXml::text(element, name));
@@ -30,9 +28,8 @@ omTimeField::omTimeField(int id, const QString &name) : omField(id, name)
     kind = FFT_Time;
 }
 
-void omTimeField::Load(QDomNode *node)
+void omTimeField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     omXml::readInt(element, "v", &view);
     readTime(element, "min", &minTime);
     readTime(element, "max", &maxTime);
@@ -42,9 +39,9 @@ void omTimeField::Load(QDomNode *node)
         timeList = omXml::text(element, "list").split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-void omTimeField::LoadMavo(QDomNode *node)
+void omTimeField::LoadMavo(const omXmlElement &element)
 {
-    Load(node);
+    Load(element);
 }
 
 QString omTimeField::serialize()

@@ -22,8 +22,8 @@ public:
     // The offered times of view 3, meant as "HH:mm", kept as entered.
     QStringList timeList;
 
-    void Load(QDomNode *node) override;
-    void LoadMavo(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
+    void LoadMavo(const omXmlElement &element) override;
     QString serialize() override;
 
 private:

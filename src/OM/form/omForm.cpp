@@ -7,7 +7,6 @@
 #include "classes/Enums.h"
 
 #include <QDebug>
-#include <QDomElement>
 
 omForm::omForm() = default;
 
@@ -35,7 +34,7 @@ omForm &omForm::operator=(const omForm &other)
 
 omForm::~omForm() = default;
 
-void omForm::Load(QDomNode *)
+void omForm::Load(const omXmlElement &)
 {
     qDebug() << "Warning! virtual omForm::Load";
 }
@@ -76,7 +75,7 @@ QString omForm::startTag() const
     return text;
 }
 
-void omForm::loadCommon(const QDomElement &element)
+void omForm::loadCommon(const omXmlElement &element)
 {
     omXml::readText(element, "pr", &prefix);
     omXml::readText(element, "g", &group);
@@ -92,9 +91,4 @@ void omForm::reportMissingFieldList()
 {
     qDebug().noquote() << QStringLiteral("No fields in form \"%1\"").arg(name);
     addProblem(QStringLiteral("the field list is missing"));
-}
-
-QDomElement omForm::elementOf(QDomNode *node)
-{
-    return node ? node->toElement() : QDomElement();
 }

@@ -4,8 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class QDomElement;
-class QDomNode;
+class omXmlElement;
 
 // A named view built on one object: the base of the link, result and balance forms. Forms are
 // made without a Qt parent; the structure owner owns them.
@@ -33,7 +32,7 @@ public:
     QStringList loadProblems;
 
     // Reads the form's own part of its element FR (the structure owner reads t, id, n and oid).
-    virtual void Load(QDomNode *node);
+    virtual void Load(const omXmlElement &element);
     // The whole element FR.
     virtual QString Serialize();
     // A deep copy of the form's own class.
@@ -49,9 +48,8 @@ protected:
     // `<FR t="…" id="…" n="…" oid="…" ` with pr, g and hrc, each attribute ending in one blank.
     QString startTag() const;
     // pr, g and hrc.
-    void loadCommon(const QDomElement &element);
+    void loadCommon(const omXmlElement &element);
     void addProblem(const QString &text);
     // The diagnostic and the load problem of a form element without its FF.
     void reportMissingFieldList();
-    static QDomElement elementOf(QDomNode *node);
 };

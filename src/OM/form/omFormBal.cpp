@@ -8,8 +8,6 @@
 #include "classes/Enums.h"
 #include "classes/Translator.h"
 
-#include <QDomElement>
-
 omFormBal::omFormBal()
 {
     formType = Enums::FT_Balance;
@@ -73,9 +71,8 @@ void omFormBal::clearParts()
     filterFields.clear();
 }
 
-void omFormBal::Load(QDomNode *node)
+void omFormBal::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadCommon(element);
     omXml::readText(element, "oh", &operationTitle);
     omXml::readText(element, "dh", &dateTitle);
@@ -86,12 +83,11 @@ void omFormBal::Load(QDomNode *node)
     dateAscending = omXml::has(element, "dsa");
     showMoney = omXml::has(element, "bv");
 
-    const QDomElement extraList = element.firstChildElement(QStringLiteral("FF"));
+    const omXmlElement &extraList = element.firstChildElement(QLatin1String("FF"));
     if (extraList.isNull())
         reportMissingFieldList();
     omXml::readInt(extraList, "nid", &nextExtraId);
-    for (QDomElement child = extraList.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    for (const omXmlElement &child : extraList.children()) {
         if (!omXml::has(child, "id") || !omXml::has(child, "t"))
             continue;
         auto *extra = new omFormBalExtraField(omXml::toInt(omXml::text(child, "t")),
@@ -101,27 +97,25 @@ void omFormBal::Load(QDomNode *node)
         nextExtraId = qMax(nextExtraId, extra->id + 1);
     }
 
-    const QDomElement sourceList = element.firstChildElement(QStringLiteral("BOO"));
-    for (QDomElement child = sourceList.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    const omXmlElement &sourceList = element.firstChildElement(QLatin1String("BOO"));
+    for (const omXmlElement &child : sourceList.children()) {
         if (!omXml::has(child, "oid"))
             continue;
         auto *source = new omFormBalObj;
-        source->Load(&child);
+        source->Load(child);
         delete sources.take(source->objectId);
         sources.insert(source->objectId, source);
     }
 
-    const QDomElement filterList = element.firstChildElement(QStringLiteral("FIF"));
-    for (QDomElement child = filterList.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    const omXmlElement &filterList = element.firstChildElement(QLatin1String("FIF"));
+    for (const omXmlElement &child : filterList.children()) {
         if (!omXml::has(child, "id") || !omXml::has(child, "t"))
             continue;
         omFormBalField *field = omFormBalField::createField(omXml::toInt(omXml::text(child, "t")),
                                                             omXml::toInt(omXml::text(child, "id")));
         if (!field)
             continue;
-        field->Load(&child);
+        field->Load(child);
         filterFields << field;
     }
 }

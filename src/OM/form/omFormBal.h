@@ -39,7 +39,7 @@ public:
     // Owned, in order.
     QList<omFormBalField *> filterFields;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString Serialize() override;
     omForm *clone() const override;
 

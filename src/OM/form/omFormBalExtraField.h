@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QDomNode;
+class omXmlElement;
 
 // An extra column of a balance card, filled from a field of each source object.
 class omFormBalExtraField : public QObject

@@ -2,7 +2,6 @@
 
 #include "OM/omXml.h"
 
-#include <QDomElement>
 #include <QStringList>
 
 omFormBalObj::omFormBalObj() = default;
@@ -18,9 +17,8 @@ omFormBalObj::omFormBalObj(const omFormBalObj &other)
 {
 }
 
-void omFormBalObj::Load(QDomNode *node)
+void omFormBalObj::Load(const omXmlElement &element)
 {
-    const QDomElement element = node ? node->toElement() : QDomElement();
     objectId = omXml::intOr(element, "oid", -1);
     linkFieldId = omXml::intOr(element, "lfid", -1);
     dateFieldId = omXml::intOr(element, "ofid_d", -1);

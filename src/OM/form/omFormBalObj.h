@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-class QDomNode;
+class omXmlElement;
 
 // A source object of a balance form: its records linked to the main record give the operations
 // of the balance card.
@@ -25,6 +25,6 @@ public:
     // Extra-column id -> the field of the source object that fills the column.
     QMap<int, int> extraMap;
 
-    void Load(QDomNode *node);
+    void Load(const omXmlElement &element);
     QString serialize() const;
 };

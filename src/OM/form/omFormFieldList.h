@@ -3,7 +3,6 @@
 #include "OM/omParts.h"
 #include "OM/omXml.h"
 
-#include <QDomElement>
 #include <QList>
 
 // What link and result forms both hold: their fields (owned, deep-copied), their record buttons
@@ -44,7 +43,7 @@ protected:
     ~omFormFieldList() { qDeleteAll(fields); }
 
     // "btn" (repeats stay) and "etabs" (repeats removed), each when present.
-    void readButtonsAndTabs(const QDomElement &formElement)
+    void readButtonsAndTabs(const omXmlElement &formElement)
     {
         if (omXml::has(formElement, "btn"))
             buttons = omXml::intList(omXml::text(formElement, "btn"), false);
@@ -52,9 +51,9 @@ protected:
             editTabs = omXml::intList(omXml::text(formElement, "etabs"), true);
     }
     // The fields of the first child FF; false when there is none.
-    bool readFieldList(const QDomElement &formElement)
+    bool readFieldList(const omXmlElement &formElement)
     {
-        const QDomElement list = formElement.firstChildElement(QStringLiteral("FF"));
+        const omXmlElement &list = formElement.firstChildElement(QLatin1String("FF"));
         if (list.isNull())
             return false;
         omParts::readFormFields<Field, Wrapper>(list, &fields);

@@ -5,8 +5,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormLink::omFormLink()
 {
     formType = Enums::FT_Link;
@@ -50,9 +48,8 @@ void omFormLink::clearChildren()
     children.clear();
 }
 
-void omFormLink::Load(QDomNode *node)
+void omFormLink::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadCommon(element);
     readButtonsAndTabs(element);
     if (omXml::has(element, "tabs"))
@@ -61,11 +58,10 @@ void omFormLink::Load(QDomNode *node)
 
     if (!readFieldList(element))
         reportMissingFieldList();
-    const QDomElement childList = element.firstChildElement(QStringLiteral("CC"));
-    for (QDomElement child = childList.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    const omXmlElement &childList = element.firstChildElement(QLatin1String("CC"));
+    for (const omXmlElement &child : childList.children()) {
         auto *entry = new omFormLinkChild;
-        entry->Load(&child);
+        entry->Load(child);
         children << entry;
     }
 }

@@ -26,7 +26,7 @@ public:
     // In tab order; owned.
     QList<omFormLinkChild *> children;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString Serialize() override;
     omForm *clone() const override;
 

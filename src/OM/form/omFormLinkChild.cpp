@@ -2,8 +2,6 @@
 
 #include "OM/omXml.h"
 
-#include <QDomElement>
-
 omFormLinkChild::omFormLinkChild() = default;
 
 omFormLinkChild::omFormLinkChild(const omFormLinkChild &other)
@@ -16,9 +14,8 @@ omFormLinkChild::omFormLinkChild(const omFormLinkChild &other)
 {
 }
 
-void omFormLinkChild::Load(QDomNode *node)
+void omFormLinkChild::Load(const omXmlElement &element)
 {
-    const QDomElement element = node ? node->toElement() : QDomElement();
     omXml::readText(element, "n", &name);
     omXml::readInt(element, "c_oid", &childObjectId);
     omXml::readInt(element, "rel", &relation);

@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QDomNode;
+class omXmlElement;
 
 // A child object of a link form, shown as a list on a tab of its own.
 class omFormLinkChild : public QObject
@@ -23,6 +23,6 @@ public:
     // A form of the child object, or the child object, to go to; -1 none.
     int gotoId = -1;
 
-    void Load(QDomNode *node);
+    void Load(const omXmlElement &element);
     QString serialize() const;
 };

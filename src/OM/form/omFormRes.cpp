@@ -10,7 +10,6 @@
 #include "classes/Enums.h"
 
 #include <QDebug>
-#include <QDomElement>
 
 namespace {
 
@@ -75,9 +74,8 @@ void omFormRes::clearParts()
     postCalcs.clear();
 }
 
-void omFormRes::Load(QDomNode *node)
+void omFormRes::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadCommon(element);
     readButtonsAndTabs(element);
     omXml::readInt(element, "rt", &resultKind);
@@ -86,24 +84,22 @@ void omFormRes::Load(QDomNode *node)
 
     if (!readFieldList(element))
         reportMissingFieldList();
-    const QDomElement resultList = element.firstChildElement(QStringLiteral("RF"));
-    for (QDomElement child = resultList.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    const omXmlElement &resultList = element.firstChildElement(QLatin1String("RF"));
+    for (const omXmlElement &child : resultList.children()) {
         if (!omXml::has(child, "id")) {
             qDebug() << "result field id not found, skip and continue";
             addProblem(QStringLiteral("a result field without id was passed over"));
             continue;
         }
         auto *resultField = new omFormResResField;
-        resultField->Load(&child);
+        resultField->Load(child);
         resultFields << resultField;
         nextResultFieldId = qMax(nextResultFieldId, resultField->id + 1);
     }
-    const QDomElement postList = element.firstChildElement(QStringLiteral("PCC"));
-    for (QDomElement child = postList.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    const omXmlElement &postList = element.firstChildElement(QLatin1String("PCC"));
+    for (const omXmlElement &child : postList.children()) {
         auto *postCalc = new omFormResPostCalc;
-        postCalc->Load(&child);
+        postCalc->Load(child);
         postCalcs << postCalc;
     }
 }

@@ -30,7 +30,7 @@ public:
     QList<omFormResResField *> resultFields;
     QList<omFormResPostCalc *> postCalcs;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString Serialize() override;
     omForm *clone() const override;
 

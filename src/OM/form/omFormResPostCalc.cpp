@@ -3,8 +3,6 @@
 #include "OM/formulaScanners.h"
 #include "OM/omXml.h"
 
-#include <QDomElement>
-
 omFormResPostCalc::omFormResPostCalc(QObject *parent) : QObject(parent) {}
 
 omFormResPostCalc::omFormResPostCalc(const omFormResPostCalc &other)
@@ -18,9 +16,8 @@ omFormResPostCalc::omFormResPostCalc(const omFormResPostCalc &other)
 {
 }
 
-void omFormResPostCalc::Load(QDomNode *node)
+void omFormResPostCalc::Load(const omXmlElement &element)
 {
-    const QDomElement element = node ? node->toElement() : QDomElement();
     omXml::readInt(element, "id", &id);
     omXml::readText(element, "n", &name);
     omXml::readText(element, "pr", &prefix);

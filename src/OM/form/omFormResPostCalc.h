@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class QDomNode;
+class omXmlElement;
 
 // A post-calculation of a result form: a column computed by a formula over one result row.
 class omFormResPostCalc : public QObject
@@ -24,7 +24,7 @@ public:
     // post-calculations.
     QString formula;
 
-    void Load(QDomNode *node);
+    void Load(const omXmlElement &element);
     QString serialize() const;
     QString fullName() const;
     QStringList formulaOperands() const;

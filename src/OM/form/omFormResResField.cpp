@@ -4,8 +4,6 @@
 #include "OM/omParts.h"
 #include "OM/omXml.h"
 
-#include <QDomElement>
-
 omFormResResField::omFormResResField() = default;
 
 omFormResResField::omFormResResField(const omFormResResField &other)
@@ -26,9 +24,8 @@ omFormResResField::~omFormResResField()
     qDeleteAll(sources);
 }
 
-void omFormResResField::Load(QDomNode *node)
+void omFormResResField::Load(const omXmlElement &element)
 {
-    const QDomElement element = node ? node->toElement() : QDomElement();
     omXml::readInt(element, "id", &id);
     omXml::readText(element, "n", &name);
     omXml::readText(element, "pr", &prefix);
@@ -36,10 +33,9 @@ void omFormResResField::Load(QDomNode *node)
     omXml::readInt(element, "tot", &totalMode);
     omXml::readInt(element, "cd", &dateCondition);
     omXml::readInt(element, "cp", &periodMode);
-    for (QDomElement child = element.firstChildElement(); !child.isNull();
-         child = child.nextSiblingElement()) {
+    for (const omXmlElement &child : element.children()) {
         auto *source = new omFormResResFieldCalc;
-        source->Load(&child);
+        source->Load(child);
         sources << source;
     }
 }

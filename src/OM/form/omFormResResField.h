@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QString>
 
-class QDomNode;
+class omXmlElement;
 class omFormResResFieldCalc;
 
 // A result field of a result form: a computed column made of calculation sources. Copies are deep.
@@ -30,7 +30,7 @@ public:
     // In order; owned.
     QList<omFormResResFieldCalc *> sources;
 
-    void Load(QDomNode *node);
+    void Load(const omXmlElement &element);
     QString serialize() const;
     // How conditions and post-calculations refer to the field.
     QString fullName() const;

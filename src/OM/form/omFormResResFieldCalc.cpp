@@ -3,8 +3,6 @@
 #include "OM/formulaScanners.h"
 #include "OM/omXml.h"
 
-#include <QDomElement>
-
 omFormResResFieldCalc::omFormResResFieldCalc(QObject *parent) : QObject(parent) {}
 
 omFormResResFieldCalc::omFormResResFieldCalc(const omFormResResFieldCalc &other)
@@ -18,9 +16,8 @@ omFormResResFieldCalc::omFormResResFieldCalc(const omFormResResFieldCalc &other)
 {
 }
 
-void omFormResResFieldCalc::Load(QDomNode *node)
+void omFormResResFieldCalc::Load(const omXmlElement &element)
 {
-    const QDomElement element = node ? node->toElement() : QDomElement();
     objectId = omXml::intOr(element, "oid", -1);
     linkFieldId = omXml::intOr(element, "lfid", -1);
     sumFieldId = omXml::intOr(element, "sfid", -1);

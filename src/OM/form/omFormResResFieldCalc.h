@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class QDomNode;
+class omXmlElement;
 
 // A calculation source of a result field: the sum of a field of a source object over the records
 // that link to the main object's record, added or subtracted, under value and date conditions.
@@ -26,7 +26,7 @@ public:
     // One display path in brackets naming the date field.
     QString dateCondition;
 
-    void Load(QDomNode *node);
+    void Load(const omXmlElement &element);
     QString serialize() const;
 
     QStringList condTerms() const;

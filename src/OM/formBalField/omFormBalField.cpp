@@ -8,7 +8,6 @@
 #include "classes/Enums.h"
 
 #include <QDebug>
-#include <QDomElement>
 
 using namespace Enums;
 
@@ -19,9 +18,8 @@ omFormBalField::omFormBalField(const omFormBalField &other)
 {
 }
 
-void omFormBalField::Load(QDomNode *node)
+void omFormBalField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     filterMode = omXml::intOr(element, "f", 0);
     omXml::readFilterText(element, filterMode, "fini", &filterInitial);
 }
@@ -53,9 +51,4 @@ omFormBalField *omFormBalField::createField(int kind, int id)
         qDebug() << "unknown form field type" << kind;
         return nullptr;
     }
-}
-
-QDomElement omFormBalField::elementOf(QDomNode *node)
-{
-    return node ? node->toElement() : QDomElement();
 }

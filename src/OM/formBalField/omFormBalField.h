@@ -3,8 +3,7 @@
 #include <QObject>
 #include <QString>
 
-class QDomElement;
-class QDomNode;
+class omXmlElement;
 
 // A filter field of a balance form: a filter control for the object field with the same id.
 // Made without a Qt parent; the form owns it.
@@ -21,7 +20,7 @@ public:
     int filterMode = 1;
     QString filterInitial;
 
-    virtual void Load(QDomNode *node);
+    virtual void Load(const omXmlElement &element);
     // The whole element F.
     QString serialize() const;
     virtual omFormBalField *clone() const;
@@ -33,5 +32,4 @@ public:
 protected:
     // The pieces after the opening, each ending in one blank.
     virtual QString pieces() const;
-    static QDomElement elementOf(QDomNode *node);
 };

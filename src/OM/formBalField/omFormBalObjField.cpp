@@ -3,14 +3,12 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormBalObjField::omFormBalObjField(int id) : omFormBalField(Enums::FFT_Object, id) {}
 
-void omFormBalObjField::Load(QDomNode *node)
+void omFormBalObjField::Load(const omXmlElement &element)
 {
-    omFormBalField::Load(node);
-    omXml::readFilterText(elementOf(node), filterMode, "fini_usr", &filterUserField);
+    omFormBalField::Load(element);
+    omXml::readFilterText(element, filterMode, "fini_usr", &filterUserField);
 }
 
 omFormBalField *omFormBalObjField::clone() const

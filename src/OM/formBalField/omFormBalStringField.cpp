@@ -3,14 +3,12 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormBalStringField::omFormBalStringField(int id) : omFormBalField(Enums::FFT_String, id) {}
 
-void omFormBalStringField::Load(QDomNode *node)
+void omFormBalStringField::Load(const omXmlElement &element)
 {
-    omFormBalField::Load(node);
-    omXml::readFilterText(elementOf(node), filterMode, "fini_usr", &filterUserField);
+    omFormBalField::Load(element);
+    omXml::readFilterText(element, filterMode, "fini_usr", &filterUserField);
 }
 
 omFormBalField *omFormBalStringField::clone() const

@@ -13,7 +13,7 @@ public:
     // The name of a value of the logged-in user that replaces the initial value.
     QString filterUserField;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     omFormBalField *clone() const override;
 
 protected:

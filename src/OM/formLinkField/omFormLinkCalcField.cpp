@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormLinkCalcField::omFormLinkCalcField() : omFormLinkField(Enums::FFT_Calculation) {}
 
 omFormLinkCalcField::omFormLinkCalcField(int id) : omFormLinkCalcField()
@@ -12,9 +10,8 @@ omFormLinkCalcField::omFormLinkCalcField(int id) : omFormLinkCalcField()
     this->id = id;
 }
 
-void omFormLinkCalcField::Load(QDomNode *node)
+void omFormLinkCalcField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     readConditions(element, m_filterMode);
     total = omXml::has(element, "tot");

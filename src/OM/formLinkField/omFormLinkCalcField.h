@@ -14,7 +14,7 @@ public:
 
     bool total = false;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormLinkField *clone() const override;

@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormLinkCombiField::omFormLinkCombiField() : omFormLinkField(Enums::FFT_Combination) {}
 
 omFormLinkCombiField::omFormLinkCombiField(int id) : omFormLinkCombiField()
@@ -12,9 +10,8 @@ omFormLinkCombiField::omFormLinkCombiField(int id) : omFormLinkCombiField()
     this->id = id;
 }
 
-void omFormLinkCombiField::Load(QDomNode *node)
+void omFormLinkCombiField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     omXml::readFilterText(element, m_filterMode, "fini", &filterInitial);
 }

@@ -1,8 +1,7 @@
 #include "omFormLinkCompositeField.h"
 
 #include "classes/Enums.h"
-
-#include <QDomElement>
+#include "OM/omXmlElement.h"
 
 omFormLinkCompositeField::omFormLinkCompositeField() : omFormLinkField(Enums::FFT_Composite) {}
 
@@ -11,9 +10,8 @@ omFormLinkCompositeField::omFormLinkCompositeField(int id) : omFormLinkComposite
     this->id = id;
 }
 
-void omFormLinkCompositeField::Load(QDomNode *node)
+void omFormLinkCompositeField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
 }
 

@@ -10,7 +10,7 @@ public:
     omFormLinkCompositeField();
     explicit omFormLinkCompositeField(int id);
     omFormLinkCompositeField(const omFormLinkCompositeField &other) = default;
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     omFormLinkField *clone() const override;
 };

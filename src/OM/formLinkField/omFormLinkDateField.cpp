@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormLinkDateField::omFormLinkDateField() : omFormLinkField(Enums::FFT_Date) {}
 
 omFormLinkDateField::omFormLinkDateField(int id) : omFormLinkDateField()
@@ -12,9 +10,8 @@ omFormLinkDateField::omFormLinkDateField(int id) : omFormLinkDateField()
     this->id = id;
 }
 
-void omFormLinkDateField::Load(QDomNode *node)
+void omFormLinkDateField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     omXml::readFilterText(element, m_filterMode, "f_l", &lowerOffset);
     omXml::readFilterText(element, m_filterMode, "f_u", &upperOffset);

@@ -20,7 +20,7 @@ public:
     bool currentDay = false;
     bool currentMonth = false;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormLinkField *clone() const override;

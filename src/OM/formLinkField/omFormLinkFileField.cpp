@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormLinkFileField::omFormLinkFileField() : omFormLinkField(Enums::FFT_File) {}
 
 omFormLinkFileField::omFormLinkFileField(int id) : omFormLinkFileField()
@@ -12,9 +10,8 @@ omFormLinkFileField::omFormLinkFileField(int id) : omFormLinkFileField()
     this->id = id;
 }
 
-void omFormLinkFileField::Load(QDomNode *node)
+void omFormLinkFileField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, false);
 }
 

@@ -10,7 +10,7 @@ public:
     omFormLinkFileField();
     explicit omFormLinkFileField(int id);
     omFormLinkFileField(const omFormLinkFileField &other) = default;
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormLinkField *clone() const override;

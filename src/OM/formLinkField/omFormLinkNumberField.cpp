@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormLinkNumberField::omFormLinkNumberField() : omFormLinkField(Enums::FFT_Number) {}
 
 omFormLinkNumberField::omFormLinkNumberField(int id) : omFormLinkNumberField()
@@ -12,9 +10,8 @@ omFormLinkNumberField::omFormLinkNumberField(int id) : omFormLinkNumberField()
     this->id = id;
 }
 
-void omFormLinkNumberField::Load(QDomNode *node)
+void omFormLinkNumberField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     readConditions(element, m_filterMode);
     sumObjectId = omXml::intOr(element, "c_oid", -1);

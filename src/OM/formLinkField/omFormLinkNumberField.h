@@ -19,7 +19,7 @@ public:
     // The record list shows the column's total.
     bool total = false;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormLinkField *clone() const override;

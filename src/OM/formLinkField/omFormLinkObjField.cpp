@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormLinkObjField::omFormLinkObjField() : omFormLinkField(Enums::FFT_Object) {}
 
 omFormLinkObjField::omFormLinkObjField(int id) : omFormLinkObjField()
@@ -12,9 +10,8 @@ omFormLinkObjField::omFormLinkObjField(int id) : omFormLinkObjField()
     this->id = id;
 }
 
-void omFormLinkObjField::Load(QDomNode *node)
+void omFormLinkObjField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     omXml::readText(element, "ini", &initialValue);
     omXml::readText(element, "ini_usr", &initialUserField);

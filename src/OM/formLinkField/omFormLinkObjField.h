@@ -21,7 +21,7 @@ public:
     // A form of the linked object, or the linked object, to go to; -1 none.
     int gotoId = -1;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormLinkField *clone() const override;

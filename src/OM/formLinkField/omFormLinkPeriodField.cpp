@@ -1,8 +1,7 @@
 #include "omFormLinkPeriodField.h"
 
 #include "classes/Enums.h"
-
-#include <QDomElement>
+#include "OM/omXmlElement.h"
 
 omFormLinkPeriodField::omFormLinkPeriodField() : omFormLinkField(Enums::FFT_Period) {}
 
@@ -11,9 +10,8 @@ omFormLinkPeriodField::omFormLinkPeriodField(int id) : omFormLinkPeriodField()
     this->id = id;
 }
 
-void omFormLinkPeriodField::Load(QDomNode *node)
+void omFormLinkPeriodField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
 }
 

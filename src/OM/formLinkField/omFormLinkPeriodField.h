@@ -10,7 +10,7 @@ public:
     omFormLinkPeriodField();
     explicit omFormLinkPeriodField(int id);
     omFormLinkPeriodField(const omFormLinkPeriodField &other) = default;
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     omFormLinkField *clone() const override;
 };

@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormLinkRadioField::omFormLinkRadioField() : omFormLinkField(Enums::FFT_Switch) {}
 
 omFormLinkRadioField::omFormLinkRadioField(int id) : omFormLinkRadioField()
@@ -12,9 +10,8 @@ omFormLinkRadioField::omFormLinkRadioField(int id) : omFormLinkRadioField()
     this->id = id;
 }
 
-void omFormLinkRadioField::Load(QDomNode *node)
+void omFormLinkRadioField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     omXml::readFilterText(element, m_filterMode, "fini", &filterInitial);
 }

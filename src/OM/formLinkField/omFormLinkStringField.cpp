@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormLinkStringField::omFormLinkStringField() : omFormLinkField(Enums::FFT_String) {}
 
 omFormLinkStringField::omFormLinkStringField(int id) : omFormLinkStringField()
@@ -12,9 +10,8 @@ omFormLinkStringField::omFormLinkStringField(int id) : omFormLinkStringField()
     this->id = id;
 }
 
-void omFormLinkStringField::Load(QDomNode *node)
+void omFormLinkStringField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     omXml::readText(element, "ini", &initialText);
 }

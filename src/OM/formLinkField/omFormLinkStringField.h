@@ -14,7 +14,7 @@ public:
     // The text a record created through the form starts with.
     QString initialText;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormLinkField *clone() const override;

@@ -1,8 +1,7 @@
 #include "omFormLinkTimeField.h"
 
 #include "classes/Enums.h"
-
-#include <QDomElement>
+#include "OM/omXmlElement.h"
 
 omFormLinkTimeField::omFormLinkTimeField() : omFormLinkField(Enums::FFT_Time) {}
 
@@ -11,9 +10,8 @@ omFormLinkTimeField::omFormLinkTimeField(int id) : omFormLinkTimeField()
     this->id = id;
 }
 
-void omFormLinkTimeField::Load(QDomNode *node)
+void omFormLinkTimeField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
 }
 

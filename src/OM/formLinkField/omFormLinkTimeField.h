@@ -10,7 +10,7 @@ public:
     omFormLinkTimeField();
     explicit omFormLinkTimeField(int id);
     omFormLinkTimeField(const omFormLinkTimeField &other) = default;
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     omFormLinkField *clone() const override;
 };

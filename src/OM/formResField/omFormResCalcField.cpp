@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormResCalcField::omFormResCalcField() : omFormResField(Enums::FFT_Calculation) {}
 
 omFormResCalcField::omFormResCalcField(int id) : omFormResCalcField()
@@ -12,9 +10,8 @@ omFormResCalcField::omFormResCalcField(int id) : omFormResCalcField()
     this->id = id;
 }
 
-void omFormResCalcField::Load(QDomNode *node)
+void omFormResCalcField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     readConditions(element, m_filterMode);
     totalMode = omXml::intOr(element, "tot", 0);

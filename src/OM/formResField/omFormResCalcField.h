@@ -15,7 +15,7 @@ public:
     // 0 none, 1 a total at the bottom, 2 an additional row.
     int totalMode = 0;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormResField *clone() const override;

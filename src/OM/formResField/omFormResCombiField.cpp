@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormResCombiField::omFormResCombiField() : omFormResField(Enums::FFT_Combination) {}
 
 omFormResCombiField::omFormResCombiField(int id) : omFormResCombiField()
@@ -12,9 +10,8 @@ omFormResCombiField::omFormResCombiField(int id) : omFormResCombiField()
     this->id = id;
 }
 
-void omFormResCombiField::Load(QDomNode *node)
+void omFormResCombiField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     omXml::readFilterText(element, m_filterMode, "fini", &filterInitial);
 }

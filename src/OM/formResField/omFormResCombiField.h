@@ -14,7 +14,7 @@ public:
     // The variants the filter starts with chosen, separated by ",".
     QString filterInitial;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormResField *clone() const override;

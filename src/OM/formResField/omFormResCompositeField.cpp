@@ -1,8 +1,7 @@
 #include "omFormResCompositeField.h"
 
 #include "classes/Enums.h"
-
-#include <QDomElement>
+#include "OM/omXmlElement.h"
 
 omFormResCompositeField::omFormResCompositeField() : omFormResField(Enums::FFT_Composite) {}
 
@@ -11,9 +10,8 @@ omFormResCompositeField::omFormResCompositeField(int id) : omFormResCompositeFie
     this->id = id;
 }
 
-void omFormResCompositeField::Load(QDomNode *node)
+void omFormResCompositeField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
 }
 

@@ -11,7 +11,7 @@ public:
     explicit omFormResCompositeField(int id);
     omFormResCompositeField(const omFormResCompositeField &other) = default;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     omFormResField *clone() const override;
 };

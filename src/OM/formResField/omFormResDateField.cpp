@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormResDateField::omFormResDateField() : omFormResField(Enums::FFT_Date) {}
 
 omFormResDateField::omFormResDateField(int id) : omFormResDateField()
@@ -12,9 +10,8 @@ omFormResDateField::omFormResDateField(int id) : omFormResDateField()
     this->id = id;
 }
 
-void omFormResDateField::Load(QDomNode *node)
+void omFormResDateField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, false);
 }
 

@@ -11,7 +11,7 @@ public:
     explicit omFormResDateField(int id);
     omFormResDateField(const omFormResDateField &other) = default;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormResField *clone() const override;

@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormResFileField::omFormResFileField() : omFormResField(Enums::FFT_File) {}
 
 omFormResFileField::omFormResFileField(int id) : omFormResFileField()
@@ -12,9 +10,8 @@ omFormResFileField::omFormResFileField(int id) : omFormResFileField()
     this->id = id;
 }
 
-void omFormResFileField::Load(QDomNode *node)
+void omFormResFileField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, false);
 }
 

@@ -11,7 +11,7 @@ public:
     explicit omFormResFileField(int id);
     omFormResFileField(const omFormResFileField &other) = default;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormResField *clone() const override;

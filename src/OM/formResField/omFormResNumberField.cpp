@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormResNumberField::omFormResNumberField() : omFormResField(Enums::FFT_Number) {}
 
 omFormResNumberField::omFormResNumberField(int id) : omFormResNumberField()
@@ -12,9 +10,8 @@ omFormResNumberField::omFormResNumberField(int id) : omFormResNumberField()
     this->id = id;
 }
 
-void omFormResNumberField::Load(QDomNode *node)
+void omFormResNumberField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     readConditions(element, m_filterMode);
     totalMode = omXml::intOr(element, "tot", 0);

@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormResObjField::omFormResObjField() : omFormResField(Enums::FFT_Object) {}
 
 omFormResObjField::omFormResObjField(int id) : omFormResObjField()
@@ -12,9 +10,8 @@ omFormResObjField::omFormResObjField(int id) : omFormResObjField()
     this->id = id;
 }
 
-void omFormResObjField::Load(QDomNode *node)
+void omFormResObjField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     omXml::readInt(element, "goto", &gotoId);
     omXml::readFilterText(element, m_filterMode, "fini", &filterInitial);

@@ -17,7 +17,7 @@ public:
     QString filterInitial;
     QString filterUserField;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormResField *clone() const override;

@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormResPeriodField::omFormResPeriodField() : omFormResField(Enums::FFT_Period) {}
 
 omFormResPeriodField::omFormResPeriodField(int id) : omFormResPeriodField()
@@ -12,9 +10,8 @@ omFormResPeriodField::omFormResPeriodField(int id) : omFormResPeriodField()
     this->id = id;
 }
 
-void omFormResPeriodField::Load(QDomNode *node)
+void omFormResPeriodField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, false);
 }
 

@@ -11,7 +11,7 @@ public:
     explicit omFormResPeriodField(int id);
     omFormResPeriodField(const omFormResPeriodField &other) = default;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormResField *clone() const override;

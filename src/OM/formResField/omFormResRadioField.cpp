@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormResRadioField::omFormResRadioField() : omFormResField(Enums::FFT_Switch) {}
 
 omFormResRadioField::omFormResRadioField(int id) : omFormResRadioField()
@@ -12,9 +10,8 @@ omFormResRadioField::omFormResRadioField(int id) : omFormResRadioField()
     this->id = id;
 }
 
-void omFormResRadioField::Load(QDomNode *node)
+void omFormResRadioField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
     omXml::readFilterText(element, m_filterMode, "fini", &filterInitial);
 }

@@ -14,7 +14,7 @@ public:
     // The filter's initial value.
     QString filterInitial;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormResField *clone() const override;

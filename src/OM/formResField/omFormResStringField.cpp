@@ -1,8 +1,7 @@
 #include "omFormResStringField.h"
 
 #include "classes/Enums.h"
-
-#include <QDomElement>
+#include "OM/omXmlElement.h"
 
 omFormResStringField::omFormResStringField() : omFormResField(Enums::FFT_String) {}
 
@@ -11,9 +10,8 @@ omFormResStringField::omFormResStringField(int id) : omFormResStringField()
     this->id = id;
 }
 
-void omFormResStringField::Load(QDomNode *node)
+void omFormResStringField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, true);
 }
 

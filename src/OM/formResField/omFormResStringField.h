@@ -11,7 +11,7 @@ public:
     explicit omFormResStringField(int id);
     omFormResStringField(const omFormResStringField &other) = default;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     omFormResField *clone() const override;
 };

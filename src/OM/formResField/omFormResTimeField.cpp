@@ -3,8 +3,6 @@
 #include "OM/omXml.h"
 #include "classes/Enums.h"
 
-#include <QDomElement>
-
 omFormResTimeField::omFormResTimeField() : omFormResField(Enums::FFT_Time) {}
 
 omFormResTimeField::omFormResTimeField(int id) : omFormResTimeField()
@@ -12,9 +10,8 @@ omFormResTimeField::omFormResTimeField(int id) : omFormResTimeField()
     this->id = id;
 }
 
-void omFormResTimeField::Load(QDomNode *node)
+void omFormResTimeField::Load(const omXmlElement &element)
 {
-    const QDomElement element = elementOf(node);
     loadListAndFilter(element, false);
 }
 

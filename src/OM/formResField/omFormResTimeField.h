@@ -11,7 +11,7 @@ public:
     explicit omFormResTimeField(int id);
     omFormResTimeField(const omFormResTimeField &other) = default;
 
-    void Load(QDomNode *node) override;
+    void Load(const omXmlElement &element) override;
     QString serialize() override;
     QString pieces() const override;
     omFormResField *clone() const override;
