@@ -249,36 +249,41 @@ int shortReferenceAt(const QString &text, int at)
 
 QString decodeHtmlEntities(const QString &text, bool blankShortReferences)
 {
-    int at = text.indexOf(QLatin1Char('&'));
-    if (at < 0)
-        return text;
     // One pass, with the result of decoding each entity over the whole text in turn: "&amp;"
-    // first, so an "&" it gives may begin one of the others, which give no "&" themselves.
+    // first, so an "&" it gives may begin one of the others, which give no "&" themselves. The
+    // text itself comes back when nothing in it changes (the four-digit references of the
+    // structure writers are left as they stand).
     QString decoded;
-    decoded.reserve(text.size());
     int copied = 0;
-    for (; at >= 0; at = text.indexOf(QLatin1Char('&'), at)) {
-        decoded.append(text.midRef(copied, at - copied));
-        int length = blankShortReferences ? shortReferenceAt(text, at) : 0;
-        if (length > 0) {
-            decoded.append(QLatin1Char(' '));
-        } else {
-            int name = at + 1;
-            const bool amp = text.midRef(name, 4) == QLatin1String("amp;");
-            if (amp)
-                name += 4;
-            const NamedEntity *entity = namedEntityAt(text, name);
-            if (entity) {
-                decoded.append(QChar(entity->character));
-                length = name - at + entity->name.size() + 1;
-            } else {
-                decoded.append(QLatin1Char('&'));
-                length = amp ? 5 : 1;
-            }
+    for (int at = text.indexOf(QLatin1Char('&')); at >= 0; at = text.indexOf(QLatin1Char('&'), at)) {
+        const int name = at + 1;
+        const int shortReference = blankShortReferences ? shortReferenceAt(text, at) : 0;
+        const bool amp = shortReference == 0 && text.midRef(name, 4) == QLatin1String("amp;");
+        // A named entity begins with a letter, so "&#" begins none.
+        const NamedEntity *entity = shortReference == 0 && name < text.size() && text.at(name) != QLatin1Char('#')
+            ? namedEntityAt(text, amp ? name + 4 : name)
+            : nullptr;
+        if (shortReference == 0 && !amp && !entity) {
+            ++at;
+            continue;
         }
-        at += length;
+        if (decoded.isNull())
+            decoded.reserve(text.size());
+        decoded.append(text.midRef(copied, at - copied));
+        if (shortReference > 0) {
+            decoded.append(QLatin1Char(' '));
+            at += shortReference;
+        } else if (entity) {
+            decoded.append(QChar(entity->character));
+            at = (amp ? name + 4 : name) + entity->name.size() + 1;
+        } else {
+            decoded.append(QLatin1Char('&'));
+            at += 5;
+        }
         copied = at;
     }
+    if (decoded.isNull())
+        return text;
     decoded.append(text.midRef(copied));
     return decoded;
 }

@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <limits>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -853,6 +855,8 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
     bool seenForms = false;
     bool seenConstants = false;
     PartBuilder part;
+    int partStart = 0;
+    bool namespaced = false;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         switch (token) {
@@ -868,9 +872,13 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
             if (!parts)
                 break;
             if (depth >= 3 && (inList == 1 || inList == 2)) {
+                if (depth == 3)
+                    partStart = text.lastIndexOf(QLatin1Char('<'), int(reader.characterOffset()) - 1);
                 part.start(reader);
                 break;
             }
+            if (depth <= 2 && !reader.namespaceDeclarations().isEmpty())
+                namespaced = true;
             if (depth > 2)
                 break;
             // The reader may have taken the "<" with the text before it; values hold no "<".
@@ -904,6 +912,8 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
         case QXmlStreamReader::EndElement:
             if (parts && depth >= 3 && (inList == 1 || inList == 2)) {
                 const omXmlElement *element = part.end();
+                if (element)
+                    parts->pieces.push_back(PieceDigest(text.midRef(partStart, int(reader.characterOffset()) - partStart)));
                 if (element && inList == 2) {
                     if (omForm *form = ReadForm(*element))
                         parts->forms << form;
@@ -923,7 +933,23 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
     }
     if (reader.hasError())
         qWarning().noquote() << "structure text refused:" << reader.errorString() << "at line" << reader.lineNumber();
+    if (parts && namespaced)
+        parts->pieces.clear();
+    else if (parts)
+        std::sort(parts->pieces.begin(), parts->pieces.end());
     return root && !reader.hasError();
+}
+
+// Whether the element text, the only child of the list element of a root of its own, passes the
+// checks of StructureTextSafe.
+bool pieceSafe(QStringView piece, QLatin1String list)
+{
+    QString wrapped;
+    wrapped.reserve(int(piece.size()) + 2 * list.size() + 16);
+    wrapped += QLatin1String("<DB><") + list + QLatin1Char('>');
+    wrapped.append(piece.data(), int(piece.size()));
+    wrapped += QLatin1String("</") + list + QLatin1String("></DB>");
+    return walkStructureText(wrapped, MaxStructureTextSize, nullptr, nullptr);
 }
 
 } // namespace
@@ -939,6 +965,60 @@ bool StructureTextSafe(const QString &text, int maxSize)
     return walkStructureText(text, maxSize, nullptr, nullptr);
 }
 
+size_t PieceDigest(QStringView piece)
+{
+    return std::hash<std::u16string_view>()(
+        std::u16string_view(reinterpret_cast<const char16_t *>(piece.utf16()), size_t(piece.size())));
+}
+
+bool ComposedStructureSafe(const ComposedStructure &structure, PieceDigests *proven)
+{
+    const QString &text = structure.text;
+    if (text.isEmpty())
+        return false;
+    if (text.size() > MaxStructureTextSize) {
+        qWarning() << "structure text refused: longer than" << MaxStructureTextSize << "characters";
+        return false;
+    }
+    struct Piece
+    {
+        int start;
+        int length;
+        QLatin1String list;
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(structure.objectPieces.size() + structure.formPieces.size());
+    for (const auto &piece : structure.objectPieces)
+        pieces.push_back({piece.first, piece.second, QLatin1String("OO")});
+    for (const auto &piece : structure.formPieces)
+        pieces.push_back({piece.first, piece.second, QLatin1String("VF")});
+    std::sort(pieces.begin(), pieces.end(), [](const Piece &a, const Piece &b) { return a.start < b.start; });
+    // The skeleton: the text with its pieces left out.
+    QString skeleton;
+    int copied = 0;
+    for (const Piece &piece : pieces) {
+        if (piece.start < copied || piece.length < 0 || piece.start + piece.length > text.size())
+            return false;
+        skeleton += text.midRef(copied, piece.start - copied);
+        copied = piece.start + piece.length;
+    }
+    skeleton += text.midRef(copied);
+    if (!walkStructureText(skeleton, MaxStructureTextSize, nullptr, nullptr))
+        return false;
+    PieceDigests digests;
+    digests.reserve(pieces.size());
+    for (const Piece &piece : pieces) {
+        const QStringView view = QStringView(text).mid(piece.start, piece.length);
+        const size_t digest = PieceDigest(view);
+        if (!std::binary_search(proven->cbegin(), proven->cend(), digest) && !pieceSafe(view, piece.list))
+            return false;
+        digests.push_back(digest);
+    }
+    std::sort(digests.begin(), digests.end());
+    *proven = std::move(digests);
+    return true;
+}
+
 bool ParseStructureText(const QString &text, QDomDocument *document)
 {
     return StructureTextSafe(text) && document->setContent(text);
@@ -952,6 +1032,7 @@ bool SplitStructureText(const QString &text, StructureParts *parts)
         qDeleteAll(parts->forms);
         parts->objects.clear();
         parts->forms.clear();
+        parts->pieces.clear();
         return false;
     }
     // The root's start tag, the constants and the start tag of "OO", closed again.

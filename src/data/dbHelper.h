@@ -12,6 +12,9 @@
 #include <QVariant>
 #include <QVector>
 
+#include <utility>
+#include <vector>
+
 struct sqlite3;
 
 class DataHost;
@@ -137,6 +140,27 @@ bool StructureTextSafe(const QString &text, int maxSize = MaxStructureTextSize);
 // The document of a structure text that passes StructureTextSafe; false otherwise.
 bool ParseStructureText(const QString &text, QDomDocument *document);
 
+// Digests of element texts, sorted, each of an element that passed the checks of StructureTextSafe
+// as a child of a structure's first "OO" or "VF" where neither the root nor that list declares a
+// namespace: an element written again with the same text at such a place needs no second reading.
+using PieceDigests = std::vector<size_t>;
+size_t PieceDigest(QStringView piece);
+
+// A structure text as the structure owner writes it, and where in it the elements of its objects
+// (children of the root's "OO") and of its forms (children of its "VF") stand, each given by its
+// start and length; with no pieces the text stands as a whole.
+struct ComposedStructure
+{
+    QString text;
+    std::vector<std::pair<int, int>> objectPieces;
+    std::vector<std::pair<int, int>> formPieces;
+};
+// Whether a composed structure text passes StructureTextSafe. Read are the text with its pieces
+// left out, and each piece whose digest is not among the proven ones inside a root and list of
+// its own; for a text whose skeleton passes and whose pieces each do, passes as a whole. When it
+// passes, *proven becomes the digests of its pieces.
+bool ComposedStructureSafe(const ComposedStructure &structure, PieceDigests *proven);
+
 // A structure text read into its parts in one pass, so that a load builds a document of one
 // object or form at a time and never of the whole text: its memory stays a small multiple of the
 // text.
@@ -155,6 +179,8 @@ struct StructureParts
     // out), in order; they go with the parts unless taken.
     QList<omObject *> objects;
     QList<omForm *> forms;
+    // The digests of the elements of the objects and the forms.
+    PieceDigests pieces;
 };
 // Reads a structure text into its parts in the same pass that checks it as StructureTextSafe
 // does; false, with the same diagnostic line and no parts, when the text is refused.

@@ -201,6 +201,7 @@ void StructureOwner::clearStructure()
     m_prefixes.clear();
     m_loadProblems.clear();
     m_saveNeedsConsent = false;
+    m_provenPieces.clear();
     m_project.clear();
 }
 
@@ -421,6 +422,7 @@ bool StructureOwner::LoadStructure(const QString &project, bool *loaded, bool re
         m_order = omXml::intList(objectList.attribute(QStringLiteral("seq")), true);
         m_objects = takeObjects(&parts);
     }
+    m_provenPieces = std::move(parts.pieces);
     convertColorConditions();
     readConstants(root);
     takeForms(&parts);
@@ -483,6 +485,7 @@ bool StructureOwner::LoadStructure(const QString &xml, const QString &ids)
             m_order << id;
     }
     m_objects = takeObjects(&parts);
+    m_provenPieces = std::move(parts.pieces);
     convertColorConditions();
     takeForms(&parts);
     collectPrefixes();
@@ -511,32 +514,48 @@ omObject *StructureOwner::newSystemObject()
     return object;
 }
 
-QString StructureOwner::structureText()
+DB::ComposedStructure StructureOwner::composeStructure()
 {
     ensureSystemObject();
     completeOrder();
 
-    QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")
-                   + omXml::rootStartTag(CurrentVersion, description);
+    DB::ComposedStructure composed;
+    QString &text = composed.text;
+    text = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + omXml::rootStartTag(CurrentVersion, description);
     text += omXml::constantsElement(m_constants);
     text += QLatin1String("\n<OO") + omXml::attr("nid", m_nextId) + omXml::attr("seq", omXml::joinInts(m_order))
             + QLatin1Char('>');
     for (omObject *object : qAsConst(m_objects)) {
         const QString element = object->serialize();
         if (element.isEmpty())
-            return QString();
+            return DB::ComposedStructure();
+        composed.objectPieces.emplace_back(text.size(), element.size());
         text += element;
     }
     text += QLatin1String("</OO>\n<VF>");
     for (omForm *form : qAsConst(m_forms)) {
         const QString element = form->Serialize();
         if (element.isEmpty())
-            return QString();
+            return DB::ComposedStructure();
+        composed.formPieces.emplace_back(text.size(), element.size());
         text += element;
     }
     text += QLatin1String("</VF></DB>");
     collectPrefixes();
-    return DB::RewriteStructureText(text);
+    const QString rewritten = DB::RewriteStructureText(text);
+    // The rewrite gives the text itself when it changes nothing; otherwise the pieces no longer
+    // stand where they were written, and the text counts as a whole.
+    if (rewritten.constData() != text.constData()) {
+        composed.objectPieces.clear();
+        composed.formPieces.clear();
+        text = rewritten;
+    }
+    return composed;
+}
+
+QString StructureOwner::structureText()
+{
+    return composeStructure().text;
 }
 
 QString StructureOwner::containerPath() const
@@ -564,7 +583,8 @@ bool StructureOwner::saveStructure()
             return false;
         m_saveNeedsConsent = false;
     }
-    const QString text = structureText();
+    const DB::ComposedStructure composed = composeStructure();
+    const QString &text = composed.text;
     if (text.isEmpty()) {
         qWarning() << "an object or a form gave no text; the structure is not saved";
         return false;
@@ -580,7 +600,8 @@ bool StructureOwner::saveStructure()
     bool written = writeContainer(fresh, bytes);
     const int writeError = written ? 0 : errno;
     // What the next load reads must be exactly the text held now.
-    written = written && DB::RewriteStructureText(DB::ReadStructureContainer(fresh)) == text && wellFormed(text);
+    written = written && DB::RewriteStructureText(DB::ReadStructureContainer(fresh)) == text
+              && DB::ComposedStructureSafe(composed, &m_provenPieces);
     const bool hadSafetyCopy = QFileInfo::exists(safety);
     if (!written) {
         qWarning().noquote() << "the structure container could not be written and read back:" << fresh

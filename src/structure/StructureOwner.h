@@ -17,9 +17,11 @@
 #include <QVector>
 
 #include <functional>
+#include <vector>
 
 class QDomElement;
 namespace DB {
+struct ComposedStructure;
 struct StructureParts;
 }
 class QSqlDatabase;
@@ -225,6 +227,8 @@ private:
     bool versionAccepted(const QDomElement &root, const QString &project);
     // The objects-and-forms object at the front of the objects, made when missing.
     void ensureSystemObject();
+    // The structure text as it is stored, with where its objects and forms stand in it.
+    DB::ComposedStructure composeStructure();
     QString containerPath() const;
     // Counts the object's records and asks whether to recalculate them; false when there are
     // none or the answer is No.
@@ -247,6 +251,9 @@ private:
     // The structure was read with problems: the next save asks first.
     bool m_saveNeedsConsent = false;
     QString m_saveFailure;
+    // The digests of the object and form elements last read or saved, which a save need not
+    // check again (DB::PieceDigests).
+    std::vector<size_t> m_provenPieces;
     QSet<omObject *> m_retiredObjects;
     QSet<omForm *> m_retiredForms;
 

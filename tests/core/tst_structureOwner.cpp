@@ -3,6 +3,7 @@
 #include "MessageCatcher.h"
 #include "OM/field/omColorField.h"
 #include "OM/field/omField.h"
+#include "OM/field/omStringField.h"
 #include "OM/form/omForm.h"
 #include "OM/omObject.h"
 #include "StructureHostStub.h"
@@ -64,6 +65,9 @@ private slots:
     void killedSaveLosesNothing();
     void textShapesReadPartByPart_data();
     void textShapesReadPartByPart();
+    void composedTextIsCheckedPieceByPiece_data();
+    void composedTextIsCheckedPieceByPiece();
+    void saveOfAnUnreadableObjectKeepsTheContainer();
 
 private:
     usefulFunctions *m_useful = nullptr;
@@ -108,6 +112,33 @@ protected:
         return StructureOwner::writeContainer(path, damageWrites ? bytes.left(bytes.size() / 2) : bytes);
     }
 };
+
+// A text field whose element is no XML, as a fault of a writer would give.
+class BrokenField : public omStringField
+{
+public:
+    BrokenField() : omStringField(7, "Broken") {}
+    QString serialize() override { return "<F id=\"7\" t=\"1\" n=\"Broken\"><"; }
+};
+
+// A structure text made of its pieces, with where they stand.
+DB::ComposedStructure composed(const QString &head, const QStringList &objects, const QStringList &forms,
+                               const QString &tail = "</VF></DB>")
+{
+    DB::ComposedStructure made;
+    made.text = head;
+    for (const QString &piece : objects) {
+        made.objectPieces.emplace_back(made.text.size(), piece.size());
+        made.text += piece;
+    }
+    made.text += "</OO>\n<VF>";
+    for (const QString &piece : forms) {
+        made.formPieces.emplace_back(made.text.size(), piece.size());
+        made.text += piece;
+    }
+    made.text += tail;
+    return made;
+}
 
 QList<int> idsOf(const QList<omObject *> &objects)
 {
@@ -893,6 +924,97 @@ void TestStructureOwner::textShapesReadPartByPart()
     QCOMPARE(aloneForms.size(), forms.size());
     qDeleteAll(alone);
     qDeleteAll(aloneForms);
+}
+
+void TestStructureOwner::composedTextIsCheckedPieceByPiece_data()
+{
+    QTest::addColumn<QString>("readHead");
+    QTest::addColumn<QStringList>("readObjects");
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QStringList>("objects");
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<bool>("passes");
+
+    const QString head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DB ver=\"4.5\">\n<OO nid=\"20\" seq=\"\">";
+    const QString a = object(1, "A", {field(1, 1, "N")});
+    const QString b = object(2, "B", {field(1, 1, "N")});
+    const QString broken = "<O id=\"2\" n=\"B\"><FF></O>";
+    const QString tail = "</VF></DB>";
+    QTest::newRow("the pieces as they were read") << head << QStringList{a, b} << head << QStringList{a, b} << tail << true;
+    QTest::newRow("new pieces, none read before") << QString() << QStringList() << head << QStringList{a, b} << tail << true;
+    QTest::newRow("a piece that is no XML beside pieces as read")
+        << head << QStringList{a, b} << head << QStringList{a, broken} << tail << false;
+    QTest::newRow("a skeleton that is no XML around pieces as read")
+        << head << QStringList{a, b} << head << QStringList{a, b} << "</VF>" << false;
+    // Read under the root's namespace the piece was sound; under a root without it, it is not.
+    const QString prefixed = "<O id=\"3\" n=\"P\" p:x=\"1\"><FF nid=\"2\"/></O>";
+    QString namespaced = head;
+    namespaced.replace("<DB ver=\"4.5\">", "<DB ver=\"4.5\" xmlns:p=\"urn:p\">");
+    QTest::newRow("a piece read under a namespace of the root")
+        << namespaced << QStringList{a, prefixed} << head << QStringList{a, prefixed} << tail << false;
+    QString deep = "<O id=\"4\" n=\"D\">";
+    for (int level = 0; level < DB::MaxStructureDepth - 2; ++level)
+        deep += "<X>";
+    for (int level = 0; level < DB::MaxStructureDepth - 2; ++level)
+        deep += "</X>";
+    deep += "</O>";
+    QTest::newRow("a piece nested deeper than a structure may be")
+        << QString() << QStringList() << head << QStringList{a, deep} << tail << false;
+}
+
+// The save's check reads the text with its pieces left out, and each piece unless it is one read
+// before at such a place: what it accepts the next load accepts as a whole.
+void TestStructureOwner::composedTextIsCheckedPieceByPiece()
+{
+    QFETCH(QString, readHead);
+    QFETCH(QStringList, readObjects);
+    QFETCH(QString, head);
+    QFETCH(QStringList, objects);
+    QFETCH(QString, tail);
+    QFETCH(bool, passes);
+
+    const QStringList forms{form(1, 30, "Book", 1)};
+    DB::PieceDigests proven;
+    if (!readHead.isEmpty()) {
+        DB::StructureParts parts;
+        QVERIFY(DB::SplitStructureText(composed(readHead, readObjects, forms).text, &parts));
+        proven = parts.pieces;
+    }
+    const DB::ComposedStructure text = composed(head, objects, forms, tail);
+    MessageCatcher catcher;
+    QCOMPARE(DB::ComposedStructureSafe(text, &proven), passes);
+    QCOMPARE(DB::StructureTextSafe(text.text), passes);
+    if (passes) {
+        // Every piece of a text that passed is known.
+        QCOMPARE(int(proven.size()), objects.size() + forms.size());
+        const DB::PieceDigests before = proven;
+        QVERIFY(DB::ComposedStructureSafe(text, &proven));
+        QCOMPARE(proven, before);
+    }
+}
+
+void TestStructureOwner::saveOfAnUnreadableObjectKeepsTheContainer()
+{
+    StructureHostStub host;
+    const QString path = host.fixture.folder() + '/' + Container;
+    const QString good = structure({object(1, "A", {field(1, 1, "N")}), object(2, "B", {field(1, 1, "N")})}, "1,2");
+    QVERIFY(writeContainer(path, good));
+    StructureOwner owner(&host);
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure("Demo", &loaded, true));
+    owner.getObject(2)->fields << new BrokenField;
+    MessageCatcher catcher;
+    QVERIFY(!owner.saveStructure());
+    QCOMPARE(readContainer(path), good);
+    QVERIFY(!QFile::exists(path + ".new"));
+    QVERIFY(!QFile::exists(path + ".bak"));
+
+    // Without it the same owner saves.
+    delete owner.getObject(2)->fields.takeLast();
+    QVERIFY(owner.saveStructure());
+    StructureOwner again(&host);
+    QVERIFY(again.LoadStructure("Demo", &loaded, true));
+    QCOMPARE(idsOf(again.objects()), (QList<int>{0, 1, 2}));
 }
 
 VEXA_TEST_MAIN(TestStructureOwner)
