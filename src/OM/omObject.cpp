@@ -209,6 +209,8 @@ QString omObject::serialize()
     if (inMenu)
         text += QLatin1String("lp=\"1\" ");
     text += QLatin1String("><FF") + omXml::attr("nid", nextFieldId) + QLatin1Char('>');
+    // Fields take some 80 characters each.
+    text.reserve(text.size() + 96 * fields.size() + 32);
     for (omField *field : qAsConst(fields))
         text += field->serialize();
     text += QLatin1String("</FF>");

@@ -8,7 +8,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 
 namespace omXml {
 
@@ -21,9 +23,61 @@ bool isDroppedCharacter(ushort code)
     return code == 0xFFFE || code == 0xFFFF;
 }
 
-QString reference(ushort code)
+// "&#" and the code in (at least) four digits and ";".
+void appendReference(QString *out, ushort code)
 {
-    return QStringLiteral("&#%1;").arg(code, 4, 10, QLatin1Char('0'));
+    char digits[8];
+    const int length = std::snprintf(digits, sizeof digits, "&#%04u;", unsigned(code));
+    out->append(QLatin1String(digits, length));
+}
+
+// Whether the character is written other than as it stands.
+bool changes(QChar c)
+{
+    const ushort u = c.unicode();
+    return u < 0x20 || u == '&' || u == '<' || u == '>' || u == '"' || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF;
+}
+
+void appendEscaped(QString *out, const QString &value)
+{
+    if (std::none_of(value.cbegin(), value.cend(), changes)) {
+        out->append(value);
+        return;
+    }
+    const int size = value.size();
+    for (int i = 0; i < size; ++i) {
+        const QChar c = value.at(i);
+        const ushort u = c.unicode();
+        if (c.isHighSurrogate()) {
+            if (i + 1 < size && value.at(i + 1).isLowSurrogate()) {
+                out->append(c);
+                out->append(value.at(++i));
+            }
+            continue;
+        }
+        if (c.isLowSurrogate() || isDroppedCharacter(u))
+            continue;
+        switch (u) {
+        case '&':
+        case '<':
+        case '>':
+        case '"':
+        case 0x09:
+        case 0x0A:
+        case 0x0D:
+            appendReference(out, u);
+            break;
+        default:
+            out->append(c);
+        }
+    }
+}
+
+void appendNumber(QString *out, int value)
+{
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    out->append(QLatin1String(digits, int(written.ptr - digits)));
 }
 
 bool isBase64Character(QChar c)
@@ -97,63 +151,68 @@ int markupEnd(const QString &text, int start)
 QString esc(const QString &value)
 {
     // Most values are written as they are.
-    const auto changes = [](QChar c) {
-        const ushort u = c.unicode();
-        return u < 0x20 || u == '&' || u == '<' || u == '>' || u == '"' || c.isSurrogate() || u == 0xFFFE || u == 0xFFFF;
-    };
     if (std::none_of(value.cbegin(), value.cend(), changes))
         return value;
     QString out;
-    out.reserve(value.size());
-    const int size = value.size();
-    for (int i = 0; i < size; ++i) {
-        const QChar c = value.at(i);
-        const ushort u = c.unicode();
-        if (c.isHighSurrogate()) {
-            if (i + 1 < size && value.at(i + 1).isLowSurrogate()) {
-                out += c;
-                out += value.at(++i);
-            }
-            continue;
-        }
-        if (c.isLowSurrogate() || isDroppedCharacter(u))
-            continue;
-        switch (u) {
-        case '&':
-        case '<':
-        case '>':
-        case '"':
-        case 0x09:
-        case 0x0A:
-        case 0x0D:
-            out += reference(u);
-            break;
-        default:
-            out += c;
-        }
-    }
+    out.reserve(value.size() + 16);
+    appendEscaped(&out, value);
     return out;
+}
+
+void appendAttr(QString *out, const char *name, const QString &value)
+{
+    out->append(QLatin1Char(' '));
+    out->append(QLatin1String(name));
+    out->append(QLatin1String("=\""));
+    appendEscaped(out, value);
+    out->append(QLatin1Char('"'));
+}
+
+void appendAttr(QString *out, const char *name, int value)
+{
+    out->append(QLatin1Char(' '));
+    out->append(QLatin1String(name));
+    out->append(QLatin1String("=\""));
+    appendNumber(out, value);
+    out->append(QLatin1Char('"'));
 }
 
 QString attr(const char *name, const QString &value)
 {
-    return QLatin1Char(' ') + QLatin1String(name) + QLatin1String("=\"") + esc(value)
-        + QLatin1Char('"');
+    QString out;
+    out.reserve(int(qstrlen(name)) + value.size() + 4);
+    appendAttr(&out, name, value);
+    return out;
 }
 
 QString attr(const char *name, int value)
 {
-    return attr(name, QString::number(value));
+    QString out;
+    out.reserve(int(qstrlen(name)) + 16);
+    appendAttr(&out, name, value);
+    return out;
 }
 
 QString attrAfter(const char *name, const QString &value)
 {
-    return QLatin1String(name) + QLatin1String("=\"") + esc(value) + QLatin1String("\" ");
+    QString out;
+    out.reserve(int(qstrlen(name)) + value.size() + 4);
+    out.append(QLatin1String(name));
+    out.append(QLatin1String("=\""));
+    appendEscaped(&out, value);
+    out.append(QLatin1String("\" "));
+    return out;
 }
 
 QString attrAfter(const char *name, int value)
 {
-    return attrAfter(name, QString::number(value));
+    QString out;
+    out.reserve(int(qstrlen(name)) + 16);
+    out.append(QLatin1String(name));
+    out.append(QLatin1String("=\""));
+    appendNumber(&out, value);
+    out.append(QLatin1String("\" "));
+    return out;
 }
 
 QString toBase64(const QString &text)

@@ -24,6 +24,9 @@ QString attr(const char *name, const QString &value);
 QString attr(const char *name, int value);
 QString attrAfter(const char *name, const QString &value);
 QString attrAfter(const char *name, int value);
+// The same ` name="value"` appended to out.
+void appendAttr(QString *out, const char *name, const QString &value);
+void appendAttr(QString *out, const char *name, int value);
 
 // Base64 (standard alphabet, padded) of the UTF-8 form.
 QString toBase64(const QString &text);

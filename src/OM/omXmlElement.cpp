@@ -22,7 +22,7 @@ omXmlElement omXmlElement::fromDom(const QDomElement &element)
 const QString *omXmlElement::find(QLatin1String name) const
 {
     for (const Attribute &attribute : m_attributes) {
-        if (attribute.name == name)
+        if (attribute.name.size() == name.size() && attribute.name == name)
             return &attribute.value;
     }
     return nullptr;
@@ -37,7 +37,7 @@ const omXmlElement &omXmlElement::firstChildElement(QLatin1String name) const
 {
     static const omXmlElement null;
     for (const omXmlElement &child : m_children) {
-        if (child.m_name == name)
+        if (child.m_name.size() == name.size() && child.m_name == name)
             return child;
     }
     return null;

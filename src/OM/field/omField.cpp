@@ -278,18 +278,32 @@ QString omField::defaultValue(bool storedForm, bool emptyNumber) const
 
 QString omField::openingTag() const
 {
-    return QLatin1String("<F") + omXml::attr("id", id) + omXml::attr("t", kind)
-        + omXml::attr("d", display) + omXml::attr("tab", tab);
+    QString text;
+    appendOpeningTag(&text);
+    return text;
+}
+
+void omField::appendOpeningTag(QString *text) const
+{
+    text->append(QLatin1String("<F"));
+    omXml::appendAttr(text, "id", id);
+    omXml::appendAttr(text, "t", kind);
+    omXml::appendAttr(text, "d", display);
+    omXml::appendAttr(text, "tab", tab);
 }
 
 QString omField::opening()
 {
     name.replace(QLatin1Char('"'), QLatin1String("''"));
     tooltip.replace(QLatin1Char('"'), QLatin1String("''"));
-    QString text = openingTag() + omXml::attr("n", name);
+    QString text;
+    // Room for the field's own attributes after these.
+    text.reserve(160 + name.size() + prefix.size() + tooltip.size());
+    appendOpeningTag(&text);
+    omXml::appendAttr(&text, "n", name);
     if (!prefix.isEmpty())
-        text += omXml::attr("pr", prefix);
+        omXml::appendAttr(&text, "pr", prefix);
     if (!tooltip.isEmpty())
-        text += omXml::attr("tip", tooltip);
+        omXml::appendAttr(&text, "tip", tooltip);
     return text;
 }

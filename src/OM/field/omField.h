@@ -76,6 +76,7 @@ protected:
     QString opening();
     // `<F id="…" t="…" d="…" tab="…"` alone.
     QString openingTag() const;
+    void appendOpeningTag(QString *text) const;
 
 private:
     virtual omField *copy() const;
