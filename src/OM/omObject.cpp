@@ -208,7 +208,9 @@ QString omObject::serialize()
         text += QLatin1String("s2=\"1\" ");
     if (inMenu)
         text += QLatin1String("lp=\"1\" ");
-    text += QLatin1String("><FF") + omXml::attr("nid", nextFieldId) + QLatin1Char('>');
+    text += QLatin1String("><FF");
+    omXml::appendAttr(&text, "nid", nextFieldId);
+    text += QLatin1Char('>');
     // Fields take some 80 characters each.
     text.reserve(text.size() + 96 * fields.size() + 32);
     for (omField *field : qAsConst(fields))
@@ -229,7 +231,8 @@ QString omObject::serialize()
         }
         text += QLatin1String("</IR>");
     }
-    return text + QLatin1String("</O>");
+    text += QLatin1String("</O>");
+    return text;
 }
 
 bool omObject::isValid() const

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace omXml {
 
@@ -26,8 +25,16 @@ bool isDroppedCharacter(ushort code)
 // "&#" and the code in (at least) four digits and ";".
 void appendReference(QString *out, ushort code)
 {
-    char digits[8];
-    const int length = std::snprintf(digits, sizeof digits, "&#%04u;", unsigned(code));
+    // Five digits for the codes from 10000 on.
+    char digits[9] = {'&', '#'};
+    int length = 2;
+    if (code >= 10000)
+        digits[length++] = char('0' + code / 10000);
+    digits[length++] = char('0' + code / 1000 % 10);
+    digits[length++] = char('0' + code / 100 % 10);
+    digits[length++] = char('0' + code / 10 % 10);
+    digits[length++] = char('0' + code % 10);
+    digits[length++] = ';';
     out->append(QLatin1String(digits, length));
 }
 
@@ -259,6 +266,19 @@ QString number(double value)
 
 int toInt(const QString &text)
 {
+    // Up to nine digits, with a minus sign or without, are read here; every other text as the
+    // string class reads it.
+    const int size = text.size();
+    const QChar *c = text.constData();
+    const bool negative = size > 1 && c[0] == QLatin1Char('-');
+    if (size > 0 && size <= 9 + int(negative)) {
+        int value = 0;
+        int i = negative ? 1 : 0;
+        for (; i < size && c[i] >= QLatin1Char('0') && c[i] <= QLatin1Char('9'); ++i)
+            value = value * 10 + (c[i].unicode() - '0');
+        if (i == size)
+            return negative ? -value : value;
+    }
     bool ok = false;
     const int value = text.toInt(&ok, 10);
     return ok ? value : 0;
@@ -303,7 +323,8 @@ QString constantsElement(const QHash<QString, QString> &constants)
     QString text = QStringLiteral("<CC>");
     for (const QString &name : qAsConst(names))
         text += QLatin1String("<C") + attr("n", name) + attr("v", constants.value(name)) + QLatin1String(" />");
-    return text + QLatin1String("</CC>");
+    text += QLatin1String("</CC>");
+    return text;
 }
 
 QString rootStartTag(const QString &ver, const projectInfo &info)

@@ -19,6 +19,8 @@ private slots:
     void numberReadsBackExactly();
     void intList_data();
     void intList();
+    void toInt_data();
+    void toInt();
     void rootStartTag();
     void replaceRootStartTag_data();
     void replaceRootStartTag();
@@ -132,6 +134,35 @@ void TestOmXml::intList()
     QFETCH(QList<int>, values);
     QCOMPARE(omXml::intList(text, unique), values);
     QCOMPARE(omXml::joinInts({1, 3, 4}), QStringLiteral("1,3,4"));
+}
+
+void TestOmXml::toInt_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("value");
+    QTest::newRow("digits") << "1234" << 1234;
+    QTest::newRow("minus") << "-7" << -7;
+    QTest::newRow("minus zero") << "-0" << 0;
+    QTest::newRow("leading zeros") << "000000012" << 12;
+    QTest::newRow("nine digits") << "-999999999" << -999999999;
+    QTest::newRow("ten digits") << "2147483647" << 2147483647;
+    QTest::newRow("too large") << "2147483648" << 0;
+    QTest::newRow("plus sign") << "+5" << 5;
+    QTest::newRow("blanks around") << " 5 " << 5;
+    QTest::newRow("a letter after") << "5a" << 0;
+    QTest::newRow("a minus alone") << "-" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("digits of another script") << QString::fromUtf8("\u0663") << 0;
+}
+
+// Every text reads as the string class reads a decimal integer, 0 where it reads none.
+void TestOmXml::toInt()
+{
+    QFETCH(QString, text);
+    QFETCH(int, value);
+    bool ok = false;
+    QCOMPARE(omXml::toInt(text), value);
+    QCOMPARE(text.toInt(&ok, 10), value);
 }
 
 void TestOmXml::rootStartTag()

@@ -22,16 +22,18 @@ void omCalcField::LoadMavo(const omXmlElement &) {}
 
 QString omCalcField::serialize()
 {
-    QString text = opening() + omXml::attr("res", resultKind);
+    QString text = opening();
+    omXml::appendAttr(&text, "res", resultKind);
     if (resultKind == Enums2::CRT_Number && decimals != 0)
-        text += omXml::attr("dec", decimals);
+        omXml::appendAttr(&text, "dec", decimals);
     if (!suffix.isEmpty())
-        text += omXml::attr("suf", suffix);
+        omXml::appendAttr(&text, "suf", suffix);
     if (!formula.isEmpty())
-        text += omXml::attr("fla", formula);
+        omXml::appendAttr(&text, "fla", formula);
     if (showCalculation)
         text += QLatin1String(" sc=\"1\"");
-    return text + QLatin1String("/>");
+    text += QLatin1String("/>");
+    return text;
 }
 
 QStringList omCalcField::formulaOperands() const

@@ -26,10 +26,11 @@ QString omColorField::serialize()
 {
     QString text = opening();
     if (!colour.isEmpty())
-        text += omXml::attr("col", colour);
+        omXml::appendAttr(&text, "col", colour);
     if (!condition.isEmpty())
-        text += omXml::attr("fla", omXml::toBase64(condition));
-    return text + QLatin1String("/>");
+        omXml::appendAttr(&text, "fla", omXml::toBase64(condition));
+    text += QLatin1String("/>");
+    return text;
 }
 
 QStringList omColorField::conditionTerms() const

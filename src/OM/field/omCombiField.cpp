@@ -26,14 +26,16 @@ void omCombiField::LoadMavo(const omXmlElement &element)
 
 QString omCombiField::serialize()
 {
-    QString text = opening()
-        + omXml::attr("var", omXml::toBase64(variants.join(QLatin1Char(','))));
+    QString text = opening();
+    omXml::appendAttr(&text, "var", omXml::toBase64(variants.join(QLatin1Char(','))));
     if (inFilter) {
-        text += QLatin1String(" f=\"1\"") + omXml::attr("ini", omXml::toBase64(initialText));
+        text += QLatin1String(" f=\"1\"");
+        omXml::appendAttr(&text, "ini", omXml::toBase64(initialText));
         if (conditionAnd)
             text += QLatin1String(" logic=\"1\"");
     }
-    return text + QLatin1String("/>");
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omCombiField::copy() const

@@ -23,9 +23,10 @@ QString omCompositeField::serialize()
         text += QLatin1String(" f=\"1\"");
     if (!formula.isEmpty()) {
         formula.replace(QLatin1Char('"'), QLatin1String("''"));
-        text += omXml::attr("fla", formula);
+        omXml::appendAttr(&text, "fla", formula);
     }
-    return text + QLatin1String("/>");
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omCompositeField::copy() const

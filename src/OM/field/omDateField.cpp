@@ -22,12 +22,14 @@ void omDateField::LoadMavo(const omXmlElement &element)
 
 QString omDateField::serialize()
 {
-    QString text = opening() + omXml::attr("v", view);
+    QString text = opening();
+    omXml::appendAttr(&text, "v", view);
     if (inFilter)
         text += QLatin1String(" f=\"1\"");
     if (!copySource.isEmpty())
-        text += omXml::attr("copy", copySource);
-    return text + QLatin1String("/>");
+        omXml::appendAttr(&text, "copy", copySource);
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omDateField::copy() const

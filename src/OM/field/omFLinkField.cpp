@@ -22,11 +22,13 @@ void omFLinkField::LoadMavo(const omXmlElement &element)
 
 QString omFLinkField::serialize()
 {
-    QString text = opening() + omXml::attr("olfid", linkFieldId)
-        + omXml::attr("fidlo", linkedFieldId);
+    QString text = opening();
+    omXml::appendAttr(&text, "olfid", linkFieldId);
+    omXml::appendAttr(&text, "fidlo", linkedFieldId);
     if (!paramOut.isEmpty())
-        text += omXml::attr("p_out", paramOut);
-    return text + QLatin1String("/>");
+        omXml::appendAttr(&text, "p_out", paramOut);
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omFLinkField::copy() const

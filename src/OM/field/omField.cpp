@@ -294,8 +294,10 @@ void omField::appendOpeningTag(QString *text) const
 
 QString omField::opening()
 {
-    name.replace(QLatin1Char('"'), QLatin1String("''"));
-    tooltip.replace(QLatin1Char('"'), QLatin1String("''"));
+    if (name.contains(QLatin1Char('"')))
+        name.replace(QLatin1Char('"'), QLatin1String("''"));
+    if (tooltip.contains(QLatin1Char('"')))
+        tooltip.replace(QLatin1Char('"'), QLatin1String("''"));
     QString text;
     // Room for the field's own attributes after these.
     text.reserve(160 + name.size() + prefix.size() + tooltip.size());

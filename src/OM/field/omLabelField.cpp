@@ -18,12 +18,14 @@ void omLabelField::LoadMavo(const omXmlElement &) {}
 
 QString omLabelField::serialize()
 {
-    QString text = openingTag() + omXml::attr("n", omXml::toBase64(name));
+    QString text = openingTag();
+    omXml::appendAttr(&text, "n", omXml::toBase64(name));
     if (!prefix.isEmpty())
-        text += omXml::attr("pr", prefix);
+        omXml::appendAttr(&text, "pr", prefix);
     if (!colour.isEmpty())
-        text += omXml::attr("col", colour);
-    return text + QLatin1String("/>");
+        omXml::appendAttr(&text, "col", colour);
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omLabelField::copy() const

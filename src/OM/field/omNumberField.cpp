@@ -39,19 +39,20 @@ QString omNumberField::serialize()
 {
     QString text = opening();
     if (decimals != 0)
-        text += omXml::attr("dec", decimals);
+        omXml::appendAttr(&text, "dec", decimals);
     if (initialMode != NIM_Value) {
-        text += omXml::attr("ni", initialMode);
+        omXml::appendAttr(&text, "ni", initialMode);
         if (initialMode == NIM_MaxPlusOne && dependsField != -1)
-            text += omXml::attr("max_dep", dependsField);
+            omXml::appendAttr(&text, "max_dep", dependsField);
     } else {
-        text += omXml::attr("niv", omXml::number(initialValue));
+        omXml::appendAttr(&text, "niv", omXml::number(initialValue));
     }
     if (!suffix.isEmpty())
-        text += omXml::attr("suf", suffix);
+        omXml::appendAttr(&text, "suf", suffix);
     if (!copySource.isEmpty())
-        text += omXml::attr("copy", copySource);
-    return text + QLatin1String("/>");
+        omXml::appendAttr(&text, "copy", copySource);
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omNumberField::copy() const

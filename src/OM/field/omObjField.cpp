@@ -47,7 +47,8 @@ QString omObjField::serialize()
     }
     if (backLinkFieldId != -1)
         text += omXml::attrAfter("bl_fid", backLinkFieldId);
-    return text + QLatin1String("/>");
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omObjField::copy() const

@@ -22,13 +22,14 @@ QString omPeriodField::serialize()
 {
     QString text = opening();
     if (!date1.isEmpty())
-        text += omXml::attr("df1", date1);
+        omXml::appendAttr(&text, "df1", date1);
     if (!date2.isEmpty())
-        text += omXml::attr("df2", date2);
-    text += omXml::attr("perd", format);
+        omXml::appendAttr(&text, "df2", date2);
+    omXml::appendAttr(&text, "perd", format);
     if (!negativeText.isEmpty())
-        text += omXml::attr("neg", omXml::toBase64(negativeText));
-    return text + QLatin1String("/>");
+        omXml::appendAttr(&text, "neg", omXml::toBase64(negativeText));
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omPeriodField::copy() const

@@ -33,17 +33,20 @@ void omRadioField::LoadMavo(const omXmlElement &element)
 
 QString omRadioField::serialize()
 {
-    QString text = opening()
-        + omXml::attr("var", omXml::toBase64(variants.join(QLatin1Char(','))))
-        + omXml::attr("v", view) + omXml::attr("stl", style);
+    QString text = opening();
+    omXml::appendAttr(&text, "var", omXml::toBase64(variants.join(QLatin1Char(','))));
+    omXml::appendAttr(&text, "v", view);
+    omXml::appendAttr(&text, "stl", style);
     if (inFilter) {
-        text += QLatin1String(" f=\"1\"") + omXml::attr("ini", omXml::toBase64(filterInitial));
+        text += QLatin1String(" f=\"1\"");
+        omXml::appendAttr(&text, "ini", omXml::toBase64(filterInitial));
         if (!paramIn.isEmpty())
-            text += omXml::attr("p_in", paramIn);
+            omXml::appendAttr(&text, "p_in", paramIn);
     }
     if (!paramOut.isEmpty())
-        text += omXml::attr("p_out", paramOut);
-    return text + QLatin1String("/>");
+        omXml::appendAttr(&text, "p_out", paramOut);
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omRadioField::copy() const

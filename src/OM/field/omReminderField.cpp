@@ -25,12 +25,13 @@ QString omReminderField::serialize()
 {
     QString text = opening();
     if (gotoId != -1)
-        text += omXml::attr("goto", gotoId);
+        omXml::appendAttr(&text, "goto", gotoId);
     if (!condition.isEmpty())
-        text += omXml::attr("fla", omXml::toBase64(condition));
+        omXml::appendAttr(&text, "fla", omXml::toBase64(condition));
     if (!message.isEmpty())
-        text += omXml::attr("msg", omXml::toBase64(message));
-    return text + QLatin1String("/>");
+        omXml::appendAttr(&text, "msg", omXml::toBase64(message));
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omReminderField::copy() const

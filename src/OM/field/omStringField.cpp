@@ -45,22 +45,24 @@ void omStringField::LoadMavo(const omXmlElement &element)
 
 QString omStringField::serialize()
 {
-    QString text = opening() + omXml::attr("sub", subtype);
+    QString text = opening();
+    omXml::appendAttr(&text, "sub", subtype);
     if (subtype != SS_Password && inFilter)
         text += QLatin1String(" f=\"1\"");
     if (!defaultText.isEmpty())
-        text += omXml::attr("def", omXml::toBase64(defaultText));
+        omXml::appendAttr(&text, "def", omXml::toBase64(defaultText));
     if (subtype != SS_Text) {
         if (subtype != SS_Password && autofit)
             text += QLatin1String(" afit=\"1\"");
         if (!regex.isEmpty())
-            text += omXml::attr("regex", omXml::toBase64(regex));
+            omXml::appendAttr(&text, "regex", omXml::toBase64(regex));
         if (unique)
             text += QLatin1String(" unq=\"1\"");
     }
     if (columnWidth != 0)
-        text += omXml::attr("cw", columnWidth);
-    return text + QLatin1String("/>");
+        omXml::appendAttr(&text, "cw", columnWidth);
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omStringField::copy() const

@@ -46,13 +46,16 @@ void omTimeField::LoadMavo(const omXmlElement &element)
 
 QString omTimeField::serialize()
 {
-    QString text = opening() + omXml::attr("v", view) + omXml::attr("min", timeText(minTime))
-        + omXml::attr("max", timeText(maxTime));
+    QString text = opening();
+    omXml::appendAttr(&text, "v", view);
+    omXml::appendAttr(&text, "min", timeText(minTime));
+    omXml::appendAttr(&text, "max", timeText(maxTime));
     if (view == TV_Interval)
-        text += omXml::attr("ivl", interval);
+        omXml::appendAttr(&text, "ivl", interval);
     if (view == TV_List)
-        text += omXml::attr("list", timeList.join(QLatin1Char(',')));
-    return text + QLatin1String("/>");
+        omXml::appendAttr(&text, "list", timeList.join(QLatin1Char(',')));
+    text += QLatin1String("/>");
+    return text;
 }
 
 omField *omTimeField::copy() const

@@ -132,13 +132,17 @@ QString omFormBal::Serialize()
         + omXml::attrAfter("bh", balanceTitle);
     if (showMoney)
         text += QLatin1String("bv=\"1\" ");
-    text += QLatin1String("><FF") + omXml::attr("nid", nextExtraId) + QLatin1Char('>')
-        + omParts::serializeAll(extraFields) + QLatin1String("</FF>");
+    text += QLatin1String("><FF");
+    omXml::appendAttr(&text, "nid", nextExtraId);
+    text += QLatin1Char('>');
+    text += omParts::serializeAll(extraFields);
+    text += QLatin1String("</FF>");
     if (!sources.isEmpty())
         text += QLatin1String("<BOO>") + omParts::serializeAll(sources.values()) + QLatin1String("</BOO>");
     if (!filterFields.isEmpty())
         text += QLatin1String("<FIF>") + omParts::serializeAll(filterFields) + QLatin1String("</FIF>");
-    return text + QLatin1String("</FR>");
+    text += QLatin1String("</FR>");
+    return text;
 }
 
 omForm *omFormBal::clone() const

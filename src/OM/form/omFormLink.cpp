@@ -72,7 +72,8 @@ QString omFormLink::Serialize()
         + omXml::textPiece("tsd", templateFolder) + QLatin1Char('>') + fieldListText();
     if (!children.isEmpty())
         text += QLatin1String("<CC>") + omParts::serializeAll(children) + QLatin1String("</CC>");
-    return text + QLatin1String("</FR>");
+    text += QLatin1String("</FR>");
+    return text;
 }
 
 omForm *omFormLink::clone() const

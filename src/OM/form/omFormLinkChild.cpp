@@ -31,5 +31,6 @@ QString omFormLinkChild::serialize() const
         text += QLatin1String("ctrl=\"1\" ");
     if (gotoId != -1)
         text += omXml::attrAfter("goto", gotoId);
-    return text + QLatin1String("/>");
+    text += QLatin1String("/>");
+    return text;
 }

@@ -115,7 +115,8 @@ QString omFormRes::Serialize()
         text += QLatin1String("<RF>") + omParts::serializeAll(resultFields) + QLatin1String("</RF>");
     if (!postCalcs.isEmpty())
         text += QLatin1String("<PCC>") + omParts::serializeAll(postCalcs) + QLatin1String("</PCC>");
-    return text + QLatin1String("</FR>");
+    text += QLatin1String("</FR>");
+    return text;
 }
 
 omForm *omFormRes::clone() const

@@ -36,7 +36,8 @@ QString omFormResPostCalc::serialize() const
         text += omXml::attrAfter("tot", totalMode);
     if (!formula.isEmpty())
         text += omXml::attrAfter("fla", omXml::toBase64(formula));
-    return text + QLatin1String("/>");
+    text += QLatin1String("/>");
+    return text;
 }
 
 QString omFormResPostCalc::fullName() const

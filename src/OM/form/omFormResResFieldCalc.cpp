@@ -36,7 +36,8 @@ QString omFormResResFieldCalc::serialize() const
         text += omXml::attrAfter("cond", omXml::toBase64(condition));
     if (!dateCondition.isEmpty())
         text += omXml::attrAfter("date_f", omXml::toBase64(dateCondition));
-    return text + QLatin1String("/>");
+    text += QLatin1String("/>");
+    return text;
 }
 
 QStringList omFormResResFieldCalc::condTerms() const
