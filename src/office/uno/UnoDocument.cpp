@@ -186,8 +186,12 @@ uno::Reference<frame::XModel> UnoDocument::loadedFile(const QString &url, const 
                                                       const QString &filter) const
 {
     // A spreadsheet goes into a model of its own, with no frame or view (which cost the office as
-    // much as reading a small workbook), when the office takes it for what its name says.
-    if (m_kind == Spreadsheet && !filter.isEmpty() && detectedAs(url, filter)) {
+    // much as reading a small workbook), when the office takes it for what its name says. So does
+    // a text in Word's format: with a view the office lays out every page of it when storing it
+    // in that format, even with its controllers locked (a list of 10000 table rows: 10-15 s to
+    // store, 3-4 s without a view). An OpenDocument text keeps its view: without one the office
+    // lays it out to store it.
+    if ((m_kind == Spreadsheet || m_msFormat) && !filter.isEmpty() && detectedAs(url, filter)) {
         OfficeProperties withFile = properties;
         withFile << qMakePair(QStringLiteral("URL"), QVariant(toQ(fileUrl(url))))
                  << qMakePair(QStringLiteral("FilterName"), QVariant(filter));
@@ -223,13 +227,7 @@ uno::Reference<frame::XModel> UnoDocument::loadedFromFlatForm(const QByteArray &
     in >> editingCycles >> flatForm;
     if (in.status() != QDataStream::Ok)
         return uno::Reference<frame::XModel>();
-    const uno::Any flatBytes(uno::Sequence<sal_Int8>(reinterpret_cast<const sal_Int8 *>(flatForm.constData()),
-                                                     flatForm.size()));
-    const uno::Reference<io::XInputStream> stream(
-        m_context->getServiceManager()->createInstanceWithArgumentsAndContext("com.sun.star.io.SequenceInputStream",
-                                                                              uno::Sequence<uno::Any>(&flatBytes, 1),
-                                                                              m_context),
-        uno::UNO_QUERY_THROW);
+    const uno::Reference<io::XInputStream> stream = streamOf(flatForm);
     OfficeProperties fromFlat = properties;
     fromFlat << qMakePair(QStringLiteral("FilterName"), QVariant(QString::fromLatin1(flatFilter())));
     if (m_kind == Spreadsheet)
@@ -248,6 +246,17 @@ uno::Reference<frame::XModel> UnoDocument::loadedFromFlatForm(const QByteArray &
         uno::Reference<util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
     }
     return model;
+}
+
+uno::Reference<io::XInputStream> UnoDocument::streamOf(const QByteArray &bytes) const
+{
+    const uno::Any sequence(
+        uno::Sequence<sal_Int8>(reinterpret_cast<const sal_Int8 *>(bytes.constData()), bytes.size()));
+    return uno::Reference<io::XInputStream>(
+        m_context->getServiceManager()->createInstanceWithArgumentsAndContext("com.sun.star.io.SequenceInputStream",
+                                                                              uno::Sequence<uno::Any>(&sequence, 1),
+                                                                              m_context),
+        uno::UNO_QUERY_THROW);
 }
 
 bool UnoDocument::detectedAs(const QString &url, const QString &filter) const
@@ -270,7 +279,9 @@ uno::Reference<frame::XModel> UnoDocument::loadedModel(const QString &url,
                                                        const uno::Sequence<beans::PropertyValue> &arguments) const
 {
     const uno::Reference<frame::XLoadable> loadable(
-        m_context->getServiceManager()->createInstanceWithContext("com.sun.star.sheet.SpreadsheetDocument", m_context),
+        m_context->getServiceManager()->createInstanceWithContext(
+            m_kind == Text ? OUString("com.sun.star.text.TextDocument") : OUString("com.sun.star.sheet.SpreadsheetDocument"),
+            m_context),
         uno::UNO_QUERY_THROW);
     try {
         loadable->load(arguments);
@@ -443,15 +454,22 @@ uno::Reference<frame::XController> UnoDocument::controller() const
     uno::Reference<frame::XController> current = m_model->getCurrentController();
     if (current.is())
         return current;
-    // A spreadsheet is loaded without a view: most of its work is on the model alone. What
-    // needs a view gets one here, hidden as a document loaded with one.
+    // A spreadsheet, or a text in Word's format, is loaded without a view: most of its work is on
+    // the model alone. What needs a view gets one here, hidden as a document loaded with one.
     uno::Reference<frame::XComponentLoader> loader(m_desktop, uno::UNO_QUERY_THROW);
     const OfficeProperties properties = {{QStringLiteral("Hidden"), true}};
     loader->loadComponentFromURL("private:object", "_blank", 0,
                                  withObject(unoText::toProperties(properties), "Model", uno::Any(m_model)));
     current = m_model->getCurrentController();
-    if (current.is())
-        withoutBars(current->getFrame());
+    if (!current.is())
+        return current;
+    withoutBars(current->getFrame());
+    // A text's lock holds for the layouts that existed when it was taken: taken again, it holds
+    // for the new view's layout too.
+    if (m_kind == Text) {
+        m_model->unlockControllers();
+        m_model->lockControllers();
+    }
     return current;
 }
 

@@ -8,6 +8,7 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -49,6 +50,8 @@ protected:
     // A picture file read by the office; its own size in hundredths of a millimetre (96 dpi
     // when the file gives no resolution).
     css::uno::Reference<css::graphic::XGraphic> loadGraphic(const QString &file) const;
+    // A stream the office reads the bytes from.
+    css::uno::Reference<css::io::XInputStream> streamOf(const QByteArray &bytes) const;
     static css::awt::Size ownSize(const css::uno::Reference<css::graphic::XGraphic> &graphic);
     // hundredths hundredths of a millimetre for each of its pixels, whatever its resolution.
     static css::awt::Size pixelSized(const css::uno::Reference<css::graphic::XGraphic> &graphic, int hundredths);
@@ -67,14 +70,16 @@ protected:
 
 private:
     bool handleFailure(const char *operation) const;
-    // The file loaded hidden, macros off: a spreadsheet into a model of its own when the office's
-    // detection agrees with its name, else with a view; none when the office cannot load it.
+    // The file loaded hidden, macros off: a spreadsheet or a text in Word's format into a model of
+    // its own when the office's detection agrees with its name, else with a view; none when the
+    // office cannot load it.
     css::uno::Reference<css::frame::XModel> loadedFile(const QString &url, const OfficeProperties &properties,
                                                        const QString &filter) const;
     bool detectedAs(const QString &url, const QString &filter) const;
     css::uno::Reference<css::frame::XModel> loadedWithView(const rtl::OUString &url,
                                                            const css::uno::Sequence<css::beans::PropertyValue> &arguments) const;
-    // A new spreadsheet model loaded with the arguments, no view; none when the office cannot load it.
+    // A new model of the document's kind loaded with the arguments, no view; none when the office
+    // cannot load it.
     css::uno::Reference<css::frame::XModel> loadedModel(const QString &url,
                                                          const css::uno::Sequence<css::beans::PropertyValue> &arguments) const;
     // The office's flat form of a model, whether it keeps all the model has, the form as kept

@@ -40,8 +40,6 @@
 #include <com/sun/star/util/XSearchable.hpp>
 
 #include <QDebug>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QVector>
 
 using namespace css;
@@ -115,7 +113,7 @@ public:
     {
         forgetPlace();
         guarded<bool>("WriterAutomation::replaceAll", false, [&] {
-            uno::Reference<util::XReplaceable> replaceable(m_model, uno::UNO_QUERY_THROW);
+            const uno::Reference<util::XReplaceable> replaceable = searching<util::XReplaceable>();
             uno::Reference<util::XReplaceDescriptor> descriptor = replaceable->createReplaceDescriptor();
             descriptor->setSearchString(toOU(search));
             descriptor->setReplaceString(toOU(replacement));
@@ -205,7 +203,7 @@ public:
     {
         forgetPlace();
         return guarded<QString>("WriterAutomation::copyBetween", QString(), [&] {
-            uno::Reference<util::XSearchable> searchable(m_model, uno::UNO_QUERY_THROW);
+            const uno::Reference<util::XSearchable> searchable = searching<util::XSearchable>();
             uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
             literal(descriptor);
             descriptor->setSearchString(toOU(startMarker));
@@ -303,7 +301,7 @@ public:
         forgetPlace();
         const ContentMayGrow grows(this);
         guarded<bool>("WriterAutomation::insertImage", false, [&] {
-            uno::Reference<util::XSearchable> searchable(m_model, uno::UNO_QUERY_THROW);
+            const uno::Reference<util::XSearchable> searchable = searching<util::XSearchable>();
             uno::Reference<util::XSearchDescriptor> descriptor = searchable->createSearchDescriptor();
             literal(descriptor);
             descriptor->setSearchString(toOU(marker));
@@ -473,17 +471,17 @@ private:
     {
         return insertPackage(at, TextRegionCopies::package(keptRegion(), copies, options));
     }
-    // The package's body inserted at the cursor.
-    static bool insertPackage(const uno::Reference<text::XTextCursor> &at, const QByteArray &package)
+    // The package's body inserted at the cursor, read from memory as what it is: the office
+    // neither reads it from a file nor guesses its format.
+    bool insertPackage(const uno::Reference<text::XTextCursor> &at, const QByteArray &package) const
     {
-        QTemporaryDir folder;
-        QFile file(folder.filePath(QStringLiteral("copies.odt")));
-        if (package.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package) != package.size())
+        if (package.isEmpty())
             return false;
-        file.close();
-        uno::Reference<document::XDocumentInsertable>(at, uno::UNO_QUERY_THROW)
-            ->insertDocumentFromURL(unoText::fileUrl(file.fileName()),
-                                    uno::Sequence<beans::PropertyValue>());
+        const OfficeProperties properties = {{QStringLiteral("FilterName"), QStringLiteral("writer8")}};
+        uno::Sequence<beans::PropertyValue> arguments = unoText::toProperties(properties);
+        arguments.realloc(2);
+        arguments[1] = beans::PropertyValue("InputStream", 0, uno::Any(streamOf(package)), beans::PropertyState_DIRECT_VALUE);
+        uno::Reference<document::XDocumentInsertable>(at, uno::UNO_QUERY_THROW)->insertDocumentFromURL(OUString(), arguments);
         return true;
     }
     // The paragraph end right behind `before` goes (the start of the document when atStart), and
@@ -572,6 +570,14 @@ private:
     {
         uno::Reference<text::XTextViewCursorSupplier> supplier(controller(), uno::UNO_QUERY_THROW);
         return supplier->getViewCursor();
+    }
+    // The office searches a text through the layout of its view: a document loaded without a
+    // view gets one before it is searched.
+    template <typename Searching>
+    uno::Reference<Searching> searching() const
+    {
+        controller();
+        return uno::Reference<Searching>(m_model, uno::UNO_QUERY_THROW);
     }
     static void literal(const uno::Reference<uno::XInterface> &descriptor)
     {
