@@ -1,12 +1,14 @@
 // libFuzzer target of the structure a server sends after the login: each input is the structure
 // text, read by the structure owner as a remote project's structure (every id allowed), then
 // written out again and read once more. Besides crashes, sanitizer reports and hangs it stops
-// when a structure that was read does not read again from the text written of it.
+// when a structure that was read does not read again from the text written of it, or when the
+// save's check of that text, piece by piece, does not agree with reading it whole.
 
 #include "fuzzStart.h"
 
 #include "StructureHostStub.h"
 
+#include "data/dbHelper.h"
 #include "structure/StructureOwner.h"
 
 #include <cstdio>
@@ -51,7 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         world.owner->releaseRetired();
         return 0;
     }
-    const QString written = world.owner->structureText();
+    const DB::ComposedStructure composed = world.owner->composeStructure();
+    const QString &written = composed.text;
+    // Read piece by piece, with no piece known before, the text passes as it does when read whole.
+    DB::PieceDigests none;
+    if (DB::ComposedStructureSafe(composed, &none) != DB::StructureTextSafe(written))
+        die("the save's check and the whole text's check disagree");
     const QStringList names = world.owner->takenNames();
     if (!world.owner->LoadStructure(written, world.ids))
         die("the text written of a structure read does not read again");

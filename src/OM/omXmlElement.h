@@ -33,6 +33,7 @@ public:
     const QString *find(QLatin1String name) const;
     // Names are unique within an element, as XML requires of a text the reader accepted.
     void addAttribute(const QString &name, const QString &value);
+    void reserveAttributes(int count) { m_attributes.reserve(count); }
     const QVector<Attribute> &attributes() const { return m_attributes; }
 
     const std::vector<omXmlElement> &children() const { return m_children; }

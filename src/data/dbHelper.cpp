@@ -782,19 +782,22 @@ bool markupWithinLimits(const QString &text)
 
 // The element of one part (a child of "OO" or "VF"), built from the reader's tokens while the
 // text is read: namespace declarations ("xmlns", "xmlns:p") and attributes as written, text
-// between elements left out (the model reads none). The names of elements and attributes are
-// made once each, for a structure repeats a few dozen of them tens of thousands of times.
+// between elements left out (the model reads none). The names of elements and attributes, and
+// short values (ids, kinds, flags), are made once each, for a structure repeats a few dozen of
+// them tens of thousands of times.
 class PartBuilder
 {
 public:
+    static const int ShortValue = 4;
+
     void start(const QXmlStreamReader &reader)
     {
         omXmlElement *element = nullptr;
         if (m_open.empty()) {
-            m_part = omXmlElement(name(reader.qualifiedName()));
+            m_part = omXmlElement(shared(reader.qualifiedName()));
             element = &m_part;
         } else {
-            element = &m_open.back()->addChild(name(reader.qualifiedName()));
+            element = &m_open.back()->addChild(shared(reader.qualifiedName()));
         }
         for (const QXmlStreamNamespaceDeclaration &declaration : reader.namespaceDeclarations()) {
             const QStringRef prefix = declaration.prefix();
@@ -802,8 +805,12 @@ public:
                                   declaration.namespaceUri().toString());
         }
         const QXmlStreamAttributes attributes = reader.attributes();
-        for (const QXmlStreamAttribute &attribute : attributes)
-            element->addAttribute(name(attribute.qualifiedName()), attribute.value().toString());
+        element->reserveAttributes(attributes.size());
+        for (const QXmlStreamAttribute &attribute : attributes) {
+            const QStringRef value = attribute.value();
+            element->addAttribute(shared(attribute.qualifiedName()),
+                                  value.size() <= ShortValue ? shared(value) : value.toString());
+        }
         m_open.push_back(element);
     }
     // The part, when this is the end of its element; null before.
@@ -814,7 +821,7 @@ public:
     }
 
 private:
-    const QString &name(const QStringRef &written)
+    const QString &shared(const QStringRef &written)
     {
         const QStringView view(written.constData(), written.size());
         auto found = m_names.find(view);

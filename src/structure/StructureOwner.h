@@ -113,6 +113,8 @@ public:
     // The structure text as it is stored. Adds the objects-and-forms object when missing and
     // collects the prefixes again.
     QString structureText();
+    // The same text, with where its objects and forms stand in it.
+    DB::ComposedStructure composeStructure();
     // Writes the structure to the project's container: to a new file first, read back and
     // checked, then put in place of the old one in one step. The old container is never left
     // damaged; a failure keeps it (or puts a good safety copy back). Emits StructChanged.
@@ -227,8 +229,7 @@ private:
     bool versionAccepted(const QDomElement &root, const QString &project);
     // The objects-and-forms object at the front of the objects, made when missing.
     void ensureSystemObject();
-    // The structure text as it is stored, with where its objects and forms stand in it.
-    DB::ComposedStructure composeStructure();
+
     QString containerPath() const;
     // Counts the object's records and asks whether to recalculate them; false when there are
     // none or the answer is No.
