@@ -972,6 +972,26 @@ bool StructureTextSafe(const QString &text, int maxSize)
     return walkStructureText(text, maxSize, nullptr, nullptr);
 }
 
+bool ContainerReadsAs(const QString &path, const QByteArray &bytes, const ComposedStructure &structure)
+{
+    const QString &text = structure.text;
+    const auto decodesOtherwise = [](QChar c) { return c.isNull() || c.isSurrogate(); };
+    bool asItStands = structure.rewriteKeepsIt && !text.startsWith(QChar(0xFEFF));
+    for (int i = 0; asItStands && i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            ++i;
+        else if (decodesOtherwise(c))
+            asItStands = false;
+    }
+    if (asItStands) {
+        // The container holds the text's bytes and a zero byte after them.
+        const QByteArray stored = zizip::read(QFile::encodeName(path).constData());
+        return stored.size() == bytes.size() + 1 && stored.startsWith(bytes) && stored.endsWith('\0');
+    }
+    return RewriteStructureText(ReadStructureContainer(path)) == text;
+}
+
 size_t PieceDigest(QStringView piece)
 {
     return std::hash<std::u16string_view>()(

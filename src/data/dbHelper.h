@@ -154,7 +154,14 @@ struct ComposedStructure
     QString text;
     std::vector<std::pair<int, int>> objectPieces;
     std::vector<std::pair<int, int>> formPieces;
+    // The rewrite every load makes (RewriteStructureText) leaves the text as it stands.
+    bool rewriteKeepsIt = false;
 };
+// Whether the next load of the container at path reads exactly the composed text, whose UTF-8
+// form is bytes. When the text comes back from its UTF-8 form as it stands (no zero character,
+// no lone surrogate, no byte order mark at its start) and the rewrite leaves it, the container's
+// bytes are compared with bytes; otherwise the container is read as a load reads it.
+bool ContainerReadsAs(const QString &path, const QByteArray &bytes, const ComposedStructure &structure);
 // Whether a composed structure text passes StructureTextSafe. Read are the text with its pieces
 // left out, and each piece whose digest is not among the proven ones inside a root and list of
 // its own; for a text whose skeleton passes and whose pieces each do, passes as a whole. When it

@@ -545,7 +545,8 @@ DB::ComposedStructure StructureOwner::composeStructure()
     const QString rewritten = DB::RewriteStructureText(text);
     // The rewrite gives the text itself when it changes nothing; otherwise the pieces no longer
     // stand where they were written, and the text counts as a whole.
-    if (rewritten.constData() != text.constData()) {
+    composed.rewriteKeepsIt = rewritten.constData() == text.constData();
+    if (!composed.rewriteKeepsIt) {
         composed.objectPieces.clear();
         composed.formPieces.clear();
         text = rewritten;
@@ -600,8 +601,7 @@ bool StructureOwner::saveStructure()
     bool written = writeContainer(fresh, bytes);
     const int writeError = written ? 0 : errno;
     // What the next load reads must be exactly the text held now.
-    written = written && DB::RewriteStructureText(DB::ReadStructureContainer(fresh)) == text
-              && DB::ComposedStructureSafe(composed, &m_provenPieces);
+    written = written && DB::ContainerReadsAs(fresh, bytes, composed) && DB::ComposedStructureSafe(composed, &m_provenPieces);
     const bool hadSafetyCopy = QFileInfo::exists(safety);
     if (!written) {
         qWarning().noquote() << "the structure container could not be written and read back:" << fresh

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstring>
@@ -68,6 +69,8 @@ private slots:
     void composedTextIsCheckedPieceByPiece_data();
     void composedTextIsCheckedPieceByPiece();
     void saveOfAnUnreadableObjectKeepsTheContainer();
+    void containerReadsAsTheText_data();
+    void containerReadsAsTheText();
 
 private:
     usefulFunctions *m_useful = nullptr;
@@ -1015,6 +1018,43 @@ void TestStructureOwner::saveOfAnUnreadableObjectKeepsTheContainer()
     StructureOwner again(&host);
     QVERIFY(again.LoadStructure("Demo", &loaded, true));
     QCOMPARE(idsOf(again.objects()), (QList<int>{0, 1, 2}));
+}
+
+void TestStructureOwner::containerReadsAsTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rewriteKeepsIt");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("readsAs");
+
+    const QString plain = structure({object(1, "A \"&#0034;\" \u00e9\U0001F600", {field(1, 1, "N")})});
+    QTest::newRow("the text as written") << plain << true << false << true;
+    QTest::newRow("a container cut short") << plain << true << true << false;
+    // The next load decodes "&amp;" once more.
+    QTest::newRow("a text the rewrite changes") << "<DB a=\"&amp;\"/>" << false << false << false;
+    QTest::newRow("a text the rewrite keeps, read as a load reads it") << plain << false << false << true;
+    QTest::newRow("a zero character") << QString("<DB a=\"x") + QChar(0) + "\"/>" << true << false << false;
+    QTest::newRow("a lone surrogate") << QString("<DB a=\"") + QChar(0xD800) + "\"/>" << true << false << false;
+    QTest::newRow("a byte order mark first") << QString(QChar(0xFEFF)) + "<DB/>" << true << false << false;
+}
+
+// A save counts as stored only when the next load reads the text it meant to store.
+void TestStructureOwner::containerReadsAsTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, rewriteKeepsIt);
+    QFETCH(bool, damaged);
+    QFETCH(bool, readsAs);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(Container);
+    const QByteArray bytes = text.toUtf8();
+    QVERIFY(zizip::write(QFile::encodeName(path).constData(), damaged ? bytes.left(bytes.size() / 2) : bytes));
+    DB::ComposedStructure composed;
+    composed.text = text;
+    composed.rewriteKeepsIt = rewriteKeepsIt;
+    QCOMPARE(DB::ContainerReadsAs(path, bytes, composed), readsAs);
+    QCOMPARE(DB::RewriteStructureText(DB::ReadStructureContainer(path)) == text, readsAs);
 }
 
 VEXA_TEST_MAIN(TestStructureOwner)
