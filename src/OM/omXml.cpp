@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace omXml {
 
@@ -80,11 +81,32 @@ void appendEscaped(QString *out, const QString &value)
     }
 }
 
-void appendNumber(QString *out, int value)
+// ` name="` appended, digits and `"` after it when given; in one piece for names of the usual
+// length.
+void appendStart(QString *out, const char *name, const int *number = nullptr)
 {
-    char digits[16];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value);
-    out->append(QLatin1String(digits, int(written.ptr - digits)));
+    const size_t length = std::strlen(name);
+    char piece[64];
+    if (length > 40) {
+        out->append(QLatin1Char(' '));
+        out->append(QLatin1String(name, int(length)));
+        out->append(QLatin1String("=\""));
+        if (number)
+            appendStart(out, "", number);
+        return;
+    }
+    char *end = piece;
+    if (length > 0) {
+        *end++ = ' ';
+        end = std::copy(name, name + length, end);
+        *end++ = '=';
+        *end++ = '"';
+    }
+    if (number) {
+        end = std::to_chars(end, piece + sizeof piece, *number).ptr;
+        *end++ = '"';
+    }
+    out->append(QLatin1String(piece, int(end - piece)));
 }
 
 bool isBase64Character(QChar c)
@@ -168,20 +190,14 @@ QString esc(const QString &value)
 
 void appendAttr(QString *out, const char *name, const QString &value)
 {
-    out->append(QLatin1Char(' '));
-    out->append(QLatin1String(name));
-    out->append(QLatin1String("=\""));
+    appendStart(out, name);
     appendEscaped(out, value);
     out->append(QLatin1Char('"'));
 }
 
 void appendAttr(QString *out, const char *name, int value)
 {
-    out->append(QLatin1Char(' '));
-    out->append(QLatin1String(name));
-    out->append(QLatin1String("=\""));
-    appendNumber(out, value);
-    out->append(QLatin1Char('"'));
+    appendStart(out, name, &value);
 }
 
 QString attr(const char *name, const QString &value)
@@ -217,8 +233,8 @@ QString attrAfter(const char *name, int value)
     out.reserve(int(qstrlen(name)) + 16);
     out.append(QLatin1String(name));
     out.append(QLatin1String("=\""));
-    appendNumber(&out, value);
-    out.append(QLatin1String("\" "));
+    appendStart(&out, "", &value);
+    out.append(QLatin1Char(' '));
     return out;
 }
 

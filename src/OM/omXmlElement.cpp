@@ -19,10 +19,26 @@ omXmlElement omXmlElement::fromDom(const QDomElement &element)
     return made;
 }
 
+namespace {
+
+bool sameName(const QString &name, QLatin1String latin)
+{
+    if (name.size() != latin.size())
+        return false;
+    const QChar *c = name.constData();
+    for (int i = 0; i < latin.size(); ++i) {
+        if (c[i].unicode() != uchar(latin.data()[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 const QString *omXmlElement::find(QLatin1String name) const
 {
     for (const Attribute &attribute : m_attributes) {
-        if (attribute.name.size() == name.size() && attribute.name == name)
+        if (sameName(attribute.name, name))
             return &attribute.value;
     }
     return nullptr;
@@ -37,7 +53,7 @@ const omXmlElement &omXmlElement::firstChildElement(QLatin1String name) const
 {
     static const omXmlElement null;
     for (const omXmlElement &child : m_children) {
-        if (child.m_name.size() == name.size() && child.m_name == name)
+        if (sameName(child.m_name, name))
             return child;
     }
     return null;
