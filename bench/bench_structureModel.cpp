@@ -11,17 +11,17 @@
 #include "OM/formLinkField/omFormLinkField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
-#include "OM/omXmlElement.h"
+#include "data/dbHelper.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDomDocument>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -82,24 +82,14 @@ struct Loaded
     }
 };
 
+// The objects and forms of the text, read as a structure's load reads them: one pass of the
+// stream reader, each object and form made from its own element.
 void load(const QString &text, Loaded *into)
 {
-    QDomDocument document;
-    document.setContent(text);
-    const QDomElement root = document.documentElement();
-    const QDomElement objects = root.firstChildElement("OO");
-    for (QDomElement o = objects.firstChildElement(); !o.isNull(); o = o.nextSiblingElement()) {
-        auto *object = new omObject(-1, QString(), -1);
-        object->Load(omXmlElement::fromDom(o));
-        into->objects << object;
-    }
-    const QDomElement forms = root.firstChildElement("VF");
-    for (QDomElement f = forms.firstChildElement(); !f.isNull(); f = f.nextSiblingElement()) {
-        omForm *form = omForm::createForm(f.attribute("t").toInt(), f.attribute("id").toInt(), f.attribute("n"),
-                                          f.attribute("oid").toInt());
-        form->Load(omXmlElement::fromDom(f));
-        into->forms << form;
-    }
+    DB::StructureParts parts;
+    DB::SplitStructureText(text, &parts);
+    into->objects = std::exchange(parts.objects, QList<omObject *>());
+    into->forms = std::exchange(parts.forms, QList<omForm *>());
 }
 
 void BM_LoadStructure(benchmark::State &state)
@@ -114,14 +104,13 @@ void BM_LoadStructure(benchmark::State &state)
 }
 BENCHMARK(BM_LoadStructure)->Unit(benchmark::kMillisecond);
 
-// The DOM parse alone, the part of the load the model does not control.
+// The stream reader's pass alone (with the checks of a structure text), the part of the load
+// the model does not control.
 void BM_ParseOnly(benchmark::State &state)
 {
     const QString text = bigStructure();
-    for (auto _ : state) {
-        QDomDocument document;
-        benchmark::DoNotOptimize(document.setContent(text));
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(DB::StructureTextSafe(text));
 }
 BENCHMARK(BM_ParseOnly)->Unit(benchmark::kMillisecond);
 
