@@ -16,6 +16,7 @@
 #include "sqldriver/SQLiteDriver.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <functional>
 #include <memory>
@@ -158,7 +159,9 @@ bool storedInOwnColumn(const omObject *object, const omField *field)
 
 QString utf8UpToZero(const QByteArray &bytes, bool *invalidBytes)
 {
-    const int end = bytes.indexOf('\0');
+    // memchr: far quicker over a long text than the byte array's own search.
+    const char *zero = static_cast<const char *>(std::memchr(bytes.constData(), 0, size_t(bytes.size())));
+    const int end = zero ? int(zero - bytes.constData()) : -1;
     QTextCodec::ConverterState state;
     const QString text = QTextCodec::codecForMib(106)->toUnicode(bytes.constData(), end < 0 ? bytes.size() : end, &state);
     if (invalidBytes)

@@ -16,6 +16,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -134,8 +135,9 @@ void zizip::resetPasswords()
 bool zizip::write(const char *path, const QByteArray &text, Result *result)
 {
     setResult(result, CannotWrite);
-    const int zero = text.indexOf('\0');
-    const QByteArray data = (zero < 0 ? text : text.left(zero)) + QByteArray(1, '\0');
+    // memchr: far quicker over a long text than the byte array's own search.
+    const char *end = static_cast<const char *>(std::memchr(text.constData(), 0, size_t(text.size())));
+    const QByteArray data = (end ? text.left(int(end - text.constData())) : text) + QByteArray(1, '\0');
     const uLong crc = crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size()));
 
     bool deflated = false;
