@@ -168,7 +168,8 @@ void resultText(sqlite3_context *context, const QByteArray &text)
 
 // ---- UPPER and LOWER --------------------------------------------------------------------
 
-// Case tables of the Basic Multilingual Plane, built once per process: the simple upper, lower
+// Case tables of the Basic Multilingual Plane, built once per process when a function or the
+// collation first needs them (not when a connection opens): the simple upper, lower
 // and folded form of every character. A character whose whole-text mapping (QString::toUpper,
 // toLower) is not one character of the table ("ß" becomes "SS", "İ" becomes "i̇") maps to 0
 // there, and a text holding one takes the QString route; every other text is mapped through the
@@ -265,7 +266,7 @@ void mapCase(sqlite3_context *context, sqlite3_value *value, CaseOperation opera
         sqlite3_result_error_nomem(context);
         return;
     }
-    const char16_t *table = static_cast<const CaseTables *>(sqlite3_user_data(context))->table(operation);
+    const char16_t *table = CaseTables::instance().table(operation);
     const unsigned char *p = text;
     const unsigned char *end = text + bytes;
     unsigned char *o = out;
@@ -425,7 +426,7 @@ void likeFunction(sqlite3_context *context, int count, sqlite3_value **arguments
             return;
         }
     }
-    const auto &tables = *static_cast<const CaseTables *>(sqlite3_user_data(context));
+    const CaseTables &tables = CaseTables::instance();
 
     bool hasEscape = false;
     char32_t escape = 0;
@@ -501,9 +502,9 @@ int localeCompare(void *data, int leftBytes, const void *left, int rightBytes, c
     return leftLength < rightLength ? -1 : 1;
 }
 
-int noCaseCompare(void *data, int leftBytes, const void *left, int rightBytes, const void *right)
+int noCaseCompare(void *, int leftBytes, const void *left, int rightBytes, const void *right)
 {
-    const auto &tables = *static_cast<const CaseTables *>(data);
+    const CaseTables &tables = CaseTables::instance();
     auto *p = static_cast<const unsigned char *>(left);
     auto *q = static_cast<const unsigned char *>(right);
     const unsigned char *pEnd = p + leftBytes;
@@ -557,21 +558,20 @@ bool installUnicodeExtension(sqlite3 *db, const QString &languageCode, QString *
         return false;
     }
     // From here on the connection owns the state and deletes it when it closes.
-    auto *tables = const_cast<CaseTables *>(&CaseTables::instance());
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY;
     const bool ok =
-        sqlite3_create_function_v2(db, "upper", 1, flags, tables, upperFunction, nullptr, nullptr, nullptr)
+        sqlite3_create_function_v2(db, "upper", 1, flags, nullptr, upperFunction, nullptr, nullptr, nullptr)
             == SQLITE_OK
-        && sqlite3_create_function_v2(db, "lower", 1, flags, tables, lowerFunction, nullptr, nullptr, nullptr)
+        && sqlite3_create_function_v2(db, "lower", 1, flags, nullptr, lowerFunction, nullptr, nullptr, nullptr)
                == SQLITE_OK
         && sqlite3_create_function_v2(db, "unaccent", 1, flags, nullptr, unaccentFunction, nullptr, nullptr,
                                       nullptr)
                == SQLITE_OK
-        && sqlite3_create_function_v2(db, "like", 2, flags, tables, likeFunction, nullptr, nullptr, nullptr)
+        && sqlite3_create_function_v2(db, "like", 2, flags, nullptr, likeFunction, nullptr, nullptr, nullptr)
                == SQLITE_OK
-        && sqlite3_create_function_v2(db, "like", 3, flags, tables, likeFunction, nullptr, nullptr, nullptr)
+        && sqlite3_create_function_v2(db, "like", 3, flags, nullptr, likeFunction, nullptr, nullptr, nullptr)
                == SQLITE_OK
-        && sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, tables, noCaseCompare, nullptr)
+        && sqlite3_create_collation_v2(db, "NOCASE", SQLITE_UTF8, nullptr, noCaseCompare, nullptr)
                == SQLITE_OK;
     if (!ok)
         *error = QString::fromUtf8(sqlite3_errmsg(db));
