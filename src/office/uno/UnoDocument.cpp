@@ -227,7 +227,13 @@ uno::Reference<frame::XModel> UnoDocument::loadedFromFlatForm(const QByteArray &
     in >> editingCycles >> flatForm;
     if (in.status() != QDataStream::Ok)
         return uno::Reference<frame::XModel>();
-    const uno::Reference<io::XInputStream> stream = streamOf(flatForm);
+    const uno::Any flatBytes(uno::Sequence<sal_Int8>(reinterpret_cast<const sal_Int8 *>(flatForm.constData()),
+                                                     flatForm.size()));
+    const uno::Reference<io::XInputStream> stream(
+        m_context->getServiceManager()->createInstanceWithArgumentsAndContext("com.sun.star.io.SequenceInputStream",
+                                                                              uno::Sequence<uno::Any>(&flatBytes, 1),
+                                                                              m_context),
+        uno::UNO_QUERY_THROW);
     OfficeProperties fromFlat = properties;
     fromFlat << qMakePair(QStringLiteral("FilterName"), QVariant(QString::fromLatin1(flatFilter())));
     if (m_kind == Spreadsheet)
@@ -246,17 +252,6 @@ uno::Reference<frame::XModel> UnoDocument::loadedFromFlatForm(const QByteArray &
         uno::Reference<util::XModifiable>(model, uno::UNO_QUERY_THROW)->setModified(false);
     }
     return model;
-}
-
-uno::Reference<io::XInputStream> UnoDocument::streamOf(const QByteArray &bytes) const
-{
-    const uno::Any sequence(
-        uno::Sequence<sal_Int8>(reinterpret_cast<const sal_Int8 *>(bytes.constData()), bytes.size()));
-    return uno::Reference<io::XInputStream>(
-        m_context->getServiceManager()->createInstanceWithArgumentsAndContext("com.sun.star.io.SequenceInputStream",
-                                                                              uno::Sequence<uno::Any>(&sequence, 1),
-                                                                              m_context),
-        uno::UNO_QUERY_THROW);
 }
 
 bool UnoDocument::detectedAs(const QString &url, const QString &filter) const

@@ -8,7 +8,6 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/graphic/XGraphic.hpp>
-#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
@@ -50,8 +49,6 @@ protected:
     // A picture file read by the office; its own size in hundredths of a millimetre (96 dpi
     // when the file gives no resolution).
     css::uno::Reference<css::graphic::XGraphic> loadGraphic(const QString &file) const;
-    // A stream the office reads the bytes from.
-    css::uno::Reference<css::io::XInputStream> streamOf(const QByteArray &bytes) const;
     static css::awt::Size ownSize(const css::uno::Reference<css::graphic::XGraphic> &graphic);
     // hundredths hundredths of a millimetre for each of its pixels, whatever its resolution.
     static css::awt::Size pixelSized(const css::uno::Reference<css::graphic::XGraphic> &graphic, int hundredths);

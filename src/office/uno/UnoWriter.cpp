@@ -40,6 +40,8 @@
 #include <com/sun/star/util/XSearchable.hpp>
 
 #include <QDebug>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QVector>
 
 using namespace css;
@@ -471,17 +473,17 @@ private:
     {
         return insertPackage(at, TextRegionCopies::package(keptRegion(), copies, options));
     }
-    // The package's body inserted at the cursor, read from memory as what it is: the office
-    // neither reads it from a file nor guesses its format.
-    bool insertPackage(const uno::Reference<text::XTextCursor> &at, const QByteArray &package) const
+    // The package's body inserted at the cursor.
+    static bool insertPackage(const uno::Reference<text::XTextCursor> &at, const QByteArray &package)
     {
-        if (package.isEmpty())
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("copies.odt")));
+        if (package.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package) != package.size())
             return false;
-        const OfficeProperties properties = {{QStringLiteral("FilterName"), QStringLiteral("writer8")}};
-        uno::Sequence<beans::PropertyValue> arguments = unoText::toProperties(properties);
-        arguments.realloc(2);
-        arguments[1] = beans::PropertyValue("InputStream", 0, uno::Any(streamOf(package)), beans::PropertyState_DIRECT_VALUE);
-        uno::Reference<document::XDocumentInsertable>(at, uno::UNO_QUERY_THROW)->insertDocumentFromURL(OUString(), arguments);
+        file.close();
+        uno::Reference<document::XDocumentInsertable>(at, uno::UNO_QUERY_THROW)
+            ->insertDocumentFromURL(unoText::fileUrl(file.fileName()),
+                                    uno::Sequence<beans::PropertyValue>());
         return true;
     }
     // The paragraph end right behind `before` goes (the start of the document when atStart), and
