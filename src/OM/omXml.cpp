@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 
 namespace omXml {
 
@@ -81,31 +80,20 @@ void appendEscaped(QString *out, const QString &value)
     }
 }
 
-// ` name="` appended, digits and `"` after it when given; in one piece for names of the usual
-// length.
-void appendStart(QString *out, const char *name, const int *number = nullptr)
+// ` name="` appended.
+void appendStart(QString *out, const char *name)
 {
-    const size_t length = std::strlen(name);
-    char piece[64];
-    if (length > 40) {
-        out->append(QLatin1Char(' '));
-        out->append(QLatin1String(name, int(length)));
-        out->append(QLatin1String("=\""));
-        if (number)
-            appendStart(out, "", number);
-        return;
-    }
-    char *end = piece;
-    if (length > 0) {
-        *end++ = ' ';
-        end = std::copy(name, name + length, end);
-        *end++ = '=';
-        *end++ = '"';
-    }
-    if (number) {
-        end = std::to_chars(end, piece + sizeof piece, *number).ptr;
-        *end++ = '"';
-    }
+    out->append(QLatin1Char(' '));
+    out->append(QLatin1String(name));
+    out->append(QLatin1String("=\""));
+}
+
+// The digits of the value and the closing `"` appended, in one piece.
+void appendNumberEnd(QString *out, int value)
+{
+    char piece[16];
+    char *end = std::to_chars(piece, piece + sizeof piece - 1, value).ptr;
+    *end++ = '"';
     out->append(QLatin1String(piece, int(end - piece)));
 }
 
@@ -197,7 +185,8 @@ void appendAttr(QString *out, const char *name, const QString &value)
 
 void appendAttr(QString *out, const char *name, int value)
 {
-    appendStart(out, name, &value);
+    appendStart(out, name);
+    appendNumberEnd(out, value);
 }
 
 QString attr(const char *name, const QString &value)
@@ -233,7 +222,7 @@ QString attrAfter(const char *name, int value)
     out.reserve(int(qstrlen(name)) + 16);
     out.append(QLatin1String(name));
     out.append(QLatin1String("=\""));
-    appendStart(&out, "", &value);
+    appendNumberEnd(&out, value);
     out.append(QLatin1Char(' '));
     return out;
 }

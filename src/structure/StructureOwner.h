@@ -229,7 +229,6 @@ private:
     bool versionAccepted(const QDomElement &root, const QString &project);
     // The objects-and-forms object at the front of the objects, made when missing.
     void ensureSystemObject();
-
     QString containerPath() const;
     // Counts the object's records and asks whether to recalculate them; false when there are
     // none or the answer is No.
