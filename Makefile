@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 # Where `make install` puts the program (DESTDIR, if set, goes before it).
 PREFIX ?= /usr/local
 
-.PHONY: all deps configure build run test bench fuzz sanitize clean install uninstall
+.PHONY: all deps configure build program run test bench fuzz sanitize clean install uninstall
 
 all: build
 
@@ -15,10 +15,15 @@ deps:
 configure: deps
 	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVEXA_OFFICE=ON
 
+# Everything: the program, its tests, tools and benchmarks.
 build: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 
-run: build
+# Only what running or installing the program needs.
+program: configure
+	cmake --build $(BUILD_DIR) --target program -j $(JOBS)
+
+run: program
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
 		$(BUILD_DIR)/src/vexa; \
 	else \
@@ -45,7 +50,7 @@ sanitize: deps
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
 # The program, its office worker module, its desktop entry, icon and the type of its archives.
-install: build
+install: program
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # Everything `make install` put under PREFIX, by the list it kept there; needs no build folder.
