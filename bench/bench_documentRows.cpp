@@ -68,7 +68,8 @@ static void BM_readAndResolveRows(benchmark::State &state)
         DocumentValues values;
         values.columns = split(answer());
         for (int c = 0; c < columns; ++c)
-            values.fields.insert(QStringLiteral("C%1").arg(c), false);
+            values.fields.insert(QStringLiteral("C%1").arg(c),
+                                 c % 2 ? templateVocabulary::Source::OtherField : templateVocabulary::Source::TextField);
         templateVocabulary vocabulary(values, textFunc, QString());
         templateVocabulary::ReplaceHashes hashes;
         for (int r = 0; r < values.rowCount(); ++r) {

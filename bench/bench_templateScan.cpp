@@ -1,7 +1,7 @@
 // Reading the placeholders of a template's text: one paragraph holding 100 000 different
 // placeholders, and the cells of a sheet holding as many. The scan grows with the text, not with
 // the square of the placeholders found.
-#include "classes/templateVocabulary.h"
+#include "documents/templateVocabulary.h"
 
 #include <benchmark/benchmark.h>
 
