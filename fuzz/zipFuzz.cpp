@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -73,11 +74,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const QString physical = MyZip::resolvedPath(world.destination);
-    // The file entries by the place they were written to, links on the way resolved; a place
-    // that several entries name (a/b and a\b, a/./b, l/b with l a link to a) may hold any of them.
+    // The names of files passed over: every file entry of such a name was, for the decision
+    // goes by the name (a link of the name passed over for where it leads is no such file).
+    QSet<QString> passed;
+    for (const MyZip::ArchiveSkip &skip : qAsConst(skipped)) {
+        if (skip.reason == MyZip::ArchiveSkip::UnsafeName || skip.reason == MyZip::ArchiveSkip::PlaceTaken)
+            passed.insert(skip.name);
+    }
+    // The file entries by the place they were written to, links on the way resolved. A place
+    // that several entries name (twice one name, a/b and a\b, a/./b, l/b with l a link to a)
+    // holds the last of them: files are written in the archive's order.
     QHash<QString, QList<int>> written;
     for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i).isFile) {
+        if (entries.at(i).isFile && !passed.contains(entries.at(i).filePath)) {
             const QString name = QString(entries.at(i).filePath).replace(QLatin1Char('\\'), QLatin1Char('/'));
             written[MyZip::resolvedPath(QDir::cleanPath(physical + QLatin1Char('/') + name))].append(i);
         }
@@ -94,11 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QList<int> named = written.value(MyZip::resolvedPath(info.absoluteFilePath()));
             if (named.isEmpty())
                 fuzzFinding("an unpacked file is named by no entry:", name);
-            if (named.size() > 1)
-                continue;
             QFile file(path);
             file.setPermissions(file.permissions() | QFile::ReadOwner);
-            if (!file.open(QIODevice::ReadOnly) || file.readAll() != reader.fileData(entries.at(named.first()).filePath))
+            if (!file.open(QIODevice::ReadOnly) || file.readAll() != reader.fileData(named.last()))
                 fuzzFinding("an unpacked file does not hold its entry's data:", name);
         }
     }

@@ -86,6 +86,13 @@ def main():
         'cutShort': plain[:len(plain) // 2] + plain[-22:],
         'noEndRecord': plain[:-22],
     }
+    # A damaged file below a link to a folder: what the failed unpacking made through the link
+    # goes with it.
+    through = archive([folder('a/'), link('l', 'a'), entry('l/b/good.txt', b'good'),
+                       entry('l/b/c', b'through the link', compress=zipfile.ZIP_STORED)])
+    seeds['crcWrongThroughLink'] = damaged(through, through.index(b'through the link'), 0x41)
+    # A link passed over for where it leads, and a file of its name, which is written.
+    seeds['linkOutsideBesideFile'] = archive([link('x', '../neighbour/kept.txt'), entry('x', b'the file')])
     # A bomb as small archives make them: a megabyte of zeros, deflated.
     seeds['zeros'] = archive([entry('zeros.bin', bytes(1 << 20))])
     # Two directory records that point at the same data.

@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QDirIterator>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -137,6 +138,7 @@ private slots:
     void entryKindsFromMode_data();
     void entryKindsFromMode();
     void fileDataTakesFirstOfTwoNames();
+    void linkTakesItsOwnTargetBesideAFileOfItsName();
     void storedEntryIsCutToItsSize();
     void damagedEntriesAreRefused_data();
     void damagedEntriesAreRefused();
@@ -148,6 +150,7 @@ private slots:
     void dataLayoutBoundsTheUnpacking_data();
     void dataLayoutBoundsTheUnpacking();
     void progressIsToldAndStops();
+    void failedExtractionRemovesWhatItMade_data();
     void failedExtractionRemovesWhatItMade();
     void pythonAndUnzipReadOurArchives();
     void readsArchivesOfOtherTools();
@@ -396,6 +399,24 @@ void TestZip::fileDataTakesFirstOfTwoNames()
     ZipReader reader(&buffer);
     QCOMPARE(reader.fileData("twice"), QByteArray("first"));
     QCOMPARE(reader.fileData("TWICE"), QByteArray());
+    QCOMPARE(reader.fileData(1), QByteArray("second"));
+    QCOMPARE(reader.fileData(2), QByteArray());
+}
+
+void TestZip::linkTakesItsOwnTargetBesideAFileOfItsName()
+{
+    QBuffer buffer;
+    buffer.setData(archiveOf([](ZipWriter &w) {
+        w.setCreationPermissions(kRw | QFile::ExeOwner);
+        w.addDirectory("a");
+        w.addFile("l", "elsewhere");
+        w.addSymLink("l", "a");
+    }));
+    QTemporaryDir dir;
+    MessageCatcher catcher;
+    ZipReader reader(&buffer);
+    QVERIFY(reader.extractAll(dir.path()));
+    QCOMPARE(QFileInfo(dir.filePath("l")).symLinkTarget(), dir.filePath("a"));
 }
 
 void TestZip::storedEntryIsCutToItsSize()
@@ -707,17 +728,36 @@ void TestZip::progressIsToldAndStops()
     QVERIFY(!QFileInfo::exists(dir.filePath("stopped")));
 }
 
-void TestZip::failedExtractionRemovesWhatItMade()
+void TestZip::failedExtractionRemovesWhatItMade_data()
 {
-    QTemporaryDir dir;
-    QByteArray zip = archiveOf([](ZipWriter &w) {
+    QTest::addColumn<QByteArray>("zip");
+    const auto damagedLast = [](const std::function<void(ZipWriter &)> &fill) {
+        QByteArray zip = archiveOf(fill);
+        patchUInt(zip, centralRecords(zip).last() + 16, 0xdeadbeef);
+        return zip;
+    };
+    QTest::newRow("a damaged file in folders it made") << damagedLast([](ZipWriter &w) {
         w.setCreationPermissions(kRw | QFile::ExeOwner);
         w.addDirectory("made");
         w.addDirectory("made\\deeper");
         w.addFile("made\\good.txt", QByteArray("good ").repeated(50));
         w.addFile("made\\deeper\\bad.txt", QByteArray("bad ").repeated(50));
     });
-    patchUInt(zip, centralRecords(zip).at(3) + 16, 0xdeadbeef);
+    // The folders and files below the link are made in the folder it leads to, where they stay
+    // once the link is gone, unless they are kept by that place.
+    QTest::newRow("a damaged file in folders made through a link") << damagedLast([](ZipWriter &w) {
+        w.setCreationPermissions(kRw | QFile::ExeOwner);
+        w.addDirectory("a");
+        w.addSymLink("l", "a");
+        w.addFile("l\\b\\good.txt", QByteArray("good ").repeated(50));
+        w.addFile("l\\b\\c", QByteArray("bad ").repeated(50));
+    });
+}
+
+void TestZip::failedExtractionRemovesWhatItMade()
+{
+    QFETCH(QByteArray, zip);
+    QTemporaryDir dir;
     const QString out = dir.filePath("out");
     QDir().mkpath(out);
     QFile kept(out + "/kept.txt");
@@ -729,7 +769,12 @@ void TestZip::failedExtractionRemovesWhatItMade()
     MessageCatcher catcher;
     ZipReader reader(&buffer);
     QVERIFY(!reader.extractAll(out));
-    QCOMPARE(QDir(out).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"kept.txt"});
+    QStringList left;
+    QDirIterator it(out, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        left << QDir(out).relativeFilePath(it.next());
+    QCOMPARE(left, QStringList{"kept.txt"});
 }
 
 void TestZip::pythonAndUnzipReadOurArchives()

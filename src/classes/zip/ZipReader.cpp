@@ -414,40 +414,57 @@ ZipReader::FileInfo ZipReader::entryInfoAt(int index) const
 QByteArray ZipReader::fileData(const QString &fileName) const
 {
     d->scanFiles();
-    for (const CentralFileHeader &header : qAsConst(d->fileHeaders)) {
-        if (decodeName(header.fileName) != fileName)
-            continue;
-        if (header.uncompressedSize() > kMaxInMemoryEntry) {
-            qWarning() << "QZip: entry too large to read into memory:" << fileName;
-            return QByteArray();
-        }
-        QByteArray data;
-        data.reserve(int(header.uncompressedSize()));
-        const bool ok = d->readEntry(header, [&](const char *bytes, int n) {
-            data.append(bytes, n);
-            return true;
-        });
-        return ok ? data : QByteArray();
+    for (int i = 0; i < d->fileHeaders.size(); ++i) {
+        if (decodeName(d->fileHeaders.at(i).fileName) == fileName)
+            return fileData(i);
     }
     return QByteArray();
+}
+
+QByteArray ZipReader::fileData(int index) const
+{
+    d->scanFiles();
+    if (index < 0 || index >= d->fileHeaders.size())
+        return QByteArray();
+    const CentralFileHeader &header = d->fileHeaders.at(index);
+    if (header.uncompressedSize() > kMaxInMemoryEntry) {
+        qWarning() << "QZip: entry too large to read into memory:" << decodeName(header.fileName);
+        return QByteArray();
+    }
+    QByteArray data;
+    data.reserve(int(header.uncompressedSize()));
+    const bool ok = d->readEntry(header, [&](const char *bytes, int n) {
+        data.append(bytes, n);
+        return true;
+    });
+    return ok ? data : QByteArray();
 }
 
 bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped, const Progress &progress) const
 {
     const QVector<FileInfo> entries = fileInfoList();
     const QString root = QDir::cleanPath(QFileInfo(destinationDir).absoluteFilePath());
-    // Folders, links and files this call made, removed again when it fails.
+    // Folders, links and files this call made, removed again when it fails. Each is kept by
+    // where it lies, links resolved: a path through a link made here no longer leads there once
+    // that link is gone.
     QStringList createdFolders;
     QStringList createdFiles;
+    const auto madeAt = [](const QString &path) -> QString {
+        const QFileInfo at(path);
+        return resolvedPath(at.absolutePath()) + QLatin1Char('/') + at.fileName();
+    };
     const auto makePath = [&](const QString &path) {
         QStringList missing;
-        for (QFileInfo at(QDir::cleanPath(path)); !at.exists() && !at.isSymLink();
-             at = QFileInfo(at.absolutePath())) {
-            missing.prepend(at.absoluteFilePath());
-        }
+        QFileInfo at(QDir::cleanPath(path));
+        for (; !at.exists() && !at.isSymLink(); at = QFileInfo(at.absolutePath()))
+            missing.prepend(at.fileName());
         if (!QDir().mkpath(path))
             return false;
-        createdFolders += missing;
+        QString made = resolvedPath(at.absoluteFilePath());
+        for (const QString &name : qAsConst(missing)) {
+            made += QLatin1Char('/') + name;
+            createdFolders += made;
+        }
         return true;
     };
     const auto fail = [&]() {
@@ -524,10 +541,11 @@ bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped,
     const auto leadsInside = [&](const QString &link, const QString &target) {
         return !isRooted(target) && leadsWithin(QFileInfo(link).absolutePath(), target, physicalRoot);
     };
-    for (const FileInfo &info : entries) {
+    for (int i = 0; i < entries.size(); ++i) {
+        const FileInfo &info = entries.at(i);
         if (!info.isSymLink || !placeFor(info, &path))
             continue;
-        const QString target = QTextCodec::codecForLocale()->toUnicode(fileData(info.filePath));
+        const QString target = QTextCodec::codecForLocale()->toUnicode(fileData(i));
         qDebug() << "fi.isSymLink, destination: " << target;
         if (target.isEmpty())
             return fail();
@@ -544,7 +562,7 @@ bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped,
         if (!QFile::link(native, path))
             return fail();
         // Kept by where it lies, for a link on its way may go again below.
-        const QString made = resolvedPath(link.absolutePath()) + QLatin1Char('/') + link.fileName();
+        const QString made = madeAt(path);
         createdFiles.append(made);
         links.append({info.filePath, made, native});
     }
@@ -583,7 +601,7 @@ bool ZipReader::extractAll(const QString &destinationDir, ArchiveSkips *skipped,
             return fail();
         }
         if (!existed)
-            createdFiles.append(file.fileName());
+            createdFiles.append(madeAt(path));
         const bool ok = d->readEntry(d->fileHeaders.at(i), [&](const char *bytes, int n) {
             written += n;
             return writeAll(&file, bytes, n) && (!progress || progress(written, declared));

@@ -69,6 +69,8 @@ public:
     // The data of the first entry of exactly that name; empty when there is none, or when it
     // is damaged or too large to hold in memory.
     QByteArray fileData(const QString &fileName) const;
+    // The data of the entry at index, of whatever name; empty as above, or outside the range.
+    QByteArray fileData(int index) const;
 
     // Told the bytes written so far and the bytes the archive declares, while it is unpacked;
     // false stops the unpacking as a failure.
