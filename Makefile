@@ -13,29 +13,29 @@ deps:
 	./scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVEXA_OFFICE=ON
+	cmake -S . -B "$(BUILD_DIR)" -G Ninja -DCMAKE_BUILD_TYPE="$(BUILD_TYPE)" -DVEXA_OFFICE=ON
 
 # Everything: the program, its tests, tools and benchmarks.
 build: configure
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+	cmake --build "$(BUILD_DIR)" -j $(JOBS)
 
 # Only what running or installing the program needs.
 program: configure
-	cmake --build $(BUILD_DIR) --target program -j $(JOBS)
+	cmake --build "$(BUILD_DIR)" --target program -j $(JOBS)
 
 run: program
 	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
-		$(BUILD_DIR)/src/vexa; \
+		"$(BUILD_DIR)/src/vexa"; \
 	else \
 		echo "No display found: starting Vexa on a virtual display (xvfb-run)."; \
-		xvfb-run -a -s "-screen 0 1600x1000x24" $(BUILD_DIR)/src/vexa; \
+		xvfb-run -a -s "-screen 0 1600x1000x24" "$(BUILD_DIR)/src/vexa"; \
 	fi
 
 test: build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd "$(BUILD_DIR)" && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	cmake --build $(BUILD_DIR) --target benchmarks -j $(JOBS)
+	cmake --build "$(BUILD_DIR)" --target benchmarks -j $(JOBS)
 
 # The libFuzzer targets, in a build of their own made with clang (see fuzz/README.md).
 fuzz: deps
@@ -51,11 +51,12 @@ sanitize: deps
 
 # The program, its office worker module, its desktop entry, icon and the type of its archives.
 install: program
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)"
 
-# Everything `make install` put under PREFIX, by the list it kept there; needs no build folder.
+# Everything `make install` put under PREFIX, by the list it kept there, and the folders it made
+# for it; needs no build folder.
 uninstall:
-	cmake -DPREFIX=$(PREFIX) -P src/install/uninstall.cmake
+	cmake -DPREFIX="$(PREFIX)" -P src/install/uninstall.cmake
 
 clean:
-	rm -rf $(BUILD_DIR) build-fuzz build-asan
+	rm -rf "$(BUILD_DIR)" build-fuzz build-asan

@@ -42,6 +42,7 @@ shared-mime-info
 desktop-file-utils
 libglib2.0-bin
 xdg-utils
+libfile-mimeinfo-perl
 file
 apache2-bin
 openssl

@@ -2,6 +2,8 @@
 
 #include "classes/Translator.h"
 
+#include <algorithm>
+
 #include <QHash>
 #include <QXmlStreamWriter>
 
@@ -21,6 +23,28 @@ QByteArray translatedKey(const Translator &translator, const QString &key, const
                                                       translator.Tr(QString::fromUtf8(text), code)).toUtf8();
     }
     return lines;
+}
+
+// A value as the entry's strings hold it: a backslash doubled, a line break and a tab written
+// as escapes, and a space first written as one (others may stand as they are).
+QString entryString(const QString &value)
+{
+    QString escaped;
+    for (const QChar c : value) {
+        if (c == QLatin1Char('\\'))
+            escaped += QLatin1String("\\\\");
+        else if (c == QLatin1Char('\n'))
+            escaped += QLatin1String("\\n");
+        else if (c == QLatin1Char('\t'))
+            escaped += QLatin1String("\\t");
+        else if (c == QLatin1Char('\r'))
+            escaped += QLatin1String("\\r");
+        else if (c == QLatin1Char(' ') && escaped.isEmpty())
+            escaped += QLatin1String("\\s");
+        else
+            escaped += c;
+    }
+    return escaped;
 }
 
 } // namespace
@@ -43,7 +67,26 @@ QString DesktopEntry::localeName(const QString &languageCode)
     return differing.value(languageCode, languageCode);
 }
 
-QByteArray DesktopEntry::desktopFile(const Translator &translator)
+QString DesktopEntry::execProgram(const QString &program)
+{
+    // Inside double quotes a double quote, a backquote, a dollar sign and a backslash take a
+    // backslash; a percent sign, which starts a field code, is doubled in any case.
+    static const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+    QString argument = program;
+    argument.replace(QLatin1Char('%'), QLatin1String("%%"));
+    if (std::any_of(argument.cbegin(), argument.cend(), [](QChar c) { return reserved.contains(c); })) {
+        QString quoted;
+        for (const QChar c : qAsConst(argument)) {
+            if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$') || c == QLatin1Char('\\'))
+                quoted += QLatin1Char('\\');
+            quoted += c;
+        }
+        argument = QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    return entryString(argument);
+}
+
+QByteArray DesktopEntry::desktopFile(const Translator &translator, const QString &program)
 {
     // "%f": the program takes one file, a project archive to import.
     return "[Desktop Entry]\n"
@@ -53,8 +96,8 @@ QByteArray DesktopEntry::desktopFile(const Translator &translator)
         + translatedKey(translator, QStringLiteral("GenericName"), genericName)
         + translatedKey(translator, QStringLiteral("Comment"), comment)
         + "Icon=" + applicationId().toUtf8() + "\n"
-        + "TryExec=" + applicationId().toUtf8() + "\n"
-        + "Exec=" + applicationId().toUtf8() + " %f\n"
+        + "TryExec=" + entryString(program).toUtf8() + "\n"
+        + "Exec=" + execProgram(program).toUtf8() + " %f\n"
         + "Terminal=false\n"
           "StartupNotify=true\n"
           "StartupWMClass=" + applicationId().toUtf8() + "\n"

@@ -14,9 +14,14 @@ class DesktopEntry
 public:
     static QString applicationId();
     static QString archiveType();
-    // "vexa.desktop" and the shared MIME database's package of the archive type.
-    static QByteArray desktopFile(const Translator &translator);
+    // "vexa.desktop", which starts the program at its full path (so that the desktop finds it
+    // whether or not its folder is on the search path), and the shared MIME database's package
+    // of the archive type.
+    static QByteArray desktopFile(const Translator &translator, const QString &program);
     static QByteArray mimePackage(const Translator &translator);
+    // The program as the entry's Exec key gives it: quoted when the path holds a character the
+    // key reserves, and escaped as the entry's strings are.
+    static QString execProgram(const QString &program);
     // The locale name the desktop knows an interface language by ("by" is "be").
     static QString localeName(const QString &languageCode);
 };

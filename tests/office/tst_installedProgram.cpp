@@ -3,12 +3,14 @@
 #include "officeTestMain.h"
 
 #include "classes/Translator.h"
+#include "classes/mimeApplications.h"
 #include "desktop/DesktopEntry.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,8 +18,9 @@
 // The program as `cmake --install` puts it on a machine: installed into a staging folder
 // (DESTDIR) it starts from there with a fresh home, imports a project archive handed to it, and
 // makes a document in an office that loads the installed worker module. Installed into a prefix
-// of its own, the desktop takes project archives for its type and opens them with the program's
-// entry. `make uninstall` leaves no file of either behind.
+// of its own, whose programs are not on the search path, the desktop takes project archives for
+// their type and opens them with the program's entry. `make uninstall` leaves no file of either
+// behind, and of the folders only those the install made go, however the prefix is written.
 class TestInstalledProgram : public QObject
 {
     Q_OBJECT
@@ -25,9 +28,13 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void desktopFilesSpeakEveryLanguage();
+    void entryQuotesTheProgram_data();
+    void entryQuotesTheProgram();
     void stagedProgramMakesADocument();
     void archivesOpenWithTheProgram_data();
     void archivesOpenWithTheProgram();
+    void uninstallRemovesOnlyWhatTheInstallMade_data();
+    void uninstallRemovesOnlyWhatTheInstallMade();
 
 private:
     // Runs a command with these environment variables added; its output, or the reason it failed.
@@ -37,6 +44,10 @@ private:
     static bool uninstall(const QString &prefix, const QString &destdir, QString *output);
     // Every file (or link) under folder, as paths inside it.
     static QStringList filesUnder(const QString &folder);
+    // Every entry under folder, folders with a "/" after their name.
+    static QStringList entriesUnder(const QString &folder);
+    // The lines of the installed desktop entry under the data folder that start with key=.
+    static QString entryValue(const QString &dataFolder, const QString &key);
 
     QTemporaryDir m_root;
     QString m_archive;
@@ -87,6 +98,31 @@ QStringList TestInstalledProgram::filesUnder(const QString &folder)
     return files;
 }
 
+QStringList TestInstalledProgram::entriesUnder(const QString &folder)
+{
+    QStringList entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries << QDir(folder).relativeFilePath(path) + (it.fileInfo().isDir() ? "/" : "");
+    }
+    entries.sort();
+    return entries;
+}
+
+QString TestInstalledProgram::entryValue(const QString &dataFolder, const QString &key)
+{
+    QFile entry(dataFolder + "/applications/vexa.desktop");
+    if (!entry.open(QIODevice::ReadOnly))
+        return "<no entry>";
+    for (const QString &line : QString::fromUtf8(entry.readAll()).split('\n')) {
+        if (line.startsWith(key + "="))
+            return line.mid(key.size() + 1);
+    }
+    return "<no " + key + ">";
+}
+
 void TestInstalledProgram::initTestCase()
 {
     for (const char *tool : {"soffice", "unzip", "make", "desktop-file-validate", "xmllint", "gio",
@@ -126,7 +162,10 @@ void TestInstalledProgram::desktopFilesSpeakEveryLanguage()
     QFile packageFile(VEXA_MIME_PACKAGE);
     QVERIFY(packageFile.open(QIODevice::ReadOnly));
     const QString package = QString::fromUtf8(packageFile.readAll());
-    QVERIFY(entry.contains("\nExec=vexa %f\n"));
+    // The program by its full path, where the configured prefix puts it.
+    const QRegularExpressionMatch program = QRegularExpression("\nTryExec=(/[^\n]+/bin/vexa)\n").match(entry);
+    QVERIFY2(program.hasMatch(), qPrintable(entry));
+    QVERIFY(entry.contains("\nExec=" + program.captured(1) + " %f\n"));
     QVERIFY(entry.contains("\nMimeType=application/x-vexa-project;\n"));
     QVERIFY(package.contains("<glob pattern=\"*.vpr\"/>") && package.contains("<glob pattern=\"*.vp4\"/>"));
     // Every language of the interface, in the dictionaries' words, none left in English.
@@ -148,18 +187,55 @@ void TestInstalledProgram::desktopFilesSpeakEveryLanguage()
     }
 }
 
+void TestInstalledProgram::entryQuotesTheProgram_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("exec"); // as the entry's line holds it
+    QTest::newRow("a plain path") << "/opt/vexa/bin/vexa" << "/opt/vexa/bin/vexa";
+    QTest::newRow("a space") << "/srv/with space/bin/vexa" << "\"/srv/with space/bin/vexa\"";
+    QTest::newRow("a double quote and a dollar sign") << "/srv/a\"b$c/bin/vexa" << "\"/srv/a\\\\\"b\\\\$c/bin/vexa\"";
+    QTest::newRow("a backslash") << "/srv/a\\b/bin/vexa" << "\"/srv/a\\\\\\\\b/bin/vexa\"";
+    QTest::newRow("a percent sign") << "/srv/100%/bin/vexa" << "/srv/100%%/bin/vexa";
+}
+
+void TestInstalledProgram::entryQuotesTheProgram()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, exec);
+    QCOMPARE(DesktopEntry::execProgram(program), exec);
+    // Read back as a desktop reads the whole entry, it starts that program with the file.
+    QTemporaryDir folder;
+    QFile entry(folder.filePath("vexa.desktop"));
+    QVERIFY(entry.open(QIODevice::WriteOnly));
+    entry.write(DesktopEntry::desktopFile(*Translator::instance, program));
+    entry.close();
+    const mimeApplications::Application application = mimeApplications::readDesktopFile(entry.fileName(), "vexa.desktop");
+    QString started;
+    QStringList arguments;
+    QVERIFY(mimeApplications::commandLine(application, "/home/u/Shop 1.vpr", &started, &arguments));
+    QCOMPARE(started, program);
+    QCOMPARE(arguments, QStringList{"/home/u/Shop 1.vpr"});
+}
+
 void TestInstalledProgram::stagedProgramMakesADocument()
 {
     const QString stage = m_root.filePath("stage");
     QString output;
     QVERIFY2(install("/usr/local", stage, &output), qPrintable(output));
     const QStringList installed = filesUnder(stage);
-    for (const char *file : {"usr/local/bin/vexa", "usr/local/lib/vexa/libvexaofficeworker.so",
-                             "usr/local/share/applications/vexa.desktop", "usr/local/share/mime/packages/vexa.xml",
-                             "usr/local/share/icons/hicolor/128x128/apps/vexa.png",
-                             "usr/local/share/icons/hicolor/128x128/mimetypes/application-x-vexa-project.png",
-                             "usr/local/share/vexa/installed-files"})
-        QVERIFY2(installed.contains(file), qPrintable(QString(file) + " is not in: " + installed.join(", ")));
+    QStringList expected{"usr/local/bin/vexa", "usr/local/lib/vexa/libvexaofficeworker.so",
+                         "usr/local/share/applications/vexa.desktop", "usr/local/share/mime/packages/vexa.xml",
+                         "usr/local/share/vexa/installed-files"};
+    for (const int size : {16, 32, 48, 64, 128}) {
+        const QString icons = QString("usr/local/share/icons/hicolor/%1x%1/").arg(size);
+        expected << icons + "apps/vexa.png" << icons + "mimetypes/application-x-vexa-project.png";
+        QCOMPARE(QImage(stage + "/" + icons + "apps/vexa.png").size(), QSize(size, size));
+    }
+    for (const QString &file : qAsConst(expected))
+        QVERIFY2(installed.contains(file), qPrintable(file + " is not in: " + installed.join(", ")));
+    // Where the program runs once the staged files are in place.
+    QCOMPARE(entryValue(stage + "/usr/local/share", "Exec"), QString("/usr/local/bin/vexa %f"));
+    QCOMPARE(entryValue(stage + "/usr/local/share", "TryExec"), QString("/usr/local/bin/vexa"));
 
     // Started from the staging folder with a fresh home: the archive is imported, the record
     // window of Clients opened on its first record and the Word template chosen for it.
@@ -193,29 +269,37 @@ void TestInstalledProgram::stagedProgramMakesADocument()
 void TestInstalledProgram::archivesOpenWithTheProgram_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("an archive") << "Shop.vpr";
-    QTest::newRow("an archive of the earlier generation") << "Shop.vp4";
+    QTest::addColumn<QString>("prefixName");
+    QTest::addColumn<QString>("opener");
+    QTest::newRow("an archive opened as a plain window-manager session opens it") << "Shop.vpr" << "prefix"
+                                                                                 << "xdg-open";
+    QTest::newRow("an archive of the earlier generation opened by GIO, from a prefix with a space")
+        << "Shop.vp4" << "prefix with space" << "gio";
 }
 
 void TestInstalledProgram::archivesOpenWithTheProgram()
 {
     QFETCH(QString, name);
+    QFETCH(QString, prefixName);
+    QFETCH(QString, opener);
     // Installed where it runs from, the desktop's indexes of types and entries are made at once.
-    const QString prefix = m_root.filePath("prefix");
+    const QString prefix = m_root.filePath(prefixName);
     QString output;
     QVERIFY2(install(prefix, QString(), &output), qPrintable(output));
     QVERIFY(QFileInfo(prefix + "/share/mime/mime.cache").isFile());
     QVERIFY(QFileInfo(prefix + "/share/applications/mimeinfo.cache").isFile());
+    QCOMPARE(entryValue(prefix + "/share", "TryExec"), prefix + "/bin/vexa");
 
     const QString file = m_root.filePath("double-clicked/" + name);
     QVERIFY(QDir().mkpath(m_root.filePath("double-clicked")));
     QFile::remove(file);
     QVERIFY(QFile::copy(m_archive, file));
-    // A desktop whose data folders are the prefix's and the system's, its user with no choices and
-    // the prefix's programs on the search path.
-    const QString user = m_root.filePath("desktop user");
-    const QStringList desktop{"PATH=" + prefix + "/bin:" + qEnvironmentVariable("PATH"),
-                              "XDG_DATA_DIRS=" + prefix + "/share:/usr/share", "XDG_DATA_HOME=" + user + "/data",
+    // A desktop whose data folders are the prefix's and the system's, its user with no choices,
+    // and the prefix's programs not on the search path (a prefix of its own, or ~/.local before
+    // the next login).
+    const QString user = m_root.filePath("desktop user " + opener);
+    QVERIFY(QDir().mkpath(user));
+    const QStringList desktop{"XDG_DATA_DIRS=" + prefix + "/share:/usr/share", "XDG_DATA_HOME=" + user + "/data",
                               "XDG_CONFIG_HOME=" + user + "/config", "XDG_CURRENT_DESKTOP=", "HOME=" + user};
     QVERIFY2(command("gio", {"info", "-a", "standard::content-type", file}, desktop, &output), qPrintable(output));
     QVERIFY2(output.contains("standard::content-type: application/x-vexa-project"), qPrintable(output));
@@ -223,9 +307,67 @@ void TestInstalledProgram::archivesOpenWithTheProgram()
     QVERIFY2(output.contains("Default application for “application/x-vexa-project”: vexa.desktop")
                  || output.contains("Default application for 'application/x-vexa-project': vexa.desktop"),
              qPrintable(output));
+    // What xdg-open asks in a session of no desktop environment.
+    QVERIFY2(command("xdg-mime", {"query", "filetype", file}, desktop, &output), qPrintable(output));
+    QCOMPARE(output.trimmed(), QString("application/x-vexa-project"));
+
+    // Opened: the program starts with the archive and imports it as a project.
+    DrivenProgram program(user);
+    const QStringList steps{"click:ctrl_Import", "wait:tool_3", "close"};
+    const QStringList session{"XDG_DATA_DIRS=" + prefix + "/share:/usr/share", "XDG_DATA_HOME=" + user + "/data",
+                              "XDG_CONFIG_HOME=" + user + "/config", "WAYLAND_DISPLAY=vexa-test-none"};
+    const bool opened = opener == "gio"
+                            ? program.launch("gio", {"launch", prefix + "/share/applications/vexa.desktop", file},
+                                             session, steps)
+                            : program.launch("xdg-open", {file}, session, steps);
+    QVERIFY2(opened, qPrintable(program.output()));
+    QCOMPARE(program.said("shown").size(), 1);
+    QVERIFY2(QFileInfo(user + "/data/Vexa/Project/Shop/Vexa4_5.vdb").isFile(), qPrintable(program.output()));
 
     QVERIFY2(uninstall(prefix, QString(), &output), qPrintable(output));
-    QCOMPARE(filesUnder(prefix), QStringList());
+    QVERIFY2(!QFileInfo::exists(prefix), qPrintable(entriesUnder(prefix).join(", ")));
+}
+
+void TestInstalledProgram::uninstallRemovesOnlyWhatTheInstallMade_data()
+{
+    QTest::addColumn<QStringList>("before"); // entries in the test's folder; a folder ends in "/"
+    QTest::addColumn<QString>("prefix");     // as written to make, in the test's folder
+    QTest::newRow("a new prefix in a folder of its own") << QStringList{"srv/apps/"} << "srv/apps/vexa";
+    QTest::newRow("the prefix written with a slash after it") << QStringList{"srv/apps/"} << "srv/apps/vexa/";
+    QTest::newRow("a prefix whose parents the install made") << QStringList{} << "new/deeper/vexa/";
+    QTest::newRow("a prefix that holds other programs")
+        << QStringList{"usr/bin/other", "usr/lib/", "usr/share/doc/other/README"} << "usr";
+    QTest::newRow("a prefix with a space") << QStringList{"with space/"} << "with space/vexa";
+}
+
+void TestInstalledProgram::uninstallRemovesOnlyWhatTheInstallMade()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, prefix);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    for (const QString &entry : qAsConst(before)) {
+        if (entry.endsWith('/')) {
+            QVERIFY(QDir().mkpath(folder.filePath(entry)));
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(folder.filePath(entry)).absolutePath()));
+            QFile file(folder.filePath(entry));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+    }
+    const QStringList entries = entriesUnder(folder.path());
+    const QString at = folder.path() + "/" + prefix;
+    const QString source = QDir(qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + "/..").absolutePath();
+    // As a user installs from the source folder, the program built already.
+    QString output;
+    QVERIFY2(command("make", {"-C", source, "install", "-o", "program", QString("BUILD_DIR=") + VEXA_BUILD_DIR,
+                              "PREFIX=" + at},
+                     {}, &output),
+             qPrintable(output));
+    QVERIFY2(QFileInfo(at + "/bin/vexa").isExecutable(), qPrintable(output));
+    QCOMPARE(entryValue(at + "/share", "TryExec"), QDir::cleanPath(at) + "/bin/vexa");
+    QVERIFY2(uninstall(at, QString(), &output), qPrintable(output));
+    QCOMPARE(entriesUnder(folder.path()), entries);
 }
 
 VEXA_OFFICE_TEST_MAIN(TestInstalledProgram)

@@ -9,7 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QProcess>
+#include <QTest>
 
 #include <csignal>
 
@@ -20,27 +22,31 @@ DrivenProgram::DrivenProgram(const QString &home)
     QFile::setPermissions(m_home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-bool DrivenProgram::run(const QString &program, const QStringList &arguments, const QStringList &steps, int timeoutMs)
+QProcessEnvironment DrivenProgram::environment(const QStringList &steps) const
 {
-    QProcessEnvironment environment;
+    QProcessEnvironment variables;
     const QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("PATH"), own.value(QStringLiteral("PATH")));
+    variables.insert(QStringLiteral("PATH"), own.value(QStringLiteral("PATH")));
     for (const QString &name : own.keys()) {
         // The sanitizers' settings of a sanitized build.
         if (name.endsWith(QLatin1String("SAN_OPTIONS")))
-            environment.insert(name, own.value(name));
+            variables.insert(name, own.value(name));
     }
-    environment.insert(QStringLiteral("HOME"), m_home);
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/runtime"));
-    environment.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VEXA_TEST_PLUGINS));
-    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vexadriver"));
-    environment.insert(QStringLiteral("VEXA_DRIVER_STEPS"), steps.join(QLatin1Char(';')));
+    variables.insert(QStringLiteral("HOME"), m_home);
+    variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/runtime"));
+    variables.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
+    variables.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    variables.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VEXA_TEST_PLUGINS));
+    variables.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vexadriver"));
+    variables.insert(QStringLiteral("VEXA_DRIVER_STEPS"), steps.join(QLatin1Char(';')));
+    return variables;
+}
 
+bool DrivenProgram::run(const QString &program, const QStringList &arguments, const QStringList &steps, int timeoutMs)
+{
     QProcess process;
-    process.setProcessEnvironment(environment);
+    process.setProcessEnvironment(environment(steps));
     process.setWorkingDirectory(m_home);
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
@@ -70,19 +76,53 @@ QStringList DrivenProgram::said(const QString &kind) const
     return lines;
 }
 
-bool DrivenProgram::endWhatIsLeft()
+bool DrivenProgram::launch(const QString &launcher, const QStringList &arguments, const QStringList &variables,
+                          const QStringList &steps, int timeoutMs)
 {
-    bool nothingLeft = true;
+    QProcessEnvironment launching = environment(steps);
+    for (const QString &variable : variables)
+        launching.insert(variable.section(QLatin1Char('='), 0, 0), variable.section(QLatin1Char('='), 1));
+    // What the program prints goes to a file: it outlives the launcher, which may end at once.
+    const QString log = QDir(m_home).filePath(QStringLiteral("launched.log"));
+    QFile::remove(log);
+    QProcess process;
+    process.setProcessEnvironment(launching);
+    process.setWorkingDirectory(m_home);
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(log);
+    process.start(launcher, arguments);
+    QDeadlineTimer deadline(timeoutMs);
+    const bool ended = process.waitForFinished(int(qMax<qint64>(deadline.remainingTime(), 1)));
+    while (!processesLeft().isEmpty() && !deadline.hasExpired())
+        QTest::qWait(100);
+    QFile output(log);
+    m_output = output.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(output.readAll()) : QString();
+    if (!ended)
+        m_output += QStringLiteral("\n%1 did not end within %2 ms: %3").arg(launcher).arg(timeoutMs).arg(process.errorString());
+    const bool nothingLeft = endWhatIsLeft();
+    return ended && nothingLeft && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+QStringList DrivenProgram::processesLeft() const
+{
+    QStringList left;
     const QByteArray mark = "HOME=" + QFile::encodeName(m_home);
     for (const QString &process : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
         QFile environ(QStringLiteral("/proc/%1/environ").arg(process));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark)) {
-            m_output += QStringLiteral("\nthe process %1 of the program was left running").arg(process);
-            ::kill(process.toInt(), SIGKILL);
-            nothingLeft = false;
-        }
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
+            left << process;
     }
-    return nothingLeft;
+    return left;
+}
+
+bool DrivenProgram::endWhatIsLeft()
+{
+    const QStringList left = processesLeft();
+    for (const QString &process : left) {
+        m_output += QStringLiteral("\nthe process %1 of the program was left running").arg(process);
+        ::kill(process.toInt(), SIGKILL);
+    }
+    return left.isEmpty();
 }
 
 bool DrivenProgram::makeExampleArchive(const QString &archive, const QList<QStringList> &files, QString *problem)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -15,6 +16,11 @@ public:
     // Runs program with the arguments until it ends (at most timeoutMs); false when it did not
     // end by itself with exit code 0, or left a process of its own running.
     bool run(const QString &program, const QStringList &arguments, const QStringList &steps, int timeoutMs = 180000);
+    // Runs a launcher (a desktop's opener, given the environment variables added) that starts
+    // the program and ends, or waits for it; then waits for every process of this home to end
+    // (at most timeoutMs). False when the launcher failed or a process of this home was left.
+    bool launch(const QString &launcher, const QStringList &arguments, const QStringList &variables,
+                const QStringList &steps, int timeoutMs = 180000);
     // The rest of each "driver: KIND ..." line the driver wrote in the last run.
     QStringList said(const QString &kind) const;
     // All the last run printed.
@@ -26,6 +32,9 @@ public:
     static bool makeExampleArchive(const QString &archive, const QList<QStringList> &files, QString *problem);
 
 private:
+    QProcessEnvironment environment(const QStringList &steps) const;
+    // The processes of this home that run, by their ids.
+    QStringList processesLeft() const;
     // Ends the processes of this home still running; false when there were any.
     bool endWhatIsLeft();
 
