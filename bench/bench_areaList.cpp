@@ -1,7 +1,7 @@
 // The record list pane filling a page of 1000 records with 12 columns, two Paint fields and a
-// picture column, held against a bare QTableWidget given the same 12 000 texts. The counter
-// "vs_reference" is the pane's mean time over the reference's best, "best_vs_reference" the
-// pane's best over the reference's best.
+// picture column, held against a bare QTableWidget given the same 12 000 texts. The two fill in
+// turns (pane, table, pane, table...); "pane_ms" and "reference_ms" are the medians of their
+// fills, "vs_reference" the ratio of the medians (goal: at most 2).
 #include "ExampleProject.h"
 
 #include "OM/field/omColorField.h"
@@ -22,8 +22,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <limits>
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -109,53 +111,54 @@ bool setUp(ListWorld &w)
     return true;
 }
 
-// The same texts into a bare QTableWidget of the same size: the best of a few fills.
-double referenceSeconds()
+// The same texts into a bare QTableWidget of the same size.
+void fillReference(QTableWidget &table)
 {
-    QTableWidget table(0, Columns);
-    table.resize(1200, 800);
-    table.show();
-    double best = std::numeric_limits<double>::max();
-    for (int run = 0; run < 5; ++run) {
-        QElapsedTimer timer;
-        timer.start();
-        table.clearContents();
-        table.setRowCount(Rows);
-        for (int row = 0; row < Rows; ++row) {
-            const QStringList &cells = world->texts.at(row);
-            for (int column = 0; column < Columns; ++column)
-                table.setItem(row, column, new QTableWidgetItem(cells.at(column)));
-        }
-        best = std::min(best, timer.nsecsElapsed() / 1e9);
+    table.clearContents();
+    table.setRowCount(Rows);
+    for (int row = 0; row < Rows; ++row) {
+        const QStringList &cells = world->texts.at(row);
+        for (int column = 0; column < Columns; ++column)
+            table.setItem(row, column, new QTableWidgetItem(cells.at(column)));
     }
-    return best;
+}
+
+double secondsOf(const std::function<void()> &fill)
+{
+    QElapsedTimer timer;
+    timer.start();
+    fill();
+    return timer.nsecsElapsed() / 1e9;
+}
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
 }
 
 void BM_fillPane(benchmark::State &state)
 {
-    world->list->FillData(world->answer, 500, false);
-    double total = 0;
-    double best = std::numeric_limits<double>::max();
-    int iterations = 0;
+    QTableWidget table(0, Columns);
+    table.resize(1200, 800);
+    table.show();
+    const auto pane = [] { world->list->FillData(world->answer, 500, false); };
+    const auto reference = [&table] { fillReference(table); };
+    pane();
+    reference();
+    std::vector<double> panes;
+    std::vector<double> references;
     for (auto _ : state) {
-        QElapsedTimer timer;
-        timer.start();
-        world->list->FillData(world->answer, 500, false);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        total += seconds;
-        best = std::min(best, seconds);
-        ++iterations;
+        panes.push_back(secondsOf(pane));
+        references.push_back(secondsOf(reference));
     }
-    if (world->list->table()->rowCount() != Rows || world->list->selectedId() != 500) {
+    if (world->list->table()->rowCount() != Rows || world->list->selectedId() != 500 || table.rowCount() != Rows) {
         state.SkipWithError("the pane did not fill");
         return;
     }
-    const double reference = referenceSeconds();
-    state.counters["reference_ms"] = reference * 1000;
-    state.counters["vs_reference"] = total / iterations / reference;
-    // The reference is the best of its fills; on a busy machine the pane's best fill is the
-    // fair match for it.
-    state.counters["best_vs_reference"] = best / reference;
+    state.counters["pane_ms"] = median(panes) * 1000;
+    state.counters["reference_ms"] = median(references) * 1000;
+    state.counters["vs_reference"] = median(panes) / median(references);
 }
 
 } // namespace

@@ -64,6 +64,70 @@ columnWidthEstimate estimateOfCells(const QTableWidget *table)
     return estimate;
 }
 
+// The four leading parts of a list answer ("L", the two counts, the page) and the rows part;
+// false when the answer has fewer than five parts.
+bool readHead(const QString &answer, QStringRef *head, QStringRef *rows)
+{
+    int from = 0;
+    for (int part = 0; part < 4; ++part) {
+        const int at = answer.indexOf(Req::Part, from);
+        if (at < 0)
+            return false;
+        head[part] = answer.midRef(from, at - from);
+        from = at + Req::Part.size();
+    }
+    *rows = answer.midRef(from);
+    return true;
+}
+
+// The rows part of a list answer read in one pass: every cell a piece of the answer, the cells of
+// row r from (*rowStarts)[r] up to (*rowStarts)[r + 1]. The pieces are those that splitting the
+// part at "||:" and then each row at "||," give (the three separators differ only in their third
+// character and cannot overlap); empty rows are left out. False when the part holds a part
+// separator, "||;": the answer has more than five parts.
+bool readRows(const QStringRef &text, QVector<QStringRef> *cells, QVector<int> *rowStarts)
+{
+    const QString *whole = text.string();
+    const int offset = text.position();
+    const QChar *data = text.unicode();
+    const int size = text.size();
+    const QChar bar = Req::Item.at(0);
+    const QChar item = Req::Item.at(2);
+    const QChar pair = Req::Pair.at(2);
+    const QChar part = Req::Part.at(2);
+    int rowStart = 0;
+    int cellStart = 0;
+    const auto endRow = [&](int end) {
+        if (end == rowStart)
+            return;
+        cells->append(QStringRef(whole, offset + cellStart, end - cellStart));
+        rowStarts->append(cells->size());
+    };
+    int at = 0;
+    while (at + 3 <= size) {
+        if (data[at] != bar || data[at + 1] != bar) {
+            ++at;
+            continue;
+        }
+        const QChar third = data[at + 2];
+        if (third == pair) {
+            cells->append(QStringRef(whole, offset + cellStart, at - cellStart));
+            at += 3;
+            cellStart = at;
+        } else if (third == item) {
+            endRow(at);
+            at += 3;
+            rowStart = cellStart = at;
+        } else if (third == part) {
+            return false;
+        } else {
+            ++at;
+        }
+    }
+    endRow(size);
+    return true;
+}
+
 } // namespace
 
 areaList::areaList(const WindowHost &host, omObject *object, bool editable)
@@ -298,20 +362,24 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     m_heightProbe->adjustSize();
     m_table->verticalHeader()->setDefaultSectionSize(m_heightProbe->height());
 
-    const QVector<QStringRef> parts = Req::splitKeepRefs(QStringRef(&answer), Req::Part, 5);
-    if (parts.size() != 5) {
-        qDebug() << "aList/areaList" << Q_FUNC_INFO << "list.count() != 5" << parts;
+    // Rows and cells are read as pieces of the answer; only the shown texts become strings.
+    QStringRef head[4];
+    QStringRef rowsPart;
+    QVector<QStringRef> cells;
+    QVector<int> rowStarts{0};
+    if (!readHead(answer, head, &rowsPart) || !readRows(rowsPart, &cells, &rowStarts)) {
+        qDebug() << "aList/areaList" << Q_FUNC_INFO << "list.count() != 5"
+                 << Req::splitKeepRefs(QStringRef(&answer), Req::Part, 5);
         return;
     }
-    m_totalCount = parts.at(1).toInt();
-    m_filteredCount = parts.at(2).toInt();
-    m_currentPage = parts.at(3).toInt();
-    // Rows and cells are read as pieces of the answer; only the shown texts become strings.
-    const QVector<QStringRef> rows = parts.at(4).split(Req::Item, Qt::SkipEmptyParts);
+    m_totalCount = head[1].toInt();
+    m_filteredCount = head[2].toInt();
+    m_currentPage = head[3].toInt();
+    const int rows = rowStarts.size() - 1;
     m_pageCount = (m_filteredCount + pageSize() - 1) / pageSize();
-    m_table->setRowCount(rows.size());
+    m_table->setRowCount(rows);
 
-    if (rows.isEmpty()) {
+    if (rows == 0) {
         m_table->resizeColumnsToContents();
         updateCounter();
         emit SelRecordChanged(m_selectedId, false);
@@ -338,19 +406,20 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
     // The cells are new and the table is hidden: the view learns of them once, after the fill,
     // instead of one change notice per cell.
     QSignalBlocker quietModel(m_table->model());
-    for (int row = 0; row < rows.size(); ++row) {
-        const QVector<QStringRef> cells = Req::splitKeepRefs(rows.at(row), Req::Pair, expected);
-        if (cells.size() != expected)
+    for (int row = 0; row < rows; ++row) {
+        const int first = rowStarts.at(row);
+        if (rowStarts.at(row + 1) - first != expected)
             continue;
-        const int recordId = cells.first().toInt();
-        const QString colour = m_colours->colourOfRow(cells, 1 + visible);
+        const QStringRef *cell = cells.constData() + first;
+        const int recordId = cell[0].toInt();
+        const QString colour = m_colours->colourOfRow(cells, first + 1 + visible);
         auto brush = backgrounds.constFind(colour);
         if (brush == backgrounds.constEnd())
             brush = backgrounds.insert(colour, colour.isEmpty() ? QBrush() : QBrush(QColor(colour)));
         for (int column = 0; column < visible; ++column) {
             const omField *field = m_visibleFields.at(column);
             const listParts::Column &shape = columns[size_t(column)];
-            QString text = shape.format.text(cells.at(column + 1).toString());
+            QString text = shape.format.text(cell[column + 1].toString());
             // A link to the structure's objects and forms: the value is an object's or a form's id.
             if (field->kind == FFT_Object && static_cast<const omObjField *>(field)->linkedObjectId == 0) {
                 const int id = text.toInt();
@@ -361,7 +430,8 @@ void areaList::FillData(const QString &answer, int recordIdToSelect, bool warn)
             }
             QTableWidgetItem *item = listParts::makeCell(text, recordId, shape.alignment, shape.picture, pictures,
                                                          &m_iconCache, shape.width, metrics, brush.value());
-            if (!shape.picture)
+            // Only the columns sized to their texts need their widest ones.
+            if (!shape.picture && shape.width == 0)
                 estimate.add(column, text);
             listParts::placeCell(m_table, row, column, item, recordId == recordIdToSelect);
         }
@@ -575,8 +645,9 @@ QList<int> areaList::sizeColumnsToWidestTexts(QTableWidget *table, const QMap<in
             probe->setItem(0, 0, new QTableWidgetItem());
         probe->resizeColumnToContents(0);
         // A long value is cut in its cell instead of pushing the other columns out of sight.
-        const int widest = qMax(header->sectionSizeHint(column), widestColumn);
-        const int wanted = qMax(probe->columnWidth(0), header->sectionSizeHint(column));
+        const int caption = header->sectionSizeHint(column);
+        const int widest = qMax(caption, widestColumn);
+        const int wanted = qMax(probe->columnWidth(0), caption);
         const int width = qMin(wanted, widest);
         table->setColumnWidth(column, qBound(header->minimumSectionSize(), width, header->maximumSectionSize()));
         if (table->columnWidth(column) < wanted)

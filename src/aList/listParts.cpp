@@ -81,8 +81,8 @@ QTableWidgetItem *listParts::makeCell(const QString &text, int recordId, int ali
                                       const QHash<QString, QString> &pictures, QHash<QString, QIcon> *icons,
                                       int width, const QFontMetrics &metrics, const QBrush &background)
 {
-    auto item = new listItem(recordId, alignment, background);
     if (pictureColumn) {
+        auto item = new listItem(recordId, alignment, background);
         const QString picture = pictures.value(text.toLower());
         if (picture.isEmpty())
             return item;
@@ -92,7 +92,7 @@ QTableWidgetItem *listParts::makeCell(const QString &text, int recordId, int ali
         item->setIcon(found.value());
         return item;
     }
-    item->setText(text);
+    auto item = new listItem(recordId, alignment, background, text);
     if (width != 0 && metrics.horizontalAdvance(text) > width)
         item->setToolTip(text);
     return item;

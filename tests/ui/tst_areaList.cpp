@@ -53,6 +53,7 @@ private slots:
     void rowColours();
     void rowColoursReadNumbersInAnyLocale();
     void aThousandRowsFillWhole();
+    void cellTextChangedAfterTheFillReachesTheTable();
     void columnsAreAsWideAsQtSizesThem_data();
     void columnsAreAsWideAsQtSizesThem();
     void longValueKeepsItsColumnNarrow();
@@ -165,6 +166,8 @@ void TestAreaList::answers_data()
     QTest::newRow("a row with a cell too many stays blank")
         << "L||;10||;3||;2||;5||,a||:6||,b||,c||:7||,d" << QStringList{"a", "-", "d"} << QList<int>{5, 0, 7}
         << "3 of 3" << 2;
+    QTest::newRow("empty items between rows are no rows")
+        << "L||;10||;2||;1||;||:5||,a||:||:6||,b||:" << QStringList{"a", "b"} << QList<int>{5, 6} << "2 of 2" << 1;
     QTest::newRow("counts that are no numbers read as 0") << "L||;x||;y||;z||;5||,a" << QStringList{"a"}
                                                           << QList<int>{5} << "1 of 0" << 0;
 }
@@ -189,13 +192,17 @@ void TestAreaList::answers()
     QCOMPARE(list->currentPage(), page);
     QCOMPARE(list->selectedId(), ids.isEmpty() ? -1 : ids.first());
 
-    // A malformed answer leaves the table empty, the counter as it was, and is written down.
-    MessageCatcher catcher;
-    list->FillData("L||;3||;3||;1", -1, false);
-    QVERIFY(list->isEmpty());
-    QCOMPARE(list->selectedId(), -1);
-    QCOMPARE(list->findChild<QLabel *>("labelRecCount")->text(), counter);
-    QVERIFY(catcher.contains("list.count() != 5"));
+    // A malformed answer (a part too few, a part too many) leaves the table empty, the counter
+    // as it was, and is written down.
+    for (const QString &malformed : {QString("L||;3||;3||;1"), QString("L||;3||;3||;1||;5||,a||;6||,b")}) {
+        list->FillData(answer, -1, false);
+        MessageCatcher catcher;
+        list->FillData(malformed, -1, false);
+        QVERIFY(list->isEmpty());
+        QCOMPARE(list->selectedId(), -1);
+        QCOMPARE(list->findChild<QLabel *>("labelRecCount")->text(), counter);
+        QVERIFY(catcher.contains("list.count() != 5"));
+    }
 }
 
 void TestAreaList::selectedRecordIsToldOnceAfterTheFill()
@@ -511,6 +518,25 @@ void TestAreaList::aThousandRowsFillWhole()
     QCOMPARE(list->table()->item(999, 0)->text(), QString("City 1000"));
 }
 
+void TestAreaList::cellTextChangedAfterTheFillReachesTheTable()
+{
+    omObject *cities = m_window->getObject(4);
+    std::unique_ptr<areaList> list(makeList(cities));
+    list->FillData("L||;2||;2||;1||;5||,Minsk||,Client||:6||,Vilnius||,Client", -1, false);
+    QTableWidgetItem *item = list->table()->item(1, 0);
+    QCOMPARE(item->text(), QString("Vilnius"));
+    std::unique_ptr<QTableWidgetItem> copy(item->clone());
+    QCOMPARE(copy->text(), QString("Vilnius"));
+    QCOMPARE(copy->data(Qt::UserRole).toInt(), 6);
+
+    QSignalSpy changed(list->table()->model(), &QAbstractItemModel::dataChanged);
+    item->setText("Kaunas");
+    QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.first().at(0).toModelIndex(), list->table()->model()->index(1, 0));
+    QCOMPARE(list->table()->model()->index(1, 0).data().toString(), QString("Kaunas"));
+    QCOMPARE(item->data(Qt::EditRole).toString(), QString("Kaunas"));
+    QCOMPARE(list->table()->item(0, 0)->text(), QString("Minsk"));
+}
 
 void TestAreaList::columnsAreAsWideAsQtSizesThem_data()
 {
