@@ -37,6 +37,8 @@ const QString keyHelpSiteRu = QStringLiteral("HelpSiteRu");
 const QString keyCatalogSite = QStringLiteral("CatalogSite");
 const QString keyFeedbackMail = QStringLiteral("FeedbackMail");
 const QString keyStartPage = QStringLiteral("StartPage");
+const QString keyMiddlerHosts = QStringLiteral("MiddlerHosts");
+const QString keyMiddlerCiphers = QStringLiteral("MH");
 
 constexpr int noProxy = QNetworkProxy::NoProxy;
 
@@ -320,6 +322,41 @@ void Settings::checkOpenOffice()
 void Settings::officeCheckTask()
 {
     emit OpenOfficeCheckFinished(OfficePlatform::current()->officeSuiteAnswers(installedOfficeRuns()));
+}
+
+QStringList Settings::readMiddlerHosts(const QString &iniPath)
+{
+    // A host name has at most 253 characters; its cipher text, in Base64, never a thousand.
+    constexpr int longestHost = 253;
+    constexpr int longestEntry = 1024;
+    const auto ini = openIniFile(iniPath);
+    QStringList hosts;
+    const auto add = [&hosts](const QString &host) {
+        const QString trimmed = host.trimmed();
+        if (!trimmed.isEmpty() && !hosts.contains(trimmed))
+            hosts.append(trimmed);
+    };
+    // The plain key: host names or addresses, separated by commas or semicolons (an unquoted
+    // comma makes the ini hand over a list).
+    for (const QString &part : ini->value(keyMiddlerHosts).toStringList()) {
+        for (const QString &host : part.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            add(host);
+    }
+    // The enciphered key of earlier set-ups.
+    for (const QString &entry : ini->value(keyMiddlerCiphers).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!usefulFunctions::instance)
+            break;
+        if (entry.size() > longestEntry) {
+            qWarning() << "An enciphered middler host is refused: it is longer than a host name can be";
+            continue;
+        }
+        const QString host = usefulFunctions::instance->textCipher().decryptText(entry);
+        if (host.trimmed().size() > longestHost)
+            qWarning() << "An enciphered middler host is refused: it deciphers to more than a host name";
+        else
+            add(host);
+    }
+    return hosts;
 }
 
 void Settings::loadStorages(const QString &iniPath)

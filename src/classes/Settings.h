@@ -83,6 +83,12 @@ public:
     void checkOpenOffice();
     void officeCheckTask();
 
+    // The middler hosts of the application ini, each once: the plain key "MiddlerHosts" (names or
+    // addresses separated by "," or ";"), then the enciphered entries of "MH" (joined by ";"),
+    // deciphered with the program's text cipher. An enciphered entry too long to hold a host
+    // name, or one that does not decipher to one, is left out with its reason logged.
+    static QStringList readMiddlerHosts(const QString &iniPath);
+
     // Replaces storages by the list of the ini file ("SF").
     void loadStorages(const QString &iniPath);
     // The first storage with exactly this name, else the default record.

@@ -1,9 +1,10 @@
 #include "SimpleCrypt.h"
 
+#include "compressedData.h"
+
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QRandomGenerator>
-#include <QtEndian>
 
 namespace {
 
@@ -20,17 +21,6 @@ const int kHashSize = 20;
 quint16 checksumOf(const QByteArray &data)
 {
     return qChecksum(data.constData(), uint(data.size()), Qt::ChecksumIso3309);
-}
-
-// qUncompress gives an empty array both for an empty original and for a failure; the
-// stored length tells the two apart.
-bool uncompress(const QByteArray &compressed, QByteArray *out)
-{
-    if (compressed.size() < 4)
-        return false;
-    const quint32 expected = qFromBigEndian<quint32>(compressed.constData());
-    *out = qUncompress(compressed);
-    return expected == 0 ? true : !out->isEmpty();
 }
 
 } // namespace
@@ -164,8 +154,14 @@ QByteArray SimpleCrypt::decryptToByteArray(const QByteArray &cipher, Error *erro
     }
 
     if (flags & FlagCompression) {
-        QByteArray plain;
-        if (!uncompress(body, &plain)) {
+        InflateRefusal refusal = InflateRefusal::None;
+        QByteArray plain = uncompressBounded(body, inflateBound::secret, &refusal);
+        if (refusal == InflateRefusal::TooLarge) {
+            qWarning() << "A cipher text is refused:" << qPrintable(inflateRefusalText(refusal, inflateBound::secret));
+            report(ErrorTooLarge, error);
+            return QByteArray();
+        }
+        if (refusal != InflateRefusal::None) {
             report(ErrorIntegrityFailed, error);
             return QByteArray();
         }

@@ -31,6 +31,7 @@ public:
         ErrorNoKeySet = 1,
         ErrorUnknownVersion = 2,
         ErrorIntegrityFailed = 3,
+        ErrorTooLarge = 4, // the payload inflates beyond what the short texts of this cipher hold
     };
 
     SimpleCrypt();

@@ -1,5 +1,8 @@
 #include "StructurePassword.h"
 
+#include "compressedData.h"
+
+#include <QDebug>
 #include <QStringList>
 #include <QtEndian>
 
@@ -12,8 +15,6 @@ namespace {
 const QString Marker = QStringLiteral("$pbkdf2-sha256$");
 constexpr int SaltSize = 16;
 constexpr int DigestSize = 32;
-// An earlier-form value never held more than a short text.
-constexpr quint32 MaxEarlierFormSize = 1 << 20;
 // The earlier form appended five characters to the password.
 constexpr int EarlierFormTail = 5;
 
@@ -89,10 +90,15 @@ QString StructurePassword::earlierFormPassword(const QString &stored, bool *ok)
     // A length in front and at least the zlib header after it.
     if (compressed.size() < 6)
         return QString();
-    const quint32 size = qFromBigEndian<quint32>(compressed.constData());
-    if (size == 0 || size > MaxEarlierFormSize)
+    if (qFromBigEndian<quint32>(compressed.constData()) == 0)
         return QString();
-    QByteArray plain = qUncompress(compressed);
+    InflateRefusal refusal = InflateRefusal::None;
+    QByteArray plain = uncompressBounded(compressed, inflateBound::secret, &refusal);
+    if (refusal != InflateRefusal::None) {
+        qWarning() << "A structure password of the earlier form is refused:"
+                   << qPrintable(inflateRefusalText(refusal, inflateBound::secret));
+        return QString();
+    }
     if (plain.isEmpty())
         return QString();
     const int zero = plain.indexOf('\0');

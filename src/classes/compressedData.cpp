@@ -4,37 +4,40 @@
 
 #include <zlib.h>
 
-void adviseHugePages(QByteArray &buffer)
+namespace {
+
+// The largest factor by which deflate makes data smaller; a first guess of the room a stream
+// needs never goes beyond it.
+constexpr qint64 maxDeflateRatio = 1032;
+
+QByteArray refused(InflateRefusal why, InflateRefusal *refusal)
 {
-    constexpr int largeBuffer = 4 * 1024 * 1024;
-    if (buffer.capacity() >= largeBuffer)
-        BlockArena::adviseHugePages(buffer.data(), std::size_t(buffer.capacity()));
+    if (refusal)
+        *refusal = why;
+    return QByteArray();
 }
 
-QByteArray uncompressBounded(const QByteArray &compressed, int maxSize)
+// Inflates the stream of in (zlib or raw, by windowBits) into at most maxSize bytes, starting
+// with room for guess bytes.
+QByteArray inflateStream(const char *in, int size, int windowBits, qint64 guess, int maxSize, InflateRefusal *refusal)
 {
-    if (compressed.size() <= 4 || maxSize < 0)
-        return QByteArray();
-    const auto *head = reinterpret_cast<const uchar *>(compressed.constData());
-    const quint64 declared = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
-    if (declared > quint64(maxSize))
-        return QByteArray();
-
     z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return QByteArray();
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData() + 4));
-    stream.avail_in = uInt(compressed.size() - 4);
+    if (inflateInit2(&stream, windowBits) != Z_OK)
+        return refused(InflateRefusal::Damaged, refusal);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(in));
+    stream.avail_in = uInt(size);
     // The stated length is only a first guess of the room needed: the stream decides.
-    QByteArray out(int(qMax<quint64>(declared, 64)), Qt::Uninitialized);
+    guess = qBound<qint64>(64, qMin(guess, qint64(size) * maxDeflateRatio), qint64(maxSize) + 1);
+    QByteArray out(int(guess), Qt::Uninitialized);
     adviseHugePages(out);
     int used = 0;
     int status = Z_OK;
+    InflateRefusal why = InflateRefusal::None;
     while (status == Z_OK) {
         if (used == out.size()) {
             // One byte beyond the limit tells a stream that ends at it from one that goes on.
             if (used > maxSize) {
-                status = Z_MEM_ERROR;
+                why = InflateRefusal::TooLarge;
                 break;
             }
             out.resize(int(qMin<qint64>(qint64(out.size()) * 2, qint64(maxSize) + 1)));
@@ -48,8 +51,67 @@ QByteArray uncompressBounded(const QByteArray &compressed, int maxSize)
             status = Z_DATA_ERROR; // the stream ended early
     }
     inflateEnd(&stream);
-    if (status != Z_STREAM_END || used > maxSize)
-        return QByteArray();
+    if (why == InflateRefusal::None && used > maxSize)
+        why = InflateRefusal::TooLarge;
+    else if (why == InflateRefusal::None && status != Z_STREAM_END)
+        why = InflateRefusal::Damaged;
+    if (why != InflateRefusal::None)
+        return refused(why, refusal);
     out.truncate(used);
+    if (refusal)
+        *refusal = InflateRefusal::None;
     return out;
+}
+
+} // namespace
+
+void adviseHugePages(QByteArray &buffer)
+{
+    constexpr int largeBuffer = 4 * 1024 * 1024;
+    if (buffer.capacity() >= largeBuffer)
+        BlockArena::adviseHugePages(buffer.data(), std::size_t(buffer.capacity()));
+}
+
+QByteArray uncompressBounded(const QByteArray &compressed, int maxSize, InflateRefusal *refusal)
+{
+    if (compressed.size() < 4 || maxSize < 0)
+        return refused(InflateRefusal::Damaged, refusal);
+    const auto *head = reinterpret_cast<const uchar *>(compressed.constData());
+    const quint64 declared = (quint64(head[0]) << 24) | (quint64(head[1]) << 16) | (quint64(head[2]) << 8) | head[3];
+    if (compressed.size() == 4) {
+        // The toolkit writes an empty original as its length alone.
+        if (declared != 0)
+            return refused(InflateRefusal::Damaged, refusal);
+        if (refusal)
+            *refusal = InflateRefusal::None;
+        return QByteArray();
+    }
+    if (declared > quint64(maxSize))
+        return refused(InflateRefusal::TooLarge, refusal);
+    return inflateStream(compressed.constData() + 4, compressed.size() - 4, MAX_WBITS, qint64(declared), maxSize,
+                         refusal);
+}
+
+QByteArray inflateRawBounded(const QByteArray &deflated, int maxSize, InflateRefusal *refusal)
+{
+    if (maxSize < 0)
+        return refused(InflateRefusal::Damaged, refusal);
+    return inflateStream(deflated.constData(), deflated.size(), -MAX_WBITS, maxSize, maxSize, refusal);
+}
+
+QString inflateRefusalText(InflateRefusal refusal, int maxSize)
+{
+    switch (refusal) {
+    case InflateRefusal::None:
+        return QString();
+    case InflateRefusal::TooLarge:
+        if (maxSize >= 1024 * 1024 && maxSize % (1024 * 1024) == 0)
+            return QStringLiteral("it inflates to more than %1 MB").arg(maxSize / (1024 * 1024));
+        if (maxSize >= 1024 && maxSize % 1024 == 0)
+            return QStringLiteral("it inflates to more than %1 KB").arg(maxSize / 1024);
+        return QStringLiteral("it inflates to more than %1 bytes").arg(maxSize);
+    case InflateRefusal::Damaged:
+        break;
+    }
+    return QStringLiteral("it is damaged or cut short");
 }

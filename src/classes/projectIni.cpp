@@ -4,6 +4,7 @@
 #include "compressedData.h"
 #include "iniFile.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 
@@ -90,7 +91,14 @@ QByteArray compressedText(const QString &text)
 
 QString textFromCompressed(const QByteArray &compressed)
 {
-    return QString::fromUtf8(uncompressBounded(compressed));
+    if (compressed.isEmpty())
+        return QString();
+    InflateRefusal refusal = InflateRefusal::None;
+    const QByteArray text = uncompressBounded(compressed, inflateBound::secret, &refusal);
+    if (refusal != InflateRefusal::None)
+        qWarning() << "A compressed value of a project ini is refused:"
+                   << qPrintable(inflateRefusalText(refusal, inflateBound::secret));
+    return QString::fromUtf8(text);
 }
 
 } // namespace projectIni

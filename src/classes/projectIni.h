@@ -32,8 +32,8 @@ QVariant storedPassword(const QString &password);
 
 // The compressed form of a text ("Key", and "Dw" of earlier versions): its UTF-8 bytes as
 // qCompress packs them (a four-byte big-endian length, then a zlib stream); an empty text is an
-// empty array. The text back from that form; empty when it cannot be uncompressed or would grow
-// past the limit of compressed settings data.
+// empty array. The text back from that form; empty, with the reason logged, when it cannot be
+// uncompressed or would grow past what a secret can be.
 QByteArray compressedText(const QString &text);
 QString textFromCompressed(const QByteArray &compressed);
 

@@ -19,7 +19,11 @@ QString utf8UpToZero(const QByteArray &bytes)
 
 QDomElement storageRoot(const QByteArray &compressed, QDomDocument *doc)
 {
-    const QByteArray plain = uncompressBounded(compressed);
+    InflateRefusal refusal = InflateRefusal::None;
+    const QByteArray plain = uncompressBounded(compressed, inflateBound::storageList, &refusal);
+    if (refusal != InflateRefusal::None && !compressed.isEmpty())
+        qWarning() << "A storage description is refused:"
+                   << qPrintable(inflateRefusalText(refusal, inflateBound::storageList));
     if (plain.isEmpty() || !doc->setContent(utf8UpToZero(plain)))
         return QDomElement();
     return doc->documentElement();

@@ -152,7 +152,7 @@ MainWindow::MainWindow(QWidget *parent)
     restoreState(settings.windowState, 0);
     qApp->setStyleSheet(settings.styleSheet());
     lastFolder = settings.lpText;
-    m_middlers = readMiddlerHosts(appIniPath());
+    m_middlers = Settings::readMiddlerHosts(appIniPath());
     projectName = settings.lastProject;
     if (Translator::instance)
         Translator::instance->setCurrentLanguage(settings.language);

@@ -207,10 +207,8 @@ public:
     // --- The connection to the server of a remote project (MainWindowRemote.cpp)
     netThread *networkThread() const { return m_net; }
     int netState() const { return m_netState; }
-    // The middler hosts of the application ini: the plain key "MiddlerHosts" (names or
-    // addresses separated by "," or ";"), then the enciphered entries of "MH" (joined by ";").
+    // The middler hosts of the application ini (Settings::readMiddlerHosts).
     QStringList middlers() const { return m_middlers; }
-    static QStringList readMiddlerHosts(const QString &iniPath);
     // Stops and destroys the network thread, telling the server first with disconnect.
     void stopNetThread(bool disconnect);
     // The user data of the login answer: entries "key||,value" joined by "||:".

@@ -15,6 +15,7 @@
 #include "form/formModal.h"
 #include "modal/modalChat.h"
 #include "modal/modalLogin.h"
+#include "network/LoginAnswer.h"
 #include "network/netThread.h"
 #include "OM/omObject.h"
 #include "structure/StructureOwner.h"
@@ -31,8 +32,6 @@ using namespace Enums;
 
 namespace {
 
-const QString itemSeparator = QStringLiteral("||:");
-const QString valueSeparator = QStringLiteral("||,");
 const QString partSeparator = QStringLiteral("||;");
 
 QString timeOfDay()
@@ -41,29 +40,6 @@ QString timeOfDay()
 }
 
 } // namespace
-
-QStringList MainWindow::readMiddlerHosts(const QString &iniPath)
-{
-    const auto ini = openIniFile(iniPath);
-    QStringList hosts;
-    const auto add = [&hosts](const QString &host) {
-        const QString trimmed = host.trimmed();
-        if (!trimmed.isEmpty() && !hosts.contains(trimmed))
-            hosts.append(trimmed);
-    };
-    // The plain key: host names or addresses, separated by commas or semicolons (an unquoted
-    // comma makes the ini hand over a list).
-    for (const QString &part : ini->value(QStringLiteral("MiddlerHosts")).toStringList()) {
-        for (const QString &host : part.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-            add(host);
-    }
-    // The enciphered key of earlier set-ups.
-    for (const QString &entry : ini->value(QStringLiteral("MH")).toString().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        if (usefulFunctions::instance)
-            add(usefulFunctions::instance->textCipher().decryptText(entry));
-    }
-    return hosts;
-}
 
 void MainWindow::connectToDb(const QString &project, int type)
 {
@@ -486,32 +462,31 @@ void MainWindow::loginAnswer(const QByteArray &payload)
 {
     if (!m_net)
         return;
-    const QStringList parts = QString::fromUtf8(payload).split(QStringLiteral("|||"));
-    if (parts.size() < 7) {
-        qDebug() << "list count < 7" << parts.size();
+    LoginAnswer answer;
+    if (!answer.read(payload)) {
+        qDebug() << "list count < 7" << answer.partCount;
         // Nothing can be opened from it: the connection ends and the user is told.
         connectionFailed(m_net->projectName());
         return;
     }
-    bool ok = false;
-    const int size = parts.at(0).toInt(&ok);
-    pageSize = ok ? qMax(1, size) : 1000;
-    storage = parseStorageXml(parts.at(1));
+    pageSize = answer.pageSize;
+    storage = answer.storage;
     // The storage's name and host only: its access data never reach the log.
     qDebug() << "Storage:" << storage.name << QUrl(storage.url).host();
     applyStorageParams();
-    if (!m_structure->LoadStructure(parts.at(3), parts.at(2))) {
+    if (!m_structure->LoadStructure(answer.structure, answer.visibleIds)) {
         connectionFailed(m_net->projectName());
         return;
     }
-    parseUserData(parts.at(5));
-    m_chatEnabled = parts.at(6).toInt() != 0;
-    if (parts.size() == 8) {
-        const QString page = parts.at(7);
-        setPromoContent(true, page.isEmpty() ? QByteArray() : qUncompress(QByteArray::fromBase64(page.toLatin1())));
-    } else {
+    userData = answer.userData;
+    qDebug() << "UserData:" << userData;
+    m_chatEnabled = answer.chat;
+    if (!answer.startPageRefusal.isEmpty())
+        qWarning() << "The start page of the server is refused:" << qPrintable(answer.startPageRefusal);
+    if (answer.hasStartPage && answer.startPageRefusal.isEmpty())
+        setPromoContent(true, answer.startPage);
+    else
         setPromoContent(false, QByteArray());
-    }
     createUi();
     projectName = m_net->projectName();
     settings.lastProject = projectName;
@@ -520,20 +495,13 @@ void MainWindow::loginAnswer(const QByteArray &payload)
     m_hostsBase = false;
     openPromo();
     setStatusIcon(m_chatEnabled, worksOverInternet() ? 3 : 2);
-    syncResourceList(parts.at(4));
+    syncResourceList(answer.resources);
     requestNextResource();
 }
 
 void MainWindow::parseUserData(const QString &text)
 {
-    userData.clear();
-    if (text.isEmpty())
-        return;
-    for (const QString &entry : text.split(itemSeparator, Qt::SkipEmptyParts)) {
-        const QStringList pair = entry.split(valueSeparator);
-        if (pair.size() == 2)
-            userData.insert(pair.at(0), pair.at(1));
-    }
+    userData = LoginAnswer::readUserData(text);
     qDebug() << "UserData:" << userData;
 }
 
@@ -648,23 +616,13 @@ void MainWindow::syncResourceList(const QString &list)
         return;
     }
     folder.cd(QStringLiteral("_resource"));
-    for (const QString &entry : list.split(itemSeparator, Qt::SkipEmptyParts)) {
-        const QStringList pair = entry.split(valueSeparator, Qt::SkipEmptyParts);
-        if (pair.size() != 2 || !TemplateFolder::isPlainComponent(pair.at(0)))
-            continue;
-        const QString &name = pair.at(0);
-        const QDateTime listed = QDateTime::fromString(pair.at(1), QStringLiteral("yyyyMMddHHmmss"));
-        m_resourceTimes.insert(name, listed);
-        const QFileInfo local(folder.filePath(name));
-        if (!local.exists()) {
-            if (!m_pendingResources.contains(name))
-                m_pendingResources.append(name);
-            continue;
-        }
-        const qint64 difference = qAbs(local.lastModified().secsTo(listed));
+    for (const LoginAnswer::Resource &resource : LoginAnswer::readResources(list)) {
+        m_resourceTimes.insert(resource.name, resource.time);
+        const QFileInfo local(folder.filePath(resource.name));
+        const qint64 difference = local.exists() ? qAbs(local.lastModified().secsTo(resource.time)) : 1;
         // A copy an hour off is the same file seen across a change of summer time.
-        if (difference != 0 && difference != 3600 && !m_pendingResources.contains(name))
-            m_pendingResources.append(name);
+        if (difference != 0 && difference != 3600)
+            m_pendingResources.append(resource.name);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <QDebug>
 #include <QIODevice>
 
 namespace {
@@ -23,7 +24,11 @@ QByteArray compressPayload(const QByteArray &payload)
 
 QByteArray inflatePayload(const QByteArray &compressed)
 {
-    return uncompressBounded(compressed, int(packet32::maxSize));
+    InflateRefusal refusal = InflateRefusal::None;
+    const QByteArray payload = uncompressBounded(compressed, int(packet32::maxSize), &refusal);
+    if (refusal != InflateRefusal::None)
+        qWarning() << "A packet's payload is refused:" << qPrintable(inflateRefusalText(refusal, int(packet32::maxSize)));
+    return payload;
 }
 
 packet32::packet32(QObject *parent)

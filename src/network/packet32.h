@@ -53,7 +53,7 @@ private:
 };
 
 // The payload forms both packets share: level 9 on the way out, bounded by maxSize on the way in
-// (damaged or oversized data reads as empty).
+// (damaged or oversized data reads as empty, and the reason is logged).
 QByteArray compressPayload(const QByteArray &payload);
 QByteArray inflatePayload(const QByteArray &compressed);
 

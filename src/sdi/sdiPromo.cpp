@@ -2,6 +2,7 @@
 
 #include "classes/usefulFunctions.h"
 #include "classes/Translator.h"
+#include "classes/compressedData.h"
 #include "classes/iniFile.h"
 #include "classes/textUtils.h"
 #include "host/ProjectContext.h"
@@ -96,8 +97,12 @@ sdiPromo::sdiPromo(const WindowHost &host)
     if (numeric && lastUpdate == QDate::currentDate().toJulianDay()) {
         // Fetched today already: that page, even an empty one, until tomorrow.
         const QByteArray packed = ini->value(keyPageCache).toByteArray();
+        InflateRefusal refusal = InflateRefusal::None;
         if (!packed.isEmpty())
-            m_page = textUpToZero(qUncompress(packed));
+            m_page = textUpToZero(uncompressBounded(packed, inflateBound::startPage, &refusal));
+        if (refusal != InflateRefusal::None)
+            qWarning() << "The start page kept for the day is refused:"
+                       << qPrintable(inflateRefusalText(refusal, inflateBound::startPage));
     } else {
         startDownload(false);
     }

@@ -247,18 +247,25 @@ void TestIniFile::serializedValueInTheApplicationIni()
 
 void TestIniFile::compressedKeyIsInflatedWithinTheLimit()
 {
-    // A key that inflates past the limit: its stored length says so, and it is refused at once.
-    const QByteArray huge(maxUncompressedSize + 1, 'k');
+    // A key that inflates past what a secret can be: its stored length says so, and it is
+    // refused at once, with its reason.
+    const QByteArray huge(inflateBound::secret + 1, 'k');
     const QByteArray honest = qCompress(huge, 9);
-    QVERIFY(honest.size() < 100000);
+    QVERIFY(honest.size() < 1000);
+    MessageCatcher catcher;
     QCOMPARE(projectIni::textFromCompressed(honest), QString());
+    QVERIFY(catcher.contains("A compressed value of a project ini is refused: it inflates to more than 64 KB"));
     // The same stream claiming to be small is stopped at the limit.
     QByteArray lying = honest;
     lying[0] = 0;
     lying[1] = 0;
     lying[2] = 0;
     lying[3] = 16;
-    QVERIFY(uncompressBounded(lying).isEmpty());
+    QCOMPARE(projectIni::textFromCompressed(lying), QString());
+    // So is a password of the earlier form.
+    QCOMPARE(projectIni::passwordFromStored(lying), QString());
+    QCOMPARE(projectIni::passwordFromStored(qCompress(QByteArray(inflateBound::secret, 'p'))),
+             QString(inflateBound::secret, 'p'));
     // A key within the limit, through a project ini.
     const QString root = path("Keys");
     QVERIFY(QDir().mkpath(root + "/Shared"));

@@ -1,3 +1,4 @@
+#include "MessageCatcher.h"
 #include "testMain.h"
 
 #include "network/packet16.h"
@@ -43,6 +44,8 @@ private slots:
     void streamIsCutIntoMessages();
     void badMessages_data();
     void badMessages();
+    void refusedPayloadsSayWhy_data();
+    void refusedPayloadsSayWhy();
     void badDatagrams_data();
     void badDatagrams();
 };
@@ -188,6 +191,33 @@ void TestNetPackets::badMessages()
     QCOMPARE(read.readBody(body), readable);
     if (readable)
         QCOMPARE(read.payload, payload);
+}
+
+void TestNetPackets::refusedPayloadsSayWhy_data()
+{
+    QTest::addColumn<QByteArray>("compressed");
+    QTest::addColumn<QString>("reason");
+    QByteArray damaged = qCompress(QByteArray("payload of a request"));
+    damaged[damaged.size() - 3] = char(damaged.at(damaged.size() - 3) ^ 0x5a);
+    QTest::newRow("a sound payload") << qCompress(QByteArray("payload of a request")) << "";
+    QTest::newRow("an empty payload") << QByteArray(4, '\0') << "";
+    QTest::newRow("damaged") << damaged << "A packet's payload is refused: it is damaged or cut short";
+    QTest::newRow("4 GiB declared")
+        << QByteArray::fromHex("ffffffff789c63000000") << "A packet's payload is refused: it inflates to more than 256 MB";
+}
+
+// A payload that is not taken is not taken in silence.
+void TestNetPackets::refusedPayloadsSayWhy()
+{
+    QFETCH(QByteArray, compressed);
+    QFETCH(QString, reason);
+    MessageCatcher catcher;
+    const QByteArray payload = inflatePayload(compressed);
+    QCOMPARE(payload.isEmpty(), !reason.isEmpty() || compressed.size() == 4);
+    if (reason.isEmpty())
+        QVERIFY(catcher.messages().isEmpty());
+    else
+        QCOMPARE(catcher.messages(), QStringList{reason});
 }
 
 void TestNetPackets::badDatagrams_data()

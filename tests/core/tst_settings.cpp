@@ -59,6 +59,8 @@ private slots:
     void appProxy_data();
     void appProxy();
     void storages();
+    void middlerHosts_data();
+    void middlerHosts();
     void pythonReadsTheIni();
     void styleSheetPlaceholders_data();
     void styleSheetPlaceholders();
@@ -522,6 +524,50 @@ void TestSettings::storages()
     writeRawIni(m_ini, "Lg=ru\n");
     s.loadStorages(m_ini);
     QVERIFY(s.storages.isEmpty());
+}
+
+void TestSettings::middlerHosts_data()
+{
+    QTest::addColumn<QString>("plain");
+    QTest::addColumn<QStringList>("enciphered");
+    QTest::addColumn<QStringList>("hosts");
+    QTest::addColumn<QString>("reason");
+    SimpleCrypt &cipher = m_useful->textCipher();
+    const QString host = cipher.encryptToBase64("middler.example.org");
+    QTest::newRow("plain hosts first, each once, then the enciphered ones")
+        << "a.example, b.example,a.example" << QStringList{host, host}
+        << QStringList{"a.example", "b.example", "middler.example.org"} << "";
+    cipher.setCompressionMode(SimpleCrypt::CompressionAlways);
+    const QString packed = cipher.encryptToBase64(QString(300 * 1024, 'h'));
+    cipher.setCompressionMode(SimpleCrypt::CompressionAuto);
+    QTest::newRow("an entry of a few hundred characters that inflates to 300 KB")
+        << "" << QStringList{packed, host}
+        << QStringList{"middler.example.org"} << "A cipher text is refused: it inflates to more than 64 KB";
+    QTest::newRow("an entry of 1.1 MB") << "" << QStringList{QString(1100 * 1024, 'A'), host}
+                                        << QStringList{"middler.example.org"}
+                                        << "An enciphered middler host is refused: it is longer than a host name can be";
+    QTest::newRow("an entry that deciphers to more than a host name")
+        << "" << QStringList{host, cipher.encryptToBase64(QString(300, 'n'))} << QStringList{"middler.example.org"}
+        << "An enciphered middler host is refused: it deciphers to more than a host name";
+}
+
+// The middler hosts of the application ini: what cannot be a host's cipher text is refused with
+// its reason, before it takes time or memory at start.
+void TestSettings::middlerHosts()
+{
+    QFETCH(QString, plain);
+    QFETCH(QStringList, enciphered);
+    QFETCH(QStringList, hosts);
+    QFETCH(QString, reason);
+    if (!plain.isEmpty())
+        writeRawIni(m_ini, "MiddlerHosts=" + plain.toUtf8() + "\n");
+    Settings::writeIniValue(m_ini, "MH", enciphered.join(';'));
+    MessageCatcher catcher;
+    QCOMPARE(Settings::readMiddlerHosts(m_ini), hosts);
+    if (reason.isEmpty())
+        QVERIFY2(catcher.messages().isEmpty(), qPrintable(catcher.messages().join('\n')));
+    else
+        QVERIFY2(catcher.contains(reason), qPrintable(catcher.messages().join('\n')));
 }
 
 void TestSettings::pythonReadsTheIni()

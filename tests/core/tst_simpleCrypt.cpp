@@ -51,6 +51,8 @@ private slots:
     void anyChangedByteIsDetected();
     void withoutKeyNothingIsDeciphered();
     void corruptCompressedPayloadFails();
+    void inflatedTextIsBounded_data();
+    void inflatedTextIsBounded();
     void base64TextSkipsBlanksAndLineBreaks();
     void threadsGetTheirOwnErrors();
 };
@@ -203,6 +205,34 @@ void TestSimpleCrypt::corruptCompressedPayloadFails()
     const QByteArray emptyOriginal = QByteArray::fromHex("00000000");
     QVERIFY(crypt.decryptToByteArray(encipherByHand(kKey, 1 | 2, crcPrefixed(emptyOriginal))).isEmpty());
     QCOMPARE(crypt.lastError(), SimpleCrypt::ErrorNoError);
+}
+
+void TestSimpleCrypt::inflatedTextIsBounded_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("deciphered");
+    QTest::newRow("64 KB, the most a text of the cipher holds") << 64 * 1024 << true;
+    QTest::newRow("a byte more") << 64 * 1024 + 1 << false;
+    QTest::newRow("a megabyte in a short cipher text") << 1024 * 1024 << false;
+}
+
+// A cipher text that inflates beyond what a text of the cipher holds is refused, with its reason,
+// before it takes memory.
+void TestSimpleCrypt::inflatedTextIsBounded()
+{
+    QFETCH(int, size);
+    QFETCH(bool, deciphered);
+    SimpleCrypt crypt(kKey);
+    crypt.setCompressionMode(SimpleCrypt::CompressionAlways);
+    const QByteArray plain(size, 'h');
+    const QByteArray cipher = crypt.encryptToByteArray(plain);
+    QVERIFY(cipher.size() < 2000);
+    MessageCatcher catcher;
+    SimpleCrypt::Error error = SimpleCrypt::ErrorNoError;
+    const QByteArray back = crypt.decryptToByteArray(cipher, &error);
+    QCOMPARE(back, deciphered ? plain : QByteArray());
+    QCOMPARE(error, deciphered ? SimpleCrypt::ErrorNoError : SimpleCrypt::ErrorTooLarge);
+    QCOMPARE(catcher.contains("A cipher text is refused: it inflates to more than 64 KB"), !deciphered);
 }
 
 void TestSimpleCrypt::base64TextSkipsBlanksAndLineBreaks()

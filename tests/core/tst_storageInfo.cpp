@@ -1,3 +1,4 @@
+#include "MessageCatcher.h"
 #include "testMain.h"
 
 #include "classes/SecretProtector.h"
@@ -51,6 +52,8 @@ private slots:
     void storageListPasswords();
     void serverDescription_data();
     void serverDescription();
+    void descriptionsBeyondTheirBoundSayWhy_data();
+    void descriptionsBeyondTheirBoundSayWhy();
 };
 
 void TestStorageInfo::authorization_data()
@@ -211,6 +214,31 @@ void TestStorageInfo::serverDescription()
     QCOMPARE(got.url, expected.url);
     QCOMPARE(got.authorization, expected.authorization);
     QCOMPARE(got.folder, expected.folder);
+}
+
+void TestStorageInfo::descriptionsBeyondTheirBoundSayWhy_data()
+{
+    QTest::addColumn<int>("padding");
+    QTest::addColumn<bool>("read");
+    QTest::newRow("padded to just under a megabyte") << 1024 * 1024 - 200 << true;
+    QTest::newRow("padded beyond a megabyte") << 1024 * 1024 << false;
+}
+
+// A storage list or description of more than a megabyte is none: it is refused with its reason,
+// however well it would read.
+void TestStorageInfo::descriptionsBeyondTheirBoundSayWhy()
+{
+    QFETCH(int, padding);
+    QFETCH(bool, read);
+    const QString blanks(padding, ' ');
+    MessageCatcher catcher;
+    const QList<storageInfo> records =
+        parseStorageList(compressedXml(R"(<r><s n="Cloud" t="2" l="user" p="pass" d="/a"/>)" + blanks + "</r>"), cloud);
+    QCOMPARE(records.size(), read ? 1 : 0);
+    QCOMPARE(parseStorageXml(description(R"(<r><s n="Disk" t="1"/>)" + blanks + "</r>")).name,
+             read ? QString("Disk") : QString());
+    QCOMPARE(catcher.messages().filter("A storage description is refused: it inflates to more than 1 MB").size(),
+             read ? 0 : 2);
 }
 
 VEXA_TEST_MAIN(TestStorageInfo)

@@ -81,6 +81,10 @@ void TestStructurePassword::damagedValuesMatchNothing_data()
                                                        << "garbage";
     QTest::newRow("a length in front that no password has")
         << QString(QByteArray("\x7f\xff\xff\xff\x78\x9c\x03\x00", 8).toBase64()) << "x";
+    QByteArray inflating = qCompress(QByteArray(2 * 1024 * 1024, 'p'));
+    inflating.replace(0, 4, QByteArray("\0\0\0\x10", 4));
+    QTest::newRow("a length of 16 in front of 2 MB") << QString(inflating.toBase64())
+                                                    << QString(2 * 1024 * 1024 - 5, 'p');
     QTest::newRow("digest with a part missing") << "$pbkdf2-sha256$1$c2FsdA==" << "passwd";
     QTest::newRow("digest with rounds that are no number")
         << "$pbkdf2-sha256$x$c2FsdA==$VawEblbjCJ/sFpHCJUS2BflBhSFt3gRl5oudV8INrLw=" << "passwd";

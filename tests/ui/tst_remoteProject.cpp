@@ -73,6 +73,8 @@ private slots:
     void recordWindowWorksOnTheServersBase();
     void loginAnswers_data();
     void loginAnswers();
+    void serversStartPageIsBounded_data();
+    void serversStartPageIsBounded();
     void refusals_data();
     void refusals();
     void cancelledLoginDisconnects();
@@ -413,6 +415,33 @@ void TestRemoteProject::loginAnswers()
     QCOMPARE(window->pageSize, expectedPageSize);
     QVERIFY(window->promoPage()->isVisible());
     QCOMPARE(answerer.unexpected(), 0);
+}
+
+void TestRemoteProject::serversStartPageIsBounded_data()
+{
+    QTest::addColumn<QByteArray>("page");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("a page of the server is shown") << QByteArray("<p>from the server</p>") << true;
+    QTest::newRow("a page that inflates beyond 2 MB: the own page, and why")
+        << "<p>from the server</p><!--" + QByteArray(2 * 1024 * 1024, 'x') + "-->" << false;
+}
+
+// The start page of the login answer inflates only as far as a start page can be.
+void TestRemoteProject::serversStartPageIsBounded()
+{
+    QFETCH(QByteArray, page);
+    QFETCH(bool, shown);
+    writeConnection("secret");
+    m_server->changeBehaviour([&](TestProjectServer::Behaviour &b) {
+        b.startPage = true;
+        b.startPageHtml = page;
+    });
+    MessageCatcher catcher;
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    QVERIFY(window->promoPage()->isVisible());
+    QCOMPARE(window->promoPage()->pageHtml().contains("from the server"), shown);
+    QCOMPARE(catcher.contains("The start page of the server is refused: it inflates to more than 2 MB"), !shown);
 }
 
 void TestRemoteProject::refusals_data()

@@ -1,3 +1,4 @@
+#include "MessageCatcher.h"
 #include "externalTool.h"
 #include "testMain.h"
 
@@ -70,6 +71,7 @@ private slots:
     void fetchedOnceADayWithItsPictures();
     void cachedKeys_data();
     void cachedKeys();
+    void keptPageBeyondItsBoundIsRefused();
     void silentServerMeansTwoTriesAndTheBuiltInPage();
     void onlyWebAndMailLinksOpen();
 
@@ -244,6 +246,24 @@ void TestStartPage::cachedKeys()
         QTRY_VERIFY_WITH_TIMEOUT(!promo->downloadedPage().isEmpty(), 20000);
     QVERIFY(promo->pageHtml().contains(shown));
     QCOMPARE(requestsUpToAMark().contains("GET /en/ 404"), fetches);
+}
+
+// A page kept for the day that inflates to more than a start page can be is refused with its
+// reason, and the built-in page stands in; the day's page is not fetched again.
+void TestStartPage::keptPageBeyondItsBoundIsRefused()
+{
+    const QByteArray page = "<p>too big</p><!--" + QByteArray(2 * 1024 * 1024, 'x') + "-->";
+    QVERIFY(page.size() > 2 * 1024 * 1024);
+    Settings::writeIniValue(ini(), "LU", QString::number(QDate::currentDate().toJulianDay()));
+    Settings::writeIniValue(ini(), "PC", qCompress(page, 9));
+    MessageCatcher catcher;
+    MainWindow window;
+    window.setPromoContent(false, QByteArray());
+    QVERIFY(catcher.contains("The start page kept for the day is refused: it inflates to more than 2 MB"));
+    QVERIFY(window.promoPage()->downloadedPage().isEmpty());
+    QVERIFY(!window.promoPage()->pageHtml().contains("too big"));
+    QVERIFY(window.promoPage()->pageHtml().contains("Open a project from the Projects menu."));
+    QVERIFY(!requestsUpToAMark().contains("GET /en/ 404"));
 }
 
 void TestStartPage::silentServerMeansTwoTriesAndTheBuiltInPage()

@@ -3,6 +3,7 @@
 #include "pkwareCipher.h"
 
 #include "classes/FileSync.h"
+#include "classes/compressedData.h"
 
 #include <QDateTime>
 #include <QDebug>
@@ -77,21 +78,13 @@ bool hasCrc(const QByteArray &data, uLong size, uLong crc)
            && crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef *>(data.constData()), uInt(size)) == crc;
 }
 
-// Inflates a raw deflate stream to exactly `size` bytes whose CRC-32 is `crc`.
+// Inflates a raw deflate stream to exactly `size` bytes whose CRC-32 is `crc`; room grows with
+// what the stream gives, not with what the entry declares.
 bool inflateChecked(const QByteArray &compressed, uLong size, uLong crc, QByteArray *out)
 {
-    z_stream stream = {};
-    if (inflateInit2(&stream, -MAX_WBITS) != Z_OK)
-        return false;
-    out->resize(int(size));
-    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(compressed.constData()));
-    stream.avail_in = uInt(compressed.size());
-    stream.next_out = reinterpret_cast<Bytef *>(out->data());
-    stream.avail_out = uInt(size);
-    const int status = inflate(&stream, Z_FINISH);
-    const uLong produced = stream.total_out;
-    inflateEnd(&stream);
-    return status == Z_STREAM_END && produced == size && hasCrc(*out, size, crc);
+    InflateRefusal refusal = InflateRefusal::None;
+    *out = inflateRawBounded(compressed, int(size), &refusal);
+    return refusal == InflateRefusal::None && hasCrc(*out, size, crc);
 }
 
 zip_fileinfo stampOfNow()
