@@ -177,9 +177,12 @@ void attachedFiles::open(const QString &name)
             openOrTell(path);
             return;
         }
+        // The older copy stays until a whole fresh one takes its place: a download that fails
+        // leaves it as it was. Unwatched meanwhile, its replacement is no change of the user's.
         qDebug() << "fileWatcher removePath" << (m_watcher->removePath(path) ? "true" : "false");
-        makeWritable(path);
-        QFile::remove(path);
+        m_olderCopyTime = QFileInfo(path).lastModified();
+    } else {
+        m_olderCopyTime = QDateTime();
     }
     emit DownloadFiles({name}, false);
 }
@@ -203,6 +206,7 @@ void attachedFiles::openWith(const QString &name)
         return;
     }
     m_openNormally = false;
+    m_olderCopyTime = QDateTime();
     emit DownloadFiles({name}, false);
 }
 
@@ -213,6 +217,11 @@ void attachedFiles::openFetched()
     const QString path = QDir(filesFolder()).filePath(m_pendingName);
     if (!QFileInfo::exists(path)) {
         qDebug() << "!fileDir.exists(openFileName)" << m_pendingName;
+        return;
+    }
+    // Only a fresh copy is opened: the older one was kept because none came.
+    if (m_olderCopyTime.isValid() && QFileInfo(path).lastModified() == m_olderCopyTime) {
+        qDebug() << "no fresh copy of" << m_pendingName << "came";
         return;
     }
     if (m_openNormally)

@@ -2,6 +2,7 @@
 
 #include "host/WindowHost.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -51,7 +52,7 @@ public:
     QIcon thumbnailIcon(const QString &name) const;
 
     // Double click and "Open": a local file opens at once; a copy of a file kept elsewhere is
-    // dropped and fetched anew.
+    // fetched anew, the older copy kept until the fresh one has come whole.
     void open(const QString &name);
     // "Open with...": an existing copy is offered to the application chooser, else fetched first.
     void openWith(const QString &name);
@@ -85,6 +86,8 @@ private:
     QFileSystemWatcher *m_watcher;
     QMenu *m_menu;
     QString m_pendingName;
+    // The time of the older copy that a fetch asked for by open is to replace; none without one.
+    QDateTime m_olderCopyTime;
     bool m_openNormally = true;
     QStringList m_unsent;
     // The file list the menu was last shown for; null before.

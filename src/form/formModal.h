@@ -120,6 +120,9 @@ public slots:
     void UploadFileReady(QStringList uploaded, QStringList failed) override;
     // The main window's file connection gave up on a check or an upload.
     void fileTransferFailed() override;
+    // The progress of the files it sends is shown over the dialog.
+    bool showsTransferProgress() const override { return true; }
+    void setTransferProgress(const QString &text) override { setProgressText(text); }
     void saveRecord();
     // Leaves without saving, however the dialog is closed.
     void reject() override;

@@ -25,6 +25,7 @@
 #include "host/WindowHost.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -194,13 +195,16 @@ QStringList formModal::typedValues() const
     QList<int> ctrls = changedCtrls;
     std::sort(ctrls.begin(), ctrls.end());
     QStringList lines;
+    // A field that counts as entered more than once is named once.
+    QSet<int> named;
     for (int ctrlNo : qAsConst(ctrls)) {
         int fieldId = ctrlFields.value(ctrlNo, -1);
         if (fieldId == -1)
             fieldId = ctrlObjFields.value(ctrlNo, -1);
         const omField *field = object ? object->fieldById(fieldId) : nullptr;
-        if (!field)
+        if (!field || named.contains(fieldId))
             continue;
+        named.insert(fieldId);
         const QString value = getControlValue(ctrlNo, fieldId, false, false, true, true);
         if (!value.isEmpty())
             lines << field->name + QStringLiteral(": ") + value;

@@ -15,3 +15,12 @@ void FileTransferClient::UploadFileReady(QStringList, QStringList)
 void FileTransferClient::fileTransferFailed()
 {
 }
+
+bool FileTransferClient::showsTransferProgress() const
+{
+    return false;
+}
+
+void FileTransferClient::setTransferProgress(const QString &)
+{
+}

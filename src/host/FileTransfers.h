@@ -40,4 +40,8 @@ public:
     virtual void CheckFilesExistReady(QStringList existing);
     virtual void UploadFileReady(QStringList uploaded, QStringList failed);
     virtual void fileTransferFailed();
+    // A window that shows the progress of its uploads over itself (a record dialog) says so, and
+    // is given each text; the main window shows it otherwise.
+    virtual bool showsTransferProgress() const;
+    virtual void setTransferProgress(const QString &text);
 };

@@ -35,6 +35,8 @@ class QDialog;
 class QDir;
 class QMenu;
 class QMenuBar;
+class QSaveFile;
+class QShortcut;
 class QTcpSocket;
 class QTimer;
 class QToolButton;
@@ -298,7 +300,10 @@ private slots:
     void socketFilesReadyRead();
     void timerFileTimeout();
     void yandexReady(int status, const QString &verb, const QString &path, const QByteArray &body);
+    void yandexProgress(const QString &path, qint64 received, qint64 total);
     void yandexTimeout();
+    // The overlay's Cancel or Escape during a download.
+    void cancelDownload();
     void formToolClicked(bool pressed);
     void groupContextMenu(const QPoint &pos);
     void groupContextMenu();
@@ -379,11 +384,22 @@ private:
     QByteArray fileCommand(int job, const QString &tail) const;
     void sendFileCommand(const QByteArray &payload);
     void fileLinkLost();
+    // Ends the transfer over the file port, whatever it was doing, and says what it left undone.
+    QString endFileTransfer();
+    void endCloudDownload();
+    // The connection to the server ends: so do its transfers, and a record dialog hears of it.
+    void endTransfersOfTheConnection();
+    void resetFileFrame();
+    // Takes what the file socket holds of the frame under way; false when the transfer ended.
+    bool takeFileBytes();
+    void skipOversizedThumbnail();
     void fileBytesWritten(qint64 bytes);
-    // The overlay's text for a transfer of that many bytes done of the total.
+    // The overlay's text for a transfer of that many bytes done of the total, drawn once the
+    // bytes in hand are taken.
     void showTransferProgress(const QString &text, const QString &name, qint64 done, qint64 total);
+    void drawTransferProgress();
     void downloadNextFile();
-    void socketFilesReadyDownload(const QByteArray &payload);
+    void socketFilesReadyDownload(const QByteArray &payload, qint64 size);
     void downloadFileFinish();
     void uploadNextFile();
     void socketFilesReadyUpload(const QByteArray &payload);
@@ -393,6 +409,9 @@ private:
     // empty unless the name is one plain file name.
     QString receivedFilePath(const QString &name, bool thumbnail) const;
     bool writeReceivedFile(const QString &name, bool thumbnail, const QByteArray &bytes) const;
+    // A received file is written beside its older copy and takes its place once it is whole.
+    QSaveFile *openReceivedFile(const QString &name, bool thumbnail) const;
+    bool commitReceivedFile(QSaveFile *file) const;
     void closeBaseConnection();
     // Opens the project base connection and takes the exclusive lock; what stood in the way
     // otherwise (the connection is then closed).
@@ -473,7 +492,19 @@ private:
     // One file transfer at a time, over the file port or the cloud storage.
     QTcpSocket *m_fileSocket = nullptr;
     QTimer *m_fileTimer = nullptr;
+    // The header of the frame under way, or its payload when it is kept in memory.
     QByteArray m_fileBuffer;
+    // The size the frame's header announced (-1 before it), the bytes of it taken so far, and
+    // the file its bytes go into.
+    qint64 m_frameSize = -1;
+    qint64 m_frameReceived = 0;
+    QSaveFile *m_fileTarget = nullptr;
+    bool m_fileReading = false;
+    // The progress text still to draw, and whether its drawing is on its way.
+    QString m_progressText;
+    bool m_progressDue = false;
+    QShortcut *m_cancelShortcut = nullptr;
+    bool m_cloudDownloading = false;
     qint64 m_fileSent = 0;
     qint64 m_fileToSend = 0;
     // What the file link's loss left undone, for the box of the loss.

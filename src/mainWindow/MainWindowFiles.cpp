@@ -9,6 +9,7 @@
 #include "classes/TemplateFolder.h"
 #include "classes/Translator.h"
 #include "classes/makeWritable.h"
+#include "control/panelProgress.h"
 #include "network/netDefaults.h"
 #include "network/netThread.h"
 #include "storage/Yandex.h"
@@ -18,20 +19,33 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QSaveFile>
+#include <QShortcut>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtEndian>
+
+#include <memory>
 
 namespace {
 
 // The largest frame taken from the file port; beyond it the link cannot be trusted any more.
 constexpr qint64 maxFileFrame = qint64(1) << 30;
+// A thumbnail is kept only when it is no larger than a picture may be.
+constexpr qint64 maxThumbnailFrame = qint64(16) << 20;
 constexpr int frameHeader = 12;
+// What the file socket holds before it is read; the rest waits on the link.
+constexpr qint64 socketBuffer = qint64(4) << 20;
 
 // The window that asked for the transfer, as it hears the end.
 FileTransferClient *transferClient(QObject *requester)
 {
     return dynamic_cast<FileTransferClient *>(requester);
+}
+
+QString kilobytes(qint64 bytes)
+{
+    return QString::number((bytes + 1023) / 1024);
 }
 
 } // namespace
@@ -41,15 +55,25 @@ void MainWindow::ensureFileTransfers()
     if (m_fileSocket)
         return;
     m_fileSocket = new QTcpSocket(this);
-    connect(m_fileSocket, &QTcpSocket::readyRead, this, &MainWindow::socketFilesReadyRead);
+    m_fileSocket->setReadBufferSize(socketBuffer);
+    // Read outside the socket's own signal: what comes while a handler or the overlay runs the
+    // event loop raises a signal of its own, so no bytes wait unseen.
+    connect(m_fileSocket, &QTcpSocket::readyRead, this, &MainWindow::socketFilesReadyRead, Qt::QueuedConnection);
     connect(m_fileSocket, &QTcpSocket::bytesWritten, this, &MainWindow::fileBytesWritten);
     m_fileTimer = new QTimer(this);
     m_fileTimer->setSingleShot(true);
     connect(m_fileTimer, &QTimer::timeout, this, &MainWindow::timerFileTimeout);
     m_cloud = new Yandex(this);
     connect(m_cloud, &Yandex::Finished, this, &MainWindow::yandexReady);
+    connect(m_cloud, &Yandex::Progress, this, &MainWindow::yandexProgress);
     m_cloudTimer = new QTimer(this);
     connect(m_cloudTimer, &QTimer::timeout, this, &MainWindow::yandexTimeout);
+    // A download shows Cancel; Escape does the same while it runs.
+    connect(m_progress, &panelProgress::Cancel, this, &MainWindow::cancelDownload);
+    m_cancelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_cancelShortcut->setContext(Qt::WindowShortcut);
+    m_cancelShortcut->setEnabled(false);
+    connect(m_cancelShortcut, &QShortcut::activated, this, &MainWindow::cancelDownload);
 }
 
 void MainWindow::applyStorageParams()
@@ -81,7 +105,7 @@ bool MainWindow::connectFileSocket()
 {
     ensureFileTransfers();
     m_fileSocket->abort();
-    m_fileBuffer.clear();
+    resetFileFrame();
     if (!m_net)
         return false;
     const QString address = m_net->lanAddress();
@@ -97,6 +121,16 @@ bool MainWindow::connectFileSocket()
     return true;
 }
 
+void MainWindow::resetFileFrame()
+{
+    m_fileBuffer.clear();
+    m_frameSize = -1;
+    m_frameReceived = 0;
+    // Not committed, a file half received goes; the copy it was to replace stays.
+    delete m_fileTarget;
+    m_fileTarget = nullptr;
+}
+
 void MainWindow::sendFileCommand(const QByteArray &payload)
 {
     QByteArray frame;
@@ -105,6 +139,7 @@ void MainWindow::sendFileCommand(const QByteArray &payload)
     stream << qint64(payload.size()) << payload;
     m_fileSent = 0;
     m_fileToSend = frame.size();
+    resetFileFrame();
     // The frame goes out as fast as the link takes it; the wait counts from the last bytes moved.
     m_fileSocket->write(frame);
     m_fileTimer->start(netDefaults::current().fileAnswer);
@@ -126,8 +161,51 @@ void MainWindow::showTransferProgress(const QString &text, const QString &name, 
     // Small files go by too fast to read; the overlay says nothing of them.
     if (total < 64 * 1024)
         return;
-    const auto kilobytes = [](qint64 bytes) { return QString::number((bytes + 1023) / 1024); };
-    setProgressText(text.arg(name, kilobytes(qMin(done, total)), kilobytes(total)));
+    m_progressText = text.arg(name, kilobytes(qMin(done, total)), kilobytes(total));
+    // Drawn once the bytes in hand are taken: drawing runs the event loop, which must not happen
+    // inside a socket's own signal.
+    if (m_progressDue)
+        return;
+    m_progressDue = true;
+    QMetaObject::invokeMethod(this, &MainWindow::drawTransferProgress, Qt::QueuedConnection);
+}
+
+void MainWindow::drawTransferProgress()
+{
+    m_progressDue = false;
+    if (m_progressText.isEmpty() || (m_fileJob == 0 && !m_cloudDownloading))
+        return;
+    const QString text = m_progressText;
+    m_progressText.clear();
+    // A record dialog shows the progress of its own files over itself.
+    FileTransferClient *client = transferClient(m_fileRequester);
+    if (m_fileJob == 3 && client && client->showsTransferProgress())
+        client->setTransferProgress(text);
+    else
+        setProgressText(text);
+}
+
+QString MainWindow::endFileTransfer()
+{
+    const int job = m_fileJob;
+    // What the end left undone, for the box that tells of it.
+    QString undone;
+    if (job == 1)
+        undone = trc(QStringLiteral("The file %1 was not received.")).arg(m_currentDownload);
+    else if (job == 3)
+        undone = trc(QStringLiteral("The file %1 was not sent: the record was not saved."))
+                     .arg(QFileInfo(m_currentUpload).fileName());
+    if (!m_fileSocket)
+        return undone;
+    m_fileTimer->stop();
+    m_fileSocket->abort();
+    resetFileFrame();
+    m_fileJob = 0;
+    m_uploads.clear();
+    m_downloads.clear();
+    m_progressText.clear();
+    m_cancelShortcut->setEnabled(false);
+    return undone;
 }
 
 void MainWindow::cancelFileTransfer(QObject *requester)
@@ -135,13 +213,25 @@ void MainWindow::cancelFileTransfer(QObject *requester)
     if (m_fileJob == 0 || requester != m_fileRequester)
         return;
     qDebug() << "file transfer cancelled" << m_fileJob;
-    m_fileTimer->stop();
-    m_fileSocket->abort();
-    m_fileBuffer.clear();
-    m_fileJob = 0;
-    m_uploads.clear();
-    m_downloads.clear();
+    endFileTransfer();
     hideProgress();
+}
+
+void MainWindow::cancelDownload()
+{
+    // The user gave the download up: nothing more is fetched, nothing half received stays, the
+    // window that asked is not called back and the connection to the server stays.
+    if (m_fileJob == 1) {
+        qDebug() << "download cancelled" << m_currentDownload;
+        endFileTransfer();
+        hideProgress();
+        return;
+    }
+    if (m_cloudDownloading) {
+        qDebug() << "cloud download cancelled" << m_currentDownload;
+        endCloudDownload();
+        hideProgress();
+    }
 }
 
 QByteArray MainWindow::fileCommand(int job, const QString &tail) const
@@ -151,32 +241,68 @@ QByteArray MainWindow::fileCommand(int job, const QString &tail) const
 
 void MainWindow::socketFilesReadyRead()
 {
-    const QByteArray bytes = m_fileSocket->readAll();
-    if (m_fileJob == 0)
+    // A handler that runs the event loop comes back here, and the loop below takes what came.
+    if (m_fileReading)
         return;
-    m_fileBuffer.append(bytes);
-    m_fileTimer->start(netDefaults::current().fileAnswer);
-    if (m_fileBuffer.size() < frameHeader)
-        return;
-    const qint64 size = qFromBigEndian<qint64>(m_fileBuffer.constData());
-    const quint32 length = qFromBigEndian<quint32>(m_fileBuffer.constData() + 8);
-    if (size < 0 || size > maxFileFrame || quint32(size) != length) {
-        qWarning() << "a file frame of" << size << "bytes (array" << length << "): the file link is given up";
-        fileLinkLost();
-        return;
+    m_fileReading = true;
+    while (m_fileSocket->bytesAvailable() > 0) {
+        if (m_fileJob == 0) {
+            m_fileSocket->readAll();
+            break;
+        }
+        if (!takeFileBytes())
+            break;
     }
-    if (m_fileBuffer.size() - frameHeader < size) {
+    m_fileReading = false;
+}
+
+bool MainWindow::takeFileBytes()
+{
+    if (m_frameSize < 0) {
+        m_fileBuffer.append(m_fileSocket->read(frameHeader - m_fileBuffer.size()));
+        m_fileTimer->start(netDefaults::current().fileAnswer);
+        if (m_fileBuffer.size() < frameHeader)
+            return true;
+        const qint64 size = qFromBigEndian<qint64>(m_fileBuffer.constData());
+        const quint32 length = qFromBigEndian<quint32>(m_fileBuffer.constData() + 8);
+        m_fileBuffer.clear();
+        if (size < 0 || size > maxFileFrame || quint32(size) != length) {
+            qWarning() << "a file frame of" << size << "bytes (array" << length << "): the file link is given up";
+            fileLinkLost();
+            return false;
+        }
+        if (m_fileJob == 1 && m_thumbnails && size > maxThumbnailFrame) {
+            qWarning() << "a thumbnail of" << size << "bytes for" << m_currentDownload << "is not kept";
+            skipOversizedThumbnail();
+            return false;
+        }
+        m_frameSize = size;
+        m_frameReceived = 0;
+        // A file goes to disk as it comes, beside the copy it replaces once it is whole.
+        if (m_fileJob == 1 && !m_thumbnails && size > 3)
+            m_fileTarget = openReceivedFile(m_currentDownload, false);
+    }
+    const QByteArray bytes = m_fileSocket->read(m_frameSize - m_frameReceived);
+    m_frameReceived += bytes.size();
+    m_fileTimer->start(netDefaults::current().fileAnswer);
+    if (m_fileTarget)
+        m_fileTarget->write(bytes);
+    else if (!(m_fileJob == 1 && !m_thumbnails && m_frameSize > 3))
+        m_fileBuffer.append(bytes);
+    if (m_frameReceived < m_frameSize) {
         if (m_fileJob == 1)
             showTransferProgress(trc(QStringLiteral("Receiving file %1: %2 of %3 KB")), m_currentDownload,
-                                 m_fileBuffer.size() - frameHeader, size);
-        return;
+                                 m_frameReceived, m_frameSize);
+        return true;
     }
     m_fileTimer->stop();
-    const QByteArray payload = m_fileBuffer.mid(frameHeader, int(size));
-    m_fileBuffer.remove(0, frameHeader + int(size));
+    const QByteArray payload = m_fileBuffer;
+    const qint64 size = m_frameSize;
+    m_fileBuffer.clear();
+    m_frameSize = -1;
     switch (m_fileJob) {
     case 1:
-        socketFilesReadyDownload(payload);
+        socketFilesReadyDownload(payload, size);
         break;
     case 2:
         socketFilesReadyCheckExistence(payload);
@@ -187,6 +313,18 @@ void MainWindow::socketFilesReadyRead()
     default:
         break;
     }
+    return true;
+}
+
+void MainWindow::skipOversizedThumbnail()
+{
+    // Its bytes are not read: the link starts again for the names after it.
+    m_fileTimer->stop();
+    resetFileFrame();
+    if (connectFileSocket())
+        downloadNextFile();
+    else
+        downloadFileFinish();
 }
 
 void MainWindow::timerFileTimeout()
@@ -198,22 +336,30 @@ void MainWindow::timerFileTimeout()
 void MainWindow::fileLinkLost()
 {
     const int job = m_fileJob;
-    // The box of the loss names the file that did not get through.
-    if (job == 1)
-        m_fileLossText = trc(QStringLiteral("The file %1 was not received.")).arg(m_currentDownload);
-    else if (job == 3)
-        m_fileLossText = trc(QStringLiteral("The file %1 was not sent: the record was not saved."))
-                             .arg(QFileInfo(m_currentUpload).fileName());
-    m_fileTimer->stop();
-    m_fileSocket->abort();
-    m_fileBuffer.clear();
-    m_fileJob = 0;
+    m_fileLossText = endFileTransfer();
     hideProgress();
     // A record dialog waiting for an existence check or an upload ends its save pass before the
     // link loss is reported, so that Save works again and no overlay stays up.
     if (FileTransferClient *dialog = transferClient(m_fileRequester); dialog && (job == 2 || job == 3))
         dialog->fileTransferFailed();
     setNetStatus(Enums::NS_Disconnected, true);
+}
+
+void MainWindow::endTransfersOfTheConnection()
+{
+    // Nothing of a transfer outlives the connection that carried it: its wait would end the next.
+    const int job = m_fileJob;
+    if (job != 0) {
+        qDebug() << "file transfer ends with its connection" << job;
+        if (m_fileLossText.isEmpty())
+            m_fileLossText = endFileTransfer();
+        else
+            endFileTransfer();
+        if (FileTransferClient *dialog = transferClient(m_fileRequester); dialog && (job == 2 || job == 3))
+            dialog->fileTransferFailed();
+    }
+    if (m_cloudDownloading)
+        endCloudDownload();
 }
 
 QString MainWindow::receivedFilePath(const QString &name, bool thumbnail) const
@@ -234,25 +380,43 @@ QString MainWindow::receivedFilePath(const QString &name, bool thumbnail) const
     return folder.filePath(name);
 }
 
-bool MainWindow::writeReceivedFile(const QString &name, bool thumbnail, const QByteArray &bytes) const
+QSaveFile *MainWindow::openReceivedFile(const QString &name, bool thumbnail) const
 {
     const QString path = receivedFilePath(name, thumbnail);
     if (path.isEmpty()) {
         qWarning() << "received file" << name << "not stored: no plain file name";
+        return nullptr;
+    }
+    auto file = new QSaveFile(path);
+    if (!file->open(QIODevice::WriteOnly)) {
+        qWarning() << "Cannot write" << path << file->errorString();
+        delete file;
+        return nullptr;
+    }
+    return file;
+}
+
+bool MainWindow::commitReceivedFile(QSaveFile *file) const
+{
+    if (!file)
+        return false;
+    const QString path = file->fileName();
+    // The whole file takes the place of the older copy, which may have been made read-only.
+    if (!file->commit()) {
+        qWarning() << "Cannot write" << path << file->errorString();
         return false;
     }
-    // An older copy may have been made read-only.
-    if (QFileInfo::exists(path))
-        makeWritable(path);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        qWarning() << "Cannot write" << path;
-        return false;
-    }
-    file.write(bytes);
-    file.close();
     makeWritable(path);
     return true;
+}
+
+bool MainWindow::writeReceivedFile(const QString &name, bool thumbnail, const QByteArray &bytes) const
+{
+    const std::unique_ptr<QSaveFile> file(openReceivedFile(name, thumbnail));
+    if (!file)
+        return false;
+    file->write(bytes);
+    return commitReceivedFile(file.get());
 }
 
 void MainWindow::DownloadFiles(QWidget *requester, const QStringList &names, bool thumbnails, bool forTemplate)
@@ -267,7 +431,8 @@ void MainWindow::DownloadFiles(QWidget *requester, const QStringList &names, boo
     }
     m_fileJob = 1;
     m_downloads = names;
-    showProgress(false, false);
+    showProgress(false, true);
+    m_cancelShortcut->setEnabled(true);
     qDebug() << "MainWindow DownloadFiles" << m_net->lanAddress() << m_net->filePort();
     if (!connectFileSocket()) {
         downloadFileFinish();
@@ -287,12 +452,17 @@ void MainWindow::downloadNextFile()
     sendFileCommand(fileCommand(1, m_currentDownload + (m_thumbnails ? QStringLiteral("|1") : QStringLiteral("|0"))));
 }
 
-void MainWindow::socketFilesReadyDownload(const QByteArray &payload)
+void MainWindow::socketFilesReadyDownload(const QByteArray &payload, qint64 size)
 {
-    qDebug() << "received file" << m_currentDownload << payload.size();
+    qDebug() << "received file" << m_currentDownload << size;
     // Three bytes or fewer are a status number: nothing to store.
-    if (payload.size() > 3)
-        writeReceivedFile(m_currentDownload, m_thumbnails, payload);
+    if (m_fileTarget) {
+        commitReceivedFile(m_fileTarget);
+        delete m_fileTarget;
+        m_fileTarget = nullptr;
+    } else if (m_thumbnails && size > 3) {
+        writeReceivedFile(m_currentDownload, true, payload);
+    }
     downloadNextFile();
 }
 
@@ -300,6 +470,9 @@ void MainWindow::downloadFileFinish()
 {
     qDebug() << "MainWindow::downloadFileFinish, download4Template:" << (m_forTemplate ? "true" : "false");
     m_fileJob = 0;
+    m_cloudDownloading = false;
+    if (m_cancelShortcut)
+        m_cancelShortcut->setEnabled(false);
     if (storage.type == 1 && m_fileSocket)
         m_fileSocket->disconnectFromHost();
     hideProgress();
@@ -317,7 +490,10 @@ void MainWindow::UploadFiles(QWidget *requester, const QStringList &paths)
     m_uploaded.clear();
     m_failed.clear();
     m_uploads = paths;
-    showProgress(false, false);
+    // A record dialog shows its uploads over itself, where the user looks.
+    FileTransferClient *client = transferClient(requester);
+    if (!client || !client->showsTransferProgress())
+        showProgress(false, false);
     qDebug() << "MainWindow UploadFiles" << (m_net ? m_net->lanAddress() : QString());
     if (!connectFileSocket()) {
         // Nothing can reach the server: every file counts as failed, and the dialog hears so.
@@ -405,7 +581,9 @@ void MainWindow::YandexDownloadFiles(QWidget *requester, const QStringList &file
     m_downloads = files;
     m_thumbnails = thumbnails;
     m_forTemplate = forTemplate;
-    showProgress(false, false);
+    m_cloudDownloading = true;
+    showProgress(false, true);
+    m_cancelShortcut->setEnabled(true);
     qDebug() << "MainWindow DownloadFilesYandex";
     yandexDownloadNextFile();
 }
@@ -426,32 +604,62 @@ void MainWindow::yandexDownloadNextFile()
         m_cloud->getFilesInfo({m_currentDownload});
 }
 
+void MainWindow::endCloudDownload()
+{
+    // The request under way is given up; the file it was writing goes, the older copy stays.
+    m_cloudDownloading = false;
+    m_cloudTimer->stop();
+    m_cloud->Abort();
+    m_downloads.clear();
+    m_progressText.clear();
+    m_cancelShortcut->setEnabled(false);
+}
+
+void MainWindow::yandexProgress(const QString &path, qint64 received, qint64 total)
+{
+    if (!m_cloudDownloading || path != m_currentDownload)
+        return;
+    // The wait for a silent storage counts from the last bytes that came.
+    if (m_cloudTimer->isActive())
+        m_cloudTimer->start();
+    if (!m_thumbnails && total > 0)
+        showTransferProgress(trc(QStringLiteral("Receiving file %1: %2 of %3 KB")), path, received, total);
+}
+
 void MainWindow::yandexReady(int status, const QString &verb, const QString &path, const QByteArray &body)
 {
     const bool success = status >= 200 && status < 300;
     if (verb == QLatin1String("PROPFIND")) {
-        m_cloudTimer->stop();
-        if (path != m_currentDownload)
+        if (!m_cloudDownloading || path != m_currentDownload)
             return;
+        m_cloudTimer->stop();
         if (success) {
             setProgressText(trc(QStringLiteral("Downloading file %1")).arg(m_currentDownload));
-            m_cloud->getFile(m_currentDownload);
+            const QString target = receivedFilePath(m_currentDownload, false);
+            if (target.isEmpty()) {
+                qWarning() << "received file" << m_currentDownload << "not stored: no plain file name";
+                yandexDownloadNextFile();
+                return;
+            }
+            m_cloud->getFile(m_currentDownload, target);
             m_cloudTimer->start(netDefaults::current().cloudDownload);
         } else if (m_forTemplate) {
             yandexDownloadNextFile();
         } else {
+            endCloudDownload();
             hideProgress();
             showMessage(trc(QStringLiteral("File not found")), 0);
         }
         return;
     }
     if (verb == QLatin1String("GET")) {
-        m_cloudTimer->stop();
-        if (path != m_currentDownload)
+        if (!m_cloudDownloading || path != m_currentDownload)
             return;
-        if (success)
-            writeReceivedFile(path, m_thumbnails, body);
-        else
+        m_cloudTimer->stop();
+        // A file is on disk already; a thumbnail came in memory, within its bound.
+        if (success && m_thumbnails)
+            writeReceivedFile(path, true, body);
+        else if (!success)
             qDebug() << "download file error, statusCode:" << status;
         yandexDownloadNextFile();
         return;
@@ -477,9 +685,12 @@ void MainWindow::yandexUploadFile(const QString &localPath)
 void MainWindow::yandexTimeout()
 {
     qDebug() << "yandexTimeout";
-    m_cloudTimer->stop();
-    m_cloud->Abort();
+    const QString name = m_currentDownload;
+    endCloudDownload();
     hideProgress();
-    showMessage(trc(QStringLiteral("Request timeout")), 0);
+    // The box names the file the storage left without an answer.
+    showMessage(trc(QStringLiteral("Request timeout")) + QLatin1Char('\n')
+                    + trc(QStringLiteral("The file %1 was not received.")).arg(name),
+                0);
     QGuiApplication::restoreOverrideCursor();
 }

@@ -143,6 +143,8 @@ void MainWindow::stopNetThread(bool disconnect)
     m_projectType = -1;
     if (!m_net)
         return;
+    endTransfersOfTheConnection();
+    m_fileLossText.clear();
     netThread *thread = m_net;
     ++m_netGeneration;
     // A login dialog of this connection has nothing left to log in to.
@@ -173,6 +175,9 @@ QString MainWindow::lossText() const
         return trc(QStringLiteral("The server stopped answering."));
     case netThread::LR_LinkLost:
         return trc(QStringLiteral("The network link to the server was lost."));
+    case netThread::LR_LanRefused:
+        return trc(QStringLiteral("No address of the local network accepted the connection, and the project allows "
+                                  "only the local network."));
     case netThread::LR_NotFound: {
         const QStringList hosts = m_net->middlerHosts();
         if (hosts.isEmpty())
@@ -231,6 +236,8 @@ void MainWindow::setNetStatus(Enums::NetState state, bool report)
     const QString reason = lossText();
     if (!reason.isEmpty())
         text += QLatin1Char('\n') + reason;
+    // A transfer under way ends with the connection, and the box names its file.
+    endTransfersOfTheConnection();
     if (!m_fileLossText.isEmpty())
         text += QLatin1Char('\n') + m_fileLossText;
     m_fileLossText.clear();

@@ -216,6 +216,13 @@ void netThread::lookForServer()
     qDebug() << "T lookForServer";
     m_stage = 102;
     m_loss = LR_None;
+    // With no middler to ask there is nothing to wait for.
+    if (m_middlers.isEmpty()) {
+        m_stage = -1;
+        setLoss(LR_NotFound);
+        emit RequestTimeout();
+        return;
+    }
     const QByteArray question =
         usefulFunctions::hashToXml({{QStringLiteral("S"), projectName()}}).toUtf8();
     const quint64 search = ++m_search;
@@ -407,12 +414,15 @@ void netThread::tryNextAddress()
 
 void netThread::connectViaMiddler()
 {
-    if (m_server.middlerPort == 0) {
-        failAttempt("ServerInfo.midPort == 0");
+    if (m_connType == Enums2::CT_LanOnly) {
+        // The refusal of the last address is no loss of a link: the user hears why nothing
+        // else was tried.
+        m_loss = LR_LanRefused;
+        failAttempt("cannot connect via LAN ips, and connection type allow only local conn");
         return;
     }
-    if (m_connType == Enums2::CT_LanOnly) {
-        failAttempt("cannot connect via LAN ips, and connection type allow only local conn");
+    if (m_server.middlerPort == 0) {
+        failAttempt("ServerInfo.midPort == 0");
         return;
     }
     const QString host = middlerAt(m_middlerIndex);

@@ -53,8 +53,10 @@ public:
     bool isBound() const { return m_bound.load(); }
 
     // Why the connection ended, read by the main window when it hears of the end.
-    // LR_NotFound: no middler answered the search for the server.
-    enum LossReason { LR_None = 0, LR_Closed = 1, LR_Unanswered = 2, LR_LinkLost = 3, LR_NotFound = 4 };
+    // LR_NotFound: no middler answered the search for the server, or none is set.
+    // LR_LanRefused: no address of the local network took the connection, and the connection
+    // may not go through a middler.
+    enum LossReason { LR_None = 0, LR_Closed = 1, LR_Unanswered = 2, LR_LinkLost = 3, LR_NotFound = 4, LR_LanRefused = 5 };
     // The middler hosts asked where the server is, as they were given.
     QStringList middlerHosts() const { return m_middlers; }
     LossReason lossReason() const { return LossReason(m_loss.load()); }

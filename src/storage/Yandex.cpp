@@ -7,11 +7,25 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QSaveFile>
 #include <QUrl>
+
+#include <memory>
 
 namespace {
 
 const char fileNameHeader[] = "custom_filename";
+// What an answer kept in memory may hold, and whether it went past that.
+const char boundProperty[] = "vexaBound";
+const char overBoundProperty[] = "vexaOverBound";
+// The largest file taken from the storage.
+constexpr qint64 fileBound = qint64(1) << 30;
+
+bool successful(QNetworkReply *reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() && status.toInt() >= 200 && status.toInt() < 300;
+}
 
 QString propertyRequest()
 {
@@ -36,9 +50,10 @@ Yandex::Yandex(const QString &serverUrl, const QString &authorization, const QSt
 
 Yandex::~Yandex()
 {
-    // Requests still in flight end without a signal.
+    // Requests still in flight end without a signal; the files they were writing go.
     disconnect(m_manager, nullptr, this, nullptr);
     delete m_manager;
+    qDeleteAll(m_targets);
 }
 
 QString Yandex::normalisedRoot(const QString &root)
@@ -63,9 +78,22 @@ void Yandex::setParams(const QString &serverUrl, const QString &authorization, c
     m_root = normalisedRoot(root);
 }
 
-void Yandex::getFile(const QString &path)
+void Yandex::getFile(const QString &path, const QString &target)
 {
-    sendRequest(QStringLiteral("GET"), path, QByteArray(), false);
+    m_stopped = false;
+    if (m_server.isEmpty())
+        return;
+    auto file = std::make_unique<QSaveFile>(target);
+    if (!file->open(QIODevice::WriteOnly)) {
+        qWarning() << "Yandex::getFile cannot write" << target << file->errorString();
+        // The owner hears of it as of any answer, after this call.
+        QMetaObject::invokeMethod(
+            this, [this, path]() { emit Finished(0, QStringLiteral("GET"), path); }, Qt::QueuedConnection);
+        return;
+    }
+    QNetworkReply *reply = send(QStringLiteral("GET"), path, QByteArray(), false);
+    m_targets.insert(reply, file.release());
+    follow(reply, path, fileBound);
 }
 
 void Yandex::getThumbnail(const QString &path)
@@ -113,6 +141,12 @@ void Yandex::sendRequest(const QString &verb, const QString &path, const QByteAr
     m_stopped = false;
     if (m_server.isEmpty())
         return;
+    QNetworkReply *reply = send(verb, path, data, preview);
+    follow(reply, path, verb == QLatin1String("GET") && preview ? thumbnailBound : answerBound);
+}
+
+QNetworkReply *Yandex::send(const QString &verb, const QString &path, const QByteArray &data, bool preview)
+{
     QString address = m_server + m_root + path;
     QByteArray body = data;
     if (verb == QLatin1String("GET") && preview)
@@ -134,25 +168,87 @@ void Yandex::sendRequest(const QString &verb, const QString &path, const QByteAr
         ? m_manager->sendCustomRequest(request, verb.toLocal8Bit(), static_cast<QIODevice *>(nullptr))
         : m_manager->sendCustomRequest(request, verb.toLocal8Bit(), body);
     connect(reply, &QNetworkReply::errorOccurred, this, &Yandex::replyError);
+    return reply;
+}
+
+void Yandex::follow(QNetworkReply *reply, const QString &path, qint64 bound)
+{
+    reply->setProperty(boundProperty, bound);
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this, reply]() {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            giveUpPastBound(reply, 0, length.toLongLong());
+    });
+    // Every piece that comes is told, so that a wait can count from the last of them.
+    connect(reply, &QNetworkReply::readyRead, this, [this, reply, path]() {
+        QSaveFile *target = m_targets.value(reply);
+        qint64 received = reply->bytesAvailable();
+        if (target && successful(reply)) {
+            target->write(reply->readAll());
+            received = target->pos();
+        }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        const qint64 total = length.isValid() ? length.toLongLong() : -1;
+        emit Progress(path, received, total);
+        giveUpPastBound(reply, received, total);
+    });
+}
+
+void Yandex::giveUpPastBound(QNetworkReply *reply, qint64 received, qint64 total)
+{
+    // A file's bytes go to disk; an error page, a thumbnail or a description stays in memory
+    // until the answer ends, and is given up once it is, or says it will be, past its bound.
+    const qint64 limit = successful(reply) ? reply->property(boundProperty).toLongLong() : answerBound;
+    if ((received > limit || total > limit) && reply->isRunning()) {
+        reply->setProperty(overBoundProperty, true);
+        reply->abort();
+    }
 }
 
 void Yandex::Abort()
 {
     qDebug() << "Abort";
     m_stopped = true;
+    // A request given up goes on no longer.
+    for (QNetworkReply *reply : m_manager->findChildren<QNetworkReply *>()) {
+        if (reply->isRunning())
+            reply->abort();
+    }
 }
 
 void Yandex::replyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
+    // Not committed, the file being written goes and an older copy stays.
+    const std::unique_ptr<QSaveFile> target(m_targets.take(reply));
     if (m_stopped) {
         qDebug() << "Yandex::replyFinished while stopped";
         return;
     }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
+    int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
     const QString verb = QString::fromLocal8Bit(reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray());
     const QString path = QString::fromUtf8(QByteArray::fromPercentEncoding(reply->request().rawHeader(fileNameHeader)));
+    if (reply->property(overBoundProperty).toBool()) {
+        qWarning() << "the answer for" << path << "is larger than" << reply->property(boundProperty).toLongLong()
+                   << "bytes: given up";
+        emit Finished(0, verb, path);
+        return;
+    }
+    if (target) {
+        if (successful(reply))
+            target->write(reply->readAll());
+        const bool whole = successful(reply) && reply->error() == QNetworkReply::NoError;
+        if (whole && !target->commit()) {
+            qWarning() << "Yandex::getFile cannot write" << target->fileName() << target->errorString();
+            status = 0;
+        } else if (!whole && successful(reply)) {
+            // The answer broke off: what came is no file.
+            status = 0;
+        }
+        emit Finished(status, verb, path);
+        return;
+    }
     if (status < 300)
         emit Finished(status, verb, path, reply->readAll());
     else

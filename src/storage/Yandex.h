@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QNetworkReply>
 #include <QObject>
 #include <QString>
@@ -8,6 +9,7 @@
 
 class QNetworkAccessManager;
 class QNetworkRequest;
+class QSaveFile;
 
 // The WebDAV client of the cloud storage that can keep a project's attached files. The server
 // address, the complete value of the Authorization header and the root folder are its owner's;
@@ -15,7 +17,12 @@ class QNetworkRequest;
 //
 // Every operation only sends its request; each answer comes later through Finished, carrying its
 // own verb and storage path (the name of a file below the root folder), so owners match answers
-// by them, never by order. The client keeps no queue and no time-outs of its own.
+// by them, never by order. The client keeps no queue and no time-outs of its own; Progress tells
+// its owner every time bytes of an answer come, so that a wait can count from the last of them.
+//
+// No answer is kept whole in memory past a bound fit for it: a file goes to disk as it comes, a
+// thumbnail may be as large as a picture, any other answer as large as a description. An answer
+// past its bound is given up (status 0, no body).
 //
 // Credentials travel only over https or to this machine itself, and certificate errors end the
 // request: a server whose certificate is not trusted gets no file and gives none.
@@ -33,7 +40,11 @@ public:
     QString authorization() const { return m_authorization; }
     QString root() const { return m_root; }
 
-    void getFile(const QString &path);
+    // GET of the stored file into the local file target: its bytes are written as they come and
+    // the file at target is replaced only once the answer is whole and written, so an older copy
+    // stays as it was when the answer fails or is given up. Finished then carries no body; a
+    // whole answer that could not be written comes with status 0.
+    void getFile(const QString &path, const QString &target);
     // The service's 94 x 94 preview of a stored picture.
     void getThumbnail(const QString &path);
     void getFileInfo(const QString &path);
@@ -42,13 +53,20 @@ public:
     // PUT of the local file under its file name; false, with nothing sent, when it cannot be read.
     bool uploadFile(const QString &localPath);
     void sendRequest(const QString &verb, const QString &path, const QByteArray &data, bool preview);
-    // Answers that finish from now until the next request are dropped.
+    // Requests under way are given up, and answers that finish from now until the next request
+    // are dropped.
     void Abort();
+
+    // The most an answer kept in memory may hold: a thumbnail, and any other answer but a file.
+    static constexpr qint64 thumbnailBound = qint64(16) << 20;
+    static constexpr qint64 answerBound = qint64(1) << 20;
 
 signals:
     // The HTTP status (0 without an HTTP answer), the verb, the storage path and, for a status
     // below 300, the body.
     void Finished(int status, QString verb, QString path = QString(), QByteArray body = QByteArray());
+    // Bytes of the answer for this storage path came: so many so far, of total (-1 unknown).
+    void Progress(QString path, qint64 received, qint64 total);
 
 private slots:
     void replyFinished(QNetworkReply *reply);
@@ -56,6 +74,10 @@ private slots:
 
 private:
     void prepareRequest(QNetworkRequest *request, qint64 contentLength, bool depth) const;
+    QNetworkReply *send(const QString &verb, const QString &path, const QByteArray &data, bool preview);
+    // Watches the bytes of an answer: into its file, or in memory up to the bound.
+    void follow(QNetworkReply *reply, const QString &path, qint64 bound);
+    void giveUpPastBound(QNetworkReply *reply, qint64 received, qint64 total);
     static QString normalisedRoot(const QString &root);
 
     QString m_server;
@@ -63,4 +85,6 @@ private:
     QString m_root = QStringLiteral("/");
     QNetworkAccessManager *m_manager = nullptr;
     bool m_stopped = false;
+    // The file each download is written into until it is whole.
+    QHash<QNetworkReply *, QSaveFile *> m_targets;
 };

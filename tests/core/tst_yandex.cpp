@@ -1,3 +1,4 @@
+#include "CraftedHttpServer.h"
 #include "WebDavServer.h"
 #include "testMain.h"
 
@@ -27,6 +28,9 @@ private slots:
     void thumbnailOfAPlainServerIsTheFile();
     void nothingIsSentWithoutAnAddress();
     void answersAfterAbortAreDropped();
+    void answersPastTheirBoundAreGivenUp_data();
+    void answersPastTheirBoundAreGivenUp();
+    void aDownloadGivenUpKeepsTheOlderCopy();
     void untrustedCertificateStoresNothing();
     void requestsCarryTheirHeadersInOrder_data();
     void requestsCarryTheirHeadersInOrder();
@@ -133,12 +137,17 @@ void TestYandex::filesGoThereAndBackByteForByte()
     QVERIFY(onServer.open(QIODevice::ReadOnly));
     QCOMPARE(onServer.readAll(), bytes);
 
-    client.getFile(stored);
+    // The file comes back into a file of its own, not in memory.
+    const QString back = m_local.filePath("back " + stored);
+    client.getFile(stored, back);
     answer = nextAnswer(spy);
     QCOMPARE(answer.value(0).toInt(), 200);
     QCOMPARE(answer.at(1).toString(), QString("GET"));
     QCOMPARE(answer.at(2).toString(), stored);
-    QCOMPARE(answer.at(3).toByteArray(), bytes);
+    QVERIFY(answer.at(3).toByteArray().isEmpty());
+    QFile received(back);
+    QVERIFY(received.open(QIODevice::ReadOnly));
+    QCOMPARE(received.readAll(), bytes);
 }
 
 void TestYandex::existenceIsTheStatusOfAPropfind()
@@ -192,7 +201,8 @@ void TestYandex::nothingIsSentWithoutAnAddress()
 {
     Yandex client;
     QSignalSpy spy(&client, SIGNAL(Finished(int, QString, QString, QByteArray)));
-    client.getFile("a.jpg");
+    client.getFile("a.jpg", m_local.filePath("never.jpg"));
+    QVERIFY(!QFile::exists(m_local.filePath("never.jpg")));
     QVERIFY(client.uploadFile(localFile("b.txt", "b")));
     QVERIFY(!client.uploadFile(m_local.filePath("no such file")));
     QVERIFY(client.findChildren<QNetworkReply *>().isEmpty());
@@ -218,6 +228,88 @@ void TestYandex::answersAfterAbortAreDropped()
     client.Abort();
     QTRY_VERIFY_WITH_TIMEOUT(client.findChildren<QNetworkReply *>().isEmpty(), 10000);
     QVERIFY(spy.isEmpty());
+}
+
+void TestYandex::answersPastTheirBoundAreGivenUp_data()
+{
+    QTest::addColumn<bool>("thumbnail");
+    QTest::addColumn<bool>("endless");
+    QTest::addColumn<qint64>("announced");
+    QTest::newRow("a thumbnail that says it is larger than a picture") << true << false << Yandex::thumbnailBound + 1;
+    QTest::newRow("a thumbnail without end") << true << true << qint64(-1);
+    QTest::newRow("an existence answer without end") << false << true << qint64(-1);
+}
+
+// An answer kept in memory ends at its bound: given up with status 0 and no body, its request
+// aborted so that the storage sends no more.
+void TestYandex::answersPastTheirBoundAreGivenUp()
+{
+    QFETCH(bool, thumbnail);
+    QFETCH(bool, endless);
+    QFETCH(qint64, announced);
+    CraftedHttpServer server([&](const QByteArray &, const QByteArray &) {
+        CraftedHttpServer::Answer answer;
+        answer.body = "the first bytes";
+        answer.endless = endless;
+        answer.announced = announced;
+        return answer;
+    });
+    QVERIFY(!server.url().isEmpty());
+    Yandex client(server.url(), authorization(), WebDavServer::root());
+    QSignalSpy spy(&client, SIGNAL(Finished(int, QString, QString, QByteArray)));
+    if (thumbnail)
+        client.getThumbnail("big.jpg");
+    else
+        client.getFileInfo("big.txt");
+    const QList<QVariant> answer = nextAnswer(spy);
+    QCOMPARE(answer.value(0).toInt(), 0);
+    QCOMPARE(answer.at(2).toString(), QString(thumbnail ? "big.jpg" : "big.txt"));
+    QVERIFY(answer.at(3).toByteArray().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 10000);
+}
+
+// A file comes to disk as it arrives and replaces the older copy only when it is whole: a
+// download given up while the storage stalls leaves the older copy and nothing beside it, and
+// its request is aborted.
+void TestYandex::aDownloadGivenUpKeepsTheOlderCopy()
+{
+    QByteArray body(256 * 1024, '\0');
+    for (int i = 0; i < body.size(); ++i)
+        body[i] = char(i * 31);
+    bool stall = true;
+    CraftedHttpServer server([&](const QByteArray &, const QByteArray &) {
+        CraftedHttpServer::Answer answer;
+        answer.body = body;
+        answer.pieceBytes = 16 * 1024;
+        answer.stopAfter = stall ? body.size() / 2 : -1;
+        return answer;
+    });
+    QTemporaryDir folder;
+    const QString target = folder.filePath("kept.bin");
+    QFile older(target);
+    QVERIFY(older.open(QIODevice::WriteOnly) && older.write("older copy") == 10);
+    older.close();
+    Yandex client(server.url(), authorization(), WebDavServer::root());
+    QSignalSpy finished(&client, SIGNAL(Finished(int, QString, QString, QByteArray)));
+    QSignalSpy progress(&client, &Yandex::Progress);
+    client.getFile("kept.bin", target);
+    QTRY_VERIFY_WITH_TIMEOUT(!progress.isEmpty() && progress.last().at(1).toLongLong() == body.size() / 2, 10000);
+    QCOMPARE(progress.last().at(2).toLongLong(), qint64(body.size()));
+    client.Abort();
+    QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 10000);
+    QVERIFY(finished.isEmpty());
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), QByteArray("older copy"));
+    older.close();
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bin"});
+
+    stall = false;
+    client.getFile("kept.bin", target);
+    const QList<QVariant> answer = nextAnswer(finished);
+    QCOMPARE(answer.value(0).toInt(), 200);
+    QVERIFY(older.open(QIODevice::ReadOnly));
+    QCOMPARE(older.readAll(), body);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bin"});
 }
 
 void TestYandex::untrustedCertificateStoresNothing()

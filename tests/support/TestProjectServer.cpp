@@ -114,26 +114,33 @@ bool plainName(const QString &name)
         && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QLatin1Char(':'));
 }
 
-// Writes in pieces of the given size, one piece per turn of the event loop.
-void writeSplit(QTcpSocket *socket, const QByteArray &bytes, int pieceSize, int pauseMs = 1)
+// Writes in pieces of the given size, one piece per turn of the event loop; stepped, the first
+// piece goes at once and each next one when released is called.
+void writeSplit(QTcpSocket *socket, const QByteArray &bytes, int pieceSize, int pauseMs = 1,
+                std::function<void()> *released = nullptr)
 {
     if (pieceSize <= 0) {
         socket->write(bytes);
         return;
     }
     QPointer<QTcpSocket> guard(socket);
-    auto rest = std::make_shared<QByteArray>(bytes);
+    auto sent = std::make_shared<int>(0);
     auto step = std::make_shared<std::function<void()>>();
     // The turn that is due holds the next step, so a socket that goes before its last piece
     // takes the step along with that turn.
     const std::weak_ptr<std::function<void()>> self = step;
-    *step = [guard, rest, pieceSize, pauseMs, self]() {
-        if (!guard || rest->isEmpty())
+    *step = [guard, bytes, sent, pieceSize, pauseMs, released, self]() {
+        if (!guard || *sent >= bytes.size())
             return;
-        guard->write(rest->left(pieceSize));
+        guard->write(bytes.constData() + *sent, qMin(pieceSize, bytes.size() - *sent));
         guard->flush();
-        rest->remove(0, pieceSize);
-        QTimer::singleShot(qMax(1, pauseMs), guard, [next = self.lock()]() { (*next)(); });
+        *sent += pieceSize;
+        if (*sent >= bytes.size())
+            return;
+        if (released)
+            *released = [next = self.lock()]() { (*next)(); };
+        else
+            QTimer::singleShot(qMax(1, pauseMs), guard, [next = self.lock()]() { (*next)(); });
     };
     (*step)();
 }
@@ -161,6 +168,16 @@ public:
     }
     void closeSessions();
     int sessionCount() const { return m_sessions.size(); }
+    // Sends the next piece of a stepped file answer; false when none waits.
+    bool releaseFilePiece()
+    {
+        if (!m_nextFilePiece)
+            return false;
+        const std::function<void()> next = std::move(m_nextFilePiece);
+        m_nextFilePiece = nullptr;
+        next();
+        return true;
+    }
 
 private:
     struct Session
@@ -206,6 +223,7 @@ private:
     QTcpServer *m_fileServer = nullptr;
     QList<Session *> m_sessions;
     QList<FileSession *> m_fileSessions;
+    std::function<void()> m_nextFilePiece;
 };
 
 bool TestProjectServer::Core::bindTrio(quint16 *port)
@@ -642,7 +660,9 @@ void TestProjectServer::Core::readFile(FileSession *session)
         if (b.fileSilent)
             continue;
         const QByteArray answer = b.fileRawAnswer.isNull() ? fileFrame(fileAnswer(command)) : b.fileRawAnswer;
-        writeSplit(session->socket, answer, b.fileSplitBytes, b.filePiecePauseMs);
+        m_nextFilePiece = nullptr;
+        writeSplit(session->socket, answer, b.fileSplitBytes, b.filePiecePauseMs,
+                   b.fileStepped ? &m_nextFilePiece : nullptr);
     }
 }
 
@@ -797,6 +817,14 @@ void TestProjectServer::push(int code, const QByteArray &payload)
 void TestProjectServer::pushRaw(const QByteArray &bytes)
 {
     QMetaObject::invokeMethod(m_core, [this, bytes]() { m_core->pushRaw(bytes); }, Qt::QueuedConnection);
+}
+
+bool TestProjectServer::releaseFilePiece()
+{
+    bool released = false;
+    QMetaObject::invokeMethod(
+        m_core, [this, &released]() { released = m_core->releaseFilePiece(); }, Qt::BlockingQueuedConnection);
+    return released;
 }
 
 void TestProjectServer::closeSessions()

@@ -82,6 +82,9 @@ public:
         int fileSplitBytes = 0;
         // The pause between two pieces of a split file answer (a slow download).
         int filePiecePauseMs = 1;
+        // A split file answer sends its first piece at once and each next one only when the
+        // test releases it (releaseFilePiece), e.g. while the client draws its progress.
+        bool fileStepped = false;
         // The file port reads at most this many bytes, then pauses (a slow upload; 0: no limit).
         int fileReadBytes = 0;
         int fileReadPauseMs = 1;
@@ -146,6 +149,9 @@ public:
     void pushRaw(const QByteArray &bytes);
     // Closes every client connection, as a server that goes away.
     void closeSessions();
+    // Sends the next piece of a stepped file answer, written and flushed when this returns;
+    // false when no piece waits.
+    bool releaseFilePiece();
 
 signals:
     void packetReceived();

@@ -439,10 +439,11 @@ void TestAreaDetail::filesOfARemoteProject()
     detail->refreshThumbnails();
     QCOMPARE(detail->fileList(1)->item(0)->icon().availableSizes().value(0), QSize(94, 47));
 
-    // A copy opened before is fetched again on a double click...
+    // A copy opened before is fetched again on a double click, and kept until the fresh one
+    // has come...
     downloads.clear();
     detail->fileDoubleClicked(detail->fileList(1)->item(1));
-    QVERIFY(!QFileInfo::exists(filesFolder() + "/contract.png"));
+    QVERIFY(QFileInfo::exists(filesFolder() + "/contract.png"));
     QCOMPARE(downloads.first(), (QList<QVariant>{QStringList{"contract.png"}, false}));
     FileOpenerRecorder opener;
     writePicture(filesFolder() + "/contract.png", 10, 10);

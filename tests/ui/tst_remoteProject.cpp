@@ -1,4 +1,6 @@
+#include "CraftedHttpServer.h"
 #include "DialogAnswerer.h"
+#include "FileOpenerRecorder.h"
 #include "GermTestHost.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
@@ -25,7 +27,9 @@
 #include "sdi/sdiPromo.h"
 #include "widgets/fileChooser.h"
 
+#include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -33,6 +37,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -107,6 +112,16 @@ private slots:
     void longTransfersCountFromTheLastBytes();
     void cancelStopsAnUpload_data();
     void cancelStopsAnUpload();
+    void filePortDownloadsArriveWhole();
+    void aDownloadThatDoesNotEndKeepsTheOlderCopy_data();
+    void aDownloadThatDoesNotEndKeepsTheOlderCopy();
+    void transfersEndWithTheirConnection();
+    void filePortThumbnailsHaveABound();
+    void cloudDownloadsCountFromTheLastByte_data();
+    void cloudDownloadsCountFromTheLastByte();
+    void connectionFailuresSayWhy_data();
+    void connectionFailuresSayWhy();
+    void lostValuesOfANewRecordNameEachFieldOnce();
     void loginDialogEndsWithItsConnection();
     void filesThatCannotTravelSaySo();
     void middlerHostsFromThePlainKey_data();
@@ -133,6 +148,8 @@ private:
     MainWindow *connectWithAccountFiles();
     // A new account's record dialog of the window, as its record window opens it.
     formModal *makeAccountDialog(MainWindow *window);
+    // The card's file list of the accounts' window, its first account selected.
+    QListWidget *accountFiles(MainWindow *window);
     // The objects and forms in the structure's display order: one tool button each.
     int m_visibleIds = 0;
     QTemporaryDir m_base;
@@ -1224,8 +1241,12 @@ void TestRemoteProject::longTransfersCountFromTheLastBytes()
     dialog->findChild<ctrlFile *>("ctrlFile_1")->findChild<QPushButton *>("obj_Add")->click();
     clock.restart();
     dialog->findChild<QPushButton *>("ctrl_Save")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(window->progressOverlay()->labelText().startsWith("Sending file upload.bin: "), 5000);
-    QVERIFY(window->progressOverlay()->labelText().endsWith(" of 2049 KB"));
+    // The dialog shows its upload over itself; the main window behind it stays as it was.
+    auto dialogOverlay = dialog->findChild<panelProgress *>();
+    QVERIFY(dialogOverlay);
+    QTRY_VERIFY_WITH_TIMEOUT(dialogOverlay->labelText().startsWith("Sending file upload.bin: "), 5000);
+    QVERIFY(dialogOverlay->labelText().endsWith(" of 2049 KB"));
+    QVERIFY(!window->progressOverlay()->labelText().startsWith("Sending file"));
     QTRY_COMPARE_WITH_TIMEOUT(updated.size(), 1, 15000);
     QVERIFY(clock.elapsed() > wait);
     netDefaults::current().fileAnswer = fileAnswer;
@@ -1268,9 +1289,11 @@ void TestRemoteProject::cancelStopsAnUpload()
     QTest::keyClicks(dialog->findChild<QLineEdit *>("edit_0"), "Never sent");
     dialog->findChild<ctrlFile *>("ctrlFile_1")->findChild<QPushButton *>("obj_Add")->click();
     dialog->findChild<QPushButton *>("ctrl_Save")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(window->progressOverlay()->labelText().startsWith("Sending file slow.bin: "), 5000);
     auto overlay = dialog->findChild<panelProgress *>();
-    QVERIFY(overlay && overlay->isCancelShown());
+    QVERIFY(overlay);
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->labelText().startsWith("Sending file slow.bin: "), 5000);
+    QVERIFY(overlay->isCancelShown());
+    QVERIFY(!window->isProgressShown());
     const QString folder = qEnvironmentVariable("VEXA_GRAB_DIR");
     if (!folder.isEmpty())
         dialog->grab().save(folder + "/formModal_uploading.png");
@@ -1298,6 +1321,396 @@ void TestRemoteProject::cancelStopsAnUpload()
     window->findChild<QToolButton *>("tool_3")->click();
     QTRY_COMPARE_WITH_TIMEOUT(window->findChild<formSdi *>("formSdi_3")->list()->table()->rowCount(),
                               m_clients.size(), 5000);
+}
+
+// Releases the next piece of a stepped file answer each time the overlay is painted with a
+// progress text it had not shown: the bytes come while the progress is being drawn.
+class PieceOnRedraw : public QObject
+{
+public:
+    PieceOnRedraw(panelProgress *overlay, TestProjectServer *server)
+        : m_overlay(overlay)
+        , m_server(server)
+    {
+        overlay->installEventFilter(this);
+        for (QWidget *child : overlay->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    int released = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_overlay->labelText() != m_drawn
+            && m_overlay->labelText().startsWith("Receiving file ")) {
+            m_drawn = m_overlay->labelText();
+            if (m_server->releaseFilePiece())
+                ++released;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    panelProgress *m_overlay;
+    TestProjectServer *m_server;
+    QString m_drawn;
+};
+
+// Files of 1 MB to 20 MB arrive whole, by their checksums, twenty in a row: sent in pieces with
+// pauses, or with every piece sent while the client draws the progress of the one before it.
+void TestRemoteProject::filePortDownloadsArriveWhole()
+{
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    const int fileAnswer = netDefaults::current().fileAnswer;
+    // A stalled download ends the link within this wait.
+    netDefaults::current().fileAnswer = 3000;
+    PieceOnRedraw redraw(window->progressOverlay(), m_server.get());
+    TransferRequester records("formSdi_3");
+    const QString local = m_base.path() + "/Project/Demo/_files/";
+    for (int i = 1; i <= 20; ++i) {
+        const bool stepped = i % 2 == 0;
+        QByteArray bytes(i * 1024 * 1024 + i * 37, '\0');
+        quint32 x = 2463534242u + quint32(i);
+        for (char &byte : bytes) {
+            x ^= x << 13;
+            x ^= x >> 17;
+            x ^= x << 5;
+            byte = char(x);
+        }
+        const QString name = QString("whole%1.bin").arg(i);
+        putFile(m_files.path() + "/_files/" + name, bytes);
+        m_server->changeBehaviour([&](TestProjectServer::Behaviour &b) {
+            b.fileStepped = stepped;
+            b.fileSplitBytes = stepped ? 256 * 1024 : 100 * 1024 + i;
+            b.filePiecePauseMs = 1 + i % 3;
+        });
+        const int released = redraw.released;
+        window->DownloadFiles(&records, {name}, false, false);
+        QTRY_COMPARE_WITH_TIMEOUT(records.ready.size(), i, 20000);
+        QCOMPARE(window->netState(), int(NS_Connected));
+        QCOMPARE(QCryptographicHash::hash(fileBytes(local + name), QCryptographicHash::Sha256),
+                 QCryptographicHash::hash(bytes, QCryptographicHash::Sha256));
+        if (stepped)
+            QCOMPARE(redraw.released - released, (bytes.size() + 12 - 1) / (256 * 1024));
+        QFile::remove(local + name);
+        QFile::remove(m_files.path() + "/_files/" + name);
+    }
+    netDefaults::current().fileAnswer = fileAnswer;
+    QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+QListWidget *TestRemoteProject::accountFiles(MainWindow *window)
+{
+    window->findChild<QToolButton *>("tool_2")->click();
+    auto records = window->findChild<formSdi *>("formSdi_2");
+    if (!records || !QTest::qWaitFor([records] { return records->list()->table()->rowCount() > 0; }, 5000))
+        return nullptr;
+    records->list()->table()->selectRow(0);
+    QListWidget *list = nullptr;
+    QTest::qWaitFor(
+        [&] {
+            const auto lists = records->findChildren<QListWidget *>(QRegularExpression("^ctrlFile_"));
+            list = lists.isEmpty() || lists.first()->count() == 0 ? nullptr : lists.first();
+            return list != nullptr;
+        },
+        5000);
+    return list;
+}
+
+void TestRemoteProject::aDownloadThatDoesNotEndKeepsTheOlderCopy_data()
+{
+    QTest::addColumn<QString>("end");
+    QTest::newRow("the link breaks off") << "lost";
+    QTest::newRow("the overlay's Cancel") << "cancel";
+    QTest::newRow("Escape") << "escape";
+}
+
+// A double click fetches a fresh copy of a file kept on the server: a download that does not
+// come whole (the link breaks off, or the user cancels it) leaves the older copy as it was and
+// nothing half-written beside it. Cancelled, the connection stays and the next double click
+// brings the fresh copy, which is opened.
+void TestRemoteProject::aDownloadThatDoesNotEndKeepsTheOlderCopy()
+{
+    QFETCH(QString, end);
+    addAccountFileField();
+    QCOMPARE(m_fixture.shell("UPDATE t2 SET f5 = 'kept.bin';").exitCode, 0);
+    QByteArray fresh(4 * 1024 * 1024, '\0');
+    for (int i = 0; i < fresh.size(); ++i)
+        fresh[i] = char(i * 11 + i / 4096);
+    putFile(m_files.path() + "/_files/kept.bin", fresh);
+    MainWindow *window = connectWithAccountFiles();
+    QVERIFY(window);
+    const QString local = m_base.path() + "/Project/Demo/_files";
+    putFile(local + "/kept.bin", "the older copy");
+    QListWidget *list = accountFiles(window);
+    QVERIFY(list);
+    const int fileAnswer = netDefaults::current().fileAnswer;
+    if (end == "lost") {
+        // Half the file, then silence.
+        QByteArray frame;
+        QDataStream stream(&frame, QIODevice::WriteOnly);
+        stream << qint64(fresh.size()) << fresh;
+        netDefaults::current().fileAnswer = 400;
+        m_server->changeBehaviour([&](TestProjectServer::Behaviour &b) { b.fileRawAnswer = frame.left(frame.size() / 2); });
+    } else {
+        m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
+            b.fileSplitBytes = 16 * 1024;
+            b.filePiecePauseMs = 20;
+        });
+    }
+    FileOpenerRecorder opener;
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    const auto doubleClick = [list] {
+        const QPoint centre = list->visualItemRect(list->item(0)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    };
+    doubleClick();
+    if (end == "lost") {
+        QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(),
+                                  QStringList{"Connection with the project Demo interrupted.\nThe file kept.bin was "
+                                              "not received."},
+                                  5000);
+    } else {
+        panelProgress *overlay = window->progressOverlay();
+        QTRY_VERIFY_WITH_TIMEOUT(overlay->labelText().startsWith("Receiving file kept.bin: "), 5000);
+        QVERIFY(overlay->isCancelShown());
+        const QString folder = qEnvironmentVariable("VEXA_GRAB_DIR");
+        if (!folder.isEmpty())
+            window->grab().save(folder + "/mainWindow_downloading.png");
+        if (end == "escape")
+            QTest::keyClick(window, Qt::Key_Escape);
+        else
+            overlay->findChild<QPushButton *>("btnCancel")->click();
+        QTRY_VERIFY(!window->isProgressShown());
+    }
+    netDefaults::current().fileAnswer = fileAnswer;
+    QCOMPARE(fileBytes(local + "/kept.bin"), QByteArray("the older copy"));
+    QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bin"});
+    QCOMPARE(opener.opened, QStringList());
+    if (end == "lost")
+        return;
+    QCOMPARE(answerer.seenTexts(), QStringList());
+    QCOMPARE(window->netState(), int(NS_Connected));
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.fileSplitBytes = 0; });
+    doubleClick();
+    QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), 1, 10000);
+    QCOMPARE(QFileInfo(opener.opened.first()).fileName(), QString("kept.bin"));
+    QCOMPARE(fileBytes(local + "/kept.bin"), fresh);
+    QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bin"});
+    QCOMPARE(m_fixture.shell("UPDATE t2 SET f5 = NULL;").exitCode, 0);
+}
+
+// A download under way when the server goes ends with that connection: its wait does not end
+// the next session, opened again right away.
+void TestRemoteProject::transfersEndWithTheirConnection()
+{
+    putFile(m_files.path() + "/_files/slow.bin", QByteArray(2 * 1024 * 1024, 's'));
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    const int fileAnswer = netDefaults::current().fileAnswer;
+    netDefaults::current().fileAnswer = 1500;
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
+        b.fileSplitBytes = 16 * 1024;
+        b.filePiecePauseMs = 50;
+    });
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    TransferRequester records("formSdi_3");
+    window->DownloadFiles(&records, {"slow.bin"}, false, false);
+    QTRY_VERIFY_WITH_TIMEOUT(window->progressOverlay()->labelText().startsWith("Receiving file slow.bin: "), 5000);
+    m_server->closeSessions();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts().size(), 1, 5000);
+    QCOMPARE(answerer.seenTexts().first(), QString("Connection with the project Demo interrupted.\nThe server closed "
+                                                   "the connection.\nThe file slow.bin was not received."));
+    QVERIFY(connectDemo(window));
+    // Longer than the file port's wait: the new session stays, and no box comes.
+    QVERIFY(!QTest::qWaitFor([&] { return window->netState() != NS_Connected || answerer.seenTexts().size() > 1; },
+                             3 * netDefaults::current().fileAnswer));
+    netDefaults::current().fileAnswer = fileAnswer;
+    QVERIFY(records.ready.isEmpty());
+    QVERIFY(!QFileInfo::exists(m_base.path() + "/Project/Demo/_files/slow.bin"));
+}
+
+// What the file port sends to be kept as a thumbnail has the bound of a picture: a larger one
+// is neither read nor written, and the thumbnails after it still come.
+void TestRemoteProject::filePortThumbnailsHaveABound()
+{
+    putFile(m_files.path() + "/_thumbs/huge.png", QByteArray(17 * 1024 * 1024, 'h'));
+    putFile(m_files.path() + "/_thumbs/small.png", "small thumbnail");
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    TransferRequester records("viewFormLink_30");
+    window->DownloadFiles(&records, {"huge.png", "small.png"}, true, false);
+    QTRY_COMPARE_WITH_TIMEOUT(records.ready.size(), 1, 10000);
+    const QString thumbs = m_base.path() + "/Project/Demo/_cache/_thumbs";
+    QCOMPARE(QDir(thumbs).entryList(QDir::Files | QDir::Hidden), QStringList{"small.png"});
+    QCOMPARE(fileBytes(thumbs + "/small.png"), QByteArray("small thumbnail"));
+    QCOMPARE(window->netState(), int(NS_Connected));
+}
+
+void TestRemoteProject::cloudDownloadsCountFromTheLastByte_data()
+{
+    QTest::addColumn<QString>("storage");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("pieces with pauses take longer than the wait") << "slow" << "" << true;
+    QTest::newRow("a storage that falls silent")
+        << "silent" << "Request timeout\nThe file slow.bin was not received." << false;
+    QTest::newRow("the overlay's Cancel") << "cancel" << "" << false;
+    QTest::newRow("Escape") << "escape" << "" << false;
+}
+
+// A cloud download is waited for as long as its bytes keep coming, shows its progress with
+// Cancel, names the file when the storage falls silent, and gives up the request when it ends
+// unfinished: the older copy then stays as it was.
+void TestRemoteProject::cloudDownloadsCountFromTheLastByte()
+{
+    QFETCH(QString, storage);
+    QFETCH(QString, message);
+    QFETCH(bool, written);
+    QByteArray bytes(512 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 3 + i / 1000);
+    CraftedHttpServer server([&](const QByteArray &method, const QByteArray &) {
+        CraftedHttpServer::Answer answer;
+        if (method == "PROPFIND") {
+            answer.status = 207;
+            answer.body = "<multistatus xmlns='DAV:'/>";
+            return answer;
+        }
+        answer.body = bytes;
+        answer.pieceBytes = 32 * 1024;
+        answer.pauseMs = 60;
+        if (storage != "slow")
+            answer.stopAfter = bytes.size() / 4;
+        return answer;
+    });
+    MainWindow *window = makeWindow();
+    window->projectName = "Cloudy";
+    const QString local = m_base.path() + "/Project/Cloudy/_files";
+    putFile(local + "/slow.bin", "the older copy");
+    window->storage.type = 2;
+    window->storage.url = server.url();
+    window->storage.authorization = "Basic eDp5";
+    window->storage.folder = "/dav/";
+    window->applyStorageParams();
+    netDefaults &defaults = netDefaults::current();
+    const netDefaults usual = defaults;
+    // Shorter than the whole answer (16 pieces, 60 ms apart), longer than a pause.
+    defaults.cloudDownload = 400;
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    TransferRequester records("formSdi_3");
+    QElapsedTimer clock;
+    clock.start();
+    window->YandexDownloadFiles(&records, {"slow.bin"}, false, false);
+    panelProgress *overlay = window->progressOverlay();
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->labelText().startsWith("Receiving file slow.bin: "), 5000);
+    QVERIFY(overlay->labelText().endsWith(" of 512 KB"));
+    QVERIFY(overlay->isCancelShown());
+    if (storage == "cancel")
+        overlay->findChild<QPushButton *>("btnCancel")->click();
+    else if (storage == "escape")
+        QTest::keyClick(window, Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), message.isEmpty() ? QStringList{} : QStringList{message}, 5000);
+    defaults = usual;
+    QCOMPARE(records.ready.size(), written ? 1 : 0);
+    QCOMPARE(fileBytes(local + "/slow.bin"), written ? bytes : QByteArray("the older copy"));
+    QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{"slow.bin"});
+    if (written)
+        QVERIFY(clock.elapsed() > 400);
+    else
+        QTRY_COMPARE_WITH_TIMEOUT(server.openConnections(), 0, 5000);
+}
+
+void TestRemoteProject::connectionFailuresSayWhy_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("local network only, and every address refuses")
+        << "refused" << "No address of the local network accepted the connection, and the project allows only the "
+                        "local network.";
+    QTest::newRow("no middler host is set") << "no middler" << "No middler host is set: the key \"MiddlerHosts\" of "
+                                                               "the file %1 names them.";
+}
+
+// A connection that cannot be made says why, at once: a project of the local network alone
+// whose server refuses on every address, and a program that has no middler host to ask.
+void TestRemoteProject::connectionFailuresSayWhy()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, reason);
+    netDefaults &defaults = netDefaults::current();
+    const netDefaults usual = defaults;
+    // Longer than the box may take to come.
+    defaults.middlerAnswer = 10000;
+    if (failure == "refused") {
+        quint16 closed = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            closed = probe.serverPort();
+        }
+        QByteArray info = m_server->serverInfo(true, true);
+        info.replace("<LP>" + QByteArray::number(m_server->serverPort()) + "</LP>",
+                     "<LP>" + QByteArray::number(closed) + "</LP>");
+        m_server->setMiddler(0, Mode::Answer, info);
+    } else {
+        const auto ini = openIniFile(MainWindow::appIniPath());
+        ini->remove("MH");
+    }
+    writeConnection("secret", 0);
+    MainWindow *window = makeWindow();
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    QElapsedTimer clock;
+    clock.start();
+    window->LoadProject("Demo");
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts().size(), 1, 5000);
+    defaults = usual;
+    QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(answerer.seenTexts().first(),
+             "Cannot connect to project Demo\n" + reason.arg(QDir::toNativeSeparators(MainWindow::appIniPath())));
+    QVERIFY(!window->networkThread());
+}
+
+// The box that tells of a lost connection lists the values typed into a new record, each field
+// once.
+void TestRemoteProject::lostValuesOfANewRecordNameEachFieldOnce()
+{
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    window->findChild<QToolButton *>("tool_3")->click();
+    auto records = window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(records);
+    QTRY_VERIFY(!window->isProgressShown());
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        QTest::keyClicks(dialog->findChild<QLineEdit *>("edit_0"), "Lost Client");
+        m_server->closeSessions();
+    });
+    answerer.clickButton("OK");
+    records->findChild<QPushButton *>("btn_Create")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts().size(), 2, 8000);
+    const QString told = answerer.seenTexts().last();
+    QVERIFY2(told.contains("The record dialog of Clients was closed: the values typed were not saved.\n- Name: Lost "
+                           "Client"),
+             qPrintable(told));
+    QStringList fields;
+    for (const QString &line : told.split('\n')) {
+        if (line.startsWith("- "))
+            fields << line.mid(2).section(':', 0, 0);
+    }
+    QVERIFY(fields.size() > 1);
+    QCOMPARE(QSet<QString>(fields.begin(), fields.end()).size(), fields.size());
 }
 
 // A login dialog over a connection that ends closes with it, and the box says why.

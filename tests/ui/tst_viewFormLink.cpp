@@ -628,7 +628,8 @@ void TestViewFormLink::changedCopyGoesBackOnceAndSurvivesAFailure()
     view->UploadFilesReady({path}, true);
     orders->files()->open("plan.txt");
     QCOMPARE(calls.size(), 3);
-    QVERIFY(!QFile::exists(path));
+    // The copy stays until the fresh one has come whole.
+    QVERIFY(QFile::exists(path));
     // A name that is not one plain file name touches nothing.
     orders->files()->open("../x");
     QCOMPARE(calls.size(), 3);
