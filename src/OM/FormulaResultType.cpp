@@ -3,6 +3,7 @@
 #include "OM/field/omCalcField.h"
 #include "OM/field/omField.h"
 #include "OM/omLinkTree.h"
+#include "classes/DecimalRound.h"
 #include "classes/Enums.h"
 
 #include <QDate>
@@ -43,7 +44,7 @@ FormulaResultType::FormulaResultType(const omLinkTree *tree, const QString &date
 
 QString FormulaResultType::numberText(double value)
 {
-    QString text = QString::number(value, 'f', 6);
+    QString text = DecimalRound::fixed(value, 6);
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(',')))

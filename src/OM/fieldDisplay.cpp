@@ -8,6 +8,7 @@
 #include "OM/omObject.h"
 #include "OM/omStructureLookup.h"
 #include "OM/valueFormatter.h"
+#include "classes/DecimalRound.h"
 #include "classes/Enums.h"
 #include "classes/usefulFunctions.h"
 
@@ -59,10 +60,7 @@ QString numberText(const QString &raw, int decimals, bool blankZero, bool noGrou
         value = 0;
     if (value == 0 && blankZero)
         return QString();
-    QString text = locale.toString(value, 'f', qMax(0, decimals));
-    if (noGroupSeparator)
-        text.remove(locale.groupSeparator());
-    return text;
+    return DecimalRound::localized(locale, value, decimals, noGroupSeparator);
 }
 
 

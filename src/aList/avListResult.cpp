@@ -16,6 +16,7 @@
 #include "aList/areaList.h"
 #include "aList/listParts.h"
 #include "aList/rowColours.h"
+#include "classes/DecimalRound.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlTotal.h"
@@ -417,7 +418,7 @@ QList<ctrlTotal *> avListResult::totalControls() const
 
 QString avListResult::localNumber(double value, int decimals) const
 {
-    return QLocale().toString(value, 'f', qBound(0, decimals, Req::MaxDecimals));
+    return DecimalRound::localized(QLocale(), value, qBound(0, decimals, Req::MaxDecimals));
 }
 
 void avListResult::FillData(const QString &answer, int recordIdToSelect, bool warn, bool allRows)

@@ -1,5 +1,6 @@
 #include "usefulFunctions.h"
 
+#include "DecimalRound.h"
 #include "Enums.h"
 #include "TextFunc.h"
 #include "Translator.h"
@@ -100,7 +101,7 @@ bool readNumber(const QString &text, double *value)
 
 QString numberResult(double value)
 {
-    QString text = QString::number(value, 'f', 6);
+    QString text = DecimalRound::fixed(value, 6);
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))

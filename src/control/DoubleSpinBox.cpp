@@ -1,5 +1,7 @@
 #include "DoubleSpinBox.h"
 
+#include "classes/DecimalRound.h"
+
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegExpValidator>
@@ -15,6 +17,11 @@ void DoubleSpinBox::setDecimals(int decimals)
 {
     QDoubleSpinBox::setDecimals(decimals);
     installPattern(decimals);
+}
+
+void DoubleSpinBox::setRoundedValue(double value)
+{
+    setValue(DecimalRound::rounded(value, decimals()));
 }
 
 void DoubleSpinBox::installPattern(int decimals)

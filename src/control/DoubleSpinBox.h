@@ -17,6 +17,9 @@ public:
 
     // The number of decimals shown and the most that may be typed.
     void setDecimals(int decimals);
+    // The value rounded to the decimals as it reads, halves away from zero (the spin box's own
+    // setValue rounds the binary value: 59.705 would show 59.70).
+    void setRoundedValue(double value);
 
     QValidator::State validate(QString &text, int &position) const override;
     double valueFromText(const QString &text) const override;

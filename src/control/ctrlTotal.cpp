@@ -1,6 +1,8 @@
 #include "ctrlTotal.h"
 #include "ui_ctrlTotal.h"
 
+#include "classes/DecimalRound.h"
+
 #include <QEvent>
 #include <QLocale>
 #include <QStyle>
@@ -35,7 +37,7 @@ void ctrlTotal::setValue(const QString &text)
     const QLocale locale;
     value = text;
     value.replace(QLatin1Char('.'), locale.decimalPoint());
-    const QString shown = text.isEmpty() ? QString() : locale.toString(text.toDouble(), 'f', decimals);
+    const QString shown = text.isEmpty() ? QString() : DecimalRound::localized(locale, text.toDouble(), decimals);
     ui->editValue->setText(shown);
     fitBox();
 }

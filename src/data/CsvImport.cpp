@@ -4,6 +4,7 @@
 #include "OM/field/omField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/omObject.h"
+#include "classes/DecimalRound.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
 #include "data/CsvWriter.h"
@@ -489,7 +490,7 @@ QString CsvImport::preparedText(const omField *field, const QString &value, Prob
         double number = 0;
         if (!text.isEmpty() && !readNumber(text, &number))
             *problem = NotANumber;
-        stored = QString::number(number, 'f', qMax(0, decimalsOf(field)));
+        stored = DecimalRound::fixed(number, decimalsOf(field));
         break;
     }
     case FFT_Combination: {
@@ -534,7 +535,7 @@ QString CsvImport::previewText(const omField *field, const QString &value, Probl
             *problem = NotANumber;
             return value;
         }
-        return QString::number(number, 'f', qMax(0, decimalsOf(field)));
+        return DecimalRound::fixed(number, decimalsOf(field));
     }
     return value;
 }

@@ -7,6 +7,7 @@
 #include "OM/fieldDisplay.h"
 #include "OM/omObject.h"
 #include "OM/omStructureLookup.h"
+#include "classes/DecimalRound.h"
 #include "classes/Enums.h"
 #include "classes/usefulFunctions.h"
 
@@ -166,9 +167,7 @@ QString CsvWriter::numberText(const QString &stored, int decimals) const
         value = m_locale.toDouble(stored, &ok);
     if (!ok)
         value = 0;
-    QString text = m_locale.toString(value, 'f', qMax(0, decimals));
-    text.remove(m_locale.groupSeparator());
-    return text;
+    return DecimalRound::localized(m_locale, value, decimals, true);
 }
 
 QString CsvWriter::dateText(const QString &stored) const

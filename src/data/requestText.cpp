@@ -1,5 +1,7 @@
 #include "requestText.h"
 
+#include "classes/DecimalRound.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -123,15 +125,7 @@ QString sqlNumber(double value)
 
 QString fixedNumber(double value, int decimals)
 {
-    QString text = QString::number(value, 'f', decimals);
-    if (text.startsWith(QLatin1Char('-'))) {
-        bool zero = true;
-        for (int i = 1; i < text.size() && zero; ++i)
-            zero = text.at(i) == QLatin1Char('0') || text.at(i) == QLatin1Char('.');
-        if (zero)
-            text.remove(0, 1);
-    }
-    return text;
+    return DecimalRound::fixed(value, decimals);
 }
 
 QString column(int fieldId)

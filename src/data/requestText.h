@@ -42,8 +42,8 @@ bool readDecimal(const QString &text, double *value);
 
 // A number written for an SQL condition: the shortest form that reads back the same value.
 QString sqlNumber(double value);
-// Fixed notation with exactly the given decimals, "." as point, no group separators and no
-// "-" before a value that rounds to zero.
+// Fixed notation with exactly the given decimals (the number as it reads, halves away from
+// zero), "." as point, no group separators and no "-" before a value that rounds to zero.
 QString fixedNumber(double value, int decimals);
 // Decimals a total or sum may ask for; more is a malformed request.
 constexpr int MaxDecimals = 30;

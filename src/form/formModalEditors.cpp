@@ -293,7 +293,7 @@ QWidget *formModal::createNumberControl(int ctrlNo, int decimals, double value, 
     spin->setButtonSymbols(QAbstractSpinBox::NoButtons);
     spin->setRange(-std::numeric_limits<double>::max(), std::numeric_limits<double>::max());
     spin->setDecimals(decimals);
-    spin->setValue(value);
+    spin->setRoundedValue(value);
     spin->setReadOnly(readOnly);
     spin->setObjectName(QStringLiteral("dspin_%1").arg(ctrlNo));
     spin->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);

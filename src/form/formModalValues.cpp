@@ -10,6 +10,7 @@
 #include "OM/field/omPeriodField.h"
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
+#include "classes/DecimalRound.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
@@ -320,11 +321,11 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
     bool error = false;
     QStringList errors;
     if (name.startsWith(QLatin1String("frameNumber_"))) {
-        if (auto spin = firstNamed<QDoubleSpinBox>(editor, QStringLiteral("dspin_"))) {
+        if (auto spin = firstNamed<DoubleSpinBox>(editor, QStringLiteral("dspin_"))) {
             double number = 0;
             if (!readLocaleNumber(value, &number))
                 number = 0;
-            spin->setValue(number);
+            spin->setRoundedValue(number);
         }
     } else if (name.startsWith(QLatin1String("frameCalc_"))) {
         const QString expression =
@@ -337,7 +338,7 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
                 line->clear();
                 line->setStyleSheet(QStringLiteral("QWidget { background: rgb(255, 248, 153);}"));
             } else {
-                line->setText(QLocale::system().toString(number, 'f', decimalsOf(shown)));
+                line->setText(DecimalRound::localized(QLocale::system(), number, decimalsOf(shown)));
                 line->setStyleSheet(QString());
                 // A long number is shown whole.
                 fitToText(line, line->text());

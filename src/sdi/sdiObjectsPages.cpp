@@ -20,6 +20,7 @@
 #include "OM/field/omStringField.h"
 #include "OM/field/omTimeField.h"
 #include "OM/omObject.h"
+#include "classes/DecimalRound.h"
 #include "classes/Enums.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
@@ -328,7 +329,7 @@ void sdiObjects::addFieldKindRows(const omObject *object, const omField *field, 
         const auto *number = static_cast<const omNumberField *>(field);
         QString initial;
         switch (number->initialMode) {
-        case 0: initial = QString::number(number->initialValue, 'f', qBound(0, number->decimals, 30)); break;
+        case 0: initial = DecimalRound::fixed(number->initialValue, qBound(0, number->decimals, 30)); break;
         case 1: initial = trc(QStringLiteral("max+1")); break;
         case 2: initial = trc(QStringLiteral("last")); break;
         default: initial = trc(QStringLiteral("Unknown number initial type")); break;

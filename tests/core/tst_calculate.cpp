@@ -62,6 +62,9 @@ void TestCalculate::formulas_data()
     QTest::newRow("left to right subtraction") << "10-2-3" << "5" << none;
     QTest::newRow("decimal quotient") << "10/4" << "2.5" << none;
     QTest::newRow("six decimals") << "1/3" << "0.333333" << none;
+    // The double of the half lies below it: rounded as it reads, away from zero.
+    QTest::newRow("a half at the seventh decimal") << "4.0000005*1" << "4.000001" << none;
+    QTest::newRow("a negative half at the seventh decimal") << "-4.0000005*1" << "-4.000001" << none;
     QTest::newRow("negative factor") << "2*-3" << "-6" << none;
     QTest::newRow("negative product in a sum") << "1+2*-3" << "-5" << none;
     QTest::newRow("minus a negative product") << "1-2*-3" << "7" << none;

@@ -8,6 +8,7 @@
 #include "OM/fieldDisplay.h"
 #include "OM/omObject.h"
 #include "OM/omStructureLookup.h"
+#include "classes/DecimalRound.h"
 #include "classes/Enums.h"
 #include "data/CsvDigits.h"
 #include "data/CsvImport.h"
@@ -496,7 +497,8 @@ void TestCsvExchange::numbersReadAsTheLocaleReadsThem_data()
 void TestCsvExchange::numbersReadAsTheLocaleReadsThem()
 {
     // A number of the file is what the locale reads (or else the C locale), written with the
-    // field's two decimals: the plain ones are read digit by digit, the rest by QLocale.
+    // field's two decimals, rounded as it reads ("1,005" is 1.01): the plain ones are read digit
+    // by digit, the rest by QLocale.
     QFETCH(QLocale, locale);
     QLocale::setDefault(locale);
     CsvImport reader(&m_structure.clients, ";", "dd.MM.yyyy");
@@ -511,7 +513,7 @@ void TestCsvExchange::numbersReadAsTheLocaleReadsThem()
         double number = locale.toDouble(text, &ok);
         if (!ok)
             number = QLocale::c().toDouble(text, &ok);
-        const QString expected = QString::number(ok ? number : 0, 'f', 2);
+        const QString expected = DecimalRound::fixed(ok ? number : 0, 2);
         CsvImport::Problem problem = CsvImport::NoProblem;
         const QString stored = reader.prepare(sum, raw, &problem);
         QVERIFY2(stored == expected, qPrintable(QString("'%1': '%2' != '%3'").arg(raw, stored, expected)));

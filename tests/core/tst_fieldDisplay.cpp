@@ -175,6 +175,16 @@ void TestFieldDisplay::formatValue_data()
     QTest::newRow("no number shows zero") << 3 << 9 << "abc" << false << false << "0.00";
     QTest::newRow("no number blank with blankZero") << 3 << 9 << "abc" << true << false << "";
     QTest::newRow("number in the locale's form") << 3 << 9 << "1,234.5" << false << false << "1,234.50";
+    // Rounded as the number reads, halves away from zero: the doubles of these halves lie below
+    // them (or, negative, above), and rounding the double would drop the half.
+    QTest::newRow("half of an average rounds up") << 3 << 9 << "59.705" << false << false << "59.71";
+    QTest::newRow("half of a sum rounds up") << 3 << 9 << "46.665" << false << false << "46.67";
+    QTest::newRow("negative half rounds away from zero") << 3 << 9 << "-46.665" << false << false << "-46.67";
+    QTest::newRow("half of a cent") << 3 << 9 << "1.005" << false << false << "1.01";
+    QTest::newRow("below the half rounds down") << 3 << 9 << "2.6749" << false << false << "2.67";
+    QTest::newRow("a half that carries") << 3 << 9 << "999.995" << false << false << "1,000.00";
+    QTest::newRow("negative that rounds to zero has no sign") << 3 << 9 << "-0.004" << false << false << "0.00";
+    QTest::newRow("calculation half rounds up") << 3 << 21 << "0.15" << false << false << "0.2";
     QTest::newRow("date from its day number") << 3 << 6 << "2451545" << false << false << "01.01.2000";
     QTest::newRow("date zero is no date") << 3 << 6 << "0" << false << false << "";
     QTest::newRow("date written as text stays") << 3 << 6 << "2000-01-01" << false << false << "2000-01-01";

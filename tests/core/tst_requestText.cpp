@@ -12,6 +12,8 @@ class TestRequestText : public QObject
 private slots:
     void pieces_data();
     void pieces();
+    void fixedNumbers_data();
+    void fixedNumbers();
 };
 
 void TestRequestText::pieces_data()
@@ -42,6 +44,36 @@ void TestRequestText::pieces()
         found << piece.toString();
     QCOMPARE(found, pieces);
     QCOMPARE(Req::splitKeep(text, separator), pieces);
+}
+
+void TestRequestText::fixedNumbers_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    // Rounded as the number reads, halves away from zero, whatever the double below or above it.
+    QTest::newRow("an average's half") << 238.82 / 4 << 2 << "59.71";
+    QTest::newRow("a half below its double") << 93.33 / 2 << 2 << "46.67";
+    QTest::newRow("a negative half") << -93.33 / 2 << 2 << "-46.67";
+    QTest::newRow("a half cent") << 1.005 << 2 << "1.01";
+    QTest::newRow("an exact half") << 0.125 << 2 << "0.13";
+    QTest::newRow("an exact half of a unit") << 2.5 << 0 << "3";
+    QTest::newRow("below the half") << 2.6749 << 2 << "2.67";
+    QTest::newRow("a carry into a new digit") << 999.995 << 2 << "1000.00";
+    QTest::newRow("no sign before a zero") << -0.004 << 2 << "0.00";
+    QTest::newRow("a half up to one") << -0.5 << 0 << "-1";
+    QTest::newRow("far below the last decimal") << 4e-9 << 2 << "0.00";
+    QTest::newRow("more decimals than the number has") << 1.1 << 5 << "1.10000";
+    QTest::newRow("a large number") << 1e21 << 2 << "1000000000000000000000.00";
+    QTest::newRow("no decimals below zero") << 7.25 << -1 << "7";
+}
+
+void TestRequestText::fixedNumbers()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(Req::fixedNumber(value, decimals), text);
 }
 
 VEXA_TEST_MAIN(TestRequestText)

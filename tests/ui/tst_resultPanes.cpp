@@ -1,3 +1,4 @@
+#include "DocumentsButton.h"
 #include "ExampleProject.h"
 #include "MessageCatcher.h"
 #include "testMain.h"
@@ -18,6 +19,7 @@
 #include "control/ctrlTotal.h"
 #include "data/requestText.h"
 #include "mainWindow/MainWindow.h"
+#include "view/viewFormResult.h"
 
 #include <QDate>
 #include <QDateEdit>
@@ -49,6 +51,7 @@ private slots:
     void filterEntries_data();
     void filterEntries();
     void datesAndHiddenFilters();
+    void postCalculatedHalvesRoundAwayFromZero();
 
 private:
     std::unique_ptr<omFormRes> clientOrders() const;
@@ -338,6 +341,37 @@ void TestResultPanes::datesAndHiddenFilters()
     hidden.findChild<QLineEdit *>()->setText("ab");
     hidden.btnClearClicked();
     QCOMPARE(hidden.filterPart(), QString("1||,5||.AB"));
+}
+
+// The account's balance is 238.82: its quarter, 59.705, and half of 93.33, 46.665, are halves
+// whose doubles lie below them. The form opened from the tool bar shows them rounded away from
+// zero, in the rows and in the totals row.
+void TestResultPanes::postCalculatedHalvesRoundAwayFromZero()
+{
+    bool reopened = false;
+    m_project.shellWhileClosed("UPDATE t8 SET f6 = 438.82 WHERE f0 = 11;", &reopened);
+    QVERIFY(reopened);
+    m_window = m_project.window;
+    auto form = static_cast<omFormRes *>(m_window->getForm(30));
+    QVERIFY(form);
+    const QList<QPair<QString, QString>> calculations{{"Quarter", "[Balance]/4"}, {"Half", "([Balance]-145.49)/2"}};
+    for (const auto &calculation : calculations) {
+        auto postCalc = new omFormResPostCalc();
+        postCalc->name = calculation.first;
+        postCalc->formula = calculation.second;
+        postCalc->decimals = 2;
+        postCalc->totalMode = 2;
+        form->postCalcs << postCalc;
+    }
+    QAbstractButton *documents = nullptr;
+    auto view = static_cast<viewFormResult *>(ExampleProject::openForDocuments(m_window, 30, &documents));
+    QVERIFY(view);
+    const QTableWidget *table = view->listPane()->table();
+    QTRY_VERIFY(table->rowCount() > 0);
+    const QStringList shown = rows(table);
+    qDeleteAll(form->postCalcs);
+    form->postCalcs.clear();
+    QCOMPARE(shown, (QStringList{"Main|238.82|59.71|46.67", "-|-|59.71|46.67"}));
 }
 
 VEXA_TEST_MAIN(TestResultPanes)

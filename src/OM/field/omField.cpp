@@ -17,6 +17,7 @@
 #include "OM/field/omTimeField.h"
 #include "OM/omObject.h"
 #include "OM/omXml.h"
+#include "classes/DecimalRound.h"
 #include "classes/Enums.h"
 #include "classes/usefulFunctions.h"
 
@@ -250,10 +251,8 @@ QString omField::defaultValue(bool storedForm, bool emptyNumber) const
         if (number->initialMode != NIM_Value)
             return emptyNumber ? QString() : QStringLiteral("0");
         if (storedForm)
-            return QString::number(number->initialValue, 'f', number->decimals);
-        QLocale locale;
-        locale.setNumberOptions(QLocale::OmitGroupSeparator);
-        return locale.toString(number->initialValue, 'f', number->decimals);
+            return DecimalRound::fixed(number->initialValue, number->decimals);
+        return DecimalRound::localized(QLocale(), number->initialValue, number->decimals, true);
     }
     if (const auto date = dynamic_cast<const omDateField *>(this)) {
         if (date->view != 0)

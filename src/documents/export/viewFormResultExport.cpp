@@ -22,6 +22,7 @@
 #include "OM/omObject.h"
 #include "aFilter/avFilterResult.h"
 #include "aList/avListResult.h"
+#include "classes/DecimalRound.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
@@ -192,7 +193,7 @@ void viewFormResult::exportOfficeListResponse(const QString &answer)
         for (QString &value : values) {
             if (value.isEmpty())
                 continue;
-            value = locale.toString(value.toDouble(), 'f', column.second).remove(locale.groupSeparator());
+            value = DecimalRound::localized(locale, value.toDouble(), column.second, true);
             if (value == QLatin1String("0"))
                 value.clear();
         }
