@@ -211,8 +211,8 @@ void sdiObjects::addFilterRow(QGridLayout *grid, int *row, int mode)
 
 void sdiObjects::addTotalRow(QGridLayout *grid, int *row, bool total)
 {
-    if (total)
-        addPropertyRow(grid, row, trc(QStringLiteral("Total")), trc(QStringLiteral("Yes")));
+    // In the words of the rows beside it ("In filter: no").
+    addPropertyRow(grid, row, trc(QStringLiteral("Total")), trc(total ? QStringLiteral("yes") : QStringLiteral("no")));
 }
 
 void sdiObjects::addConditionRows(QGridLayout *grid, int *row, int op1, int value1, int op2, int value2)
