@@ -5,11 +5,13 @@
 #include "ProjectStore.h"
 #include "classes/FileSync.h"
 #include "classes/folderArchive.h"
+#include "classes/projectIni.h"
 #include "data/dbHelper.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QDomDocument>
+#include <QFile>
 #include <QFileInfo>
 
 const QString ArchiveImport::WorkFolder = QStringLiteral("_import");
@@ -108,6 +110,11 @@ ArchiveImport::Outcome ArchiveImport::unpack(const QString &archivePath, Found *
     }
     for (const MyZip::ArchiveSkip &skip : qAsConst(m_skipped))
         qWarning().noquote() << "left out of the import:" << skip.name << "-" << skip.reasonText();
+    // The project ini an archive of this generation holds brings the project's own settings and
+    // nothing else: what else an ini holds belongs to a machine and its user.
+    const QString ini = QDir(workPath()).filePath(projectIni::fileName());
+    if (QFileInfo(ini).isFile() && !ProjectStore::copyTravellingSettings(ini, ini))
+        QFile::remove(ini);
 
     m_conversionError.clear();
     if (!QFileInfo(QDir(workPath()).filePath(Structure)).isFile() && renameEarlierGenerations()

@@ -1,6 +1,7 @@
 #include "ProjectArchive.h"
 
 #include "DataHost.h"
+#include "ProjectStore.h"
 #include "OM/omXml.h"
 #include "classes/FileSync.h"
 #include "classes/folderArchive.h"
@@ -273,7 +274,9 @@ bool ProjectArchive::pack(QSqlDatabase *openBase, const QString &projectFolder, 
         ok = false;
     }
     const bool withBase = QFileInfo(basePath).isFile();
-    if (ok && (withBase || !structureText.isEmpty())) {
+    const QString iniName = projectIni::fileName();
+    const bool withIni = QFileInfo(QDir(projectFolder).filePath(iniName)).isFile();
+    if (ok && (withBase || withIni || !structureText.isEmpty())) {
         work = copyFolder(projectFolder, archive);
         if (!work.isValid()) {
             reason = QStringLiteral("no temporary folder for the copies: %1").arg(work.errorString());
@@ -294,11 +297,21 @@ bool ProjectArchive::pack(QSqlDatabase *openBase, const QString &projectFolder, 
             reason = QStringLiteral("the structure cannot be written to %1").arg(container.fileName());
         standIns.insert(StructureName, &container);
     }
+    // The project's own settings travel in an ini of their own under the project ini's name;
+    // the rest of the project ini stays with the machine.
+    QStringList leftOut = leftOutNames();
+    QFile settings;
+    if (ok && withIni
+        && ProjectStore::copyTravellingSettings(QDir(projectFolder).filePath(iniName), work.filePath(iniName))) {
+        settings.setFileName(work.filePath(iniName));
+        standIns.insert(iniName, &settings);
+        leftOut.removeAll(iniName);
+    }
     if (ok) {
         // The archive takes its name only when it is complete.
         const QString partial = archive + QLatin1String(".part");
         MyZip::ArchiveSkips left;
-        ok = zipDir(projectFolder, partial, false, leftOutNames(), &left, standIns);
+        ok = zipDir(projectFolder, partial, false, leftOut, &left, standIns);
         base.close();
         if (!ok) {
             reason = QStringLiteral("the archive %1 cannot be written").arg(archive);

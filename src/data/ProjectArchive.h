@@ -11,8 +11,9 @@ class QSqlDatabase;
 
 // The archive of a whole project folder, as the daily backup and the project archive export
 // make it: the folder's content without what belongs to the machine it lies on ("_cache",
-// "_files", the project ini, the log and the base's journal, write-ahead log and its index),
-// entries named relative to the folder.
+// "_files", the log and the base's journal, write-ahead log and its index), entries named
+// relative to the folder. Of the project ini only the project's own settings travel
+// (ProjectStore::copyTravellingSettings), in an ini of the same name.
 //
 // The base is never opened as a file of its own: a program holds its base locked through
 // SQLite, and closing any other handle on the file would drop that lock. While a read
@@ -22,7 +23,8 @@ class QSqlDatabase;
 class ProjectArchive
 {
 public:
-    // The direct entries of a project folder that no archive of it holds.
+    // The direct entries of a project folder that no archive of it takes as they are (the
+    // project ini goes in only as the ini of the project's own settings).
     static QStringList leftOutNames();
 
     // The attached files that an archive of the project leaves out: the files below its "_files"

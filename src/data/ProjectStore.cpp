@@ -232,6 +232,35 @@ dbOwn ProjectStore::readOwnSettings(const QString &iniPath, const QString &name)
     return settings;
 }
 
+bool ProjectStore::copyTravellingSettings(const QString &fromIni, const QString &toIni)
+{
+    static const QStringList travelling{QStringLiteral("PageSize"),     QStringLiteral("AutoArchive"),
+                                        QStringLiteral("UsersObj"),     QStringLiteral("UsersObjName"),
+                                        QStringLiteral("Chat"),         QStringLiteral("Not")};
+    const auto from = openIniFile(fromIni);
+    from->beginGroup(Group);
+    QList<QPair<QString, QString>> values;
+    for (const QString &key : travelling) {
+        if (from->contains(key))
+            values.append({key, from->value(key).toString()});
+    }
+    if (values.isEmpty())
+        return false;
+    if ((QFileInfo::exists(toIni) || QFileInfo(toIni).isSymLink()) && !QFile::remove(toIni))
+        return false;
+    const auto to = openProjectIni(toIni);
+    if (!to)
+        return false;
+    to->beginGroup(Group);
+    for (const auto &value : qAsConst(values))
+        to->setValue(value.first, value.second);
+    to->endGroup();
+    if (finish(to.get()))
+        return true;
+    QFile::remove(toIni);
+    return false;
+}
+
 dbRemote ProjectStore::readRemoteSettings(const QString &iniPath, const QString &name)
 {
     dbRemote settings;

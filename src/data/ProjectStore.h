@@ -67,6 +67,13 @@ public:
     // The settings of a listed folder's ini, with the defaults of the keys it lacks.
     static dbOwn readOwnSettings(const QString &iniPath, const QString &name);
     static dbRemote readRemoteSettings(const QString &iniPath, const QString &name);
+    // The settings that are the project's own and travel with it in its archives ("PageSize",
+    // "AutoArchive", "UsersObj", "UsersObjName", "Chat", "Not" of "Properties"), copied from
+    // one ini into a new ini at toIni, readable by its owner only. What belongs to the machine
+    // or its user stays behind: the kind of project and a shared project's key, the login and
+    // password, the port, the windows' layout. False, with nothing written, when fromIni holds
+    // none of them or toIni cannot be written. toIni may be fromIni, which is then written anew.
+    static bool copyTravellingSettings(const QString &fromIni, const QString &toIni);
 
     // Writes the settings of a local or shared project into the ini of the folder name; "Key"
     // only for a shared project, so a local one keeps an earlier key.

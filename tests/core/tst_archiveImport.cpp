@@ -5,6 +5,7 @@
 #include "testMain.h"
 
 #include "OM/omXml.h"
+#include "classes/iniFile.h"
 #include "classes/zizip/zizip.h"
 #include "data/ArchiveImport.h"
 #include "data/ProjectStore.h"
@@ -57,6 +58,8 @@ private slots:
     void generations();
     void versions_data();
     void versions();
+    void projectSettings_data();
+    void projectSettings();
     void rootStartTagRewritten_data();
     void rootStartTagRewritten();
     void badArchives_data();
@@ -207,6 +210,48 @@ void TestArchiveImport::versions()
 // What an archive's structure holds before and in its root's start tag does not mislead the
 // rewrite of that tag to the current version: a processing instruction holding a tag, a ">" in an
 // attribute value. The project then reads as the current version with all it held.
+void TestArchiveImport::projectSettings_data()
+{
+    QTest::addColumn<QString>("ini"); // the archive's project ini; none when empty
+    QTest::addColumn<QStringList>("kept"); // the new project's ini, key=value; no ini when empty
+    QTest::newRow("the project's own settings come back, nothing of the machine's")
+        << "[Properties]\nType=3\nPageSize=20\nAutoArchive=true\nUsersObj=4\nUsersObjName=Staff\nChat=false\n"
+           "Not=false\nLogin=anna\nDw=@ByteArray(x)\nKey=@ByteArray(y)\nPortR=5000\nConn=1\n"
+           "[Geometry]\nsdiBases=@ByteArray(z)\n"
+        << QStringList{"Properties/AutoArchive=true", "Properties/Chat=false", "Properties/Not=false",
+                       "Properties/PageSize=20", "Properties/UsersObj=4", "Properties/UsersObjName=Staff"};
+    QTest::newRow("an ini with none of them is dropped")
+        << "[Properties]\nType=2\nKey=@ByteArray(y)\nLogin=anna\n" << QStringList{};
+    QTest::newRow("an archive without an ini imports as before") << "" << QStringList{};
+}
+
+void TestArchiveImport::projectSettings()
+{
+    QFETCH(QString, ini);
+    QFETCH(QStringList, kept);
+    VEXA_REQUIRE_TOOL("python3");
+    QList<QStringList> entries{{"Vexa4_5.vst", structure(" ver=\"4.5\"")}, {"Vexa4_5.vdb", "base"}};
+    if (!ini.isEmpty())
+        entries << QStringList{"Vexa4_5.ini", ini};
+    const QString archive = m_archives->filePath("Club.vpr");
+    QVERIFY(pythonZip(archive, entries));
+    ArchiveImport import = makeImport();
+    ArchiveImport::Found found;
+    QCOMPARE(import.unpack(archive, &found), ArchiveImport::Outcome::Done);
+    QCOMPARE(import.finish("Club"), ArchiveImport::Outcome::Done);
+    const QString imported = root() + "/Club/Vexa4_5.ini";
+    QCOMPARE(QFileInfo::exists(imported), !kept.isEmpty());
+    if (kept.isEmpty())
+        return;
+    const auto settings = openIniFile(imported);
+    QStringList values;
+    for (const QString &key : settings->allKeys())
+        values << key + "=" + settings->value(key).toString();
+    QCOMPARE(values, kept);
+    // As every project ini the program makes: for its owner's eyes only.
+    QVERIFY(!(QFile::permissions(imported) & (QFile::ReadGroup | QFile::ReadOther)));
+}
+
 void TestArchiveImport::rootStartTagRewritten_data()
 {
     QTest::addColumn<QString>("prolog");

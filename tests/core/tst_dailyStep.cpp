@@ -165,7 +165,8 @@ void TestDailyStep::backupArchive()
     QVERIFY(live.open(QIODevice::ReadOnly));
     QCOMPARE(live.readAll(), before);
 
-    const QStringList expected{"Shop form\\report.ott", "Vexa4_5.vdb", "Vexa4_5.vst", "_resource\\logo.png"};
+    // The project's own settings go with it, daily archiving and all.
+    const QStringList expected{"Shop form\\report.ott", "Vexa4_5.ini", "Vexa4_5.vdb", "Vexa4_5.vst", "_resource\\logo.png"};
     const ToolResult listing = runTool("zipinfo", {"-1", archive});
     QCOMPARE(listing.exitCode, 0);
     QStringList names = QString::fromUtf8(listing.out).split('\n', Qt::SkipEmptyParts);

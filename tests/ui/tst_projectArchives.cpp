@@ -7,6 +7,7 @@
 #include "testMain.h"
 
 #include "classes/Str.h"
+#include "classes/iniFile.h"
 #include "classes/zizip/zizip.h"
 #include "data/ProjectArchive.h"
 #include "mainWindow/MainWindow.h"
@@ -305,12 +306,17 @@ void TestProjectArchives::exportAndImportAgain()
     VEXA_REQUIRE_TOOL("unzip");
     VEXA_REQUIRE_TOOL("xmllint");
     makeProject();
+    // The project's own settings beside what belongs to this machine and its user.
+    writeFile(m_fixture->folder() + "/Vexa4_5.ini",
+              "[Properties]\nType=1\nPageSize=25\nAutoArchive=true\nChat=false\nLogin=anna\nPortR=5000\n"
+              "[Geometry]\nsdiBases=@ByteArray(x)\n");
     makeWindow();
     m_window->Init(QString());
     sdiBases *page = manager();
     QVERIFY(page->isVisible());
     auto list = page->findChild<QListWidget *>("listBases");
     list->setCurrentItem(list->findItems("Demo", Qt::MatchExactly).first());
+    QCOMPARE(page->findChild<QLineEdit *>("lineOwnArchive")->text(), QString("daily"));
     const QByteArray liveStructure = sha256(m_fixture->folder() + "/Vexa4_5.vst");
 
     // Export, with new remarks.
@@ -340,8 +346,8 @@ void TestProjectArchives::exportAndImportAgain()
                                                        "sys.argv[1]).namelist())))",
                                                  archive});
     QCOMPARE(QString::fromUtf8(names.out).split('\n', Qt::SkipEmptyParts),
-             (QStringList{"Orders\\", "Orders\\.lock", "Orders\\invoice.dotx", "Orders\\old.TMP", "Vexa4_5.vdb",
-                          "Vexa4_5.vst", "_Files\\", "_Files\\b.pdf", "_resource\\", "_resource\\.hidden",
+             (QStringList{"Orders\\", "Orders\\.lock", "Orders\\invoice.dotx", "Orders\\old.TMP", "Vexa4_5.ini",
+                          "Vexa4_5.vdb", "Vexa4_5.vst", "_Files\\", "_Files\\b.pdf", "_resource\\", "_resource\\.hidden",
                           "_resource\\a b.jpg", "_resource\\logo.png"}));
     QCOMPARE(runTool("unzip", {"-tq", archive}).exitCode, 0);
     const ToolResult inner = runTool(
@@ -383,6 +389,17 @@ void TestProjectArchives::exportAndImportAgain()
     QVERIFY2(startPage.contains("Project Imported is open."), qPrintable(startPage));
     QVERIFY(!QFileInfo::exists(root() + "/_import"));
     QCOMPARE(answerer.unexpected(), 0);
+    // The imported project keeps the exported one's own settings, and nothing of the machine's.
+    manager();
+    list->setCurrentItem(list->findItems("Imported", Qt::MatchExactly).first());
+    QCOMPARE(page->findChild<QLineEdit *>("lineOwnArchive")->text(), QString("daily"));
+    QCOMPARE(page->findChild<QLineEdit *>("lineOwnPaging")->text(), QString("25"));
+    QCOMPARE(page->findChild<QLineEdit *>("lineOwnChat")->text(), QString("off"));
+    QCOMPARE(page->findChild<QLineEdit *>("lineOwnLogin")->text(), QString());
+    QStringList keys = openIniFile(root() + "/Imported/Vexa4_5.ini")->allKeys();
+    // The day of the daily step the imported project took when it opened.
+    keys.removeOne("Properties/td");
+    QCOMPARE(keys, (QStringList{"Properties/AutoArchive", "Properties/Chat", "Properties/PageSize", "Properties/Type"}));
     m_window->closeProject();
     QCOMPARE(baseSummary(root() + "/Imported/Vexa4_5.vdb"), baseSummary(m_fixture->basePath()));
     QVERIFY(baseSummary(m_fixture->basePath()).startsWith("3|"));
