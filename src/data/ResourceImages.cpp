@@ -1,12 +1,17 @@
 #include "ResourceImages.h"
 
 #include "classes/FileSync.h"
+#include "classes/Translator.h"
 #include "classes/makeWritable.h"
+#include "classes/textUtils.h"
+#include "documents/TemplateWords.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QSet>
 #include <QTemporaryFile>
 
 namespace {
@@ -29,6 +34,46 @@ QFileInfoList ResourceImages::images() const
 {
     return QDir(m_folder).entryInfoList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")},
                                         QDir::Files, QDir::Name | QDir::IgnoreCase);
+}
+
+QString ResourceImages::find(const QString &name) const
+{
+    if (name.isEmpty())
+        return QString();
+    const QFileInfoList pictures = images();
+    for (const QFileInfo &picture : pictures) {
+        if (picture.completeBaseName() == name)
+            return picture.fileName();
+    }
+    const QHash<QString, QString> words = TemplateWords::meanings(TemplateWords::pictureKeys());
+    const QString key = words.value(name);
+    if (key.isEmpty())
+        return QString();
+    for (const QFileInfo &picture : pictures) {
+        if (words.value(picture.completeBaseName()) == key)
+            return picture.fileName();
+    }
+    return QString();
+}
+
+bool ResourceImages::addProgramPictures() const
+{
+    if (!ensureFolder()) {
+        qWarning().noquote() << "Cannot create the folder" << m_folder;
+        return false;
+    }
+    const QHash<QString, QString> words = TemplateWords::meanings(TemplateWords::pictureKeys());
+    QSet<QString> present;
+    for (const QFileInfo &picture : images())
+        present.insert(words.value(picture.completeBaseName()));
+    for (const QString &key : TemplateWords::pictureKeys()) {
+        if (present.contains(key))
+            continue;
+        const QString path = QDir(m_folder).filePath(sanitizeFileName(trc(key)) + QStringLiteral(".png"));
+        if (!QFileInfo::exists(path) && !QImage(QStringLiteral(":/img/img/%1.png").arg(key)).save(path, "PNG", 100))
+            qWarning().noquote() << "Cannot write" << path;
+    }
+    return true;
 }
 
 ResourceImages::Check ResourceImages::check(const QString &source, QString *target) const

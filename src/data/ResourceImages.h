@@ -21,6 +21,14 @@ public:
     bool ensureFolder() const;
     // The pictures, sorted by file name ignoring letter case; folders and hidden files left out.
     QFileInfoList images() const;
+    // The file name of the picture whose name is name; empty when there is none. The pictures
+    // the program makes ("yes" and "no") are found by their name in any language of the
+    // program, whichever language named the picture.
+    QString find(const QString &name) const;
+    // Makes the folder and, when the project has no picture of that meaning under any of its
+    // names, the pictures "yes" and "no", named in the interface language: opening a project in
+    // another interface language writes nothing. False when the folder cannot be made.
+    bool addProgramPictures() const;
 
     enum class Check {
         Ready,     // may be copied in

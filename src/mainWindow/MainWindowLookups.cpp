@@ -6,6 +6,7 @@
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "classes/projectIni.h"
+#include "data/ResourceImages.h"
 #include "network/netThread.h"
 #include "structure/StructureOwner.h"
 
@@ -40,16 +41,7 @@ QString MainWindow::findResourceImage(const QString &baseName) const
     QDir folder = projectSubDir(projectName, false);
     if (!folder.exists(QStringLiteral("_resource")))
         folder.mkdir(QStringLiteral("_resource"));
-    if (!folder.cd(QStringLiteral("_resource")))
-        return QString();
-    const QStringList pictures = folder.entryList({QStringLiteral("*.png"), QStringLiteral("*.jpg"),
-                                                   QStringLiteral("*.jpeg")},
-                                                  QDir::Files, QDir::NoSort);
-    for (const QString &file : pictures) {
-        if (QFileInfo(file).completeBaseName() == baseName)
-            return file;
-    }
-    return QString();
+    return ResourceImages(folder.absolutePath()).find(baseName);
 }
 
 void MainWindow::setProjectKind(int type, bool hostsBase)

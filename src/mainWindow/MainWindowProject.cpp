@@ -7,8 +7,8 @@
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
-#include "classes/textUtils.h"
 #include "data/ProjectStore.h"
+#include "data/ResourceImages.h"
 #include "data/dbHelper.h"
 #include "sdi/sdiBases.h"
 #include "sdi/sdiObjects.h"
@@ -19,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QScopedValueRollback>
 #include <QMenu>
 #include <QSqlError>
@@ -248,20 +247,7 @@ bool MainWindow::loadDB(const QString &name, bool *found)
 
 void MainWindow::createResourcePictures(const QDir &projectFolder)
 {
-    QDir resources(projectFolder);
-    if (!resources.exists(QStringLiteral("_resource")) && !resources.mkdir(QStringLiteral("_resource"))) {
-        qWarning() << "Cannot create the folder _resource in" << projectFolder.absolutePath();
-        return;
-    }
-    resources.cd(QStringLiteral("_resource"));
-    // One pair per interface language: the pictures are named by the translated words.
-    const QList<QPair<QString, QString>> pictures = {{QStringLiteral("yes"), QStringLiteral(":/img/img/yes.png")},
-                                                     {QStringLiteral("no"), QStringLiteral(":/img/img/no.png")}};
-    for (const auto &picture : pictures) {
-        const QString path = resources.filePath(sanitizeFileName(trc(picture.first)) + QStringLiteral(".png"));
-        if (!QFileInfo::exists(path) && !QImage(picture.second).save(path, "PNG", 100))
-            qWarning() << "Cannot write" << path;
-    }
+    ResourceImages(projectFolder.absolutePath()).addProgramPictures();
 }
 
 void MainWindow::closeBaseConnection()

@@ -125,6 +125,9 @@ private:
     void describeDocumentFields();
     void pasteMainList();
     void restrictLinkTree(const QList<int> &columns);
+    // What a template may name besides the filters' words: the object's fields, the form's
+    // result fields and post-calculations, the project's constants.
+    QSet<QString> namesInTemplates() const;
     void processTotalsAndFilters();
     void exportOfficeFiltersResponse(const QString &answer);
     void processFields();

@@ -1,9 +1,12 @@
+#include "CurrentLanguage.h"
 #include "MessageCatcher.h"
 #include "externalTool.h"
 #include "testMain.h"
 
 #include "classes/PictureDensity.h"
 #include "classes/TextFunc.h"
+#include "data/ResourceImages.h"
+#include "documents/TemplateWords.h"
 #include "documents/templateVocabulary.h"
 
 #include <QDir>
@@ -78,6 +81,9 @@ private slots:
     void wordText();
     void deletions_data();
     void deletions();
+    void wordsOfEveryLanguage_data();
+    void wordsOfEveryLanguage();
+    void programPicturesInEveryLanguage();
 };
 
 void TestTemplateVocabulary::kinds_data()
@@ -421,6 +427,82 @@ void TestTemplateVocabulary::deletions()
     QCOMPARE(deletion.path, path);
     QCOMPARE(deletion.value, value);
     QCOMPARE(deletion.count, count);
+}
+
+void TestTemplateVocabulary::wordsOfEveryLanguage_data()
+{
+    QTest::addColumn<QString>("current");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("key"); // empty: the word means none of the keys
+    // Three languages besides English: aa writes End as "Fin", bb writes Start so; cc writes
+    // Start as English writes End.
+    QTest::newRow("the key itself, in another language") << "aa" << QStringList() << "Start" << "Start";
+    QTest::newRow("another language's word") << "en" << QStringList() << "Alku" << "Start";
+    QTest::newRow("the current language's word") << "bb" << QStringList() << "Ende" << "End";
+    QTest::newRow("a word of two keys: the current language's meaning") << "aa" << QStringList() << "Fin" << "End";
+    QTest::newRow("the same word in the other language") << "bb" << QStringList() << "Fin" << "Start";
+    QTest::newRow("a word of two keys no language here settles") << "en" << QStringList() << "Fin" << "";
+    QTest::newRow("an English key another language gives to another key: English") << "aa" << QStringList() << "End"
+                                                                                    << "End";
+    QTest::newRow("the current language before English") << "cc" << QStringList() << "End" << "Start";
+    QTest::newRow("another language's word names a field: the field") << "en" << QStringList{"Alku"} << "Alku" << "";
+    QTest::newRow("the current language's word as always") << "aa" << QStringList{"Alku"} << "Alku" << "Start";
+    QTest::newRow("a word of no language") << "aa" << QStringList() << "Begin" << "";
+}
+
+void TestTemplateVocabulary::wordsOfEveryLanguage()
+{
+    QFETCH(QString, current);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, word);
+    QFETCH(QString, key);
+    const QHash<QString, QString> dictionary{{"Start/aa", "Alku"}, {"End/aa", "Fin"}, {"Start/bb", "Fin"},
+                                             {"End/bb", "Ende"},   {"Start/cc", "End"}, {"End/cc", "Loppu"}};
+    const auto translate = [&dictionary](const QString &text, const QString &language) {
+        return dictionary.value(text + "/" + language, text);
+    };
+    const QHash<QString, QString> words =
+        TemplateWords::meanings({"Start", "End"}, {"en", "aa", "bb", "cc"}, current, translate,
+                                [&taken](const QString &name) { return taken.contains(name); });
+    QCOMPARE(words.value(word), key);
+}
+
+// The pictures "yes" and "no" are made once, in the language the project is first opened in;
+// opened in another language it gains none, and a template names them in any language.
+void TestTemplateVocabulary::programPicturesInEveryLanguage()
+{
+    QTemporaryDir english;
+    QTemporaryDir polish;
+    const ResourceImages made(english.path());
+    const ResourceImages madeInPolish(polish.path());
+    const auto pictures = [](const ResourceImages &images) {
+        QStringList names;
+        for (const QFileInfo &image : images.images())
+            names << image.fileName();
+        return names;
+    };
+    {
+        const CurrentLanguage language("en");
+        QVERIFY(made.addProgramPictures());
+    }
+    {
+        const CurrentLanguage language("pl");
+        QVERIFY(made.addProgramPictures());
+        QVERIFY(madeInPolish.addProgramPictures());
+        QCOMPARE(made.find("tak"), QString("yes.png"));
+        QCOMPARE(made.find("nie"), QString("no.png"));
+    }
+    QCOMPARE(pictures(made), (QStringList{"no.png", "yes.png"}));
+    QCOMPARE(pictures(madeInPolish), (QStringList{"nie.png", "tak.png"}));
+    QCOMPARE(made.find("да"), QString("yes.png"));
+    QCOMPARE(madeInPolish.find("yes"), QString("tak.png"));
+    QCOMPARE(madeInPolish.find("no"), QString("nie.png"));
+    QCOMPARE(made.find("maybe"), QString());
+    // A picture of the project's own under a word of another language is that picture.
+    QVERIFY(QImage(":/img/img/no.png").save(english.filePath("_resource/tak.png")));
+    QCOMPARE(made.find("tak"), QString("tak.png"));
+    QCOMPARE(made.find("так"), QString("tak.png"));
 }
 
 VEXA_TEST_MAIN(TestTemplateVocabulary)

@@ -10,8 +10,11 @@
 
 #include "OM/form/omFormBal.h"
 #include "aDetail/avCardBal.h"
+#include "aFilter/avFilterResult.h"
 #include "aList/avListResult.h"
 #include "classes/Settings.h"
+#include "classes/Translator.h"
+#include "classes/usefulFunctions.h"
 #include "mainWindow/MainWindow.h"
 #include "modal/modalTemplatesManager.h"
 #include "office/CalcAutomation.h"
@@ -23,12 +26,17 @@
 #include "view/viewFormResult.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -136,6 +144,10 @@ private slots:
     void failureIsTold();
     void nothingHereCanShowIt_data();
     void nothingHereCanShowIt();
+    void starterInAnotherLanguage_data();
+    void starterInAnotherLanguage();
+    void readBackInAnotherLanguage_data();
+    void readBackInAnotherLanguage();
 
 private:
     QStringList expectedValues(QWidget *view, Source source) const;
@@ -143,18 +155,23 @@ private:
     QString suiteName(const Kind &kind) const;
     // The starter makeDocument made for the row.
     QString starter(Source source, const QString &kind) const;
+    // The interface language chosen in the options and the program started again, as a user
+    // switches it; false when the window does not come back.
+    bool restartIn(const QString &language);
 
     ExampleProject m_project;
     MainWindow *m_window = nullptr;
     QTemporaryDir m_out;
     QHash<QString, QString> m_starters;
     DocumentReadBack m_documents{m_out.path()};
+    DocumentReadBack m_otherLanguage{m_out.filePath("otherLanguage")};
 };
 
 void TestStarterDocuments::initTestCase()
 {
     VEXA_REQUIRE_TOOL("soffice");
     QVERIFY(m_out.isValid());
+    QVERIFY(QDir().mkpath(m_out.filePath("otherLanguage")));
     // A computer whose office shows nothing: no document or template goes to an office on a
     // screen, whatever this machine has.
     qunsetenv("DISPLAY");
@@ -177,7 +194,34 @@ void TestStarterDocuments::initTestCase()
 
 void TestStarterDocuments::cleanupTestCase()
 {
+    if (m_window && Translator::instance->currentLanguage() != "en")
+        QVERIFY(restartIn("en"));
     m_project.close();
+}
+
+bool TestStarterDocuments::restartIn(const QString &language)
+{
+    DialogAnswerer answers;
+    answers.answerWith([language](QWidget *options) {
+        QTimer::singleShot(0, options, [options, language] {
+            auto box = options->findChild<QComboBox *>("boxLanguage");
+            box->setCurrentIndex(box->findData(language));
+            options->findChild<QPushButton *>("ctrl_Save")->click();
+        });
+    });
+    // "Changing the language will take effect after restart of the program."
+    answers.clickButton("OK");
+    m_window->findChild<QAction *>("actionSettings")->trigger();
+    if (answers.answered() != 2 || answers.unexpected() != 0)
+        return false;
+    m_project.close();
+    if (!m_project.reopen())
+        return false;
+    m_window = m_project.window;
+    m_window->officeSuiteFound = true;
+    m_window->resize(1100, 700);
+    m_window->show();
+    return Translator::instance->currentLanguage() == language;
 }
 
 QStringList TestStarterDocuments::expectedValues(QWidget *view, Source source) const
@@ -444,6 +488,64 @@ void TestStarterDocuments::nothingHereCanShowIt()
     QCOMPARE(offered.contains("Open folder"), fileManager);
     QCOMPARE(desktop.opened, fileManager ? QStringList{named.absolutePath()} : QStringList());
     QVERIFY2(processesNaming(named.fileName()).isEmpty(), qPrintable(processesNaming(named.fileName()).join(' ')));
+}
+
+void TestStarterDocuments::starterInAnotherLanguage_data()
+{
+    QTest::addColumn<QString>("kind");
+    for (const char *kind : {"Word 16", "Excel 16", "Writer", "Calc"})
+        QTest::newRow(qPrintable(QString("English %1 starter in Polish").arg(kind))) << QString(kind);
+}
+
+// The starters were made in English, their period named [Start] and [End]; a user who then
+// works in Polish gets the same documents from them. Switching the language wrote nothing into
+// the project: its pictures "yes" and "no" stay the pair made in English.
+void TestStarterDocuments::starterInAnotherLanguage()
+{
+    QFETCH(QString, kind);
+    const Kind &program = kindNamed(kind);
+    QVERIFY2(!starter(ResultList, kind).isEmpty(), "makeDocument made no starter for this row");
+    QVERIFY2(QFileInfo(starter(ResultList, kind)).size() > 0, "the starter is gone");
+    if (Translator::instance->currentLanguage() != "pl") {
+        const QDir pictures(m_window->projectFolder(m_window->projectName) + "/_resource");
+        const QStringList before = pictures.entryList(QDir::Files, QDir::Name);
+        QVERIFY2(before.contains("yes.png") && before.contains("no.png"), qPrintable(before.join(", ")));
+        QVERIFY(restartIn("pl"));
+        QCOMPARE(pictures.entryList(QDir::Files, QDir::Name), before);
+    }
+    m_window->wordVersion = program.version;
+    m_window->excelVersion = program.version;
+    QAbstractButton *button = nullptr;
+    QWidget *view = ExampleProject::openForDocuments(m_window, sources[ResultList].formId, &button);
+    QVERIFY2(view, "the window does not open");
+    QVERIFY2(button, "no Documents button is offered");
+    FileOpenerRecorder desktop;
+    DialogAnswerer answers;
+    chooseTemplate(&answers, starterName(program));
+    button->click();
+    QCOMPARE(answers.answered(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_window->isProgressShown(), 30000);
+    QCOMPARE(answers.seenTexts().join(" | "), QString());
+    QCOMPARE(desktop.opened.size(), 1);
+    // The rows, then the period the filter shows.
+    const auto filter = static_cast<viewFormResult *>(view)->filterPane();
+    const QString format = usefulFunctions::instance->dateFormat();
+    const QStringList values = expectedValues(view, ResultList)
+                               << filter->periodStartEdit()->date().toString(format)
+                               << filter->periodEndEdit()->date().toString(format);
+    QVERIFY2(m_otherLanguage.keep(QTest::currentDataTag(), desktop.opened.first(), isSheet(program), values),
+             qPrintable(desktop.opened.first()));
+}
+
+void TestStarterDocuments::readBackInAnotherLanguage_data()
+{
+    starterInAnotherLanguage_data();
+}
+
+void TestStarterDocuments::readBackInAnotherLanguage()
+{
+    const QString fault = m_otherLanguage.fault(QTest::currentDataTag());
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 VEXA_OFFICE_TEST_MAIN(TestStarterDocuments)

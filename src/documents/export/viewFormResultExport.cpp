@@ -29,6 +29,7 @@
 #include "control/panelProgress.h"
 #include "data/requestText.h"
 #include "documents/export/resultDocument.h"
+#include "documents/TemplateWords.h"
 #include "documents/templateVocabulary.h"
 #include "host/OfficeState.h"
 #include "host/ProjectContext.h"
@@ -442,6 +443,22 @@ void viewFormResult::nextListRegion()
                      exportOfficeListRequestText().toUtf8());
 }
 
+QSet<QString> viewFormResult::namesInTemplates() const
+{
+    QSet<QString> names;
+    for (const omField *field : qAsConst(m_object->fields))
+        names.insert(field->fullName());
+    for (const omFormResResField *result : qAsConst(m_form->resultFields))
+        names.insert(result->fullName());
+    for (const omFormResPostCalc *postCalc : qAsConst(m_form->postCalcs))
+        names.insert(postCalc->fullName());
+    if (const QHash<QString, QString> *constants = m_host.structure->getConstants()) {
+        for (auto it = constants->constBegin(); it != constants->constEnd(); ++it)
+            names.insert(it.key());
+    }
+    return names;
+}
+
 void viewFormResult::processTotalsAndFilters()
 {
     if (cancelledByUser())
@@ -464,16 +481,21 @@ void viewFormResult::processTotalsAndFilters()
     const QList<int> objectFilters = prepareFiltersReplaceHash(m_filter->filterValuesForExport());
     const QString dateFormat = usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
                                                          : QStringLiteral("dd.MM.yyyy");
+    // The date or the period, under its words in every language (a template made in another
+    // interface language holds that language's words).
+    QHash<QString, QString> dates;
     if (m_form->resultKind == 2) {
-        replaceValues.insert(QLatin1Char('[') + trc(QStringLiteral("Date")) + QLatin1Char(']'),
-                             m_filter->getDateValue(false));
+        dates.insert(QStringLiteral("Date"), m_filter->getDateValue(false));
     } else if (m_form->resultKind == 3) {
         const bool period = m_filter->periodStartEdit() && m_filter->periodEndEdit();
-        replaceValues.insert(QLatin1Char('[') + trc(QStringLiteral("Start")) + QLatin1Char(']'),
-                             period ? m_filter->periodStartEdit()->date().toString(dateFormat) : QString());
-        replaceValues.insert(QLatin1Char('[') + trc(QStringLiteral("End")) + QLatin1Char(']'),
-                             period ? m_filter->periodEndEdit()->date().toString(dateFormat) : QString());
+        dates.insert(QStringLiteral("Start"), period ? m_filter->periodStartEdit()->date().toString(dateFormat) : QString());
+        dates.insert(QStringLiteral("End"), period ? m_filter->periodEndEdit()->date().toString(dateFormat) : QString());
     }
+    const QSet<QString> names = namesInTemplates();
+    const QHash<QString, QString> words =
+        TemplateWords::meanings(dates.keys(), [&names](const QString &word) { return names.contains(word); });
+    for (auto it = words.constBegin(); it != words.constEnd(); ++it)
+        replaceValues.insert(QLatin1Char('[') + it.key() + QLatin1Char(']'), dates.value(it.value()));
     if (document.word)
         document.word->replaceEverywhere(replaceValues);
     else
