@@ -32,6 +32,7 @@ fonts-liberation2
 zip
 unzip
 zbar-tools
+poppler-utils
 libxml2-utils
 python3
 e2fsprogs

@@ -1,11 +1,16 @@
 #include "PictureDensity.h"
 
+#include <QImage>
+#include <QImageReader>
 #include <QtGlobal>
 
 namespace {
 
 // 96 dots an inch in dots per metre.
 const double kDotsPerMeter96 = 96 / 0.0254;
+
+const QString kSizeKey = QStringLiteral("VexaPlacedSize");
+const QString kTrueSize = QStringLiteral("true");
 
 } // namespace
 
@@ -23,4 +28,20 @@ int PictureDensity::factor(double dotsPerMeter)
     if (whole < 2 || whole > maxFactor || qAbs(ratio / whole - 1) > 0.02)
         return 1;
     return whole;
+}
+
+void PictureDensity::markTrueSize(QImage *image)
+{
+    image->setText(kSizeKey, kTrueSize);
+}
+
+bool PictureDensity::isTrueSize(const QImage &image)
+{
+    return image.text(kSizeKey) == kTrueSize;
+}
+
+bool PictureDensity::isTrueSize(const QString &file)
+{
+    // The text chunks come before the picture's data: only they are read.
+    return QImageReader(file).text(kSizeKey) == kTrueSize;
 }

@@ -587,6 +587,7 @@ QString templateVocabulary::drawBarcode(const QString &function, const QString &
     if (!image.isNull()) {
         image.setDotsPerMeterX(PictureDensity::dotsPerMeter(factor));
         image.setDotsPerMeterY(PictureDensity::dotsPerMeter(factor));
+        PictureDensity::markTrueSize(&image);
     }
     if (image.isNull())
         return QString();

@@ -503,8 +503,10 @@ public:
         picture.mediaType = suffix == QLatin1String("jpg") ? QStringLiteral("image/jpeg")
                                                            : QStringLiteral("image/") + suffix;
         // The picture's own size: its resolution, or 96 dots an inch when it gives none; or the
-        // size given for each pixel (of a picture drawn finer, for each pixel at 96 dots an inch).
-        const double given = hundredthsPerPixel > 0 ? 1000.0 / hundredthsPerPixel : 0;
+        // size given for each pixel (of a picture drawn finer, for each pixel at 96 dots an inch)
+        // unless the picture asks for its true size.
+        const double given =
+            hundredthsPerPixel > 0 && !PictureDensity::isTrueSize(image) ? 1000.0 / hundredthsPerPixel : 0;
         const double xPerCm = given > 0 ? given * PictureDensity::factor(image.dotsPerMeterX())
                               : image.dotsPerMeterX() > 0 ? image.dotsPerMeterX() / 100.0 : 96 / 2.54;
         const double yPerCm = given > 0 ? given * PictureDensity::factor(image.dotsPerMeterY())

@@ -4,6 +4,7 @@
 #include "TextRegionCopies.h"
 #include "OfficeClipboard.h"
 #include "WriterAutomation.h"
+#include "classes/PictureDensity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -131,7 +132,8 @@ struct Document
         if (holder != -1)
             placeCopies();
         const int at = officePosition(start);
-        if (!edited()->pictureAt(at, at + (end - start), file, pictureHundredthsPerPixel))
+        const int perPixel = PictureDensity::isTrueSize(file) ? 0 : pictureHundredthsPerPixel;
+        if (!edited()->pictureAt(at, at + (end - start), file, perPixel))
             return false;
         m_cached = false;
         moved(end, 1 - (end - start));

@@ -200,9 +200,9 @@ void TestRecordDocuments::cardOfEachKind()
         QCOMPARE(codes, (QStringList{"CODE-128:Anna", "EAN-13:" + eanCode + "7"}));
     }
 
-    // The barcodes are drawn at four times 96 dots an inch and keep their place on the page: in
-    // a Writer card 15 hundredths of a millimetre for each pixel at 96 dots an inch, in a Word
-    // card their size at 96 dots an inch.
+    // The barcodes are drawn at four times 96 dots an inch and take the size they were drawn for,
+    // that at 96 dots an inch, in every card: a Writer card's 15 hundredths of a millimetre for
+    // each pixel would make them too narrow to scan.
     const QString perPixel = "import re, sys, zipfile, struct\n"
                              "z = zipfile.ZipFile(sys.argv[1])\n"
                              "def px(name):\n"
@@ -227,7 +227,7 @@ void TestRecordDocuments::cardOfEachKind()
         QVERIFY2(sizes.exitCode == 0, qPrintable(sizes.err));
         const QStringList lines = QString::fromUtf8(sizes.out).split('\n', Qt::SkipEmptyParts);
         QCOMPARE(lines.size(), 2);
-        const double expected = QFileInfo(shown).completeBaseName() == "ott" ? 15 : 2540 / 96.0;
+        const double expected = 2540 / 96.0;
         for (const QString &line : lines) {
             for (const QString &size : line.split(' '))
                 QVERIFY2(qAbs(size.toDouble() - expected) < 0.1, qPrintable(shown + ": " + line));
