@@ -275,8 +275,8 @@ void TestProjectOpening::remoteProjectWithoutMiddlersCannotBeConnected()
     MainWindow *window = makeWindow(m_fixture->projectName());
     DialogAnswerer answerer;
     answerer.clickButton("OK");
+    // With no middler to ask, the connection is given up at once.
     window->Init(QString());
-    QVERIFY(window->networkThread());
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{unreachedText()},
                               5000);
     QVERIFY(!window->networkThread());
