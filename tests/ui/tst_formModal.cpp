@@ -47,6 +47,7 @@ private slots:
     void initTestCase();
     void cleanup();
     void loadingAndSavingAnEdit();
+    void storedHalvesShowRoundedAwayFromZero();
     void newRecordNumberedPerLinkedRecord();
     void choosingAndClearingALink();
     void recordLock_data();
@@ -184,6 +185,24 @@ void TestFormModal::loadingAndSavingAnEdit()
     QCOMPARE(updated.size(), 1);
     QCOMPARE(updated.first(), (QVariantList{false, 12, 40, -1}));
     QCOMPARE(dialog->result(), int(QDialog::Accepted));
+}
+
+// An amount stored with more decimals than the field shows (imported, or stored before its
+// decimals were cut) shows rounded as it reads: 1.005 as 1.01, though its double lies below.
+void TestFormModal::storedHalvesShowRoundedAwayFromZero()
+{
+    FakeHub hub(FakeHub::Deferred);
+    const QByteArray load = "12||;t12||;1||;40||:0||+5||:1||+3||:2||+6||:3||+9||:4||+14||:5||+7|||12||;t12||;4||;40";
+    const QByteArray texts = "12||;t12||;12||;1||:3||+5||:42|||12||;t12||;12||;5||:20||+1||:9";
+    answerFromTable(&hub, {{load, "||m;1||;0||+A-17||:1||+42||:2||+2||:3||+2457055||:4||+1.005||:5||+9|||||m;4||;"},
+                           {texts, "||m;12||;1||;Anna|||||m;12||;5||;Truck"}});
+    QPointer<formModal> dialog = makeDialog(12);
+    hub.attach(dialog);
+    dialog->initForm(40, false, true, true);
+    dialog->LoadData();
+    hub.flush();
+    QCOMPARE(child<QDoubleSpinBox>(dialog, "dspin_4")->text(), QString("1.01"));
+    delete dialog;
 }
 
 // A new order numbers itself per client: without a client the engine is asked with -1, after a
