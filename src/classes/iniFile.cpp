@@ -12,6 +12,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <iterator>
 #include <sys/file.h>
@@ -553,14 +554,40 @@ qint64 modifiedMs(const struct stat &status)
 // that was made longer ago than a writer needs to name itself in it is removed. A writer locks
 // the file as soon as it made it and names itself right after, so a living one is never taken
 // for such a leftover.
-void removeUnnamedLock(const QString &iniPath)
+// Something that is no regular file under the lock's name (a pipe, a device, a folder) is no lock
+// of a writer, and the toolkit's lock would wait on it for ever: it is removed. False when it
+// stays.
+bool removeUnnamedLock(const QString &iniPath)
 {
     const QByteArray lockPath = QFile::encodeName(iniPath + QStringLiteral(".lock"));
-    const int descriptor = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0)
-        return;
+    // Not blocking: opening a pipe for reading would wait for a writer.
+    const int descriptor = ::open(lockPath.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        struct stat entry;
+        // Nothing there, or a file or folder this user cannot read: the toolkit's lock tells.
+        if (::stat(lockPath.constData(), &entry) != 0 || S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode))
+            return true;
+        if (::unlink(lockPath.constData()) != 0 && errno != ENOENT) {
+            qWarning().noquote() << "What is no lock file stands in the way of the settings' lock:"
+                                 << QFile::decodeName(lockPath);
+            return false;
+        }
+        qWarning().noquote() << "Removed what is no lock file:" << QFile::decodeName(lockPath);
+        return true;
+    }
     bool waited = false;
     struct stat status;
+    if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        const int removed = S_ISDIR(status.st_mode) ? ::rmdir(lockPath.constData()) : ::unlink(lockPath.constData());
+        if (removed != 0) {
+            qWarning().noquote() << "What is no lock file stands in the way of the settings' lock:"
+                                 << QFile::decodeName(lockPath);
+            return false;
+        }
+        qWarning().noquote() << "Removed what is no lock file:" << QFile::decodeName(lockPath);
+        return true;
+    }
     while (::fstat(descriptor, &status) == 0 && status.st_size == 0
            && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
         const qint64 age = QDateTime::currentMSecsSinceEpoch() - modifiedMs(status);
@@ -578,6 +605,7 @@ void removeUnnamedLock(const QString &iniPath)
         waited = true;
     }
     ::close(descriptor);
+    return true;
 }
 
 // The format of a file refused for its size: nothing is read, and a write fails, so the file stays
@@ -611,6 +639,14 @@ std::unique_ptr<QSettings> openIniFile(const QString &path)
                              << "bytes; it is not read";
         return std::make_unique<QSettings>(path, refused);
     }
-    removeUnnamedLock(path);
+    const QFileInfo file(path);
+    const bool special = file.exists() && !file.isFile();
+    if (special || !removeUnnamedLock(path)) {
+        if (special)
+            qWarning().noquote() << "The settings file" << path << "is no regular file; it is not read";
+        // The toolkit would open the file itself (a pipe waits for a writer for ever) or wait on
+        // its lock: it is given a path below it, which names nothing that can be read or made.
+        return std::make_unique<QSettings>(path + QStringLiteral("/refused"), refused);
+    }
     return std::make_unique<QSettings>(path, format);
 }

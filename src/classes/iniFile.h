@@ -15,7 +15,10 @@
 // A lock file that a write cut off by a crash left without its owner's name is removed on opening,
 // so that the next write does not wait for it to age.
 // A file larger than MaxIniFileSize is no settings file of the program: it is not read (every key
-// reads as its default, the status is FormatError) and never written over.
+// reads as its default, the status is FormatError) and never written over. Neither is a path that
+// is no regular file (a pipe, a device, a folder), nor one whose lock stays blocked by something
+// that is no regular file: opening them would wait for ever. What is no regular file under the
+// lock's name is removed.
 std::unique_ptr<QSettings> openIniFile(const QString &path);
 
 // 4 MiB: far above any ini the program writes, start page and all.

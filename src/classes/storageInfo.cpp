@@ -1,5 +1,6 @@
 #include "storageInfo.h"
 
+#include "OutsideXml.h"
 #include "SecretProtector.h"
 #include "compressedData.h"
 
@@ -24,7 +25,7 @@ QDomElement storageRoot(const QByteArray &compressed, QDomDocument *doc)
     if (refusal != InflateRefusal::None && !compressed.isEmpty())
         qWarning() << "A storage description is refused:"
                    << qPrintable(inflateRefusalText(refusal, inflateBound::storageList));
-    if (plain.isEmpty() || !doc->setContent(utf8UpToZero(plain)))
+    if (plain.isEmpty() || !OutsideXml::read(utf8UpToZero(plain), doc, "storage description"))
         return QDomElement();
     return doc->documentElement();
 }

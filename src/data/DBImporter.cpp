@@ -4,6 +4,7 @@
 #include "OM/omObject.h"
 #include "OM/omXml.h"
 #include "classes/FileSync.h"
+#include "classes/TemplateFolder.h"
 #include "classes/Translator.h"
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
@@ -28,7 +29,7 @@ const QString DBImporter::ConnectionName = QStringLiteral("db_import");
 namespace {
 
 const QString CurrentVersion = QStringLiteral("4.5");
-const QString TemplateFolder = QStringLiteral(".template");
+const QString TemplateSubFolder = QStringLiteral(".template");
 const QString StructureFile = QStringLiteral("Vexa4_5.vst");
 const QString XmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
@@ -74,6 +75,14 @@ void DBImporter::keepPainted()
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+bool DBImporter::takenFromSource(const QFileInfo &file, const QString &sourceFolder)
+{
+    if (file.isFile() && TemplateFolder::liesInside(file.absoluteFilePath(), sourceFolder))
+        return true;
+    qWarning().noquote() << "not imported:" << file.absoluteFilePath() << "is no regular file inside" << sourceFolder;
+    return false;
+}
+
 QString DBImporter::projectsRoot() const
 {
     return QDir::cleanPath(m_host->projectFolder(QString()));
@@ -100,7 +109,7 @@ bool DBImporter::processTemplatesFolders(const QString &project)
         // A link is no template folder of this project.
         if (sub.isSymLink())
             continue;
-        const QDir templates(QDir(sub.absoluteFilePath()).filePath(TemplateFolder));
+        const QDir templates(QDir(sub.absoluteFilePath()).filePath(TemplateSubFolder));
         const QFileInfo templatesInfo(templates.absolutePath());
         if (!templatesInfo.isDir() || templatesInfo.isSymLink())
             continue;
@@ -108,7 +117,7 @@ bool DBImporter::processTemplatesFolders(const QString &project)
             // Never in place of an entry that is there already.
             FileSync::rename(entry.absoluteFilePath(), QDir(sub.absoluteFilePath()).filePath(entry.fileName()), true);
         }
-        if (!QDir(sub.absoluteFilePath()).rmdir(TemplateFolder))
+        if (!QDir(sub.absoluteFilePath()).rmdir(TemplateSubFolder))
             qDebug().noquote() << "kept" << templates.absolutePath() << "with the entries that could not move";
     }
     return true;
@@ -130,19 +139,21 @@ bool DBImporter::importVexa3(const QString &project, QString &error)
         return false;
     }
     QDomDocument document;
-    QString parseError;
-    const QDomElement oo = document.setContent(text, &parseError)
+    // Read as a structure file is: a hostile text costs neither stack nor memory.
+    const QDomElement oo = DB::ParseStructureText(text, &document)
                                ? document.documentElement().firstChildElement(QStringLiteral("OO"))
                                : QDomElement();
     // A text that is no XML, or holds no objects element, is no structure to convert.
     if (oo.isNull() || !oo.hasAttribute(QStringLiteral("nid"))) {
-        qDebug().noquote() << (oo.isNull() ? QStringLiteral("No objects element: %1").arg(parseError)
+        qDebug().noquote() << (oo.isNull() ? QStringLiteral("No objects element")
                                            : QStringLiteral("Nid not found, parsing stopped"));
         error = trc(QStringLiteral("Structure contains errors"));
         return false;
     }
 
-    QList<omObject *> read = readObjects(oo, false);
+    QList<omObject *> read;
+    if (!readObjects(oo, false, &read, &error))
+        return false;
     QList<int> order;
     for (const omObject *object : qAsConst(read))
         order << object->id;
@@ -169,9 +180,18 @@ bool DBImporter::importVexa3(const QString &project, QString &error)
     return true;
 }
 
-QList<omObject *> DBImporter::readObjects(const QDomElement &objectList, bool mavo)
+bool DBImporter::readObjects(const QDomElement &objectList, bool mavo, QList<omObject *> *read, QString *refusal)
 {
-    QList<omObject *> read;
+    read->clear();
+    int elements = 0;
+    for (QDomElement element = objectList.firstChildElement(); !element.isNull(); element = element.nextSiblingElement())
+        ++elements;
+    if (elements > MaxObjects) {
+        *refusal = trc(QStringLiteral("The project has %1 objects: at most %2 can be imported.")).arg(elements).arg(MaxObjects);
+        qWarning().noquote() << "import refused:" << elements << "objects";
+        return false;
+    }
+    int fields = 0;
     for (QDomElement element = objectList.firstChildElement(); !element.isNull();
          element = element.nextSiblingElement()) {
         keepPainted();
@@ -181,12 +201,23 @@ QList<omObject *> DBImporter::readObjects(const QDomElement &objectList, bool ma
             object->LoadMavo(objectElement);
         else
             object->Load(objectElement);
-        if (object->isValid())
-            read << object;
-        else
+        if (object->isValid()) {
+            *read << object;
+            fields += object->fields.size();
+        } else {
             delete object;
+        }
     }
-    return read;
+    if (fields > MaxFields) {
+        *refusal = trc(QStringLiteral("The objects of the project have %1 fields: at most %2 can be imported."))
+                       .arg(fields)
+                       .arg(MaxFields);
+        qWarning().noquote() << "import refused:" << fields << "fields";
+        qDeleteAll(*read);
+        read->clear();
+        return false;
+    }
+    return true;
 }
 
 QList<QPair<QString, QString>> DBImporter::readConstants(const QDomElement &constantList)

@@ -11,6 +11,7 @@
 
 class DataHost;
 class QDomElement;
+class QFileInfo;
 class QSqlDatabase;
 class omObject;
 
@@ -27,6 +28,12 @@ class DBImporter : public QObject
 public:
     // The name of the connection on which an importer opens the base it reads or writes.
     static const QString ConnectionName;
+    // The most objects, and fields of all objects together, that an import of a Mavo project or of
+    // one of the oldest generation takes: far more than a project has that people work with, and
+    // few enough that the tables are made in seconds. A structure beyond them is refused with
+    // refusal telling why.
+    static const int MaxObjects = 1000;
+    static const int MaxFields = 20000;
     using Replacements = QList<QPair<QString, QString>>;
 
     explicit DBImporter(DataHost *host, QObject *parent = nullptr);
@@ -59,7 +66,7 @@ public:
     void writeProjectIni(const QString &project);
 
     // --- Mavo
-    // Whether the file is an SQLite base holding a table "struct"; read only.
+    // Whether the file is an SQLite base holding a table "struct" (a regular file); read only.
     bool checkImportDbMavo(const QString &path);
     // Builds the new project name from the Mavo base at path and its folder: structure, pictures,
     // base with the Switch values as texts, ini and templates. message receives the templates that
@@ -109,6 +116,9 @@ public:
     QStringList objectNames;
     QHash<QString, QString> constants;
     QString lastError;
+    // Why the last import was refused for what its structure holds, translated for the user;
+    // empty when it was not.
+    QString refusal;
     // Localised name + "(" to internal name + "(".
     QHash<QString, QString> reverseDictionary;
     // The dictionary's pairs, longest text first (file order among equal lengths), and last
@@ -120,11 +130,15 @@ private:
     // one is never replaced before it.
     static void sortLongestFirst(Replacements *replacements);
     // The valid objects of an object list element (read as Mavo writes them, or as the oldest
-    // generation does), new instances the caller owns.
-    static QList<omObject *> readObjects(const QDomElement &objectList, bool mavo);
+    // generation does) into *read, new instances the caller owns; false, with nothing read and the
+    // reason in *refusal, when there are more than MaxObjects or their fields more than MaxFields.
+    static bool readObjects(const QDomElement &objectList, bool mavo, QList<omObject *> *read, QString *refusal);
     // The constants of a constant list element as (name, value) in document order; elements
     // without a name left out.
     static QList<QPair<QString, QString>> readConstants(const QDomElement &constantList);
+    // Whether an importer takes the file of the source folder: a regular file whose real path (links
+    // resolved) lies inside that folder; a diagnostic line names a file left out for that.
+    static bool takenFromSource(const QFileInfo &file, const QString &sourceFolder);
     // Frees the objects the importer made and empties the structure being written.
     void resetStructure();
     QString projectsRoot() const;

@@ -67,7 +67,8 @@ QString templateSuffix(const QString &suffix)
 
 bool DBImporter::checkImportDbMavo(const QString &path)
 {
-    if (!openImportBase(path, true))
+    // Only a regular file: opening a pipe would wait for a writer for ever.
+    if (!QFileInfo(path).isFile() || !openImportBase(path, true))
         return false;
     bool found = false;
     {
@@ -86,6 +87,7 @@ bool DBImporter::importMavo(const QString &path, const QString &name, QString &m
 {
     qDebug().noquote() << "import Mavo" << path << "as" << name;
     lastError.clear();
+    refusal.clear();
     m_host->showProgress(false, false);
     m_host->setProgressText(trc(QStringLiteral("Import from Mavo")));
     const ProjectStore::Result result = ProjectStore(projectsRoot()).makeProject(
@@ -139,10 +141,9 @@ bool DBImporter::mavoImportInto(const QString &path, const QString &work, QStrin
 bool DBImporter::mavo_transformAndSaveStructure(const QString &project, const QString &xml)
 {
     QDomDocument document;
-    QString parseError;
-    int line = 0;
-    if (!document.setContent(xml, &parseError, &line)) {
-        lastError = QStringLiteral("Structure contains errors: %1 (line %2)").arg(parseError).arg(line);
+    // Read as a structure file is, with its checks (the reason is in the diagnostic line).
+    if (!DB::ParseStructureText(xml, &document)) {
+        lastError = QStringLiteral("Structure contains errors");
         qWarning().noquote() << lastError;
         return false;
     }
@@ -156,7 +157,10 @@ bool DBImporter::mavo_transformAndSaveStructure(const QString &project, const QS
             return false;
         }
         nextId = omXml::toInt(oo.attribute(QStringLiteral("nid")));
-        m_owned = readObjects(oo, true);
+        if (!readObjects(oo, true, &m_owned, &refusal)) {
+            lastError = refusal;
+            return false;
+        }
         for (omObject *object : qAsConst(m_owned)) {
             objects << object;
             objectNames << object->name;
@@ -185,6 +189,8 @@ void DBImporter::mavo_copyImages(const QString &mavoFolder, const QString &proje
          images.entryInfoList({QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")}, QDir::Files,
                               QDir::Name)) {
         const QString target = resources.filePath(file.fileName());
+        if (!takenFromSource(file, mavoFolder))
+            continue;
         if (!QFileInfo::exists(target) && !QFile::copy(file.absoluteFilePath(), target))
             qDebug().noquote() << "cannot copy the picture" << file.absoluteFilePath();
     }
@@ -226,9 +232,16 @@ bool DBImporter::convertMavoBase()
             return false;
         }
     }
-    // The tables and columns the structure asks for and the Mavo base lacks.
-    for (omObject *object : qAsConst(objects))
-        DB::AddColumns(&base, object);
+    // The tables and columns the structure asks for and the Mavo base lacks, in one commit.
+    {
+        ScopedTransaction tables(base);
+        for (omObject *object : qAsConst(objects))
+            DB::AddColumns(&base, object);
+        if (!tables.commit()) {
+            lastError = trc(QStringLiteral("Cannot execute statement"));
+            return false;
+        }
+    }
     for (omObject *object : qAsConst(objects)) {
         for (omField *field : object->fieldsOfType(FFT_Switch)) {
             const QString changed =
@@ -304,7 +317,10 @@ QStringList DBImporter::mavo_transformAndCopyTemplates(const QString &mavoFolder
         const QString name = folder.fileName();
         if (!objectNames.contains(name) || folder.isSymLink())
             continue;
-        const QFileInfoList files = QDir(folder.absoluteFilePath()).entryInfoList(filters, QDir::Files, QDir::Name);
+        QFileInfoList files = QDir(folder.absoluteFilePath()).entryInfoList(filters, QDir::Files, QDir::Name);
+        files.erase(std::remove_if(files.begin(), files.end(),
+                                   [&](const QFileInfo &file) { return !takenFromSource(file, mavoFolder); }),
+                    files.end());
         if (files.isEmpty() || !projectFolder.mkpath(name))
             continue;
         const Replacements table = mavo_replacementTable(name);

@@ -292,7 +292,7 @@ QStringList DBImporter::toreldoc_copyTemplates(const QString &sourceFolder, cons
             continue;
         for (const QFileInfo &file :
              QDir(folder.absoluteFilePath()).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase)) {
-            if (!file.suffix().toLower().startsWith(QLatin1String("dot")))
+            if (!file.suffix().toLower().startsWith(QLatin1String("dot")) || !takenFromSource(file, sourceFolder))
                 continue;
             m_host->setProgressText(trc(QStringLiteral("Importing template: %1")).arg(file.fileName()));
             // The template folder of an object is named like it, so only a name that is one plain

@@ -5,6 +5,7 @@
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
 #include "classes/Enums.h"
+#include "classes/OutsideXml.h"
 #include "classes/Translator.h"
 #include "data/dbHelper.h"
 
@@ -19,14 +20,15 @@ namespace {
 
 const QString ConfigName = QStringLiteral("config.xml");
 
-// The root element of a file read as UTF-8 up to the first NUL; what the parser built of a file
-// that is not well-formed, null when it cannot be opened.
+// The root element of a file read as UTF-8 up to the first NUL; null when it is no regular file,
+// cannot be opened or cannot be read whole as XML.
 QDomElement readRoot(const QString &path, QDomDocument *document)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file: opening a pipe would wait for a writer for ever.
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return QDomElement();
-    document->setContent(DB::TextUpToZero(file.readAll()));
+    OutsideXml::read(DB::TextUpToZero(file.readAll()), document, qPrintable(path));
     return document->documentElement();
 }
 
@@ -56,7 +58,7 @@ QMap<QString, QString> TorelDocConfig::documentFolders(const QString &programFol
     QMap<QString, QString> folders;
     for (const QFileInfo &folder : QDir(programFolder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
         const QFileInfo config(QDir(folder.absoluteFilePath()).filePath(ConfigName));
-        if (config.exists())
+        if (config.isFile())
             folders.insert(folder.fileName(), config.absoluteFilePath());
     }
     return folders;

@@ -14,7 +14,7 @@ class TorelDocConfig
 {
 public:
     // The document folders of the program folder: folder name to the absolute path of its
-    // "config.xml", in name order.
+    // "config.xml" (a regular file), in name order.
     static QMap<QString, QString> documentFolders(const QString &programFolder);
     // The object of one document with the given id: one String or (automatically numbered)
     // Number field per Torel.Doc field, then the Date field "Created" (translated); null when

@@ -1,5 +1,6 @@
 #include "TorelDocForms.h"
 
+#include <QFileInfo>
 #include <QTextCodec>
 
 namespace {
@@ -16,7 +17,9 @@ TorelDocForms::TorelDocForms(const QString &configPath)
     // Names are taken as written, prefixes included, as a document tree reads them.
     m_xml.setNamespaceProcessing(false);
     // Read in pieces of its own size, so a buffer of the file would only copy them once more.
-    m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    // Only a regular file: opening a pipe would wait for a writer for ever.
+    if (QFileInfo(configPath).isFile())
+        m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 }
 
 TorelDocForms::~TorelDocForms() = default;

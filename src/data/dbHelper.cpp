@@ -423,10 +423,36 @@ bool AddColumns(QSqlDatabase *base, const omObject *object)
         return true;
     int a;
     int b;
-    const bool created = linkedPair(object, &a, &b) ? CreateTable(base, a, b) : CreateTableWithPK(base, object->id);
+    const bool linked = linkedPair(object, &a, &b);
+    QStringList existing = columnNames(base, table);
+    if (!linked && existing.isEmpty()) {
+        // A new table is made with its columns in one statement: every column added later makes
+        // the base read its whole schema again, which grows with each table of the project.
+        QStringList definitions{QStringLiteral("f0 INTEGER PRIMARY KEY AUTOINCREMENT")};
+        QStringList names{QStringLiteral("f0")};
+        for (const omField *field : object->fields) {
+            if (!storedInOwnColumn(object, field))
+                continue;
+            for (const auto &entry : fieldColumns(field->id, field->kind)) {
+                if (names.contains(entry.first) || !IsColumnName(entry.first) || !isColumnType(entry.second))
+                    continue;
+                names << entry.first;
+                definitions << entry.first + QLatin1Char(' ') + entry.second;
+            }
+        }
+        QSqlError error;
+        if (!run(base,
+                 QLatin1String("CREATE TABLE IF NOT EXISTS ") + table + QLatin1String(" (")
+                     + definitions.join(QLatin1String(", ")) + QLatin1Char(')'),
+                 &error))
+            qWarning().noquote() << QStringLiteral("Create table error: %1.").arg(ErrorText(error));
+        existing = columnNames(base, table);
+    }
+    const bool created = linked ? CreateTable(base, a, b) : CreateTableWithPK(base, object->id);
     if (!created)
         return false;
-    QStringList existing = columnNames(base, table);
+    if (existing.isEmpty())
+        existing = columnNames(base, table);
     bool complete = true;
     for (const omField *field : object->fields) {
         if (!storedInOwnColumn(object, field))

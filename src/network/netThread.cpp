@@ -1,5 +1,6 @@
 #include "netThread.h"
 
+#include "classes/OutsideXml.h"
 #include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
 #include "netDefaults.h"
@@ -329,7 +330,7 @@ bool netThread::readServerInfo(const QByteArray &payload, const QString &project
 {
     refusal->clear();
     QDomDocument document;
-    document.setContent(payload);
+    OutsideXml::read(payload, &document, "ServerInfo answer");
     const QDomElement root = document.documentElement();
     bool present = false;
     elementText(root, QStringLiteral("LEX"), &present);

@@ -29,6 +29,8 @@ void sdiBases::importFromMavoClicked()
     m_host.project->lastFolder = QFileInfo(path).absolutePath();
     if (!m_importer->checkImportDbMavo(path)) {
         qWarning() << "checkImportDbMavo failed";
+        m_host.messages->showMessage(
+            trc(QStringLiteral("The file %1 is no Mavo project base.")).arg(QDir::toNativeSeparators(path)), 0, this);
         return;
     }
     auto dialog = new modalName(this, projectFolderNames());
@@ -46,7 +48,10 @@ void sdiBases::importFromMavo(const QString &newName, const QString &filePath)
     OfficeTemplateConverter::setCurrent(StandInTemplateConverter::instance());
     if (!m_importer->importMavo(filePath, newName, message)) {
         qWarning().noquote() << "the Mavo import failed:" << m_importer->lastError;
-        m_host.messages->showMessage(trc(QStringLiteral("Import project error")), 0);
+        const QString reason = m_importer->refusal;
+        m_host.messages->showMessage(trc(QStringLiteral("Import project error"))
+                                         + (reason.isEmpty() ? QString() : QLatin1Char('\n') + reason),
+                                     0);
         return;
     }
     if (!message.isEmpty())

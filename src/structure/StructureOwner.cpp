@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <utility>
 
@@ -909,24 +910,31 @@ void StructureOwner::autoBackup_RecalcAll_ForToday(const QString &project)
     qDebug().noquote() << "daily step of" << project;
     m_host->showProgress(true, false);
     m_host->setProgressText(trc(QStringLiteral("Creating daily backup")));
-    autoArchive(project);
+    QString backupFailure;
+    autoArchive(project, QDateTime::currentDateTime(), &backupFailure);
     m_host->setProgressText(trc(QStringLiteral("Database recalc")));
     m_errorList.clear();
     const bool succeeded = doRecalcObjects();
     if (stopwatch.elapsed() > 1000)
         qDebug() << "elapsed:" << stopwatch.elapsed();
-    if (succeeded) {
+    // A backup that could not be made is told, and the day is not recorded: the next start
+    // makes it again.
+    if (!backupFailure.isEmpty())
+        m_host->showMessage(backupFailure, 0);
+    if (succeeded && backupFailure.isEmpty()) {
         ini->setValue(QStringLiteral("td"), today.toString(QStringLiteral("yyyyMMdd")));
         ini->endGroup();
         ini->sync();
         return;
     }
+    if (succeeded)
+        return;
     qWarning().noquote() << "totalErrList:" << m_errorList;
     m_host->showLongMessage(trc(QStringLiteral("Error")), trc(QStringLiteral("Database update failed.")) + QLatin1String("\n\n")
                                                              + m_errorList.join(QLatin1String("\n\n")));
 }
 
-QString StructureOwner::autoArchive(const QString &project, const QDateTime &now)
+QString StructureOwner::autoArchive(const QString &project, const QDateTime &now, QString *failure)
 {
     const QString folder = m_host->projectFolder(project);
     if (project.isEmpty() || !QFileInfo(folder).isDir())
@@ -937,8 +945,19 @@ QString StructureOwner::autoArchive(const QString &project, const QDateTime &now
             return QString();
     }
     QDir backup(QFileInfo(folder).absolutePath());
+    const auto failed = [&](const QString &where, const QString &reason) {
+        if (!failure)
+            return;
+        *failure = trc(QStringLiteral("The daily backup of the project %1 could not be made in the folder %2. It is "
+                                      "made again at the next start."))
+                       .arg(project, QDir::toNativeSeparators(where));
+        const QString why = usefulFunctions::diskFull(where) ? usefulFunctions::diskFullText(where) : reason;
+        if (!why.isEmpty())
+            *failure += QLatin1Char('\n') + why;
+    };
     if (!backup.cdUp() || !backup.mkpath(QStringLiteral("Backup")) || !backup.cd(QStringLiteral("Backup"))) {
         qWarning().noquote() << "no backup folder beside" << QFileInfo(folder).absolutePath();
+        failed(backup.filePath(QStringLiteral("Backup")), QString());
         return QString();
     }
     removeUnfinishedBackups(backup, project);
@@ -946,11 +965,18 @@ QString StructureOwner::autoArchive(const QString &project, const QDateTime &now
         QStringLiteral("%1_%2.vpr").arg(project, now.toString(QStringLiteral("yyyy-MM-dd_HH-mm"))));
     if (QFileInfo::exists(archive))
         return QString();
+    // The name of the archive under way, and so the project's, must fit a file name of the disk.
+    if (QFile::encodeName(QFileInfo(archive).fileName() + QLatin1String(".part")).size() > NAME_MAX) {
+        qWarning().noquote() << "the daily backup of" << project << "cannot take the name" << archive;
+        failed(backup.absolutePath(), usefulFunctions::writeFailureText(backup.absolutePath(), ENAMETOOLONG));
+        return QString();
+    }
     MyZip::ArchiveSkips skipped;
     QString error;
     // The open base is copied through its own connection, which keeps its lock.
     if (!ProjectArchive::pack(m_host->getDB(false), folder, archive, &skipped, &error)) {
         qWarning().noquote() << "the daily backup of" << project << "could not be written to" << archive << error;
+        failed(backup.absolutePath(), error);
         return QString();
     }
     if (!skipped.isEmpty()) {

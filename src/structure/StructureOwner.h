@@ -156,12 +156,15 @@ public:
 
     // The daily step of a load: when the project ini does not record today ("td"), the backup
     // archive and the recalculation of the fields that depend on "~today"; today is recorded
-    // only after a successful recalculation.
+    // only after a successful recalculation and a backup that did not fail. A failed backup is
+    // told in one box.
     void autoBackup_RecalcAll_ForToday(const QString &project);
     // Packs the project folder into "Backup/<project>_<yyyy-MM-dd_HH-mm>.vpr" beside the
     // projects folder when the project ini's "AutoArchive" is on and no archive of that minute
-    // exists. The path of the archive made; empty when none was.
-    QString autoArchive(const QString &project, const QDateTime &now = QDateTime::currentDateTime());
+    // exists. The path of the archive made; empty when none was, with *failure (when given)
+    // telling the user why when the archive was due and could not be written.
+    QString autoArchive(const QString &project, const QDateTime &now = QDateTime::currentDateTime(),
+                        QString *failure = nullptr);
 
     // The date "~today" stands for.
     QDate recalcDate() const { return m_recalc.recalcDate; }

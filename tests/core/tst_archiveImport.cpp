@@ -1,3 +1,4 @@
+#include "CraftedFiles.h"
 #include "KilledChild.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
@@ -295,6 +296,7 @@ void TestArchiveImport::badArchives_data()
     QTest::newRow("a structure that is no XML") << "no xml" << int(ArchiveImport::Outcome::ImportError);
     QTest::newRow("an element of the structure with 40 000 attributes")
         << "attributes" << int(ArchiveImport::Outcome::ImportError);
+    QTest::newRow("a named pipe") << "pipe" << int(ArchiveImport::Outcome::ImportError);
 }
 
 void TestArchiveImport::badArchives()
@@ -317,6 +319,8 @@ void TestArchiveImport::badArchives()
         for (int i = 0; i < 40000; ++i)
             attributes += QString(" a%1=\"\"").arg(i);
         QVERIFY(pythonZip(archive, {{"Vexa4_5.vst", structure(" ver=\"4.5\"" + attributes)}}));
+    } else if (damage == "pipe") {
+        QVERIFY(CraftedFiles::makePipe(archive));
     } else if (damage != "missing") {
         const ToolResult made = runTool("python3", {"-c", "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1],'w');"
                                                           "z.writestr('Vexa4_5.vst', sys.argv[2]); z.close()",
@@ -335,7 +339,12 @@ void TestArchiveImport::badArchives()
     MessageCatcher catcher;
     ArchiveImport import = makeImport();
     ArchiveImport::Found found;
-    QCOMPARE(int(import.unpack(archive, &found)), outcome);
+    ArchiveImport::Outcome unpacked = ArchiveImport::Outcome::Done;
+    // Opening a pipe for reading would wait for a writer for ever.
+    QVERIFY(CraftedFiles::endsWithoutAWriter([&] { unpacked = import.unpack(archive, &found); },
+                                             damage == "pipe" ? QStringList{archive} : QStringList()));
+    QFile::remove(archive);
+    QCOMPARE(int(unpacked), outcome);
     if (damage == "attributes")
         QVERIFY(catcher.contains("more than 128 attributes"));
     else if (outcome == int(ArchiveImport::Outcome::ImportError) && damage != "no xml")

@@ -1,4 +1,5 @@
 #include "KilledChild.h"
+#include "MemoryDisk.h"
 #include "MessageCatcher.h"
 #include "StructureHostStub.h"
 #include "classes/FileSync.h"
@@ -16,6 +17,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <memory>
 
 using namespace structureText;
 
@@ -40,6 +43,8 @@ private slots:
     void interactiveQuestion();
     void dailyStepOncePerDay();
     void failedDailyRecalculationIsRepeated();
+    void failedBackupIsToldAndMadeAtTheNextStart_data();
+    void failedBackupIsToldAndMadeAtTheNextStart();
 
 private:
     usefulFunctions *m_useful = nullptr;
@@ -235,9 +240,13 @@ void TestDailyStep::backupThatCannotBeWritten()
         writeFile(host.fixture.basePath(), garbage);
     }
     MessageCatcher catcher;
-    QCOMPARE(owner.autoArchive("Demo", moment), QString());
+    QString failure;
+    QCOMPARE(owner.autoArchive("Demo", moment, &failure), QString());
     QVERIFY(catcher.contains("the daily backup of Demo could not be written"));
     QVERIFY(catcher.contains(reason));
+    QVERIFY2(failure.startsWith("The daily backup of the project Demo could not be made in the folder " + backup
+                                + ". It is made again at the next start.\n"),
+             qPrintable(failure));
     QVERIFY(!QFile::exists(backup + "/Demo_2015-03-03_09-05.vpr"));
     if (fault == "garbage") {
         QCOMPARE(QDir(backup).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
@@ -456,6 +465,57 @@ void TestDailyStep::failedDailyRecalculationIsRepeated()
     // The other fields were written; the rejected one kept its values.
     QCOMPARE(ProjectFixture::firstColumn(host.fixture.base(), "SELECT f7 || ':' || f13 FROM t2 ORDER BY f0"),
              (QStringList{"300.0:42.0", "10.0:42.0"}));
+}
+
+void TestDailyStep::failedBackupIsToldAndMadeAtTheNextStart_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("a project folder name of 255 bytes") << "long name" << "File name too long";
+    QTest::newRow("the disk of the backups is full") << "full disk" << "There is not enough space on the disk at";
+}
+
+// A daily backup that fails is told in one box and the day is not recorded as done: the next start
+// of the project makes it.
+void TestDailyStep::failedBackupIsToldAndMadeAtTheNextStart()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    const QString name = fault == "long name" ? QString(255, 'p') : QStringLiteral("Demo");
+    StructureHostStub host(name);
+    makeOrdersProject(&host, false);
+    setIni(&host, "AutoArchive", true);
+    const QString backup = QDir::cleanPath(host.fixture.projectsRoot() + "/../Backup");
+    std::unique_ptr<MemoryDisk> disk;
+    if (fault == "full disk") {
+        disk = std::make_unique<MemoryDisk>(backup, "64k");
+        QVERIFY2(disk->isReady(), "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
+        QVERIFY(disk->fill());
+    }
+    for (int start = 0; start < 2; ++start) {
+        host.shown.clear();
+        StructureOwner owner(&host);
+        bool loaded = false;
+        QVERIFY(owner.LoadStructure(name, &loaded, true));
+        QVERIFY(loaded);
+        QCOMPARE(host.messages().size(), 1);
+        QVERIFY2(host.messages().first().startsWith("message0:The daily backup of the project " + name
+                                                    + " could not be made in the folder " + backup + "."),
+                 qPrintable(host.messages().first()));
+        QVERIFY2(host.messages().first().contains(reason), qPrintable(host.messages().first()));
+        QVERIFY(iniValue(&host, "td").isEmpty());
+    }
+    if (!disk)
+        return;
+    // Room again: the next start makes the backup and records the day.
+    QVERIFY(disk->makeRoom());
+    host.shown.clear();
+    StructureOwner owner(&host);
+    bool loaded = false;
+    QVERIFY(owner.LoadStructure(name, &loaded, true));
+    QVERIFY(host.messages().isEmpty());
+    QCOMPARE(iniValue(&host, "td"), QDate::currentDate().toString("yyyyMMdd"));
+    QCOMPARE(QDir(backup).entryList({"Demo_*.vpr"}, QDir::Files).size(), 1);
 }
 
 VEXA_TEST_MAIN(TestDailyStep)

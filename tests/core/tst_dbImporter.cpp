@@ -1,3 +1,4 @@
+#include "CraftedFiles.h"
 #include "MessageCatcher.h"
 #include "StructureHostStub.h"
 #include "externalTool.h"
@@ -13,6 +14,7 @@
 #include "data/ArchiveImport.h"
 #include "data/DBImporter.h"
 #include "data/TorelDocConfig.h"
+#include "data/TorelDocFormQueue.h"
 #include "structure/StructureOwner.h"
 
 #include <QCryptographicHash>
@@ -105,6 +107,8 @@ private slots:
     void mavoImport();
     void mavoRefused_data();
     void mavoRefused();
+    void mavoCheckRefusesWhatIsNoMavoBase_data();
+    void mavoCheckRefusesWhatIsNoMavoBase();
     void torelDocReader();
     void torelDocImport();
     void torelDocRefusedNames_data();
@@ -293,6 +297,20 @@ void TestDBImporter::oldestGenerationRefused_data()
     QTest::newRow("OO without nid") << QByteArray("<DB><OO><O id=\"1\"/></OO></DB>") << "Structure contains errors";
     QTest::newRow("no OO") << QByteArray("<DB><CC><C n=\"a\" v=\"b\"/></CC></DB>") << "Structure contains errors";
     QTest::newRow("no XML") << QByteArray("this is no structure") << "Structure contains errors";
+    QTest::newRow("nested 200000 deep")
+        << "<DB><OO nid=\"2\">" + QByteArray("<O>").repeated(200000) + QByteArray("</O>").repeated(200000) + "</OO></DB>"
+        << "Structure contains errors";
+    QByteArray objects;
+    for (int id = 1; id <= DBImporter::MaxObjects + 1; ++id)
+        objects += QString("<O id=\"%1\" n=\"N%1\"><FF nid=\"2\"><F t=\"1\" id=\"1\" n=\"A\"/></FF></O>").arg(id).toUtf8();
+    QTest::newRow("one object too many") << "<DB><OO nid=\"2000\">" + objects + "</OO></DB>"
+                                         << "The project has 1001 objects: at most 1000 can be imported.";
+    QByteArray fields;
+    for (int id = 1; id <= DBImporter::MaxFields + 1; ++id)
+        fields += QString("<F t=\"1\" id=\"%1\" n=\"F%1\"/>").arg(id).toUtf8();
+    QTest::newRow("one field too many") << "<DB><OO nid=\"2\"><O id=\"1\" n=\"A\"><FF nid=\"30000\">" + fields
+                                                + "</FF></O></OO></DB>"
+                                        << "The objects of the project have 20001 fields: at most 20000 can be imported.";
 }
 
 void TestDBImporter::oldestGenerationRefused()
@@ -376,6 +394,9 @@ void TestDBImporter::mavoStructures_data()
         << "<CC><C n=\"_rate\" v=\"marked\" /></CC>";
     QTest::newRow("no XML") << "<S><OO nid=\"1\">" << "";
     QTest::newRow("OO without nid") << "<S><OO/></S>" << "";
+    QTest::newRow("nested 200000 deep")
+        << "<S><OO nid=\"2\">" + QString("<O id=\"1\">").repeated(200000) + QString("</O>").repeated(200000) + "</OO></S>"
+        << "";
 }
 
 void TestDBImporter::mavoStructures()
@@ -398,6 +419,10 @@ void TestDBImporter::mavoImport()
     QVERIFY(writeFile(mavo + "/Client/Offer.doc", "doc"));
     QVERIFY(writeFile(mavo + "/Client/notes.txt", "txt"));
     QVERIFY(writeFile(mavo + "/Other/Letter.doc", "doc"));
+    // Links to files outside the Mavo folder are neither copied nor converted.
+    QVERIFY(writeFile(m_sources->filePath("outside.txt"), "secret of another folder"));
+    QVERIFY(QFile::link(m_sources->filePath("outside.txt"), mavo + "/.img/linked.png"));
+    QVERIFY(QFile::link(m_sources->filePath("outside.txt"), mavo + "/Client/card.doc"));
     const QByteArray before = sha256(mavo + "/Mavo.dat");
     const QStringList mavoEntries = entriesOf(mavo);
 
@@ -443,13 +468,27 @@ void TestDBImporter::mavoRefused_data()
     QTest::addColumn<QString>("xml");
     QTest::addColumn<bool>("ownBase");
     QTest::addColumn<QString>("change"); // run on the Mavo base after it is made
-    QTest::newRow("struct without a row") << QString() << false << QString();
-    QTest::newRow("empty structure") << "" << false << QString();
-    QTest::newRow("no XML") << "<S><OO nid=\"1\">" << false << QString();
-    QTest::newRow("OO without nid") << "<S><OO><O id=\"1\" n=\"A\"/></OO></S>" << false << QString();
-    QTest::newRow("this program's own base") << QString() << true << QString();
+    QTest::addColumn<QString>("refusal"); // what the user is told beside the failure
+    QTest::newRow("struct without a row") << QString() << false << QString() << QString();
+    QTest::newRow("empty structure") << "" << false << QString() << QString();
+    QTest::newRow("no XML") << "<S><OO nid=\"1\">" << false << QString() << QString();
+    QTest::newRow("OO without nid") << "<S><OO><O id=\"1\" n=\"A\"/></OO></S>" << false << QString() << QString();
+    QTest::newRow("this program's own base") << QString() << true << QString() << QString();
     QTest::newRow("a Switch column that cannot change")
-        << MavoStructure << false << "DROP TABLE t2; CREATE VIEW t2 AS SELECT f0, f2 AS f1 FROM t1;";
+        << MavoStructure << false << "DROP TABLE t2; CREATE VIEW t2 AS SELECT f0, f2 AS f1 FROM t1;" << QString();
+    QString objects;
+    for (int id = 1; id <= DBImporter::MaxObjects + 1; ++id)
+        objects += QString("<O id=\"%1\" n=\"N%1\"><FF nid=\"2\"><F t=\"1\" id=\"1\" n=\"A\"/></FF></O>").arg(id);
+    QTest::newRow("one object too many")
+        << "<S><OO nid=\"2000\">" + objects + "</OO></S>" << false << QString()
+        << "The project has 1001 objects: at most 1000 can be imported.";
+    QString fields;
+    for (int id = 1; id <= DBImporter::MaxFields / 2 + 1; ++id)
+        fields += QString("<F t=\"1\" id=\"%1\" n=\"F%1\"/>").arg(id);
+    QTest::newRow("one field too many")
+        << "<S><OO nid=\"3\"><O id=\"1\" n=\"A\"><FF nid=\"20000\">" + fields + "</FF></O><O id=\"2\" n=\"B\"><FF nid=\"20000\">"
+               + fields + "</FF></O></OO></S>"
+        << false << QString() << "The objects of the project have 20002 fields: at most 20000 can be imported.";
 }
 
 void TestDBImporter::mavoRefused()
@@ -457,6 +496,7 @@ void TestDBImporter::mavoRefused()
     QFETCH(QString, xml);
     QFETCH(bool, ownBase);
     QFETCH(QString, change);
+    QFETCH(QString, refusal);
     VEXA_REQUIRE_TOOL("sqlite3");
     const QString path = m_sources->filePath("M/Mavo.dat");
     if (ownBase) {
@@ -472,9 +512,39 @@ void TestDBImporter::mavoRefused()
     QString message;
     QVERIFY(!m_importer->importMavo(path, "New", message));
     QVERIFY(message.isEmpty());
+    QCOMPARE(m_importer->refusal, refusal);
     QVERIFY(entriesOf(root()).isEmpty());
     QCOMPARE(sha256(path), before);
     QCOMPARE(entriesOf(m_sources->filePath("M")), QStringList{"Mavo.dat"});
+    QVERIFY(!QSqlDatabase::contains(DBImporter::ConnectionName));
+}
+
+void TestDBImporter::mavoCheckRefusesWhatIsNoMavoBase_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a text file") << "text";
+    QTest::newRow("an SQLite base without struct") << "base";
+    QTest::newRow("a named pipe") << "pipe";
+    QTest::newRow("a folder") << "folder";
+}
+
+void TestDBImporter::mavoCheckRefusesWhatIsNoMavoBase()
+{
+    QFETCH(QString, kind);
+    VEXA_REQUIRE_TOOL("sqlite3");
+    const QString path = m_sources->filePath("Mavo.dat");
+    if (kind == "text")
+        QVERIFY(writeFile(path, "no base at all\n"));
+    else if (kind == "base")
+        QCOMPARE(runTool("sqlite3", {path, "CREATE TABLE t1 (f0 INTEGER);"}).exitCode, 0);
+    else if (kind == "pipe")
+        QVERIFY(CraftedFiles::makePipe(path));
+    else
+        QVERIFY(QDir().mkpath(path));
+    bool taken = true;
+    QVERIFY(CraftedFiles::endsWithoutAWriter([&] { taken = m_importer->checkImportDbMavo(path); },
+                                             kind == "pipe" ? QStringList{path} : QStringList()));
+    QVERIFY(!taken);
     QVERIFY(!QSqlDatabase::contains(DBImporter::ConnectionName));
 }
 
@@ -498,6 +568,9 @@ QString TestDBImporter::makeTorelDoc(const QString &folder)
     writeFile(folder + "/Invoices/Blank.dot", QByteArray("\xd0\xcf\x11\xe0 word", 9));
     writeFile(folder + "/Invoices/Other.DOTX", "zip");
     writeFile(folder + "/Invoices/readme.txt", "txt");
+    // A link to a file outside the installation is no template of it.
+    writeFile(QFileInfo(folder).absolutePath() + "/outside.dot", "secret of another folder");
+    QFile::link(QFileInfo(folder).absolutePath() + "/outside.dot", folder + "/Invoices/Linked.dot");
     writeFile(folder + "/Letters/config.xml", "<D><Name>a/b</Name></D>");
     writeFile(folder + "/Letters/Letter.dot", "dot");
     writeFile(folder + "/Broken/config.xml", "<D><Name>");
@@ -547,6 +620,34 @@ void TestDBImporter::torelDocReader()
     const QHash<QString, QString> constants = TorelDocConfig::readConstants(QFileInfo(program).absolutePath() + "/constants.xml");
     QCOMPARE(constants.value("Firm"), QString("C"));
     QCOMPARE(constants.value(""), QString("nameless"));
+
+    // Nested 200000 deep: no document, and no constants.
+    const QByteArray deep = "<D><Name>Deep</Name>" + QByteArray("<a>").repeated(200000) + QByteArray("</a>").repeated(200000) + "</D>";
+    QVERIFY(writeFile(m_sources->filePath("Deep/config.xml"), deep));
+    QVERIFY(!TorelDocConfig::readDocument(m_sources->filePath("Deep/config.xml"), 1));
+    QVERIFY(TorelDocConfig::readConstants(m_sources->filePath("Deep/config.xml")).isEmpty());
+
+    // Named pipes where the files should be: no document folder, nothing read, nothing waited for.
+    const QString pipes = m_sources->filePath("Pipes");
+    QVERIFY(QDir().mkpath(pipes + "/Doc"));
+    QVERIFY(CraftedFiles::makePipe(pipes + "/Doc/config.xml"));
+    QVERIFY(CraftedFiles::makePipe(pipes + "/constants.xml"));
+    QMap<QString, QString> pipeFolders;
+    omObject *pipeDocument = nullptr;
+    QHash<QString, QString> pipeConstants;
+    const TorelDocForms::Form *pipeForm = nullptr;
+    QVERIFY(CraftedFiles::endsWithoutAWriter(
+        [&] {
+            pipeFolders = TorelDocConfig::documentFolders(pipes);
+            pipeDocument = TorelDocConfig::readDocument(pipes + "/Doc/config.xml", 1);
+            pipeConstants = TorelDocConfig::readConstants(pipes + "/constants.xml");
+            pipeForm = TorelDocFormQueue(pipes + "/Doc/config.xml").next();
+        },
+        {pipes + "/Doc/config.xml", pipes + "/constants.xml"}));
+    QVERIFY(pipeFolders.isEmpty());
+    QVERIFY(!pipeDocument);
+    QVERIFY(pipeConstants.isEmpty());
+    QVERIFY(!pipeForm);
 }
 
 void TestDBImporter::torelDocImport()

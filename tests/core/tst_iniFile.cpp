@@ -5,6 +5,7 @@
 // settings data; a lock that a killed writer left without its name stands in the way of no later
 // write.
 
+#include "CraftedFiles.h"
 #include "MessageCatcher.h"
 #include "externalTool.h"
 #include "testMain.h"
@@ -87,6 +88,8 @@ private slots:
     void lockOfAnInterruptedWrite_data();
     void lockOfAnInterruptedWrite();
     void fileOfAbsurdSizeIsRefused();
+    void whatIsNoRegularFileIsNotWaitedFor_data();
+    void whatIsNoRegularFileIsNotWaitedFor();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -366,6 +369,66 @@ void TestIniFile::fileOfAbsurdSizeIsRefused()
     QVERIFY(in.open(QIODevice::ReadOnly));
     QVERIFY(in.readAll() == before);
     QVERIFY(!iniFileTooLarge(path("missing.ini")));
+}
+
+void TestIniFile::whatIsNoRegularFileIsNotWaitedFor_data()
+{
+    QTest::addColumn<QString>("special");
+    // The values read, before and after a write of "ru"; empty: the default.
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("readAfterWrite");
+    QTest::newRow("the ini is a pipe") << "ini pipe" << "" << "";
+    QTest::newRow("its lock is a pipe") << "lock pipe" << "en" << "ru";
+    QTest::newRow("its lock is a folder that holds a file") << "lock folder" << "" << "";
+}
+
+// Opening a pipe for reading waits for a writer for ever: a settings file, or its lock, that is no
+// regular file is not opened, and a pipe where the lock goes is removed.
+void TestIniFile::whatIsNoRegularFileIsNotWaitedFor()
+{
+    QFETCH(QString, special);
+    QFETCH(QString, read);
+    QFETCH(QString, readAfterWrite);
+    const QString file = path(QStringLiteral("special-%1.ini").arg(QTest::currentDataTag()).replace(' ', '-'));
+    const QString lock = file + ".lock";
+    QString pipe;
+    if (special == "ini pipe") {
+        pipe = file;
+        QVERIFY(CraftedFiles::makePipe(pipe));
+    } else {
+        Settings::writeIniValue(file, "Lg", "en");
+        if (special == "lock pipe") {
+            pipe = lock;
+            QVERIFY(CraftedFiles::makePipe(pipe));
+        } else {
+            QVERIFY(QDir().mkpath(lock));
+            writeRaw(lock + "/inside", "x");
+        }
+    }
+    QString before;
+    QString after;
+    QSettings::Status status = QSettings::NoError;
+    QVERIFY(CraftedFiles::endsWithoutAWriter(
+        [&] {
+            {
+                const auto ini = openIniFile(file);
+                before = ini->value("Lg").toString();
+                ini->setValue("Lg", "ru");
+                ini->sync();
+                status = ini->status();
+            }
+            after = openIniFile(file)->value("Lg").toString();
+        },
+        pipe.isEmpty() ? QStringList() : QStringList{pipe}));
+    QCOMPARE(before, read);
+    QCOMPARE(after, readAfterWrite);
+    QCOMPARE(status == QSettings::NoError, !readAfterWrite.isEmpty());
+    if (special == "ini pipe")
+        QVERIFY(!QFileInfo(file).isFile() && QFileInfo::exists(file));
+    else if (special == "lock pipe")
+        QVERIFY(!QFileInfo::exists(lock));
+    else
+        QVERIFY(QFileInfo(lock + "/inside").isFile());
 }
 
 VEXA_TEST_MAIN(TestIniFile)

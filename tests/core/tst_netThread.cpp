@@ -186,6 +186,11 @@ void TestNetThread::discovery_data()
     QTest::newRow("connection limit") << QList<int>{answer, silent, silent}
                                       << QByteArray("<r><LEX/><V>4.5</V></r>") << 1 << ""
                                       << "Connection limit exceeded";
+    QTest::newRow("nested 200000 deep: no usable answer")
+        << QList<int>{answer, silent, silent}
+        << info("<LP>%1</LP><FP>%2</FP><L>fwAAAQ==</L>" + QString("<a>").repeated(200000)
+                + QString("</a>").repeated(200000))
+        << 1 << "" << "";
     QTest::newRow("no version") << QList<int>{answer, silent, silent} << QByteArray("<r><LP>1</LP></r>") << 1 << ""
                                 << "";
     QTest::newRow("no LAN port") << QList<int>{answer, silent, silent} << info("<FP>%2</FP><L>fwAAAQ==</L>") << 1

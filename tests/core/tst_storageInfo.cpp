@@ -143,6 +143,9 @@ void TestStorageInfo::storageList_data()
         << qCompress(QByteArray(20 * 1024 * 1024, ' ')).replace(0, 4, QByteArray("\x00\x00\x10\x00", 4))
         << cloud << QList<storageInfo>{};
     QTest::newRow("empty") << QByteArray() << cloud << QList<storageInfo>{};
+    QTest::newRow("nested 200000 deep")
+        << compressedXml("<r>" + QString("<a>").repeated(200000) + QString("</a>").repeated(200000) + "</r>") << cloud
+        << QList<storageInfo>{};
 }
 
 void TestStorageInfo::storageList()
@@ -196,6 +199,9 @@ void TestStorageInfo::serverDescription_data()
     QTest::newRow("element without n or t passed over")
         << description(R"(<r><s t="1"/><s n="NoKind"/><s n="Disk" t="1"/></r>)") << record("Disk", 1);
     QTest::newRow("no element") << description("<r/>") << storageInfo();
+    QTest::newRow("nested 200000 deep, a storage after it")
+        << description("<r>" + QString("<a>").repeated(200000) + QString("</a>").repeated(200000) + cloudElement + "</r>")
+        << storageInfo();
     QTest::newRow("not Base64 of compressed XML") << "this is not a description" << storageInfo();
     QTest::newRow("empty") << "" << storageInfo();
     QTest::newRow("cloud address in the clear gets no credentials")

@@ -1,7 +1,15 @@
 #include "CraftedFiles.h"
 
+#include <QFile>
+#include <QTest>
 #include <QtEndian>
 
+#include <atomic>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -46,4 +54,34 @@ QByteArray CraftedFiles::blankPng(int width, int height)
     deflateEnd(&stream);
     return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", compressed)
            + chunk("IEND", QByteArray());
+}
+
+bool CraftedFiles::makePipe(const QString &path)
+{
+    QFile::remove(path);
+    return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+}
+
+bool CraftedFiles::endsWithoutAWriter(const std::function<void()> &work, const QStringList &pipes, int waitMs)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    const bool ended = QTest::qWaitFor([&] { return done.load(); }, waitMs);
+    // Nothing here could let it go on: the test program cannot end otherwise.
+    if (!ended && pipes.isEmpty())
+        qFatal("the work still waits after %d ms", waitMs);
+    // Both ends at once: a reader waiting in its open goes on, and so does this open.
+    while (!done) {
+        for (const QString &pipe : pipes) {
+            const int descriptor = ::open(QFile::encodeName(pipe).constData(), O_RDWR | O_NONBLOCK);
+            if (descriptor >= 0)
+                ::close(descriptor);
+        }
+        QTest::qWait(10);
+    }
+    worker.join();
+    return ended;
 }

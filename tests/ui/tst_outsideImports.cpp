@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -73,6 +74,8 @@ private slots:
     void torelDocDialog();
     void emptyTorelDocFolder();
     void importsFromTheManager();
+    void mavoFilesRefusedAreSaidSo_data();
+    void mavoFilesRefusedAreSaidSo();
 
 private:
     QString root() const { return m_fixture->projectsRoot(); }
@@ -231,6 +234,68 @@ void TestOutsideImports::importsFromTheManager()
     QCOMPARE(runTool("sqlite3", {root() + "/Shop Mavo/Vexa4_5.vdb", "SELECT f1, f2 FROM t1;"}).out.trimmed(),
              QByteArray("Ann|old"));
     QVERIFY(QFileInfo::exists(root() + "/Shop Mavo/_resource/logo.png"));
+}
+
+void TestOutsideImports::mavoFilesRefusedAreSaidSo_data()
+{
+    QTest::addColumn<QString>("content");
+    // The boxes seen: %1 stands for the file chosen.
+    QTest::addColumn<QStringList>("texts");
+    QString objects;
+    for (int id = 1; id <= 1001; ++id)
+        objects += QString("<O id=\"%1\" n=\"N%1\"><FF nid=\"2\"><F t=\"1\" id=\"1\" n=\"A\"/></FF></O>").arg(id);
+    QTest::newRow("no Mavo base") << "text" << QStringList{"The file %1 is no Mavo project base."};
+    QTest::newRow("a base without the structure table")
+        << "CREATE TABLE t1 (f0 INTEGER);" << QStringList{"The file %1 is no Mavo project base."};
+    QTest::newRow("one object too many")
+        << "CREATE TABLE struct (xml TEXT); INSERT INTO struct VALUES ('<S><OO nid=\"2000\">" + objects + "</OO></S>');"
+        << QStringList{"", "Import project error\nThe project has 1001 objects: at most 1000 can be imported."};
+}
+
+// A file chosen for the Mavo import that is no Mavo base, or one whose structure is beyond what an
+// import takes: the user is told, and nothing is made.
+void TestOutsideImports::mavoFilesRefusedAreSaidSo()
+{
+    QFETCH(QString, content);
+    QFETCH(QStringList, texts);
+    VEXA_REQUIRE_TOOL("sqlite3");
+    qputenv("VEXA_BASE_DIR", QFileInfo(root()).absolutePath().toUtf8());
+    Settings::writeIniValue(MainWindow::appIniPath(), QStringLiteral("Lg"), QStringLiteral("en"));
+    const QString mavo = m_sources->filePath("Big/Mavo.dat");
+    QVERIFY(QDir().mkpath(QFileInfo(mavo).absolutePath()));
+    if (content == "text")
+        writeFile(mavo, "just a text\n");
+    else
+        QCOMPARE(runTool("sqlite3", {mavo, content}).exitCode, 0);
+    m_window = new MainWindow;
+    m_window->show();
+    m_window->Init(QString());
+    m_window->projectsMenu()->findChild<QAction *>("actionManageDb")->trigger();
+    sdiBases *page = m_window->projectManager();
+    const QStringList before = QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    DialogAnswerer answerer;
+    FileChooserAnswers chooser;
+    chooser.answer(mavo);
+    const auto grabbed = [](QWidget *box) {
+        box->grab().save(QDir::home().filePath(QString("mavoRefused %1.png").arg(QTest::currentDataTag())));
+        QTimer::singleShot(0, box, &QWidget::close);
+    };
+    if (texts.size() > 1) {
+        answerer.answerWith([](QWidget *dialog) {
+            QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Save"), &QPushButton::click);
+        });
+    }
+    answerer.answerWith(grabbed);
+    page->findChild<QAction *>("actImportMavo")->trigger();
+    QTRY_COMPARE(answerer.answered(), texts.size());
+    QCOMPARE(answerer.unexpected(), 0);
+    QStringList expected;
+    for (const QString &text : texts)
+        expected << QString(text).arg(mavo);
+    QCOMPARE(answerer.seenTexts(), expected);
+    QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
+    QVERIFY(page->isVisible());
 }
 
 VEXA_TEST_MAIN(TestOutsideImports)

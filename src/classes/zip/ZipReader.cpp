@@ -348,9 +348,15 @@ bool ZipReaderPrivate::readEntry(const CentralFileHeader &header, const Sink &si
 ZipReader::ZipReader(const QString &fileName, QIODevice::OpenMode mode)
 {
     auto *file = new QFile(fileName);
-    file->open(mode);
+    // Only a regular file is opened: opening a pipe would wait for a writer for ever.
+    const QFileInfo info(fileName);
+    const bool special = info.exists() && !info.isFile();
+    if (special)
+        qWarning().noquote() << "ZipReader: not a regular file:" << fileName;
+    else
+        file->open(mode);
     d.reset(new ZipReaderPrivate(file, true));
-    d->status = statusFromFileError(file->error());
+    d->status = special ? FileOpenError : statusFromFileError(file->error());
 }
 
 ZipReader::ZipReader(QIODevice *device)
