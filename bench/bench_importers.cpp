@@ -1,6 +1,8 @@
 // The imports from other products against the bare statements they come down to:
 // - a Torel.Doc document of 20 000 stored forms imported as a project, against the same rows
-//   inserted into the same table by one prepared statement in one transaction (goal: within 2x);
+//   inserted into the same table by one prepared statement in one transaction, the two run in
+//   turns; the medians of their wall and CPU (all threads) times and the ratios of the medians
+//   (goal: wall within 1.5x, CPU within 2x);
 // - the conversion of a Mavo Switch column of 200 000 rows and 10 variants from numbers to texts,
 //   against one bare CASE update (goal: within 1.5x).
 #include "runCoreBenchmarks.h"
@@ -15,11 +17,17 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <ctime>
+#include <vector>
 
 namespace {
 
@@ -74,34 +82,82 @@ std::unique_ptr<omObject> invoiceObject()
     return invoice;
 }
 
-void BM_importTorelDoc(benchmark::State &state)
+// The CPU time of the process, all its threads, in seconds.
+double processSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+struct Times
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
+
+    // Runs the work once and keeps its times; false when the work failed.
+    template <typename Work>
+    bool measure(const Work &work)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        const double cpuStart = processSeconds();
+        const bool done = work();
+        cpu.push_back(processSeconds() - cpuStart);
+        wall.push_back(double(timer.nsecsElapsed()) / 1e9);
+        return done;
+    }
+};
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times.at(times.size() / 2);
+}
+
+// The whole import of the document as a new project.
+bool importOnce(DBImporter *importer, const omObject *invoice, const QString &name)
 {
     const QString program = torelDoc();
+    QString message;
+    const bool done = importer->importTorelDoc(program, name,
+                                               {{"Invoices", QFileInfo(program).absolutePath() + "/Invoices/config.xml"}},
+                                               {{"Invoices", 1}}, 2, {const_cast<omObject *>(invoice)}, {}, message);
+    return done;
+}
+
+// The same table as the import makes (its key column indexed) and the same rows, converted
+// beforehand, in one transaction.
+bool insertOnce(const omObject *invoice, const QList<QVariantList> &rows, const QString &path)
+{
+    bool done = true;
+    {
+        QSqlDatabase base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, "plain");
+        base.setDatabaseName(path);
+        base.open();
+        base.transaction();
+        DB::CreateTableWithPK(&base, invoice->id);
+        DB::AddColumns(&base, invoice);
+        QSqlQuery query(base);
+        query.prepare("INSERT INTO t1 (f1, f2, f3, f3_d, f3_m, f4, f4_d, f4_m) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
+        for (const QVariantList &row : rows) {
+            for (int i = 0; i < row.size(); ++i)
+                query.bindValue(i, row.at(i));
+            done = query.exec() && done;
+        }
+        done = base.commit() && done;
+    }
+    QSqlDatabase::removeDatabase("plain");
+    return done;
+}
+
+void BM_importTorelDocAgainstPreparedInserts(benchmark::State &state)
+{
     const QString root = workDir().filePath("Project");
     QDir().mkpath(root);
     BenchDataHost host(root);
     // Made once, as its dictionaries for other imports are: what is measured is the import.
     DBImporter importer(&host);
-    const std::unique_ptr<omObject> invoice = invoiceObject();
-    int run = 0;
-    for (auto _ : state) {
-        QString message;
-        const QString name = QStringLiteral("Torel %1").arg(++run);
-        if (!importer.importTorelDoc(program, name, {{"Invoices", QFileInfo(program).absolutePath() + "/Invoices/config.xml"}},
-                                     {{"Invoices", 1}}, 2, {invoice.get()}, {}, message))
-            state.SkipWithError("the import failed");
-        state.PauseTiming();
-        QDir(root + "/" + name).removeRecursively();
-        state.ResumeTiming();
-    }
-}
-// The import reads on a thread of its own: CPU is that of all threads, here and in the reference.
-BENCHMARK(BM_importTorelDoc)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
-
-// The same table as the import makes (its key column indexed) and the same rows, converted
-// beforehand, in one transaction.
-void BM_preparedInsertsOfTheSameRows(benchmark::State &state)
-{
     const std::unique_ptr<omObject> invoice = invoiceObject();
     QList<QVariantList> rows;
     for (int i = 0; i < Forms; ++i) {
@@ -109,33 +165,29 @@ void BM_preparedInsertsOfTheSameRows(benchmark::State &state)
         rows << QVariantList{formValue(i, 0), formValue(i, 1), due.toJulianDay(), due.day(), due.month(),
                              QDate(2021, 3, 4).toJulianDay(), 4, 3};
     }
+    Times import;
+    Times inserts;
     int run = 0;
     for (auto _ : state) {
-        const QString path = workDir().filePath(QStringLiteral("plain%1.vdb").arg(++run));
-        {
-            QSqlDatabase base = QSqlDatabase::addDatabase(SQLiteDriver::DriverName, "plain");
-            base.setDatabaseName(path);
-            base.open();
-            base.transaction();
-            DB::CreateTableWithPK(&base, invoice->id);
-            DB::AddColumns(&base, invoice.get());
-            QSqlQuery query(base);
-            query.prepare("INSERT INTO t1 (f1, f2, f3, f3_d, f3_m, f4, f4_d, f4_m) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-            for (const QVariantList &row : qAsConst(rows)) {
-                for (int i = 0; i < row.size(); ++i)
-                    query.bindValue(i, row.at(i));
-                if (!query.exec())
-                    state.SkipWithError("the insert failed");
-            }
-            base.commit();
-        }
-        QSqlDatabase::removeDatabase("plain");
-        state.PauseTiming();
+        const QString name = QStringLiteral("Torel %1").arg(++run);
+        const QString path = workDir().filePath(QStringLiteral("plain%1.vdb").arg(run));
+        const bool done = import.measure([&] { return importOnce(&importer, invoice.get(), name); })
+                          && inserts.measure([&] { return insertOnce(invoice.get(), rows, path); });
+        QDir(root + "/" + name).removeRecursively();
         QFile::remove(path);
-        state.ResumeTiming();
+        if (!done) {
+            state.SkipWithError("the import or the inserts failed");
+            return;
+        }
     }
+    state.counters["import_ms"] = median(import.wall) * 1000;
+    state.counters["inserts_ms"] = median(inserts.wall) * 1000;
+    state.counters["vs_inserts"] = median(import.wall) / median(inserts.wall);
+    state.counters["import_cpu_ms"] = median(import.cpu) * 1000;
+    state.counters["inserts_cpu_ms"] = median(inserts.cpu) * 1000;
+    state.counters["cpu_vs_inserts"] = median(import.cpu) / median(inserts.cpu);
 }
-BENCHMARK(BM_preparedInsertsOfTheSameRows)->Unit(benchmark::kMillisecond)->Iterations(3)->MeasureProcessCPUTime();
+BENCHMARK(BM_importTorelDocAgainstPreparedInserts)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 // A base whose Switch column (TEXT, as the conversion leaves its type) holds variant numbers.
 QString switchBase()

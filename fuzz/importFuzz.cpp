@@ -1,11 +1,12 @@
 // libFuzzer target of the imports of outside products: the first byte of each input chooses the
 // product, the rest is what the import reads of it. Even: the structure text of a Mavo base (the
 // row of its table "struct"), imported with the base's records into a new project. Odd: the
-// "config.xml" of a Torel.Doc document (read as its document, its stored forms, directly and on
-// the reading thread, and its constants), imported into a new project. Besides crashes, sanitizer
-// reports and hangs it stops when the stored forms read otherwise on the reading thread, an
-// import that failed left anything in the projects root, an import that succeeded made a project
-// whose structure does not read, or the source was changed.
+// "config.xml" of a Torel.Doc document (read as its document, its stored forms, directly, on the
+// reading thread and by the XML stream reader alone, and its constants), imported into a new
+// project. Besides crashes, sanitizer reports and hangs it stops when the stored forms read
+// otherwise on the reading thread or by the stream reader alone, an import that failed left
+// anything in the projects root, an import that succeeded made a project whose structure does not
+// read, or the source was changed.
 
 #include "fuzzStart.h"
 
@@ -86,19 +87,26 @@ bool sameForms(const TorelDocForms::Form &a, const TorelDocForms::Form &b)
     return a.values == b.values && a.created == b.created;
 }
 
-// The stored forms read directly and on the reading thread must be the same.
+// The stored forms read directly, on the reading thread and by the XML stream reader alone must
+// be the same.
 void readForms()
 {
     TorelDocForms forms(world.torelConfig);
     TorelDocFormQueue queue(world.torelConfig);
+    TorelDocForms streamed(world.torelConfig, TorelDocForms::StreamReaderOnly);
     TorelDocForms::Form form;
+    TorelDocForms::Form reference;
     while (forms.next(&form)) {
         const TorelDocForms::Form *queued = queue.next();
         if (!queued || !sameForms(form, *queued))
             fuzzFinding("the stored forms read otherwise on the reading thread");
+        if (!streamed.next(&reference) || !sameForms(form, reference))
+            fuzzFinding("the stored forms read otherwise by the XML stream reader alone");
     }
     if (queue.next())
         fuzzFinding("the reading thread reads more stored forms");
+    if (streamed.next(&reference))
+        fuzzFinding("the XML stream reader alone reads more stored forms");
 }
 
 bool importTorelDoc(QString *message)

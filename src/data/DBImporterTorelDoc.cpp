@@ -14,6 +14,7 @@
 #include "data/dbHelper.h"
 #include "data/TorelDocFormQueue.h"
 #include "data/requestText.h"
+#include "sqldriver/SQLiteResult.h"
 
 #include <QDate>
 #include <QDebug>
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <vector>
 
 using namespace Enums;
 
@@ -90,6 +92,7 @@ public:
             if (m_isDate.last())
                 ++m_dateFields;
         }
+        m_texts.resize(m_isDate.size() - m_dateFields);
     }
 
     int fieldCount() const { return m_isDate.size(); }
@@ -112,10 +115,16 @@ public:
             ++date;
         }
         QSqlQuery &query = statement();
-        int bound = 0;
-        for (int i = 0, date = 0; i < m_isDate.size(); ++i) {
+        // Bound as UTF-8 texts and integers, without a QVariant for each.
+        m_bound.clear();
+        for (int i = 0, date = 0, text = 0; i < m_isDate.size(); ++i) {
             if (!m_isDate.at(i)) {
-                query.bindValue(bound++, storableText(values.at(i)));
+                QByteArray &utf8 = m_texts[text++];
+                utf8 = storableText(values.at(i)).toUtf8();
+                SQLiteResult::Bound value;
+                value.text = utf8.constData();
+                value.size = utf8.size();
+                m_bound.push_back(value);
                 continue;
             }
             const QDate day = m_dates.at(date++);
@@ -125,11 +134,13 @@ public:
             int month = 0;
             int dayOfMonth = 0;
             day.getDate(&year, &month, &dayOfMonth);
-            query.bindValue(bound++, day.toJulianDay());
-            query.bindValue(bound++, dayOfMonth);
-            query.bindValue(bound++, month);
+            for (const qint64 number : {day.toJulianDay(), qint64(dayOfMonth), qint64(month)}) {
+                SQLiteResult::Bound value;
+                value.number = number;
+                m_bound.push_back(value);
+            }
         }
-        if (query.exec())
+        if (SQLiteResult::execWith(&query, m_bound))
             return true;
         qWarning().noquote() << "Cannot execute statement" << query.lastQuery() << DB::ErrorText(query.lastError());
         return false;
@@ -167,6 +178,9 @@ private:
     QVector<QDate> m_dates;
     QByteArray m_present;
     QHash<QByteArray, QSqlQuery> m_statements;
+    // The values of the record being inserted, and the UTF-8 of its texts that they point to.
+    std::vector<SQLiteResult::Bound> m_bound;
+    QVector<QByteArray> m_texts;
     QHash<QString, QDate> m_typedDates;
     StoredDays m_storedDays;
 };
