@@ -3,6 +3,7 @@
 #include "classes/Str.h"
 #include "classes/usefulFunctions.h"
 
+#include <QCalendarWidget>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -11,17 +12,65 @@ ctrlDateEdit::ctrlDateEdit(QWidget *parent) : QDateEdit(parent)
     connect(this, &QDateEdit::dateChanged, this, &ctrlDateEdit::dateWasChosen);
 }
 
+void ctrlDateEdit::setEmptyAllowed(bool allowed)
+{
+    m_emptyAllowed = allowed;
+    if (!allowed || !calendarPopup())
+        return;
+    // A day picked is held also when it is the one the calendar opened at.
+    connect(calendarWidget(), &QCalendarWidget::clicked, this, &ctrlDateEdit::datePicked);
+    connect(calendarWidget(), &QCalendarWidget::activated, this, &ctrlDateEdit::datePicked);
+}
+
+void ctrlDateEdit::setValue(const QDate &date)
+{
+    if (!date.isValid() && !m_emptyAllowed)
+        return;
+    const QDate before = value();
+    m_typing = false;
+    setRefused(false);
+    m_holding = true;
+    if (date.isValid()) {
+        setEmpty(false);
+        setDate(date);
+    } else {
+        setEmpty(true);
+    }
+    m_holding = false;
+    lineEdit()->setText(textFromDateTime(dateTime()));
+    if (value() != before)
+        emit valueChanged(value());
+}
+
+void ctrlDateEdit::setEmpty(bool empty)
+{
+    m_empty = empty;
+}
+
 QValidator::State ctrlDateEdit::validate(QString &input, int &position) const
 {
-    // The text being typed or refused is read by this editor, not section by section.
-    if (m_typing || m_refused)
+    // The text being typed or refused, and the empty text of no date, are read by this editor,
+    // not section by section.
+    if (m_typing || m_refused || m_empty)
         return QValidator::Intermediate;
     return QDateEdit::validate(input, position);
 }
 
+void ctrlDateEdit::stepBy(int steps)
+{
+    // Stepping from no date starts at the date the calendar opens at.
+    if (m_empty) {
+        setValue(date());
+        return;
+    }
+    QDateEdit::stepBy(steps);
+}
+
 QString ctrlDateEdit::textFromDateTime(const QDateTime &dateTime) const
 {
-    return m_refused ? m_typed : QDateEdit::textFromDateTime(dateTime);
+    if (m_refused)
+        return m_typed;
+    return m_empty ? QString() : QDateEdit::textFromDateTime(dateTime);
 }
 
 void ctrlDateEdit::keyPressEvent(QKeyEvent *event)
@@ -40,6 +89,12 @@ void ctrlDateEdit::keyPressEvent(QKeyEvent *event)
         replaceSelection(text);
         event->accept();
         return;
+    }
+    if (m_emptyAllowed && !m_typing && !m_refused && !isReadOnly()
+        && (event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete)) {
+        // The date is edited as a typed text: erased to nothing, it is no date.
+        m_typed = lineEdit()->text();
+        m_typing = true;
     }
     if ((m_typing || m_refused) && !isReadOnly() && selectsText(event)) {
         // Selecting part of the text goes on with the typing.
@@ -74,6 +129,12 @@ void ctrlDateEdit::keyPressEvent(QKeyEvent *event)
         case Qt::Key_Backspace:
             if (!lineEdit()->hasSelectedText() && lineEdit()->cursorPosition() > 0)
                 lineEdit()->setSelection(lineEdit()->cursorPosition() - 1, 1);
+            replaceSelection(QString());
+            event->accept();
+            return;
+        case Qt::Key_Delete:
+            if (!lineEdit()->hasSelectedText() && lineEdit()->cursorPosition() < m_typed.size())
+                lineEdit()->setSelection(lineEdit()->cursorPosition(), 1);
             replaceSelection(QString());
             event->accept();
             return;
@@ -149,6 +210,10 @@ bool ctrlDateEdit::finishTyping()
         return !m_refused;
     const QString text = m_typed.trimmed();
     if (text.isEmpty()) {
+        if (m_emptyAllowed) {
+            setValue(QDate());
+            return true;
+        }
         m_typing = false;
         setRefused(false);
         lineEdit()->setText(textFromDateTime(dateTime()));
@@ -163,12 +228,7 @@ bool ctrlDateEdit::finishTyping()
         lineEdit()->setText(m_typed);
         return false;
     }
-    m_typing = false;
-    m_finishing = true;
-    setRefused(false);
-    setDate(typedDate);
-    m_finishing = false;
-    lineEdit()->setText(textFromDateTime(dateTime()));
+    setValue(typedDate);
     return true;
 }
 
@@ -183,11 +243,27 @@ void ctrlDateEdit::setRefused(bool refused)
 
 void ctrlDateEdit::dateWasChosen()
 {
+    if (m_holding || m_typing)
+        return;
     // A date set from outside (the calendar, the program) ends a refusal and shows. The editor
     // shows it itself: a text set in its line edit would be read again by sections, the day of
     // the refused text among them.
-    if (m_finishing || m_typing || !m_refused)
-        return;
-    setRefused(false);
-    setDate(date());
+    if (m_refused) {
+        setRefused(false);
+        m_holding = true;
+        setDate(date());
+        m_holding = false;
+    }
+    // It also ends holding no date.
+    if (m_empty) {
+        setEmpty(false);
+        lineEdit()->setText(textFromDateTime(dateTime()));
+    }
+    emit valueChanged(date());
+}
+
+void ctrlDateEdit::datePicked(const QDate &date)
+{
+    if (m_empty && date.isValid())
+        setValue(date);
 }

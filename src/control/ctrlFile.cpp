@@ -7,6 +7,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolTip>
 
 ctrlFile::ctrlFile(QWidget *parent, int fieldId, bool readOnly)
     : ctrlLineButton(parent, QStringLiteral("lineEdit"), QStringLiteral("obj_Add"))
@@ -41,8 +42,25 @@ void ctrlFile::setFileName(const QString &name, bool loaded)
     m_edit->setText(name);
 }
 
+QString ctrlFile::typingRefusedNote()
+{
+    return trc(QStringLiteral("Only the name of a file chosen with the button beside it can be typed here: a name "
+                              "alone attaches no file."));
+}
+
 void ctrlFile::nameEdited(const QString &text)
 {
+    const bool typable = text.isEmpty() || text == m_loadedName || !sourcePath.isEmpty()
+                         || (m_renamesStored && !m_loadedName.isEmpty());
+    if (!typable) {
+        // The name stays what it was; the control says why, beside it.
+        const int cursor = qMax(0, m_edit->cursorPosition() - (text.size() - m_currentName.size()));
+        m_edit->setText(m_currentName);
+        m_edit->setCursorPosition(qMin(cursor, m_currentName.size()));
+        m_edit->setToolTip(typingRefusedNote());
+        QToolTip::showText(m_edit->mapToGlobal(QPoint(0, m_edit->height())), typingRefusedNote(), m_edit);
+        return;
+    }
     m_currentName = text;
     emit NameEdited();
 }

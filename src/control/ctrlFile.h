@@ -5,10 +5,15 @@
 #include <QString>
 
 // The editor of a File field in the record dialog: the name under which the record's file is
-// stored, which the user may type over, and a button that asks the dialog for a new file to
-// attach. The dialog chooses, copies and uploads files itself; the control only keeps the names
-// and the chosen local path. A read-only control (files cannot travel over the connection)
-// shows the name and a note that says so, and never tells anything.
+// stored, and a button that asks the dialog for a new file to attach. The dialog chooses, copies
+// and uploads files itself; the control only keeps the names and the chosen local path. A read-only
+// control (files cannot travel over the connection) shows the name and a note that says so, and
+// never tells anything.
+//
+// A name never stands without its file: the name of a chosen file may be typed over (the file is
+// stored under it), and so may the stored file's name where the dialog can store that file again
+// under the new name (renamesStored); any name may be erased. Other typing is taken back, and
+// the control says why.
 class ctrlFile : public ctrlLineButton
 {
     Q_OBJECT
@@ -28,6 +33,11 @@ public:
 
     // Shows a name without telling anything; loaded marks it as the stored record's name.
     void setFileName(const QString &name, bool loaded);
+    // Whether the stored file's name may be typed over: the dialog keeps the file under the new
+    // name too.
+    void setRenamesStored(bool renames) { m_renamesStored = renames; }
+    // Why a name may not be typed here.
+    static QString typingRefusedNote();
 
 signals:
     void Add();
@@ -40,4 +50,5 @@ private:
     int m_fieldId;
     QString m_currentName;
     QString m_loadedName;
+    bool m_renamesStored = false;
 };

@@ -266,6 +266,9 @@ private:
     void filesStoredGoOn();
     // A file editor's file must be stored by the next pass.
     void fileChanged(int ctrlNo);
+    // The file a file editor stores: the one chosen, or the stored file given another name
+    // (the project's own files only); empty when there is nothing to store.
+    QString fileSource(const ctrlFile *file) const;
     void checkAddFiles();
     void addFilesToStorage();
     void startCloudUpload(const QStringList &paths);

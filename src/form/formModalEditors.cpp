@@ -322,9 +322,11 @@ QWidget *formModal::createDateControl(int ctrlNo, bool calendar, bool readOnly)
         edit->setDisplayFormat(usefulFunctions::instance ? usefulFunctions::instance->dateFormat()
                                                          : QStringLiteral("dd.MM.yyyy"));
         edit->setDate(QDate::currentDate());
+        // A record's date may be none: a stored empty date stays empty until one is chosen.
+        edit->setEmptyAllowed(true);
         edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         edit->setFixedWidth(dateWidth());
-        connect(edit, &QDateEdit::dateChanged, this, &formModal::dateCalendarChanged);
+        connect(edit, &ctrlDateEdit::valueChanged, this, &formModal::dateCalendarChanged);
         return edit;
     }
     auto frame = new QFrame(this);

@@ -93,6 +93,8 @@ QWidget *formModal::createFileControl(int ctrlNo)
 {
     auto file = new ctrlFile(this, ctrlNo, !host.project->isFileAccessDirect());
     file->setObjectName(QStringLiteral("ctrlFile_%1").arg(ctrlNo));
+    // A stored file given another name is stored again under it where the dialog reaches it.
+    file->setRenamesStored(filesAreHere());
     connect(file, &ctrlFile::Add, this, &formModal::addFile);
     connect(file, &ctrlFile::NameEdited, this, &formModal::fileNameEdited);
     fileCtrls.insert(ctrlNo, file);
@@ -126,9 +128,8 @@ void formModal::fileNameEdited()
         return;
     if (!changedCtrls.contains(file->fieldId()))
         changedCtrls.append(file->fieldId());
-    // A chosen file is stored under the name the record saves: a new name stores it again.
-    if (!file->sourcePath.isEmpty())
-        fileChanged(file->fieldId());
+    // A file is stored under the name the record saves: a new name stores it again.
+    fileChanged(file->fieldId());
 }
 
 void formModal::fileChanged(int ctrlNo)
@@ -136,8 +137,21 @@ void formModal::fileChanged(int ctrlNo)
     // A pass refused after its files were stored (a name that is taken) leaves the dialog open:
     // what is chosen afterwards is stored by the next pass.
     const ctrlFile *file = fileCtrls.value(ctrlNo);
-    if (file && storedFiles.value(ctrlNo) != qMakePair(file->sourcePath, file->currentName()))
+    if (file && storedFiles.value(ctrlNo) != qMakePair(fileSource(file), file->currentName()))
         filesStored = false;
+}
+
+QString formModal::fileSource(const ctrlFile *file) const
+{
+    if (!file->sourcePath.isEmpty())
+        return file->sourcePath;
+    // The stored file under another name: it is kept under that name as well, so that the name
+    // the record saves has its file. The file under the former name stays.
+    const QString loaded = file->loadedName();
+    const QString current = file->currentName();
+    if (filesAreHere() && !loaded.isEmpty() && !current.isEmpty() && current != loaded && Req::isPlainName(loaded))
+        return QDir(filesFolder()).filePath(loaded);
+    return QString();
 }
 
 QString formModal::filesFolder() const
@@ -155,10 +169,11 @@ void formModal::storeFiles()
     if (!filesCollected) {
         for (int ctrlNo : qAsConst(changedCtrls)) {
             ctrlFile *file = fileCtrls.value(ctrlNo);
-            if (!file || file->sourcePath.isEmpty())
+            const QString source = file ? fileSource(file) : QString();
+            if (source.isEmpty())
                 continue;
             // The file is stored under the name the record saves.
-            const QPair<QString, QString> chosen(file->sourcePath, file->currentName());
+            const QPair<QString, QString> chosen(source, file->currentName());
             if (storedFiles.value(ctrlNo) == chosen)
                 continue;
             newFilePaths << chosen.first;

@@ -74,10 +74,11 @@ void formModal::dateCalendarChanged(QDate date)
     if (ctrlFields.value(ctrlNo, -1) == -1)
         return;
     const QString caption = ctrlCaptions.value(ctrlNo);
-    const QString text = dateText(date.toJulianDay());
+    // No date is an empty value, as an emptied typed date is.
+    const QString text = date.isValid() ? dateText(date.toJulianDay()) : QString();
     if (loadStep != 1) {
         for (int copy : keysHolding(deps[Copy].depCtrls, ctrlNo)) {
-            depValuesCopy.insert(caption, QString::number(date.toJulianDay()));
+            depValuesCopy.insert(caption, date.isValid() ? QString::number(date.toJulianDay()) : QString());
             updateCopy(copy);
         }
     }

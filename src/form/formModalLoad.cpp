@@ -8,12 +8,14 @@
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "classes/Translator.h"
+#include "control/Ui_formModal.h"
 #include "data/requestText.h"
 #include "host/StructureAccess.h"
 #include "host/UserMessages.h"
 #include "host/WindowHost.h"
 
 #include <QDebug>
+#include <QTabWidget>
 
 using namespace Enums;
 
@@ -452,10 +454,24 @@ void formModal::handleSubAnswer(int subCode, const QStringList &pieces, const QS
         qDebug().noquote() << "HandleAnswer (Unique):" << uniqueChecked << autoNumberChecked << Where;
         if (!pieces.at(1).isEmpty()) {
             const int ctrlNo = pieces.at(1).toInt();
-            const int tab = fieldTab(ctrlFields.value(ctrlNo, -1));
-            if (QWidget *editor = findControl(tab, QString::number(ctrlNo)))
+            const int fieldId = ctrlFields.value(ctrlNo, -1);
+            const int tab = fieldTab(fieldId);
+            QWidget *editor = findControl(tab, QString::number(ctrlNo));
+            // The editor is marked, and the user is told why the record waits.
+            const QString reason = trc(QStringLiteral("The field %1 takes each value once: another record already "
+                                                      "holds \"%2\"."))
+                                       .arg(ctrlCaptions.value(ctrlNo),
+                                            getControlValue(ctrlNo, fieldId, false, false, false, true));
+            if (editor)
                 editor->setStyleSheet(QStringLiteral("QWidget { background: rgb(255, 170, 170);}"));
             endSavePass();
+            if (isVisible()) {
+                host.messages->showMessage(reason, 1, this);
+                if (editor) {
+                    ui->tabWidget->setCurrentWidget(ui->pages().value(tab - 1));
+                    editor->setFocus(Qt::OtherFocusReason);
+                }
+            }
             return;
         }
         uniqueChecked = true;

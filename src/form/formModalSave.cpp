@@ -19,6 +19,7 @@
 #include "control/Ui_formModal.h"
 #include "control/ctrlDateEdit.h"
 #include "control/ctrlFile.h"
+#include "control/time/ctrlTime.h"
 #include "data/requestText.h"
 #include "host/ProjectContext.h"
 #include "host/StructureAccess.h"
@@ -105,6 +106,13 @@ bool formModal::checkTypedDates()
     for (ctrlDateEdit *editor : findChildren<ctrlDateEdit *>()) {
         if (!editor->finishTyping())
             return refuse(editor);
+    }
+    // A typed time that is no time is not saved as no time either.
+    for (ctrlTime *editor : findChildren<ctrlTime *>()) {
+        if (editor->isRefused()) {
+            auto line = editor->findChild<QLineEdit *>();
+            return refuse(line ? static_cast<QWidget *>(line) : editor);
+        }
     }
     // A date typed as text that cannot be read would be saved as no date: the record waits for
     // a date, or for an empty text.

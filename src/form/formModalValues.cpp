@@ -16,6 +16,7 @@
 #include "classes/usefulFunctions.h"
 #include "control/DoubleSpinBox.h"
 #include "control/ctrlCombi.h"
+#include "control/ctrlDateEdit.h"
 #include "control/ctrlFile.h"
 #include "control/ctrlObjSet.h"
 #include "control/ctrlPathSet.h"
@@ -26,7 +27,6 @@
 #include "host/WindowHost.h"
 
 #include <QComboBox>
-#include <QDateEdit>
 #include <QDebug>
 #include <QGridLayout>
 #include <QLabel>
@@ -74,6 +74,12 @@ const omField *shownField(const WindowHost &host, const omObject *object, const 
         return field;
     const omField *target = host.structure->resolveLinkedField(object, field);
     return target ? target : field;
+}
+
+// A Calculation field that shows its calculation in place of its suffix.
+bool showsCalculation(const omField *field)
+{
+    return field->kind == FFT_Calculation && static_cast<const omCalcField *>(field)->showCalculation;
 }
 
 int decimalsOf(const omField *field)
@@ -235,9 +241,11 @@ QString formModal::getControlValue(const QString &ctrlNoText, int fieldId, bool 
         break;
     }
     case FFT_Date:
-        if (auto calendar = qobject_cast<QDateEdit *>(editor)) {
-            return dateDayNumber ? QString::number(calendar->date().toJulianDay())
-                                 : calendar->date().toString(dateFormat());
+        if (auto calendar = qobject_cast<ctrlDateEdit *>(editor)) {
+            const QDate date = calendar->value();
+            if (!date.isValid())
+                return QString();
+            return dateDayNumber ? QString::number(date.toJulianDay()) : date.toString(dateFormat());
         }
         return readTextDate(editor, dateDayNumber);
     case FFT_Time: {
@@ -344,8 +352,9 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
                 fitToText(line, line->text());
             }
         }
-        const auto calc = static_cast<const omCalcField *>(shown);
-        if (shown->kind == FFT_Calculation && calc->showCalculation) {
+        // Only the field's own calculation is shown in place of its suffix: a linked record's
+        // value comes computed, and keeps the suffix of the field that computed it.
+        if (showsCalculation(field)) {
             if (auto suffix = firstNamed<QLabel>(editor, QStringLiteral("labelSuffix_")))
                 suffix->setText(expression);
         }
@@ -364,8 +373,7 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
                 line->setStyleSheet(error ? QStringLiteral("QWidget { background: rgb(255, 170, 170);}") : QString());
             }
         }
-        const auto calc = static_cast<const omCalcField *>(shown);
-        if (shown->kind == FFT_Calculation && calc->showCalculation) {
+        if (showsCalculation(field)) {
             if (auto hint = firstNamed<QLabel>(editor, QStringLiteral("hintDate_")))
                 hint->setText(value);
         }
@@ -384,9 +392,9 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
             line->setStyleSheet(error ? QStringLiteral("QWidget { background: rgb(255, 170, 170);}") : QString());
         }
     } else if (name.startsWith(QLatin1String("date_"))) {
+        // No date (0 or empty) leaves the editor holding none.
         const qint64 day = dayOf(value);
-        if (day != 0)
-            static_cast<QDateEdit *>(editor)->setDate(QDate::fromJulianDay(day));
+        static_cast<ctrlDateEdit *>(editor)->setValue(day != 0 ? QDate::fromJulianDay(day) : QDate());
     } else if (name.startsWith(QLatin1String("frameDate_"))) {
         if (auto line = firstNamed<QLineEdit>(editor, QStringLiteral("date_"))) {
             const qint64 day = dayOf(value);

@@ -19,6 +19,8 @@ private slots:
     void initTestCase();
     void fileControlNamesAndSignals();
     void readOnlyFileControlTellsNothing();
+    void noNameStandsWithoutItsFile_data();
+    void noNameStandsWithoutItsFile();
     void chosenPathIsStoredAgainstTheProgramFolder_data();
     void chosenPathIsStoredAgainstTheProgramFolder();
     void chooserStartsAtTheStoredPath_data();
@@ -60,6 +62,8 @@ void TestFileControls::fileControlNamesAndSignals()
     QCOMPARE(control.loadedName(), QString("scan.pdf"));
     QCOMPARE(edited.count(), 0);
 
+    // The name of a chosen file may be typed over.
+    control.sourcePath = "/tmp/photo.jpg";
     line->clear();
     QTest::keyClicks(line, "a.t");
     QCOMPARE(edited.count(), 3);
@@ -84,6 +88,53 @@ void TestFileControls::readOnlyFileControlTellsNothing()
     control.findChild<QPushButton *>("obj_Add")->click();
     QCOMPARE(line->text(), QString("scan.pdf"));
     QCOMPARE(edited.count() + added.count(), 0);
+}
+
+void TestFileControls::noNameStandsWithoutItsFile_data()
+{
+    QTest::addColumn<QString>("loaded");
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<bool>("renamesStored");
+    QTest::addColumn<bool>("erase");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("a chosen file's name") << "scan.pdf" << true << false << false << "b.png";
+    QTest::newRow("the stored file's name, kept again under the new one") << "scan.pdf" << false << true << false
+                                                                          << "b.png";
+    QTest::newRow("the stored file's name, where it cannot be kept again") << "scan.pdf" << false << false << false
+                                                                           << "scan.pdf";
+    QTest::newRow("a name without a file") << "" << false << true << false << "";
+    QTest::newRow("the name erased") << "scan.pdf" << false << false << true << "";
+}
+
+// A name is typed only where it keeps its file: over a chosen file's name, or over the stored
+// file's name where the dialog keeps that file under the new name too. Any name may be erased.
+// Other typing is taken back, and the control says why beside it.
+void TestFileControls::noNameStandsWithoutItsFile()
+{
+    QFETCH(QString, loaded);
+    QFETCH(bool, chosen);
+    QFETCH(bool, renamesStored);
+    QFETCH(bool, erase);
+    QFETCH(QString, shown);
+    ctrlFile control(nullptr, 22, false);
+    control.setRenamesStored(renamesStored);
+    control.setFileName(loaded, true);
+    if (chosen)
+        control.sourcePath = "/tmp/scan.pdf";
+    control.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&control));
+    auto *line = control.findChild<QLineEdit *>("lineEdit");
+    QSignalSpy edited(&control, &ctrlFile::NameEdited);
+    line->selectAll();
+    if (erase)
+        QTest::keyClick(line, Qt::Key_Delete);
+    else
+        QTest::keyClicks(line, "b.png");
+    QCOMPARE(line->text(), shown);
+    QCOMPARE(control.currentName(), shown);
+    const bool refused = shown == loaded && !erase;
+    QCOMPARE(edited.isEmpty(), refused);
+    QCOMPARE(line->toolTip(), refused ? ctrlFile::typingRefusedNote() : QString());
 }
 
 void TestFileControls::chosenPathIsStoredAgainstTheProgramFolder_data()

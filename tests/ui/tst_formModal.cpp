@@ -16,6 +16,7 @@
 #include "OM/omObject.h"
 #include "aFilter/areaFilter.h"
 #include "aList/areaList.h"
+#include "control/ctrlDateEdit.h"
 #include "control/ctrlObjSet.h"
 #include "form/formModal.h"
 #include "form/formSelect.h"
@@ -23,6 +24,7 @@
 #include "structure/StructureOwner.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
 #include <QLineEdit>
@@ -60,6 +62,9 @@ private slots:
     void recordPickerOfALinkButton();
     void endToEndOnTheRequestEngine();
     void returnSavesAfterARecordIsPicked();
+    void emptyCalendarDates_data();
+    void emptyCalendarDates();
+    void duplicateValueSaysWhy();
 
 private:
     formModal *makeDialog(int objectId, bool returnValues = false);
@@ -694,6 +699,86 @@ void TestFormModal::endToEndOnTheRequestEngine()
     QCOMPARE(shell("SELECT f3 FROM t20 WHERE f0 = 8;"), QString::number(created));
     QVERIFY(m_project.reopen());
     m_window = m_project.window;
+}
+
+void TestFormModal::emptyCalendarDates_data()
+{
+    QTest::addColumn<QString>("stored"); // Born of Anna (42) before the edit
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("saved"); // "0" for no date, as a record saved with an empty text date holds it
+    QTest::newRow("an empty date shows none and stays empty") << "0" << "" << "" << "0";
+    QTest::newRow("a date erased is saved empty") << "2451545" << "erase" << "" << "0";
+    QTest::newRow("a day picked on an empty date") << "0" << "pick today" << "today" << "today";
+    QTest::newRow("a stored date stays") << "2451545" << "" << "stored" << "2451545";
+}
+
+// A Date field shown as a calendar holds no date as long as the record has none: an edit that
+// changes another field leaves it empty, and so does a date the user erases; a day picked in the
+// calendar (also the one it opens at) is saved.
+void TestFormModal::emptyCalendarDates()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, action);
+    QFETCH(QString, shown);
+    QFETCH(QString, saved);
+    const QString today = QString::number(QDate::currentDate().toJulianDay());
+    QVERIFY(QSqlQuery(*m_window->getDB(false)).exec("UPDATE t3 SET f5 = 'Anna', f6 = " + stored + " WHERE f0 = 42"));
+    QPointer<formModal> dialog = makeDialog(3);
+    connectEngine(dialog);
+    dialog->initForm(42, false, true, true);
+    dialog->LoadData();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto editor = child<ctrlDateEdit>(dialog, "date_1");
+    QVERIFY(editor);
+    if (action == "erase") {
+        auto line = editor->findChild<QLineEdit *>();
+        QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(line->width() / 2, line->height() / 2));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClick(editor, Qt::Key_Tab);
+    } else if (action == "pick today") {
+        emit editor->calendarWidget()->clicked(QDate::currentDate());
+    }
+    QCOMPARE(editor->text(), shown == "today"    ? formModal::dateText(today.toLongLong())
+                             : shown == "stored" ? formModal::dateText(stored.toLongLong())
+                                                 : shown);
+    typeInto(dialog, "edit_0", "Anna B");
+    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    child<QPushButton>(dialog, "ctrl_Save")->click();
+    QCOMPARE(updated.size(), 1);
+    QSqlQuery query(*m_window->getDB(false));
+    QVERIFY(query.exec("SELECT f6, f6_d FROM t3 WHERE f0 = 42") && query.next());
+    const QString expected = saved == "today" ? today : saved;
+    QCOMPARE(query.value(0).toString(), expected);
+    QCOMPARE(query.value(1).toInt() != 0, expected != "0");
+}
+
+// Save held back by a value a unique field takes once (a copy keeps its original's) says why.
+void TestFormModal::duplicateValueSaysWhy()
+{
+    QVERIFY(QSqlQuery(*m_window->getDB(false)).exec("UPDATE t3 SET f5 = 'Anna' WHERE f0 = 42"));
+    QPointer<formModal> dialog = makeDialog(3);
+    connectEngine(dialog);
+    QSignalSpy updated(dialog.data(), SIGNAL(UpdateCaller(bool, int, int, int)));
+    dialog->initForm(42, true, true, true);
+    dialog->LoadData();
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    child<QPushButton>(dialog, "ctrl_Save")->click();
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{"The field Name takes each value once: another record already holds \"Anna\"."});
+    QVERIFY(updated.isEmpty());
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(child<QLineEdit>(dialog, "edit_0")->styleSheet(), QString("QWidget { background: rgb(255, 170, 170);}"));
+    QCOMPARE(dialog->focusWidget(), child<QLineEdit>(dialog, "edit_0"));
+    typeInto(dialog, "edit_0", "Anna 2");
+    child<QPushButton>(dialog, "ctrl_Save")->click();
+    QCOMPARE(updated.size(), 1);
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 VEXA_TEST_MAIN(TestFormModal)

@@ -11,8 +11,10 @@
 #include "OM/field/omCalcField.h"
 #include "OM/field/omCompositeField.h"
 #include "OM/field/omDateField.h"
+#include "OM/field/omFLinkField.h"
 #include "OM/field/omField.h"
 #include "OM/field/omNumberField.h"
+#include "OM/field/omObjField.h"
 #include "OM/field/omPeriodField.h"
 #include "OM/field/omRadioField.h"
 #include "OM/field/omStringField.h"
@@ -27,6 +29,7 @@
 #include "widgets/fileChooser.h"
 
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
@@ -79,6 +82,11 @@ private slots:
     void attachedFilesInTheCloud();
     void attachedFileAfterARefusedSave_data();
     void attachedFileAfterARefusedSave();
+    void emptyDateFeedsItsDependents_data();
+    void emptyDateFeedsItsDependents();
+    void timeThatIsNoTimeHoldsTheSave();
+    void storedFileTakesTheNewName();
+    void linkedCalculationKeepsItsSuffix();
 
 private:
     // Notes (object 22) with the fields of these tests; the composite and the calculation take
@@ -826,6 +834,147 @@ void TestFormModalFields::attachedFileAfterARefusedSave()
     sql.exec("DELETE FROM t22 WHERE f1 IN ('taken', 'fresh')");
     delete dialog;
     fileChooser::setAnswerer(fileChooser::Answerer());
+}
+
+void TestFormModalFields::emptyDateFeedsItsDependents_data()
+{
+    QTest::addColumn<int>("view");
+    QTest::newRow("a calendar") << 0;
+    QTest::newRow("a text line") << 1;
+}
+
+// A record's empty date reaches the values that use it alike whichever way the date is shown:
+// no date in the editor, an empty value in composites, no period.
+void TestFormModalFields::emptyDateFeedsItsDependents()
+{
+    QFETCH(int, view);
+    omObject *notes = prepareObject("[D]!", QString());
+    static_cast<omDateField *>(notes->fieldById(6))->view = view;
+    auto p = static_cast<omPeriodField *>(omField::createField(FFT_Period, 14, "P"));
+    p->date1 = "6";
+    p->date2 = "~today";
+    p->format = PF_Days;
+    notes->fields << p;
+    FakeHub hub;
+    QPointer<formModal> dialog = openNew(&hub);
+    // The date of a record that has none, as the record's values bring it.
+    dialog->findControlSetValue(5, "0", true);
+    QCOMPARE(dialog->getControlValue(5, 6, false, true, false, false), QString());
+    QCOMPARE(dialog->findChild<QLineEdit *>("composite_7")->text(), QString("!"));
+    QCOMPARE(dialog->findChild<QLineEdit *>("calcPeriod_13")->text(), QString());
+    // A date set afterwards reaches them too.
+    dialog->findControlSetValue(5, QString::number(QDate::currentDate().addDays(3).toJulianDay()), true);
+    QCOMPARE(dialog->findChild<QLineEdit *>("composite_7")->text(), today(-3) + "!");
+    QCOMPARE(dialog->findChild<QLineEdit *>("calcPeriod_13")->text(), QString("3 days"));
+    delete dialog;
+}
+
+// A time typed as text that is no time is refused as a date is: marked, and the record waits
+// for a time; a time without its leading zero is read.
+void TestFormModalFields::timeThatIsNoTimeHoldsTheSave()
+{
+    prepareObject(QString(), QString());
+    FakeHub hub;
+    QPointer<formModal> dialog = openNew(&hub);
+    const auto closing = qScopeGuard([&dialog] { delete dialog; });
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto line = dialog->findChild<QWidget *>("ctrlTimeString_9")->findChild<QLineEdit *>("editTime");
+    QVERIFY(line);
+    typeInto(dialog, "edit_0", "Ann");
+    QTest::keyClicks(line, "25:00");
+    QCOMPARE(line->styleSheet(), QString("QWidget { background: rgb(255, 170, 170);}"));
+    auto save = dialog->findChild<QPushButton *>("ctrl_Save");
+    save->click();
+    QVERIFY(hub.payloads(RC_Add_Copy).isEmpty());
+    QCOMPARE(QApplication::focusWidget(), line);
+    line->selectAll();
+    QTest::keyClicks(line, "9:15");
+    QVERIFY(line->styleSheet().isEmpty());
+    save->click();
+    const QList<QByteArray> writes = hub.payloads(RC_Add_Copy);
+    QCOMPARE(writes.size(), 1);
+    QVERIFY2(writes.first().contains("10||,0915||:"), writes.first().constData());
+}
+
+// Typing another name over a stored file's name keeps the file under that name (a free one when
+// another file has it), so that no record holds a name without its file; the file under the
+// former name stays.
+void TestFormModalFields::storedFileTakesTheNewName()
+{
+    VEXA_REQUIRE_TOOL("cmp");
+    omObject *notes = m_window->getObject(22);
+    notes->fields.append(omField::createField(FFT_File, 2, "Scan"));
+    QSqlQuery sql(*m_window->getDB(false));
+    // An earlier test may have made the column.
+    sql.exec("ALTER TABLE t22 ADD COLUMN f2 TEXT");
+    const QDir files(m_window->projectSubDir(m_window->projectName, true).filePath("_files"));
+    QVERIFY(QDir().mkpath(files.path()));
+    QImage image(30, 20, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QVERIFY(image.save(files.filePath("cover.png")));
+    QVERIFY(image.save(files.filePath("taken.png")));
+    QVERIFY(sql.exec("INSERT INTO t22 (f1, f2) VALUES ('first', 'cover.png')"));
+    const int id = sql.lastInsertId().toInt();
+
+    // The name the record keeps after the user typed one over its file's name and saved; a
+    // note of what went otherwise than a user expects.
+    QStringList odd;
+    const auto rename = [&](const QString &name) {
+        QPointer<formModal> dialog = new formModal(m_window, -1, 22, {1}, 1, false, false);
+        m_window->connectRequests(dialog.data());
+        dialog->initForm(id, false, true, true);
+        dialog->LoadData();
+        auto file = dialog->findChild<ctrlFile *>("ctrlFile_1");
+        auto line = file->findChild<QLineEdit *>("lineEdit");
+        line->selectAll();
+        QTest::keyClicks(line, name);
+        if (file->currentName() != name)
+            odd << "typing refused";
+        DialogAnswerer answerer;
+        dialog->findChild<QPushButton *>("ctrl_Save")->click();
+        if (answerer.unexpected() != 0 || (dialog && dialog->result() != QDialog::Accepted))
+            odd << "not saved at once";
+        QSqlQuery stored(*m_window->getDB(false));
+        return stored.exec(QString("SELECT f2 FROM t22 WHERE f0 = %1").arg(id)) && stored.next() ? stored.value(0).toString()
+                                                                                                 : QString();
+    };
+    QCOMPARE(rename("emil-cover.png"), QString("emil-cover.png"));
+    QCOMPARE(odd, QStringList());
+    QCOMPARE(QProcess::execute("cmp", {files.filePath("cover.png"), files.filePath("emil-cover.png")}), 0);
+    QVERIFY(QFile::exists(m_window->projectSubDir(m_window->projectName, false).filePath("_cache/_thumbs/emil-cover.png")));
+    QCOMPARE(rename("taken.png"), QString("taken (2).png"));
+    QCOMPARE(odd, QStringList());
+    QCOMPARE(QProcess::execute("cmp", {files.filePath("cover.png"), files.filePath("taken (2).png")}), 0);
+    QVERIFY(QFile::exists(files.filePath("taken.png")));
+}
+
+// A Link to field of a Calculation shows the computed value of the linked record with the
+// calculation's suffix: the calculation is shown only where the field computes it itself.
+void TestFormModalFields::linkedCalculationKeepsItsSuffix()
+{
+    omObject *clients = m_window->getObject(3);
+    auto fine = static_cast<omCalcField *>(omField::createField(FFT_Calculation, 21, "Fine"));
+    fine->formula = "[Sum]*2";
+    fine->resultKind = 1;
+    fine->decimals = 2;
+    fine->suffix = "EUR";
+    fine->showCalculation = true;
+    clients->fields.append(fine);
+    omObject *notes = m_window->getObject(22);
+    auto loan = static_cast<omObjField *>(omField::createField(FFT_Object, 3, "Loan"));
+    loan->linkedObjectId = 3;
+    auto shown = static_cast<omFLinkField *>(omField::createField(FFT_LinkToField, 4, "Loan fine"));
+    shown->linkFieldId = 3;
+    shown->linkedFieldId = 21;
+    notes->fields << loan << shown;
+    FakeHub hub;
+    QPointer<formModal> dialog = openNew(&hub);
+    // The linked record's value arrives as the engine answers it.
+    dialog->HandleAnswer(RC_ReadModal, "||m;9||;1||:1||:4||,4.50");
+    QCOMPARE(dialog->findChild<QLineEdit *>("lineCalcNum_2")->text(), QString("4.50"));
+    QCOMPARE(dialog->findChild<QLabel *>("labelSuffix_2")->text(), QString("EUR"));
+    delete dialog;
 }
 
 VEXA_TEST_MAIN(TestFormModalFields)

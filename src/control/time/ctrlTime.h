@@ -24,6 +24,9 @@ public:
 
     virtual void SetTime(const QString &stored);
     virtual QString GetTimeStr(bool compact) const;
+    // Whether the editor shows a text that is no time (only a typed time can be one): the value
+    // is then refused, not read as no time.
+    virtual bool isRefused() const { return false; }
 
     // The local time of day, from the machine's clock or the one set in its place.
     using Clock = std::function<QTime()>;

@@ -1,5 +1,6 @@
 #include "ctrlTimeString.h"
 
+#include "classes/Str.h"
 #include "classes/usefulFunctions.h"
 
 #include <QLineEdit>
@@ -45,7 +46,18 @@ void ctrlTimeString::setCurrentTime()
     m_edit->setText(timeText(time, false));
 }
 
-void ctrlTimeString::timeChanged(const QString &)
+bool ctrlTimeString::isRefused() const
 {
+    return m_refused;
+}
+
+void ctrlTimeString::timeChanged(const QString &text)
+{
+    const QString typed = text.trimmed();
+    const bool refused = !typed.isEmpty() && usefulFunctions::instance->normalizeTime(typed, true) == QLatin1String("?");
+    if (refused != m_refused) {
+        m_refused = refused;
+        m_edit->setStyleSheet(refused ? Str::styleInvalid() : QString());
+    }
     emit TimeChanged(fieldId());
 }

@@ -5,7 +5,8 @@
 class QLineEdit;
 
 // A time typed as text ("9:05", "9 5", "09:05"), with a button that puts in the current time
-// within the bounds. Empty until something is typed or set.
+// within the bounds. Empty until something is typed or set. A text that is no time ("25:00") is
+// marked while it stands.
 class ctrlTimeString : public ctrlTime
 {
     Q_OBJECT
@@ -16,6 +17,7 @@ public:
     void SetTime(const QString &stored) override;
     // The typed time as it stands, also outside the bounds; null when the text is no time.
     QString GetTimeStr(bool compact) const override;
+    bool isRefused() const override;
 
 public slots:
     void setCurrentTime() override;
@@ -25,6 +27,7 @@ private slots:
 
 private:
     QLineEdit *m_edit;
+    bool m_refused = false;
     QTime m_lower;
     QTime m_upper;
 };
