@@ -47,6 +47,14 @@ QString fill(QString pattern, const QString &separator)
     return pattern.replace(QLatin1String("%1"), separator);
 }
 
+// The forms a typed date or time is read in, "%1" standing for a separator.
+const QStringList dayFirstPatterns{"dd%1MM%1yy", "dd%1MM%1yyyy", "d%1M%1yy", "d%1M%1yyyy", "dd%1MM", "d%1M"};
+const QStringList monthFirstPatterns{"MM%1dd%1yy", "MM%1dd%1yyyy", "M%1d%1yy", "M%1d%1yyyy", "MM%1dd", "M%1d"};
+const QStringList yearFirstPatterns{"yy%1MM%1dd", "yy%1M%1d", "yy%1MM", "yy%1M",
+                                    "yyyy%1MM%1dd", "yyyy%1M%1d", "yyyy%1MM", "yyyy%1M"};
+const QStringList timePatterns{"HH%1mm", "H%1mm", "H%1m"};
+const QStringList timeSeparators{":", " "};
+
 // ---- formula evaluation ----
 
 bool isOperator(QChar c)
@@ -312,13 +320,6 @@ QString shiftedDate(const QDate &date, double days, bool forward)
 
 usefulFunctions::usefulFunctions(QObject *parent)
     : QObject(parent)
-    , m_dayFirstPatterns{"dd%1MM%1yy", "dd%1MM%1yyyy", "d%1M%1yy", "d%1M%1yyyy", "dd%1MM", "d%1M"}
-    , m_monthFirstPatterns{"MM%1dd%1yy", "MM%1dd%1yyyy", "M%1d%1yy", "M%1d%1yyyy", "MM%1dd", "M%1d"}
-    , m_yearFirstPatterns{"yy%1MM%1dd", "yy%1M%1d", "yy%1MM", "yy%1M",
-                          "yyyy%1MM%1dd", "yyyy%1M%1d", "yyyy%1MM", "yyyy%1M"}
-    , m_timePatterns{"HH%1mm", "H%1mm", "H%1m"}
-    , m_dateSeparators(dateSeparatorList())
-    , m_timeSeparators{":", " "}
     , m_cipher(kTextKey)
 {
     instance = this;
@@ -407,24 +408,28 @@ QString usefulFunctions::dateFormatForSettings() const
 
 QString usefulFunctions::normalizeDate(const QString &typed) const
 {
+    return normalizeDateIn(typed, dateFormat());
+}
+
+QString usefulFunctions::normalizeDateIn(const QString &typed, const QString &format)
+{
     if (typed.isEmpty())
         return QString();
 
-    const QString format = dateFormat();
     const int day = format.indexOf(QLatin1Char('d'));
     const int month = format.indexOf(QLatin1Char('M'));
     const int year = format.indexOf(QLatin1Char('y'));
-    const QStringList &patterns = year < month ? m_yearFirstPatterns
-                                  : day <= month ? m_dayFirstPatterns
-                                                 : m_monthFirstPatterns;
+    const QStringList &patterns = year < month ? yearFirstPatterns
+                                  : day <= month ? dayFirstPatterns
+                                                 : monthFirstPatterns;
 
     // A date written year first with four digits (2026-03-01, the ISO form) is read so whatever
     // the configured order: no day or month has four digits.
     QStringList tried = patterns;
-    if (&patterns != &m_yearFirstPatterns)
+    if (&patterns != &yearFirstPatterns)
         tried << QStringLiteral("yyyy%1MM%1dd") << QStringLiteral("yyyy%1M%1d");
     for (const QString &pattern : qAsConst(tried)) {
-        for (const QString &separator : m_dateSeparators) {
+        for (const QString &separator : dateSeparatorList()) {
             QDate date = QDate::fromString(typed, fill(pattern, separator));
             if (!date.isValid())
                 continue;
@@ -445,8 +450,13 @@ QString usefulFunctions::normalizeDate(const QString &typed) const
 
 QString usefulFunctions::normalizeTime(const QString &typed, bool compact) const
 {
-    for (const QString &pattern : m_timePatterns) {
-        for (const QString &separator : m_timeSeparators) {
+    return normalizeTypedTime(typed, compact);
+}
+
+QString usefulFunctions::normalizeTypedTime(const QString &typed, bool compact)
+{
+    for (const QString &pattern : timePatterns) {
+        for (const QString &separator : timeSeparators) {
             const QTime time = QTime::fromString(typed, fill(pattern, separator));
             if (time.isValid())
                 return time.toString(compact ? QStringLiteral("HHmm") : QStringLiteral("HH:mm"));

@@ -46,8 +46,12 @@ public:
 
     // A typed date in the configured format; "?" when it cannot be read, "" for "".
     QString normalizeDate(const QString &typed) const;
+    // The same for a date format of the caller's: every form a typed date may take in it (other
+    // separators, one-digit parts, a short or no year, the year first with four digits).
+    static QString normalizeDateIn(const QString &typed, const QString &format);
     // A typed time as "HHmm" (compact) or "HH:mm"; "?" when it cannot be read.
     QString normalizeTime(const QString &typed, bool compact) const;
+    static QString normalizeTypedTime(const QString &typed, bool compact);
     // A time as it is stored, "HHmm", as QTime::fromString reads it with that format; an empty or
     // four-digit text is read without Qt's parser, which asks for the time zone several times.
     static QTime storedTime(const QString &text);
@@ -147,13 +151,6 @@ private:
     mutable QMutex m_dateLock;
     QString m_dateFormat;
     QString m_dateSeparator;
-
-    QStringList m_dayFirstPatterns;
-    QStringList m_monthFirstPatterns;
-    QStringList m_yearFirstPatterns;
-    QStringList m_timePatterns;
-    QStringList m_dateSeparators;
-    QStringList m_timeSeparators;
 
     QStringList m_imageFormats;
     QHash<QString, QIcon> m_iconCache;

@@ -3,10 +3,12 @@
 #include "OM/field/omCalcField.h"
 #include "OM/field/omField.h"
 #include "OM/field/omNumberField.h"
+#include "OM/field/omStringField.h"
 #include "OM/omObject.h"
 #include "classes/DecimalRound.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
+#include "classes/usefulFunctions.h"
 #include "data/CsvWriter.h"
 
 #include <QDate>
@@ -30,6 +32,26 @@ int decimalsOf(const omField *field)
 }
 
 } // namespace
+
+void CsvImport::Problems::add(Problem problem)
+{
+    switch (problem) {
+    case NotADate:
+        ++dates;
+        break;
+    case NotANumber:
+        ++numbers;
+        break;
+    case NotATime:
+        ++times;
+        break;
+    case LineBreak:
+        ++lineBreaks;
+        break;
+    case NoProblem:
+        break;
+    }
+}
 
 CsvImport::CsvImport(const omObject *object, const QString &separator, const QString &dateFormat)
     : m_object(object)
@@ -177,7 +199,7 @@ CsvImport::Read CsvImport::readPrepared(int *line)
     m_fault = HoldsSeparator;
     // Dates and numbers are written anew; any other value is stored as read.
     m_prepared.clear();
-    m_problems = 0;
+    m_problems = Problems();
     for (int c : qAsConst(m_mapped)) {
         const omField *field = m_fields.at(c);
         if (c != m_mapped.first())
@@ -186,8 +208,7 @@ CsvImport::Read CsvImport::readPrepared(int *line)
         const std::string &cell = m_cells[std::size_t(c)];
         Problem problem = NoProblem;
         appendPrepared(field, cell.data(), int(cell.size()), &problem, &m_prepared);
-        if (problem != NoProblem)
-            ++m_problems;
+        m_problems.add(problem);
         // The engine cuts the line at the first separator: a value must not hold one, nor (but the
         // last) end in a beginning of one. Only a separator that no window uses finds one in a
         // date or number as stored.
@@ -299,14 +320,35 @@ bool CsvImport::readDate(const QString &text, qint64 *day) const
     QDate date;
     if (m_digits.numericDates()) {
         if (!m_digits.readDate(text, &date))
-            return false;
+            date = QDate();
     } else {
         date = QDate::fromString(text, m_dateFormat);
+    }
+    // Every other form the record dialog reads a typed date in.
+    if (!date.isValid()) {
+        const QString normal = usefulFunctions::normalizeDateIn(text, m_dateFormat);
+        if (normal.isEmpty() || normal == QLatin1String("?"))
+            return false;
+        date = QDate::fromString(normal, m_dateFormat);
     }
     if (!date.isValid())
         return false;
     *day = date.toJulianDay();
     return true;
+}
+
+bool CsvImport::readTime(const QString &text, QString *stored)
+{
+    const QString time = usefulFunctions::normalizeTypedTime(text, true);
+    if (time == QLatin1String("?"))
+        return false;
+    *stored = time;
+    return true;
+}
+
+bool CsvImport::keepsLineBreaks(const omField *field) const
+{
+    return m_keepLineBreaks && field->kind == FFT_String && static_cast<const omStringField *>(field)->subtype == SS_Text;
 }
 
 bool CsvImport::readNumber(const QString &text, double *number) const
@@ -402,8 +444,9 @@ void CsvImport::appendPrepared(const omField *field, const char *value, int size
         if (!trimBlanks(&begin, &end) || !isAscii(begin, end) || !m_digits.numericDates())
             break;
         QDate date;
+        // A date in another form is read as the dialog reads it.
         if (begin != end && (!m_digits.readDate(begin, int(end - begin), &date) || !date.isValid()))
-            *problem = NotADate;
+            break;
         char digits[24];
         const qint64 day = date.isValid() ? date.toJulianDay() : 0;
         out->append(digits, std::to_chars(digits, digits + sizeof digits, day).ptr);
@@ -465,8 +508,21 @@ void CsvImport::appendPrepared(const omField *field, const char *value, int size
 QString CsvImport::preparedText(const omField *field, const QString &value, Problem *problem) const
 {
     *problem = NoProblem;
-    // Line breaks inside a value would end a line of the import text.
-    QString stored = CsvWriter::oneLine(value);
+    // Line breaks inside a value would end a line of the import text: a multi-line text keeps
+    // them as carriage returns, which the engine reads back; elsewhere they become blanks, and a
+    // break inside a text value is told.
+    QString stored = value;
+    if (value.contains(QLatin1Char('\r')) || value.contains(QLatin1Char('\n'))) {
+        if (keepsLineBreaks(field)) {
+            stored.replace(QLatin1String("\r\n"), QLatin1String("\r"));
+            stored.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+        } else {
+            stored = CsvWriter::oneLine(value);
+            const QString inner = value.trimmed();
+            if (inner.contains(QLatin1Char('\r')) || inner.contains(QLatin1Char('\n')))
+                *problem = LineBreak;
+        }
+    }
     switch (field->kind) {
     case FFT_String:
         stored = stored.trimmed();
@@ -480,9 +536,11 @@ QString CsvImport::preparedText(const omField *field, const QString &value, Prob
         break;
     }
     case FFT_Time: {
-        const QTime time = QTime::fromString(stored.trimmed(), QStringLiteral("HH:mm"));
-        if (time.isValid())
-            stored = time.toString(QStringLiteral("HHmm"));
+        // Read as a typed time ("9:15" is 09:15); what is no time is stored empty.
+        const QString text = stored.trimmed();
+        stored.clear();
+        if (!text.isEmpty() && !readTime(text, &stored))
+            *problem = NotATime;
         break;
     }
     case FFT_Number: {
@@ -537,6 +595,14 @@ QString CsvImport::previewText(const omField *field, const QString &value, Probl
         }
         return DecimalRound::fixed(number, decimalsOf(field));
     }
+    if (field->kind == FFT_Time) {
+        QString stored;
+        if (!readTime(text, &stored))
+            *problem = NotATime;
+        return value;
+    }
+    if ((text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n'))) && !keepsLineBreaks(field))
+        *problem = LineBreak;
     return value;
 }
 
@@ -574,10 +640,14 @@ CsvImport::Text CsvImport::importUtf8(int mode, const std::function<void()> &ser
             result.error = lineError(line, values);
             break;
         }
-        result.problems += m_problems;
+        result.problemCounts.dates += m_problems.dates;
+        result.problemCounts.numbers += m_problems.numbers;
+        result.problemCounts.times += m_problems.times;
+        result.problemCounts.lineBreaks += m_problems.lineBreaks;
         result.utf8.append(m_prepared.data(), int(m_prepared.size()));
         result.utf8.append('\n');
         ++result.records;
     }
+    result.problems = result.problemCounts.total();
     return result;
 }

@@ -27,14 +27,32 @@ class omObject;
 //
 // The import text: the duplicate mode, then the captions of the imported columns, then one line
 // per record of their values in stored form (dates as day numbers, numbers with a decimal point,
-// times "HHmm", combinations "#a##b#"), quotation marks doubled, each line ending in "\n".
+// times "HHmm", combinations "#a##b#"), quotation marks doubled, each line ending in "\n". A date
+// is read in every form the record dialog reads a typed one, a time as a typed time is read. A
+// line break of a multi-line text travels as a carriage return of its own, where the engine is
+// known to read it so (keepLineBreaks); in any other value it becomes two blanks.
 class CsvImport
 {
 public:
-    // What a value turns into when it does not read as its field's kind.
-    enum Problem { NoProblem, NotADate, NotANumber };
+    // What a value turns into when it does not read as its field's kind: dates and times that
+    // are none are stored empty, numbers as 0, line breaks of one-line values as blanks.
+    enum Problem { NoProblem, NotADate, NotANumber, NotATime, LineBreak };
+    // How many values of each problem.
+    struct Problems
+    {
+        int dates = 0;
+        int numbers = 0;
+        int times = 0;
+        int lineBreaks = 0;
+        int total() const { return dates + numbers + times + lineBreaks; }
+        void add(Problem problem);
+    };
 
     CsvImport(const omObject *object, const QString &separator, const QString &dateFormat);
+
+    // Whether line breaks of multi-line texts are kept (the engine of a project served by this
+    // program reads them); off at first.
+    void setKeepLineBreaks(bool keep) { m_keepLineBreaks = keep; }
 
     // Takes the decoded file and maps its header.
     void setText(const QString &text);
@@ -73,7 +91,8 @@ public:
         QByteArray utf8;       // the import text as request 13 carries it
         QString text;          // the same decoded: importText() only
         int records = 0;
-        int problems = 0;      // values stored as 0 because they did not read as dates or numbers
+        int problems = 0;      // values that did not read as their kind: problemCounts.total()
+        Problems problemCounts;
         int errorLine = -1;    // the first malformed record, which ends the text
         QString error;
     };
@@ -96,6 +115,9 @@ private:
     void appendPrepared(const omField *field, const char *value, int size, Problem *problem, std::string *out) const;
     QString preparedText(const omField *field, const QString &value, Problem *problem) const;
     bool readDate(const QString &text, qint64 *day) const;
+    // A time in stored form "HHmm"; false when the text is none.
+    static bool readTime(const QString &text, QString *stored);
+    bool keepsLineBreaks(const omField *field) const;
     bool readNumber(const QString &text, double *number) const;
 
     enum Fault { WrongCount, Unclosed, HoldsZero, HoldsSeparator };
@@ -126,5 +148,6 @@ private:
     // The imported values of the record read last in stored form, and how many of them did not
     // read as their kind.
     std::string m_prepared;
-    int m_problems = 0;
+    Problems m_problems;
+    bool m_keepLineBreaks = false;
 };

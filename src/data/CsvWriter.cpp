@@ -13,6 +13,7 @@
 
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -269,12 +270,27 @@ void CsvWriter::quoteCell(std::size_t start, std::string *out) const
     out->push_back('"');
 }
 
+namespace {
+
+// Why the file could not be written, for the user: a full disk is named as such.
+QString writeFailure(const QSaveFile &file)
+{
+    const QString folder = QFileInfo(file.fileName()).absolutePath();
+    if (file.error() == QFileDevice::ResourceError || usefulFunctions::diskFull(folder))
+        return usefulFunctions::diskFullText(folder);
+    return file.errorString();
+}
+
+} // namespace
+
 bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QString *error, int *skipped,
                       const std::function<void(int, int)> &progress) const
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        *error = file.errorString();
+    // Unbuffered: the file is written in pieces made here, and a piece the disk refuses is told
+    // at once (a buffered write refused only while the file is closed would pass unseen).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        *error = writeFailure(file);
         return false;
     }
     // The file is made in a buffer written out in pieces; each value is found, shown and quoted
@@ -340,15 +356,23 @@ bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QStrin
             sinceProgress.restart();
         }
         if (out.size() > bufferSize) {
-            file.write(out.data(), qint64(out.size()));
+            if (file.write(out.data(), qint64(out.size())) != qint64(out.size())) {
+                *error = writeFailure(file);
+                file.cancelWriting();
+                return false;
+            }
             out.clear();
         }
     }
-    file.write(out.data(), qint64(out.size()));
+    if (file.write(out.data(), qint64(out.size())) != qint64(out.size())) {
+        *error = writeFailure(file);
+        file.cancelWriting();
+        return false;
+    }
     if (skipped)
         *skipped = left;
     if (!file.commit()) {
-        *error = file.errorString();
+        *error = writeFailure(file);
         return false;
     }
     return true;

@@ -12,6 +12,7 @@
 #include "classes/Str.h"
 #include "data/CsvDigits.h"
 #include "dbHelper.h"
+#include "structure/CompositeApplier.h"
 #include "structure/Recalculator.h"
 #include "requestText.h"
 #include "sqldriver/SQLiteResult.h"
@@ -298,6 +299,26 @@ bool computeImportedValues(GermHost *host, QSqlDatabase *db, const omObject *obj
     return recalc.succeeded();
 }
 
+// The Composite texts of the records an import stored, computed as the record dialog computes
+// them for a saved record: for every record added after lastId, and for every record of the
+// object when lines updated some. False when a statement is refused.
+bool composeImportedTexts(GermHost *host, QSqlDatabase *db, const omObject *object, qint64 lastId, bool updated)
+{
+    // An equal-link object keeps its records in a link table of its own: it has no texts here.
+    if (object->type != OT_List)
+        return true;
+    for (const omField *field : object->fieldsOfType(FFT_Composite)) {
+        CompositeApplier applier([host](int id) { return host->getObject(id); });
+        if (!applier.prepare(db, *object, field->id))
+            continue;
+        if (!updated)
+            applier.keepRecordsAfter(int(lastId));
+        if (!applier.applyWithin())
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
@@ -448,7 +469,10 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
     // the base in the order of the lines.
     std::vector<SQLiteResult::Bound> batch;
     std::vector<QByteArray> batchTexts;
-    bool updatedSome = false;
+    // What became of the lines, for the answer: added, updated, skipped as holding a stored key.
+    int added = 0;
+    int updated = 0;
+    int skipped = 0;
     int batchShape = 0;
     int batchRows = 0;
     const auto storeBatch = [&] {
@@ -475,8 +499,17 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
             if (column.index >= values.size())
                 continue;
             Piece stored = values.at(column.index);
-            if (std::memchr(stored.begin, '"', std::size_t(stored.size))) {
-                lineTexts.push_back(QByteArray(stored.begin, stored.size).replace("\"\"", "\""));
+            // Doubled quotation marks come back single; a carriage return inside a text is the
+            // line break of a multi-line text.
+            const bool quotes = std::memchr(stored.begin, '"', std::size_t(stored.size));
+            const bool breaks = column.field->kind == FFT_String && std::memchr(stored.begin, '\r', std::size_t(stored.size));
+            if (quotes || breaks) {
+                QByteArray text(stored.begin, stored.size);
+                if (quotes)
+                    text.replace("\"\"", "\"");
+                if (breaks)
+                    text.replace('\r', '\n');
+                lineTexts.push_back(text);
                 stored = {lineTexts.back().constData(), lineTexts.back().size()};
             }
             SQLiteResult::Bound value = boundText(stored.begin, stored.size);
@@ -531,11 +564,13 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                 bound.push_back(boundNumber(month));
             }
         }
+        if (skip)
+            ++skipped;
         if (failed || skip || bound.empty())
             continue;
         const int count = qMin(values.size(), header.size());
         if (update) {
-            updatedSome = true;
+            ++updated;
             bound.push_back(boundText(keyValue.begin, keyValue.size));
             failed = !storeBatch()
                      || !statements.run(count * 1024 + 1, [&] { return recordSql(count, true, 1); }, bound, &error);
@@ -546,6 +581,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
             continue;
         }
         batchShape = count;
+        ++added;
         batch.insert(batch.end(), bound.cbegin(), bound.cend());
         std::move(lineTexts.begin(), lineTexts.end(), std::back_inserter(batchTexts));
         // As many rows as keep a statement within 999 values, at most 64.
@@ -553,7 +589,11 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
             failed = !storeBatch();
     }
     failed = failed || !storeBatch();
-    if (!failed && !computeImportedValues(host, db, object, lastId, updatedSome)) {
+    if (!failed && !computeImportedValues(host, db, object, lastId, updated > 0)) {
+        failed = true;
+        error = db->lastError();
+    }
+    if (!failed && !composeImportedTexts(host, db, object, lastId, updated > 0)) {
         failed = true;
         error = db->lastError();
     }
@@ -565,6 +605,11 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         qWarning().noquote() << "RC_ImportCSV: import rolled back:" << DB::ErrorText(error);
         transaction.rollback();
         host->Response(RC_Err_ImportData, DB::FailureText(error, *db, Str::msgDatabaseOperationFailed()).toUtf8());
+        host->Response(RC_ImportCSV, QByteArrayLiteral("13"));
+        return;
     }
-    host->Response(RC_ImportCSV, QByteArrayLiteral("13"));
+    // The answer tells what became of the lines.
+    const QByteArray part = Req::Part.toUtf8();
+    host->Response(RC_ImportCSV, QByteArrayLiteral("13") + part + QByteArray::number(added) + part
+                                     + QByteArray::number(updated) + part + QByteArray::number(skipped));
 }

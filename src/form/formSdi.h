@@ -98,6 +98,9 @@ private:
     // False, after telling the user, for a separator the requests cannot carry.
     bool csvSeparatorUsable();
     void processExportCSVResponse(const QByteArray &payload);
+    // The import's answer: the user is told how many lines were added, updated and skipped, and
+    // why lines were skipped (a server's answer without the numbers tells nothing).
+    void importAnswered(const QString &text);
     QString splitterKey() const;
     void sendDelete(const QString &ids);
 

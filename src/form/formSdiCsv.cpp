@@ -119,8 +119,8 @@ void formSdi::processExportCSVResponse(const QByteArray &payload)
         qWarning() << "formSdi::processExportCSVResponse: lines that do not fit the fields" << skipped;
     if (!written)
         m_host.messages->showMessage(trc(QStringLiteral("Unable to save file")) + QLatin1Char(' ') + path
-                                      + QLatin1Char(':') + error,
-                                  0, this);
+                                         + QLatin1String(": ") + error,
+                                     0, this);
 }
 
 void formSdi::importFromCSV()
@@ -154,4 +154,27 @@ void formSdi::importData(int objectId, const QByteArray &text)
     const QByteArray part = Req::Part.toUtf8();
     emit RequestData(RC_ImportCSV, QByteArray::number(objectId) + part + text + part
                                        + m_host.project->settings.csvSeparator.toUtf8());
+}
+
+void formSdi::importAnswered(const QString &text)
+{
+    const QStringList parts = Req::splitKeep(text, Req::Part);
+    if (parts.size() != 4)
+        return;
+    int added = 0;
+    int updated = 0;
+    int skipped = 0;
+    if (!Req::readInt(parts.at(1), &added) || !Req::readInt(parts.at(2), &updated) || !Req::readInt(parts.at(3), &skipped))
+        return;
+    QString message = trc(QStringLiteral("Lines of the file: %1 added, %2 updated, %3 skipped.")).arg(added).arg(updated).arg(skipped);
+    if (skipped > 0) {
+        const omField *key = omObject::keyField(m_object);
+        message += QLatin1Char('\n')
+                   + trc(QStringLiteral("Skipped are the lines whose first field (%1) holds a value that a stored record "
+                                        "has. To add them as well, import the file with \"%2\": that adds every line "
+                                        "of the file."))
+                         .arg(key ? key->fullName() : QString(), trc(QStringLiteral("don't check")));
+    }
+    m_host.messages->hideProgress();
+    m_host.messages->showMessageBox(trc(QStringLiteral("Data import")), message, 2, this);
 }

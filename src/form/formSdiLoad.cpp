@@ -112,6 +112,7 @@ void formSdi::HandleAnswer(int code, QByteArray payload)
         break;
     case RC_ImportCSV:
         LoadData(-1, false);
+        importAnswered(text);
         break;
     case RC_ExportCSV:
         processExportCSVResponse(payload);

@@ -42,6 +42,8 @@ modalImportCsv::modalImportCsv(QWidget *parent, const WindowHost &host, omObject
     , m_object(object)
     , m_reader(object, host.project->settings.csvSeparator, configuredDateFormat())
 {
+    // This program's engine reads line breaks of multi-line texts; a server may not.
+    m_reader.setKeepLineBreaks(host.project->isLocal());
     buildForm();
     setAttribute(Qt::WA_DeleteOnClose);
     restoreSize(host.project->projectIniPath(), false, false);
@@ -268,9 +270,7 @@ QString modalImportCsv::loadTable()
             auto item = new QTableWidgetItem(m_reader.previewText(m_reader.columnField(c), values.at(c), &problem));
             if (problem != CsvImport::NoProblem) {
                 item->setBackground(problemColour);
-                item->setToolTip(problem == CsvImport::NotADate
-                                     ? trc(QStringLiteral("Not a date in the set format: stored as an empty date"))
-                                     : trc(QStringLiteral("Not a number: stored as 0")));
+                item->setToolTip(problemText(problem));
             }
             m_preview->setItem(k - 1, c, item);
         }
@@ -285,6 +285,38 @@ QString modalImportCsv::loadTable()
     if (!error.isEmpty())
         m_preview->scrollToBottom();
     return error;
+}
+
+QString modalImportCsv::problemText(CsvImport::Problem problem)
+{
+    switch (problem) {
+    case CsvImport::NotADate:
+        return trc(QStringLiteral("Not a date: stored as an empty date"));
+    case CsvImport::NotANumber:
+        return trc(QStringLiteral("Not a number: stored as 0"));
+    case CsvImport::NotATime:
+        return trc(QStringLiteral("Not a time: stored as an empty time"));
+    case CsvImport::LineBreak:
+        return trc(QStringLiteral("A line break in a one-line field: stored as blanks"));
+    case CsvImport::NoProblem:
+        break;
+    }
+    return QString();
+}
+
+QString modalImportCsv::problemsQuestion(const CsvImport::Problems &problems)
+{
+    QStringList lines{trc(QStringLiteral("Values that do not fit their fields:"))};
+    const QList<QPair<int, CsvImport::Problem>> counts{{problems.dates, CsvImport::NotADate},
+                                                       {problems.times, CsvImport::NotATime},
+                                                       {problems.numbers, CsvImport::NotANumber},
+                                                       {problems.lineBreaks, CsvImport::LineBreak}};
+    for (const auto &count : counts) {
+        if (count.first > 0)
+            lines << QStringLiteral("- %1 (%2)").arg(problemText(count.second)).arg(count.first);
+    }
+    lines << trc(QStringLiteral("Import anyway?"));
+    return lines.join(QLatin1Char('\n'));
 }
 
 void modalImportCsv::importClicked()
@@ -310,12 +342,8 @@ void modalImportCsv::importClicked()
         return;
     }
     if (text.problems > 0) {
-        const int answer = host.messages->askQuestion(
-            trc(QStringLiteral("Data import")),
-            trc(QStringLiteral("%1 values are neither dates in the set format nor numbers: such dates are stored "
-                               "empty, such numbers as 0. Import anyway?"))
-                .arg(text.problems),
-            trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this);
+        const int answer = host.messages->askQuestion(trc(QStringLiteral("Data import")), problemsQuestion(text.problemCounts),
+                                                      trc(QStringLiteral("Yes")), trc(QStringLiteral("No")), false, this);
         if (!alive || answer != QMessageBox::Yes)
             return;
     }

@@ -151,6 +151,12 @@ bool CompositeApplier::prepareReadersOf(QSqlDatabase *base, const omObject &obje
     return true;
 }
 
+void CompositeApplier::keepRecordsAfter(int lastId)
+{
+    m_recordIds.erase(std::remove_if(m_recordIds.begin(), m_recordIds.end(), [lastId](int id) { return id <= lastId; }),
+                      m_recordIds.end());
+}
+
 bool CompositeApplier::prepareUpdate()
 {
     if (m_pass->update.prepare(QLatin1String("UPDATE t") + QString::number(m_object.id) + QLatin1String(" SET f")

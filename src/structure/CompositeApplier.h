@@ -40,6 +40,9 @@ public:
     bool prepareReadersOf(QSqlDatabase *base, const omObject &object, int fieldId, int readObjectId,
                           const QList<int> &readRecordIds);
 
+    // Leaves out of the pass the records of ids up to lastId (those a write did not add).
+    void keepRecordsAfter(int lastId);
+
     int recordTotal() const { return m_recordIds.size(); }
     // The 1-based number of the record in work; the last number once the pass ended.
     int recordNumber() const { return qMin(m_position + 1, qMax(1, recordTotal())); }

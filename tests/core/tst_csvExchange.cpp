@@ -5,6 +5,7 @@
 #include "OM/field/omFLinkField.h"
 #include "OM/field/omNumberField.h"
 #include "OM/field/omObjField.h"
+#include "OM/field/omStringField.h"
 #include "OM/fieldDisplay.h"
 #include "OM/omObject.h"
 #include "OM/omStructureLookup.h"
@@ -48,6 +49,7 @@ public:
         day->resultKind = 2;
         auto share = static_cast<omCalcField *>(add(FFT_Calculation, 20, "Share"));
         share->decimals = 1;
+        static_cast<omStringField *>(add(FFT_String, 21, "Notes"))->subtype = SS_Text;
     }
     omObject *getObject(int id) const override
     {
@@ -107,6 +109,8 @@ private slots:
     void numbersReadAsTheLocaleReadsThem_data();
     void numbersReadAsTheLocaleReadsThem();
     void exportedFileImportsAsStored();
+    void lineBreaksInTheImportText_data();
+    void lineBreaksInTheImportText();
 
 private:
     Clients m_structure;
@@ -438,11 +442,15 @@ void TestCsvExchange::preparedValues_data()
     const QString day = QString::number(day2014);
     QTest::newRow("string trimmed") << 5 << "  Ann " << "Ann" << 0;
     QTest::newRow("quotes doubled") << 5 << "Say \"hi\"" << "Say \"\"hi\"\"" << 0;
-    QTest::newRow("line break") << 5 << "a\r\nb" << "a  b" << 0;
+    QTest::newRow("line break in a one-line text") << 5 << "a\r\nb" << "a  b" << int(CsvImport::LineBreak);
+    QTest::newRow("line break at the end of a one-line text") << 5 << "a\n" << "a" << 0;
     QTest::newRow("date") << 6 << "01.01.2014" << day << 0;
     QTest::newRow("date one digit") << 6 << "1.1.2014" << day << 0;
     QTest::newRow("date empty") << 6 << "" << "0" << 0;
-    QTest::newRow("date wrong") << 6 << "2014-01-01" << "0" << int(CsvImport::NotADate);
+    QTest::newRow("date year first") << 6 << "2014-01-01" << day << 0;
+    QTest::newRow("date with a short year") << 6 << "1.1.14" << day << 0;
+    QTest::newRow("date with slashes") << 6 << "1/1/2014" << day << 0;
+    QTest::newRow("date of no form") << 6 << "2014x" << "0" << int(CsvImport::NotADate);
     QTest::newRow("date impossible") << 6 << "31.02.2014" << "0" << int(CsvImport::NotADate);
     QTest::newRow("number in the locale") << 9 << "1234,5" << "1234.50" << 0;
     QTest::newRow("number with groups") << 9 << "1.234,5" << "1234.50" << 0;
@@ -450,7 +458,10 @@ void TestCsvExchange::preparedValues_data()
     QTest::newRow("number empty") << 9 << "" << "0.00" << 0;
     QTest::newRow("number wrong") << 9 << "ten" << "0.00" << int(CsvImport::NotANumber);
     QTest::newRow("time") << 12 << "09:05" << "0905" << 0;
-    QTest::newRow("time not one") << 12 << "9 o'clock" << "9 o'clock" << 0;
+    QTest::newRow("time without its leading zero") << 12 << "9:15" << "0915" << 0;
+    QTest::newRow("time with a blank between") << 12 << "9 15" << "0915" << 0;
+    QTest::newRow("time not one") << 12 << "9 o'clock" << "" << int(CsvImport::NotATime);
+    QTest::newRow("time empty") << 12 << "" << "" << 0;
     QTest::newRow("combination as exported") << 11 << "vip, new" << "#vip##new#" << 0;
     QTest::newRow("combination stored form") << 11 << "#a##b#" << "#a##b#" << 0;
     QTest::newRow("combination empty") << 11 << "" << "" << 0;
@@ -465,11 +476,11 @@ void TestCsvExchange::preparedValues_data()
                                           << day << 0;
     QTest::newRow("date with more after it") << 6 << "01.01.2014x" << "0" << int(CsvImport::NotADate);
     QTest::newRow("time between blanks") << 12 << " 23:59 " << "2359" << 0;
-    QTest::newRow("time out of range") << 12 << "24:00" << "24:00" << 0;
+    QTest::newRow("time out of range") << 12 << "24:00" << "" << int(CsvImport::NotATime);
     QTest::newRow("combination with blanks and empty items") << 11 << " a ,, b ,\"c\" , " << "#a##b##\"\"c\"\"#" << 0;
     QTest::newRow("combination beyond ASCII") << 11 << QString::fromUtf8("\u00e9t\u00e9,\u00a0hiver")
                                               << QString::fromUtf8("#\u00e9t\u00e9##hiver#") << 0;
-    QTest::newRow("object text with a line break") << 7 << " a\nb " << " a  b " << 0;
+    QTest::newRow("object text with a line break") << 7 << " a\nb " << " a  b " << int(CsvImport::LineBreak);
 }
 
 void TestCsvExchange::preparedValues()
@@ -552,6 +563,39 @@ void TestCsvExchange::exportedFileImportsAsStored()
         expected << row.join(',');
     }
     QCOMPARE(text.text, expected.join('\n') + '\n');
+}
+
+void TestCsvExchange::lineBreaksInTheImportText_data()
+{
+    QTest::addColumn<bool>("keep");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("line"); // the record's line of the import text
+    QTest::addColumn<int>("lineBreaks");
+    QTest::newRow("a multi-line text keeps its breaks") << true << "N.Name;Notes\nAnn;\"2026\r\n27\nend\"\n"
+                                                         << "Ann;2026\r27\rend" << 0;
+    QTest::newRow("where the engine may not read them, blanks and told")
+        << false << "N.Name;Notes\nAnn;\"2026\n27\"\n" << "Ann;2026  27" << 1;
+    QTest::newRow("a one-line text: blanks and told") << true << "N.Name;Notes\n\"Ann\nLee\";x\n" << "Ann  Lee;x" << 1;
+    QTest::newRow("a break at the end only: nothing lost") << true << "N.Name;Notes\n\"Ann\n\";x\n" << "Ann;x" << 0;
+}
+
+// A quoted value with a line break: a multi-line text keeps the break (a carriage return of its
+// own in the import text, whose lines end in "\n"); in a one-line field the break becomes two
+// blanks and is counted among the values the user is told of.
+void TestCsvExchange::lineBreaksInTheImportText()
+{
+    QFETCH(bool, keep);
+    QFETCH(QString, file);
+    QFETCH(QString, line);
+    QFETCH(int, lineBreaks);
+    CsvImport reader(&m_structure.clients, ";", "dd.MM.yyyy");
+    reader.setKeepLineBreaks(keep);
+    reader.setText(file);
+    const CsvImport::Text text = reader.importText(-1);
+    QCOMPARE(text.error, QString());
+    QCOMPARE(text.text, "-1\nN.Name;Notes\n" + line + "\n");
+    QCOMPARE(text.problemCounts.lineBreaks, lineBreaks);
+    QCOMPARE(text.problems, lineBreaks);
 }
 
 VEXA_TEST_MAIN(TestCsvExchange)

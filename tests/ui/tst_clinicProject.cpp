@@ -532,14 +532,18 @@ void TestClinicProject::importedRecordsGetTheirCalculations()
     files.answer(path);
     QAction *import = listAction(pets, "Import");
     QVERIFY(import);
-    m_answerer->answerWith([](QWidget *window) {
+    m_answerer->answerWith([this](QWidget *window) {
         auto dialog = qobject_cast<modalImportCsv *>(window);
         QVERIFY(dialog);
         keepPicture(dialog, "importOfPets");
-        dialog->findChild<QPushButton *>("ctrl_Ok")->click();
+        // The answerer answers the box the import brings up.
+        m_answerer->leaveAlone(dialog);
+        QTimer::singleShot(0, dialog, [dialog] { dialog->findChild<QPushButton *>("ctrl_Ok")->click(); });
     });
+    m_answerer->clickButton("OK");
     import->trigger();
     QTRY_COMPARE_WITH_TIMEOUT(pets->list()->table()->rowCount(), 4, 5000);
+    QTRY_COMPARE(m_answerer->seenTexts().last(), QString("Lines of the file: 2 added, 0 updated, 0 skipped."));
     QCOMPARE(m_answerer->unexpected(), 0);
     closeClinic();
     QCOMPARE(shell("SELECT f1, f11, f7 FROM t2 ORDER BY f0;"),

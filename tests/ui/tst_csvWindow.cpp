@@ -1,10 +1,13 @@
 #include "DialogAnswerer.h"
 #include "ExampleProject.h"
 #include "FileChooserAnswers.h"
+#include "MemoryDisk.h"
 #include "ProjectFixture.h"
 #include "externalTool.h"
 #include "testMain.h"
 
+#include "OM/field/omCompositeField.h"
+#include "OM/field/omStringField.h"
 #include "OM/omObject.h"
 #include "aList/areaList.h"
 #include "classes/usefulFunctions.h"
@@ -19,6 +22,7 @@
 #include <QJsonDocument>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSqlQuery>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QPointer>
@@ -51,6 +55,8 @@ private slots:
     void refusedExportKeepsTheRecordWindow();
     void unusableSeparatorNamesItsPlace_data();
     void unusableSeparatorNamesItsPlace();
+    void importTellsWhatBecameOfItsLines();
+    void exportToAFullDiskNamesTheCause();
 
 private:
     QAction *listAction(formSdi *window, const QString &text) const;
@@ -260,7 +266,7 @@ void TestCsvWindow::byteOrderMarkAndMarkedValues()
 {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     modalImportCsv *dialog =
-        openDialog("\xEF\xBB\xBFName;Born;Sum;City title\r\nAnn;01.01.2014;1234,5;Minsk\r\nBob;2014-01-01;zehn;x\r\n");
+        openDialog("\xEF\xBB\xBFName;Born;Sum;City title\r\nAnn;01.01.2014;1234,5;Minsk\r\nBob;31.02.2014;zehn;x\r\n");
     QTableWidget *table = preview(dialog);
     QCOMPARE(table->columnCount(), 3);
     QCOMPARE(table->horizontalHeaderItem(0)->text(), QString("Name"));
@@ -350,21 +356,30 @@ void TestCsvWindow::exportAndImportOnTheEngine()
     QVERIFY(rows.at(1).toArray().contains(QString("red, blue")));
 
     // Imported back without the duplicate check, every record comes again as it was stored.
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    answerer.clickButton("OK");
     files.answer(path);
     window->importFromCSV();
     auto dialog = window->findChild<modalImportCsv *>("modalImportCsv");
     QVERIFY(dialog);
+    answerer.leaveAlone(dialog);
     dialog->findChild<QRadioButton *>("radio_DontCheck")->setChecked(true);
     importButton(dialog)->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!window->findChild<modalImportCsv *>());
-    // Skipping known keys on a rerun adds nothing.
+    // Skipping known keys on a rerun adds nothing, and says so.
     files.answer(path);
     window->importFromCSV();
     dialog = window->findChild<modalImportCsv *>();
     QVERIFY(dialog);
+    answerer.leaveAlone(dialog);
     importButton(dialog)->click();
     QCOMPARE(files.unexpected(), 0);
+    QCOMPARE(answerer.seenTexts().size(), 2);
+    QCOMPARE(answerer.seenTexts().at(0), QString("Lines of the file: 3 added, 0 updated, 0 skipped."));
+    QVERIFY2(answerer.seenTexts().at(1).startsWith("Lines of the file: 0 added, 0 updated, 3 skipped.\n"),
+             qPrintable(answerer.seenTexts().at(1)));
 
     m_project.close();
     m_window = nullptr;
@@ -459,6 +474,92 @@ void TestCsvWindow::unusableSeparatorNamesItsPlace()
     QVERIFY2(text.contains(QDir::toNativeSeparators(MainWindow::appIniPath())), qPrintable(text));
     QVERIFY(!text.contains("settings"));
     QVERIFY(!window->findChild<modalImportCsv *>());
+}
+
+// An import through the record window on the engine: dates in the forms the record dialog reads,
+// a multi-line text keeping its line break, the records' Composite text computed as the dialog
+// computes it, and a box, titled as the dialog is, that counts the lines added, updated and
+// skipped and says why lines were skipped.
+void TestCsvWindow::importTellsWhatBecameOfItsLines()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    omObject *clients = m_window->getObject(3);
+    static_cast<omStringField *>(clients->fieldById(8))->subtype = Enums::SS_Text;
+    auto summary = static_cast<omCompositeField *>(omField::createField(Enums::FFT_Composite, 19, "Summary"));
+    summary->formula = "[Name] born [Born]";
+    clients->fields.append(summary);
+    QSqlQuery(*m_window->getDB(false)).exec("ALTER TABLE t3 ADD COLUMN f19 TEXT");
+    m_window->resize(1000, 600);
+    m_window->show();
+    m_window->findChild<QToolButton *>("tool_3")->click();
+    auto window = m_window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(window && window->isVisible());
+
+    const QString path = QDir(m_files.path()).filePath("members.csv");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Name;Born;Tags\nAnna;1.1.2000;x\nZoe;4.10.26;\"line 1\nline 2\"\nNew;2026-10-03;y\nOla;5/10/2026;z\n");
+    file.close();
+    FileChooserAnswers files;
+    files.answer(path);
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    QAction *import = listAction(window, "Import");
+    QVERIFY(import && import->isEnabled());
+    import->trigger();
+    auto dialog = window->findChild<modalImportCsv *>("modalImportCsv");
+    QVERIFY(dialog);
+    QCOMPARE(dialog->windowTitle(), QString("Data import"));
+    answerer.leaveAlone(dialog);
+    // The dates read, the preview marks nothing.
+    for (int row = 0; row < preview(dialog)->rowCount(); ++row)
+        QVERIFY(preview(dialog)->item(row, 1)->toolTip().isEmpty());
+    importButton(dialog)->click();
+    QCOMPARE(answerer.seenTitles(), QStringList{"Data import"});
+    QCOMPARE(answerer.seenTexts(),
+             QStringList{"Lines of the file: 3 added, 0 updated, 1 skipped.\nSkipped are the lines whose first field "
+                         "(Name) holds a value that a stored record has. To add them as well, import the file with "
+                         "\"don't check\": that adds every line of the file."});
+    QCOMPARE(answerer.unexpected(), 0);
+
+    m_project.close();
+    m_window = nullptr;
+    const auto shell = [this](const QString &sql) { return m_project.fixture->shell(sql).output.trimmed(); };
+    const QString format = usefulFunctions::instance->dateFormat();
+    QCOMPARE(shell("SELECT f5 || '|' || f6 || '|' || replace(f8, char(10), '<LF>') || '|' || f19 FROM t3 WHERE f0 > 63 "
+                   "ORDER BY f0;"),
+             QStringList({QString("Zoe|%1|line 1<LF>line 2|Zoe born %2")
+                              .arg(QDate(2026, 10, 4).toJulianDay())
+                              .arg(QDate(2026, 10, 4).toString(format)),
+                          QString("New|%1|y|New born %2").arg(QDate(2026, 10, 3).toJulianDay()).arg(QDate(2026, 10, 3).toString(format)),
+                          QString("Ola|%1|z|Ola born %2").arg(QDate(2026, 10, 5).toJulianDay()).arg(QDate(2026, 10, 5).toString(format))})
+                 .join('\n'));
+    QVERIFY(m_project.reopen());
+    m_window = m_project.window;
+}
+
+// A CSV export to a disk with no room left names the cause, as the structure save does.
+void TestCsvWindow::exportToAFullDiskNamesTheCause()
+{
+    const QString folder = QDir(m_files.path()).filePath("full");
+    MemoryDisk disk(folder, "64k");
+    QVERIFY2(disk.isReady(), "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
+    QVERIFY(disk.fill());
+    m_window->resize(1000, 600);
+    m_window->show();
+    m_window->findChild<QToolButton *>("tool_3")->click();
+    auto window = m_window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(window && window->isVisible());
+    const QString path = QDir(folder).filePath("clients.csv");
+    FileChooserAnswers files;
+    files.answer(path);
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    listAction(window, "Export")->trigger();
+    QCOMPARE(answerer.seenTexts(), QStringList{"Unable to save file " + path
+                                               + ": There is not enough space on the disk at " + folder + "."});
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(disk.makeRoom());
 }
 
 VEXA_TEST_MAIN(TestCsvWindow)
