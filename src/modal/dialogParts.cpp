@@ -2,6 +2,7 @@
 
 #include "classes/Str.h"
 #include "classes/Translator.h"
+#include "widgets/messageBoxes.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -139,6 +140,15 @@ bool showNameVerdict(QLineEdit *edit, ProjectNameRule::Verdict verdict)
     edit->setStyleSheet(valid ? QString() : Str::styleInvalid());
     edit->setToolTip(ProjectNameRule::explanation(verdict));
     return valid;
+}
+
+bool confirmNameVerdict(QLineEdit *edit, ProjectNameRule::Verdict verdict, QWidget *dialog)
+{
+    if (showNameVerdict(edit, verdict))
+        return true;
+    messageBox(trc(QStringLiteral("Warning")), ProjectNameRule::explanation(verdict), 1, dialog);
+    edit->setFocus();
+    return false;
 }
 
 QWidget *makeListDialogTop(QDialog *dialog, const QList<QWidget *> &buttons)

@@ -70,6 +70,9 @@ QWidget *makeSeparator(QDialog *dialog, const QString &objectName);
 // Shows the verdict on a typed or confirmed name on its edit: a refused name gets the invalid
 // style and the reason as its tool tip, a good one neither. True for a good name.
 bool showNameVerdict(QLineEdit *edit, ProjectNameRule::Verdict verdict);
+// The same when the name is confirmed: a refused name also says why in a box over the dialog and
+// takes the focus back to its edit.
+bool confirmNameVerdict(QLineEdit *edit, ProjectNameRule::Verdict verdict, QWidget *dialog);
 
 // The list of records or items "tbl_List" of a window: read only, one whole row selected at a
 // time, scrolled by pixels, without row headers.

@@ -217,10 +217,8 @@ void modalImportTorelDoc::fieldTypeChanged(int index)
 void modalImportTorelDoc::import()
 {
     const QString name = m_name->text().trimmed();
-    if (!showNameVerdict(m_name, ProjectNameRule::check(name, m_existingNames))) {
-        m_name->setFocus();
+    if (!confirmNameVerdict(m_name, ProjectNameRule::check(name, m_existingNames), this))
         return;
-    }
     hide();
     QString message;
     QHash<QString, QString> configs;

@@ -53,10 +53,8 @@ void modalName::nameEdited(const QString &text)
 void modalName::save()
 {
     const QString name = m_edit->text().trimmed();
-    if (!showNameVerdict(m_edit, verdict(name, false))) {
-        m_edit->setFocus();
+    if (!confirmNameVerdict(m_edit, verdict(name, false), this))
         return;
-    }
     accept();
     emit NewName(name, m_oldValue);
 }

@@ -256,9 +256,11 @@ void modalObjList::fieldContextMenu(const QPoint &pos)
 
 // ----- saving and closing
 
-void modalObjList::markInvalid(QWidget *control)
+void modalObjList::markInvalid(QWidget *control, const QString &reason)
 {
     control->setStyleSheet(Str::styleInvalid());
+    // The Save held back says why.
+    messageBox(trc(QStringLiteral("Error")), reason, 0, this);
     control->setFocus();
 }
 
@@ -291,13 +293,23 @@ bool modalObjList::checkAndSaveObject()
     const QString name = ui->editName->text().trimmed();
     const QString prefix = ui->editPrefix->text().trimmed();
     if (name.isEmpty()) {
-        markInvalid(ui->editName);
+        markInvalid(ui->editName, trc(QStringLiteral("Enter a name")));
         return false;
     }
     // A new prefix can make a taken full name as well as a new name.
     const bool renamed = name != m_previousName || prefix != m_previousPrefix;
     if (renamed && omObjectChecks::fullNameRefused(prefix + name, m_taken)) {
-        markInvalid(ui->editName);
+        markInvalid(ui->editName, m_taken.contains(prefix + name)
+                                      ? trc(QStringLiteral("An object or a form of the project is named %1 already."))
+                                            .arg(prefix + name)
+                                      : trc(QStringLiteral("This name is reserved")));
+        return false;
+    }
+    // A field name refused as taken is still in its box: it would be lost unsaid.
+    QLineEdit *nameBox = nullptr;
+    const QString refusedField = m_pane->refusedFullName(&nameBox);
+    if (nameBox) {
+        markInvalid(nameBox, propField::takenFieldNameText(refusedField));
         return false;
     }
     const omObjectChecks::Refusal refusal = omObjectChecks::fieldRefusal(m_object);
@@ -308,7 +320,7 @@ bool modalObjList::checkAndSaveObject()
     if (!checkCalcFields())
         return false;
     if (omObjectChecks::tabTitlesRepeat(ui->editTabs->text())) {
-        markInvalid(ui->editTabs);
+        markInvalid(ui->editTabs, trc(QStringLiteral("The tab titles name one tab twice.")));
         return false;
     }
 

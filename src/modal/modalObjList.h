@@ -97,7 +97,8 @@ private:
     bool checkAndSaveObject();
     bool checkCalcFields();
     // Marks a control refused and gives it the focus.
-    static void markInvalid(QWidget *control);
+    // Marks the control, says why in a box, and gives it the focus.
+    void markInvalid(QWidget *control, const QString &reason);
     void showProgress(bool showCancel);
     // Input for the editor's controls under the overlay, which a running application swallows.
     bool blocksInput(QObject *watched, QEvent *event) const;

@@ -84,6 +84,8 @@ void modalObjList::addField(int row)
         ui->listFields->insertItem(row, entry);
     }
     ui->listFields->setCurrentItem(entry);
+    // A new field is named first: typing goes into its name.
+    m_pane->focusName();
     if (field->kind == FFT_Object || field->kind == FFT_LinkToField)
         m_pane->refillFieldLinkObjLinks();
     if (field->kind == FFT_Date)

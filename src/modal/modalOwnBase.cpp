@@ -285,10 +285,8 @@ void modalOwnBase::save()
     const ProjectNameRule::Verdict verdict = m_edit && name == m_previousName
                                                  ? ProjectNameRule::Valid
                                                  : ProjectNameRule::check(name, m_taken);
-    if (!showNameVerdict(m_name, verdict)) {
-        m_name->setFocus();
+    if (!confirmNameVerdict(m_name, verdict, this))
         return;
-    }
     // Typed numbers count as they are corrected, also while the box still has the focus.
     m_page->interpretText();
     m_port->interpretText();

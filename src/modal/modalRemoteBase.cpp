@@ -141,10 +141,8 @@ void modalRemoteBase::save()
     const QString name = m_name->text().trimmed();
     const ProjectNameRule::Verdict verdict =
         m_edit && name == m_oldName ? ProjectNameRule::Valid : ProjectNameRule::check(name, m_taken);
-    if (!showNameVerdict(m_name, verdict)) {
-        m_name->setFocus();
+    if (!confirmNameVerdict(m_name, verdict, this))
         return;
-    }
     m_port->interpretText();
     dbRemote connection;
     connection.name = name;

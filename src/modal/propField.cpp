@@ -248,6 +248,13 @@ void propField::setField(omField *field)
     }
 }
 
+void propField::focusName()
+{
+    const CommonRows rows = m_rows.value(m_field ? m_field->kind : -1);
+    if (rows.name)
+        rows.name->setFocus();
+}
+
 void propField::showEmpty()
 {
     // No field is shown: nothing the pane holds points at one that may go.
@@ -260,11 +267,10 @@ void propField::fillCommonRows(int kind)
     const CommonRows rows = m_rows.value(kind);
     ui->stackedWidget->setCurrentWidget(rows.page);
     rows.name->setStyleSheet(m_field->name.isEmpty() ? Str::styleInvalid() : QString());
+    rows.name->setToolTip(QString());
     rows.name->setText(m_field->name);
     if (kind == FFT_Label)
         rows.name->setCursorPosition(0);
-    if (kind != FFT_Paint)
-        rows.name->setFocus();
     if (rows.prefix)
         rows.prefix->setText(m_field->prefix);
     if (rows.displayList && m_field->display == DM_ListAndTab)

@@ -42,6 +42,10 @@ public:
     void setField(omField *field);
     // The page of no field; the pane then holds no field.
     void showEmpty();
+    // The name box of the field shown takes the keyboard focus (a field just added is named
+    // first). A field the user picks in the list leaves the focus there, where Delete and the
+    // arrow keys work on the list.
+    void focusName();
     // An existing object was loaded into the working copy: the choices built from its fields.
     void setObject(omObject *object);
 
@@ -58,6 +62,11 @@ public:
     static QString uniqueFieldName(const omObject *object, const QString &base);
     // Prefix + name of every field of the working object, in field order.
     QStringList fullFieldNames() const;
+    // The full name typed for the field shown that another field has, so the field kept its
+    // own; *box is then the name box, else null and the text empty.
+    QString refusedFullName(QLineEdit **box) const;
+    // Why a full name is refused to a field.
+    static QString takenFieldNameText(const QString &fullName);
 
 signals:
     // A field's full name changed from oldName to newName.

@@ -57,6 +57,26 @@ QStringList propField::fullFieldNames() const
     return names;
 }
 
+QString propField::refusedFullName(QLineEdit **box) const
+{
+    *box = nullptr;
+    if (!m_field)
+        return QString();
+    const CommonRows rows = m_rows.value(m_field->kind);
+    if (!rows.name)
+        return QString();
+    const QString typed = (rows.prefix ? rows.prefix->text().trimmed() : m_field->prefix) + rows.name->text().trimmed();
+    if (typed == m_field->fullName() || !m_fullNames.contains(typed))
+        return QString();
+    *box = rows.name;
+    return typed;
+}
+
+QString propField::takenFieldNameText(const QString &fullName)
+{
+    return trc(QStringLiteral("Another field of the object is named %1 already.")).arg(fullName);
+}
+
 void propField::fieldNameEdited(const QString &text)
 {
     auto nameBox = qobject_cast<QLineEdit *>(sender());
@@ -69,9 +89,11 @@ void propField::fieldNameEdited(const QString &text)
         return;
     if (m_fullNames.contains(newFull)) {
         nameBox->setStyleSheet(Str::styleInvalid());
+        nameBox->setToolTip(takenFieldNameText(newFull));
         return;
     }
     nameBox->setStyleSheet(name.isEmpty() ? Str::styleInvalid() : QString());
+    nameBox->setToolTip(QString());
     // The list follows also an emptied name, so that typing the former name back is no duplicate.
     const int index = m_fullNames.indexOf(oldFull);
     if (index >= 0)
@@ -91,10 +113,12 @@ void propField::prefixEdited(QLineEdit *nameBox, const QString &text)
         return;
     if (m_fullNames.contains(newFull)) {
         nameBox->setStyleSheet(Str::styleInvalid());
+        nameBox->setToolTip(takenFieldNameText(newFull));
         return;
     }
     // The field keeps the name it has: a refused name in the box never reaches it this way.
     nameBox->setStyleSheet(newFull.isEmpty() ? Str::styleInvalid() : QString());
+    nameBox->setToolTip(QString());
     const int index = m_fullNames.indexOf(oldFull);
     if (index >= 0)
         m_fullNames[index] = newFull;

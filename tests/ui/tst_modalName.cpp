@@ -1,3 +1,4 @@
+#include "DialogAnswerer.h"
 #include "testMain.h"
 
 #include "classes/Str.h"
@@ -57,15 +58,20 @@ void TestModalName::saving()
     QSignalSpy spy(dialog, &modalName::NewName);
     dialog->show();
     edit(dialog)->setText(typed);
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
     save(dialog);
     if (reported.isNull()) {
         QCOMPARE(spy.count(), 0);
         QVERIFY(dialog->isVisible());
         QCOMPARE(edit(dialog)->styleSheet(), Str::styleInvalid());
+        // A refused name says why, in a box as well as on the edit.
         QVERIFY(!edit(dialog)->toolTip().isEmpty());
+        QCOMPARE(answerer.seenTexts(), QStringList{edit(dialog)->toolTip()});
         delete dialog;
         return;
     }
+    QCOMPARE(answerer.answered(), 0);
     QCOMPARE(spy.count(), 1);
     QCOMPARE(spy.at(0).at(0).toString(), reported);
     QCOMPARE(spy.at(0).at(1).toString(), QString());
@@ -106,9 +112,15 @@ void TestModalName::presetNameIsSelectedAndReturnedWithItsOldValue()
     dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog));
     QCOMPARE(edit(dialog)->selectedText(), QString("Logo"));
-    // The unchanged preset is among the taken names here: refused.
+    // The unchanged preset is among the taken names here: refused, and the box says so.
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
     save(dialog);
     QCOMPARE(spy.count(), 0);
+    QCOMPARE(answerer.seenTexts(), QStringList{"This name is already taken"});
+    // The box gone, the user is back in the dialog.
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
     QTest::keyClicks(edit(dialog), "Seal");
     QCOMPARE(edit(dialog)->text(), QString("Seal"));
     // The shortcut clicks the button after its short press animation.

@@ -99,6 +99,10 @@ private slots:
     void formulaMenu();
     void compositeApplication();
     void openedEditorFocusesTheNameAndGrowsTheFieldList();
+    void takenFieldNameHoldsTheSave();
+    void keysWorkOnAFieldPickedInTheList();
+    void newFieldTakesTypingIntoItsName_data();
+    void newFieldTakesTypingIntoItsName();
 
 private:
     void openProject();
@@ -822,28 +826,29 @@ void TestModalObjList::saveChecks_data()
                                     << "";
     QTest::newRow("empty name") << -1 << ""
                                 << "  "
-                                << "" << 0 << ""
+                                << "" << 0 << "Enter a name"
                                 << "editName";
     QTest::newRow("taken name") << -1 << ""
                                 << "Orders"
-                                << "" << 0 << ""
+                                << "" << 0 << "An object or a form of the project is named Orders already."
                                 << "editName";
     // A form "~Items" is made by the test for this row.
     QTest::newRow("only a new prefix makes a taken full name") << 3 << "~"
                                                                << "Items"
-                                                               << "" << 0 << ""
+                                                               << "" << 0
+                                                               << "An object or a form of the project is named ~Items already."
                                                                << "editName";
     QTest::newRow("a dot") << -1 << ""
                            << "."
-                           << "" << 0 << ""
+                           << "" << 0 << "This name is reserved"
                            << "editName";
     QTest::newRow("two dots") << 1 << ""
                               << ".."
-                              << "" << 0 << ""
+                              << "" << 0 << "This name is reserved"
                               << "editName";
     QTest::newRow("a repeated tab title") << 1 << ""
                                           << "Clients"
-                                          << "Main, Extra ,Extra" << 0 << ""
+                                          << "Main, Extra ,Extra" << 0 << "The tab titles name one tab twice."
                                           << "editTabs";
     QTest::newRow("an object field without source") << 1 << ""
                                                     << "Clients"
@@ -890,7 +895,8 @@ void TestModalObjList::saveChecks()
     if (!message.isEmpty())
         answerer.clickButton("OK");
     const bool saved = save();
-    QCOMPARE(saved, message.isEmpty() && marked.isEmpty());
+    QCOMPARE(saved, message.isEmpty());
+    // A Save held back always says why.
     QTRY_COMPARE(answerer.seenTexts(), message.isEmpty() ? QStringList() : QStringList{message});
     if (!marked.isEmpty())
         QVERIFY(!child<QWidget>(marked)->styleSheet().isEmpty());
@@ -1027,6 +1033,81 @@ void TestModalObjList::openedEditorFocusesTheNameAndGrowsTheFieldList()
     QCOMPARE(top->height(), topHeight);
     // VEXA_GRAB_DIR keeps the picture for a look.
     m_editor->grab().save(QDir(qEnvironmentVariable("VEXA_GRAB_DIR", m_base.path())).filePath("modalObjList.png"));
+    m_editor->reject();
+}
+
+// A field name refused as taken stays in its box only: Save is held back and says why, not
+// saving the field under its former name without a word.
+void TestModalObjList::takenFieldNameHoldsTheSave()
+{
+    openEditor();
+    addField(m_editor, 2);
+    addField(m_editor, 2);
+    type("editName", "Goods");
+    type("editNumberName", "Number");
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    QVERIFY(!save());
+    QCOMPARE(answerer.seenTexts(), QStringList{"Another field of the object is named Number already."});
+    QCOMPARE(child<QLineEdit>("editNumberName")->toolTip(), answerer.seenTexts().first());
+    QCOMPARE(answerer.unexpected(), 0);
+    // Another name saves.
+    type("editNumberName", "Price");
+    QVERIFY(child<QLineEdit>("editNumberName")->toolTip().isEmpty());
+    QVERIFY(save());
+}
+
+// A field picked with the mouse keeps the keyboard on the list: Down picks the next one, and
+// Delete deletes the one picked.
+void TestModalObjList::keysWorkOnAFieldPickedInTheList()
+{
+    openEditor(1, "Name");
+    showEditor();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor));
+    QListWidget *list = fields();
+    const QStringList before = fieldTexts();
+    const int row = before.indexOf("Scans");
+    QVERIFY(row > 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row - 1)).center());
+    QCOMPARE(list->currentItem()->text(), before.at(row - 1));
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    QCOMPARE(list->currentItem()->text(), QString("Scans"));
+    DialogAnswerer answerer;
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete);
+    QStringList after = before;
+    after.removeAt(row);
+    QCOMPARE(fieldTexts(), after);
+    QCOMPARE(answerer.unexpected(), 0);
+    m_editor->reject();
+}
+
+void TestModalObjList::newFieldTakesTypingIntoItsName_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("nameBox");
+    QTest::newRow("Paint") << 23 << "editPaintName";
+    QTest::newRow("String") << 1 << "editStringName";
+    QTest::newRow("Label") << 20 << "editLabelName";
+}
+
+// A field added from the toolbox is named first: what the user types goes into its name, not
+// into the toolbox list.
+void TestModalObjList::newFieldTakesTypingIntoItsName()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, nameBox);
+    openEditor();
+    showEditor();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor));
+    auto toolbox = child<QListWidget>("listToolbox");
+    toolbox->setFocus();
+    addField(m_editor, kind);
+    auto name = child<QLineEdit>(nameBox);
+    QCOMPARE(QApplication::focusWidget(), name);
+    name->selectAll();
+    QTest::keyClicks(QApplication::focusWidget(), "Colour");
+    QCOMPARE(fieldTexts(), QStringList{"Colour"});
     m_editor->reject();
 }
 

@@ -159,14 +159,19 @@ void TestModalOwnBase::names()
     auto name = child<QLineEdit>(dialog, "editName");
     name->setText(typed);
     bool accepted = false;
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
     const dbOwn record = saveAndTake(dialog, &accepted);
     QCOMPARE(accepted, !saved.isNull());
     if (saved.isNull()) {
         QCOMPARE(name->styleSheet(), Str::styleInvalid());
         QVERIFY(dialog->isVisible());
+        // The refusal says why in a box.
+        QCOMPARE(answerer.seenTexts(), QStringList{name->toolTip()});
         delete dialog;
         return;
     }
+    QCOMPARE(answerer.answered(), 0);
     QCOMPARE(record.name, saved);
 }
 

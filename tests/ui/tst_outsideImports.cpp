@@ -143,7 +143,14 @@ void TestOutsideImports::torelDocDialog()
     name->selectAll();
     QTest::keyClicks(name, "Taken");
     QSignalSpy imported(dialog, &modalImportTorelDoc::ImportTorelDoc);
-    QTest::mouseClick(dialog->findChild<QPushButton *>("ctrl_Ok"), Qt::LeftButton);
+    {
+        // The refusal also says why in a box.
+        DialogAnswerer answerer;
+        answerer.leaveAlone(dialog);
+        answerer.clickButton("OK");
+        QTest::mouseClick(dialog->findChild<QPushButton *>("ctrl_Ok"), Qt::LeftButton);
+        QCOMPARE(answerer.seenTexts(), QStringList{"This name is already taken"});
+    }
     QVERIFY(dialog->isVisible());
     QVERIFY(!name->styleSheet().isEmpty());
     QCOMPARE(imported.count(), 0);

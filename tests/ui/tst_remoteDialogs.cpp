@@ -1,3 +1,4 @@
+#include "DialogAnswerer.h"
 #include "CurrentLanguage.h"
 #include "testMain.h"
 
@@ -209,15 +210,20 @@ void TestRemoteDialogs::connectionSave()
         else if (step.startsWith("port:"))
             child<QSpinBox>(dialog, "spinPortValue")->setValue(step.mid(5).toInt());
     }
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
     child<QPushButton>(dialog, "ctrl_Save")->click();
     QCOMPARE(spy.size(), saved ? 1 : 0);
     if (!saved) {
         QVERIFY(dialog && dialog->isVisible());
         QVERIFY(!nameEdit->styleSheet().isEmpty());
         QCOMPARE(dialog->focusWidget(), nameEdit);
+        // The refusal says why in a box.
+        QCOMPARE(answerer.seenTexts(), QStringList{nameEdit->toolTip()});
         dialog->reject();
         return;
     }
+    QCOMPARE(answerer.answered(), 0);
     QCOMPARE(spy.at(0).at(0).toBool(), edit);
     QCOMPARE(spy.at(0).at(1).toString(), edit ? QString("Mine") : QString());
     const dbRemote result = spy.at(0).at(2).value<dbRemote>();
