@@ -5,6 +5,7 @@
 #include "classes/Str.h"
 #include "classes/StructurePassword.h"
 #include "classes/Translator.h"
+#include "classes/usefulFunctions.h"
 #include "control/panelProgress.h"
 #include "data/ArchiveImport.h"
 #include "data/ProjectArchive.h"
@@ -95,7 +96,12 @@ void sdiBases::exportVexa(const projectInfo &info, bool encodePassword)
     m_host.messages->hideProgress();
     if (!exported) {
         qWarning().noquote() << "the export of" << project << "failed:" << error;
-        m_host.messages->showMessage(trc(QStringLiteral("Export project error")), 0);
+        QString text = trc(QStringLiteral("Export project error"));
+        // A disk with no room left for the archive is named.
+        const QString folder = QFileInfo(described.archivePath).absolutePath();
+        if (usefulFunctions::diskFull(folder))
+            text += QLatin1Char('\n') + usefulFunctions::diskFullText(folder);
+        m_host.messages->showMessage(text, 0);
         return;
     }
     QString done = trc(QStringLiteral("The project is exported to %1.")).arg(QDir::toNativeSeparators(described.archivePath));

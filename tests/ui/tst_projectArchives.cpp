@@ -1,5 +1,6 @@
 #include "DialogAnswerer.h"
 #include "FileChooserAnswers.h"
+#include "MemoryDisk.h"
 #include "MessageCatcher.h"
 #include "OverlayCanceller.h"
 #include "ProjectFixture.h"
@@ -77,6 +78,7 @@ private slots:
     void exportDialog();
     void exportAndImportAgain();
     void exportSaysWhereItWrote();
+    void exportToAFullDiskNamesTheCause();
     void importTellsWhatIsLeftOut();
     void importCanBeCancelled();
     void archiveGivenAtStartAndHandedOver();
@@ -428,6 +430,37 @@ void TestProjectArchives::exportSaysWhereItWrote()
     QCOMPARE(answerer.seenTitles(), (QStringList{"Export project", "Information"}));
     QCOMPARE(answerer.seenTexts().last(), "The project is exported to " + archive + ".");
     QVERIFY(QFileInfo(archive).size() > 0);
+    QCOMPARE(answerer.unexpected(), 0);
+}
+
+// An export to a disk with no room left for the archive names the cause, as the structure save
+// does, and leaves no part of the archive behind.
+void TestProjectArchives::exportToAFullDiskNamesTheCause()
+{
+    makeProject();
+    makeWindow();
+    m_window->Init(QString());
+    sdiBases *page = manager();
+    auto list = page->findChild<QListWidget *>("listBases");
+    list->setCurrentItem(list->findItems("Demo", Qt::MatchExactly).first());
+    const QString folder = m_out->filePath("full");
+    MemoryDisk disk(folder, "64k");
+    QVERIFY2(disk.isReady(), "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
+    QVERIFY(disk.fill());
+    const QString archive = QDir(folder).filePath("Demo.vpr");
+    DialogAnswerer answerer;
+    FileChooserAnswers chooser;
+    chooser.answer(archive);
+    answerer.answerWith([](QWidget *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>("goto_Tree"), Qt::LeftButton);
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Export"), &QPushButton::click);
+    });
+    answerer.clickButton("OK");
+    page->findChild<QAction *>("actExport")->trigger();
+    QCOMPARE(answerer.seenTexts().last(),
+             "Export project error\nThere is not enough space on the disk at " + folder + ".");
+    QVERIFY(disk.makeRoom());
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(answerer.unexpected(), 0);
 }
 
