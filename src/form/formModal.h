@@ -252,6 +252,9 @@ private:
     void requestDepAutoNumbers(int ctrlNo);
 
     // --- saving
+    // The control's value goes with the record (and is told among the values lost when the
+    // dialog must close); a control counts once however often it is set.
+    void markChanged(int ctrlNo);
     bool checkInputPatterns();
     bool checkTypedDates();
     void dropDuplicateFileNames();

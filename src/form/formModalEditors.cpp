@@ -155,8 +155,7 @@ QWidget *formModal::createControl(omField *field, int ctrlNo, bool readOnly)
     case FFT_Switch:
         return createSwitchControl(field, ctrlNo);
     case FFT_Composite: {
-        if (!changedCtrls.contains(ctrlNo))
-            changedCtrls.append(ctrlNo);
+        markChanged(ctrlNo);
         auto line = new QLineEdit(this);
         line->setObjectName(QStringLiteral("composite_%1").arg(ctrlNo));
         line->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -175,8 +174,7 @@ QWidget *formModal::createControl(omField *field, int ctrlNo, bool readOnly)
         return link;
     }
     case FFT_Combination: {
-        if (!changedCtrls.contains(ctrlNo))
-            changedCtrls.append(ctrlNo);
+        markChanged(ctrlNo);
         auto combi = new ctrlCombi(this, ctrlNo, static_cast<omCombiField *>(field)->variants);
         combi->setObjectName(QStringLiteral("ctrlCombi_%1").arg(ctrlNo));
         connect(combi, &ctrlCombi::CombiChanged, this, &formModal::combiChanged);
@@ -254,7 +252,7 @@ QWidget *formModal::createStringControl(int ctrlNo, bool readOnly, const QString
         line->setValidator(new QRegExpValidator(pattern, this));
     if (!def.isEmpty()) {
         line->setText(def);
-        changedCtrls.append(ctrlNo);
+        markChanged(ctrlNo);
     }
     if (autoFill)
         connect(line, &QLineEdit::textChanged, this, &formModal::ctrlValueChanged);
@@ -273,7 +271,7 @@ QWidget *formModal::createTextControl(int ctrlNo, bool readOnly, const QString &
     text->setReadOnly(readOnly);
     if (!def.isEmpty()) {
         text->setPlainText(def);
-        changedCtrls.append(ctrlNo);
+        markChanged(ctrlNo);
     }
     connect(text, &QPlainTextEdit::textChanged, this, &formModal::ctrlValueChanged);
     return text;
@@ -281,8 +279,7 @@ QWidget *formModal::createTextControl(int ctrlNo, bool readOnly, const QString &
 
 QWidget *formModal::createNumberControl(int ctrlNo, int decimals, double value, const QString &suffix, bool readOnly)
 {
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
     auto frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frameNumber_%1").arg(ctrlNo));
     auto layout = new QHBoxLayout(frame);
@@ -311,8 +308,7 @@ QWidget *formModal::createNumberControl(int ctrlNo, int decimals, double value, 
 
 QWidget *formModal::createDateControl(int ctrlNo, bool calendar, bool readOnly)
 {
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
     if (calendar) {
         auto edit = new ctrlDateEdit(this);
         edit->setObjectName(QStringLiteral("date_%1").arg(ctrlNo));
@@ -355,8 +351,7 @@ QWidget *formModal::createDateControl(int ctrlNo, bool calendar, bool readOnly)
 
 QWidget *formModal::createTimeControl(omField *field, int ctrlNo)
 {
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
     auto time = static_cast<omTimeField *>(field);
     const int width = QFontMetrics(QApplication::font()).horizontalAdvance(QStringLiteral("00:00")) + 12;
     ctrlTime *control;
@@ -386,8 +381,7 @@ QWidget *formModal::createTimeControl(omField *field, int ctrlNo)
 
 QWidget *formModal::createSwitchControl(omField *field, int ctrlNo)
 {
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
     auto radio = static_cast<omRadioField *>(field);
     QHash<QString, QString> images;
     if (radio->style == 1) {
@@ -449,16 +443,14 @@ QWidget *formModal::createCalcControl(omField *field, int ctrlNo)
 {
     auto calc = static_cast<omCalcField *>(field);
     if (calc->resultKind == 2) {
-        if (!changedCtrls.contains(ctrlNo))
-            changedCtrls.append(ctrlNo);
+        markChanged(ctrlNo);
         QWidget *frame = createDateControl(ctrlNo, false, true);
         frame->setObjectName(QStringLiteral("frameCalcDate_%1").arg(ctrlNo));
         return frame;
     }
     if (calc->resultKind != 1)
         return nullptr;
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
     auto frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("frameCalc_%1").arg(ctrlNo));
     auto layout = new QHBoxLayout(frame);
@@ -516,8 +508,7 @@ void formModal::setCompleterValues(int fieldId, const QStringList &values)
 
 void formModal::stringDirFileEdited(int ctrlNo)
 {
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
 }
 
 bool formModal::eventFilter(QObject *watched, QEvent *event)

@@ -114,8 +114,7 @@ void formModal::addFile()
     host.project->lastFolder = info.absolutePath();
     Settings::writeIniValue(ProjectContext::appIniPath(), QStringLiteral("LP"), host.project->lastFolder);
     const int ctrlNo = file->fieldId();
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
     file->sourcePath = path;
     file->setFileName(info.fileName(), false);
     fileChanged(ctrlNo);
@@ -126,8 +125,7 @@ void formModal::fileNameEdited()
     auto file = qobject_cast<ctrlFile *>(sender());
     if (!file)
         return;
-    if (!changedCtrls.contains(file->fieldId()))
-        changedCtrls.append(file->fieldId());
+    markChanged(file->fieldId());
     // A file is stored under the name the record saves: a new name stores it again.
     fileChanged(file->fieldId());
 }
@@ -376,8 +374,7 @@ void formModal::copyOriginalsFile(int ctrlNo, ctrlFile *file, const QString &nam
     }
     file->sourcePath = stored;
     file->setFileName(freeLocalName(name, QStringList()), false);
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
 }
 
 void formModal::addFilesToStorage()

@@ -32,8 +32,7 @@ void formModal::ctrlValueChanged()
     const int ctrlNo = ctrlNoOfSender(sender());
     if (ctrlNo == -1)
         return;
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
     if (settingValues)
         return;
     updateCopiesOf(ctrlNo);
@@ -217,8 +216,7 @@ void formModal::linkObjSelect(int ctrlNo, int recId, QString text)
     findControlSetValue(ctrlNo, QString::number(recId), true);
     findControlSetValue(ctrlNo, text, false);
     settingValues = before;
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
     linkChanged = true;
     linkChangeChain(ctrlNo);
 }
@@ -226,8 +224,7 @@ void formModal::linkObjSelect(int ctrlNo, int recId, QString text)
 void formModal::linkObjCleared(int ctrlNo)
 {
     linkRecordIds.insert(ctrlNo, -1);
-    if (!changedCtrls.contains(ctrlNo))
-        changedCtrls.append(ctrlNo);
+    markChanged(ctrlNo);
     linkChanged = true;
     linkChangeChain(ctrlNo);
 }

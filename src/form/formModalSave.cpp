@@ -26,7 +26,6 @@
 #include "host/WindowHost.h"
 
 #include <QDebug>
-#include <QSet>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -127,6 +126,12 @@ bool formModal::checkTypedDates()
     return true;
 }
 
+void formModal::markChanged(int ctrlNo)
+{
+    if (!changedCtrls.contains(ctrlNo))
+        changedCtrls.append(ctrlNo);
+}
+
 void formModal::dropDuplicateFileNames()
 {
     QStringList seen;
@@ -134,8 +139,7 @@ void formModal::dropDuplicateFileNames()
         const QString name = it.value()->currentName();
         if (seen.contains(name)) {
             it.value()->setFileName(QString(), false);
-            if (!changedCtrls.contains(it.key()))
-                changedCtrls.append(it.key());
+            markChanged(it.key());
         } else {
             seen << name;
         }
@@ -203,16 +207,13 @@ QStringList formModal::typedValues() const
     QList<int> ctrls = changedCtrls;
     std::sort(ctrls.begin(), ctrls.end());
     QStringList lines;
-    // A field that counts as entered more than once is named once.
-    QSet<int> named;
     for (int ctrlNo : qAsConst(ctrls)) {
         int fieldId = ctrlFields.value(ctrlNo, -1);
         if (fieldId == -1)
             fieldId = ctrlObjFields.value(ctrlNo, -1);
         const omField *field = object ? object->fieldById(fieldId) : nullptr;
-        if (!field || named.contains(fieldId))
+        if (!field)
             continue;
-        named.insert(fieldId);
         const QString value = getControlValue(ctrlNo, fieldId, false, false, true, true);
         if (!value.isEmpty())
             lines << field->name + QStringLiteral(": ") + value;
@@ -359,8 +360,7 @@ void formModal::setPresetValues(QHash<int, QString> values)
         if (ctrlNo == -1)
             continue;
         findControlSetValue(ctrlNo, it.value(), false);
-        if (!changedCtrls.contains(ctrlNo))
-            changedCtrls.append(ctrlNo);
+        markChanged(ctrlNo);
     }
 }
 
@@ -423,7 +423,7 @@ void formModal::applyFormPresets(bool fromEditors)
         }
         if (ctrlFields.contains(ctrlNo)) {
             findControlSetValue(ctrlNo, value, false);
-            changedCtrls.append(ctrlNo);
+            markChanged(ctrlNo);
             fieldValues.insert(field->id, value);
         } else if (mode != FM_Edit) {
             fieldValues.insert(field->id, value);

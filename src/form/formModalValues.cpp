@@ -404,8 +404,8 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
         auto line = static_cast<QLineEdit *>(editor);
         line->setText(value);
         line->setCursorPosition(0);
-        if (mode == FM_Copy && !changedCtrls.contains(ctrlNo))
-            changedCtrls.append(ctrlNo);
+        if (mode == FM_Copy)
+            markChanged(ctrlNo);
     } else if (name.startsWith(QLatin1String("text_"))) {
         static_cast<QPlainTextEdit *>(editor)->setPlainText(value);
     } else if (name.startsWith(QLatin1String("frameRadio_"))) {
@@ -428,8 +428,7 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
                 id = -1;
             linkRecordIds.insert(ctrlNo, id);
             link->recordId = id;
-            if (!changedCtrls.contains(ctrlNo))
-                changedCtrls.append(ctrlNo);
+            markChanged(ctrlNo);
             if (!settingValues) {
                 updateCalcsOf(ctrlNo);
                 updateCompositesOf(ctrlNo, -1);

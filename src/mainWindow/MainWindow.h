@@ -398,6 +398,10 @@ private:
     // bytes in hand are taken.
     void showTransferProgress(const QString &text, const QString &name, qint64 done, qint64 total);
     void drawTransferProgress();
+    // Lays the overlay over the window for a transfer: until the transfer ends (or is given
+    // up), other work neither hides it nor takes its Cancel away.
+    void coverForTransfer(bool showCancel);
+    void uncoverAfterTransfer();
     void downloadNextFile();
     void socketFilesReadyDownload(const QByteArray &payload, qint64 size);
     void downloadFileFinish();
@@ -504,6 +508,8 @@ private:
     QString m_progressText;
     bool m_progressDue = false;
     QShortcut *m_cancelShortcut = nullptr;
+    // The overlay is the running transfer's.
+    bool m_transferCovers = false;
     bool m_cloudDownloading = false;
     qint64 m_fileSent = 0;
     qint64 m_fileToSend = 0;

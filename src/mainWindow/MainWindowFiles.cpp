@@ -195,6 +195,7 @@ QString MainWindow::endFileTransfer()
     else if (job == 3)
         undone = trc(QStringLiteral("The file %1 was not sent: the record was not saved."))
                      .arg(QFileInfo(m_currentUpload).fileName());
+    uncoverAfterTransfer();
     if (!m_fileSocket)
         return undone;
     m_fileTimer->stop();
@@ -431,8 +432,8 @@ void MainWindow::DownloadFiles(QWidget *requester, const QStringList &names, boo
     }
     m_fileJob = 1;
     m_downloads = names;
-    showProgress(false, true);
     m_cancelShortcut->setEnabled(true);
+    coverForTransfer(true);
     qDebug() << "MainWindow DownloadFiles" << m_net->lanAddress() << m_net->filePort();
     if (!connectFileSocket()) {
         downloadFileFinish();
@@ -475,6 +476,7 @@ void MainWindow::downloadFileFinish()
         m_cancelShortcut->setEnabled(false);
     if (storage.type == 1 && m_fileSocket)
         m_fileSocket->disconnectFromHost();
+    uncoverAfterTransfer();
     hideProgress();
     FileTransferClient *window = transferClient(m_fileRequester);
     if (window && (m_fileRequesterKind == RK_RecordWindow || m_fileRequesterKind == RK_FormView))
@@ -493,7 +495,7 @@ void MainWindow::UploadFiles(QWidget *requester, const QStringList &paths)
     // A record dialog shows its uploads over itself, where the user looks.
     FileTransferClient *client = transferClient(requester);
     if (!client || !client->showsTransferProgress())
-        showProgress(false, false);
+        coverForTransfer(false);
     qDebug() << "MainWindow UploadFiles" << (m_net ? m_net->lanAddress() : QString());
     if (!connectFileSocket()) {
         // Nothing can reach the server: every file counts as failed, and the dialog hears so.
@@ -516,6 +518,7 @@ void MainWindow::uploadNextFile()
     }
     m_fileJob = 0;
     m_fileSocket->disconnectFromHost();
+    uncoverAfterTransfer();
     hideProgress();
     FileTransferClient *dialog = transferClient(m_fileRequester);
     if (dialog && m_fileRequester->objectName().startsWith(QLatin1String("formModal")))
@@ -582,8 +585,8 @@ void MainWindow::YandexDownloadFiles(QWidget *requester, const QStringList &file
     m_thumbnails = thumbnails;
     m_forTemplate = forTemplate;
     m_cloudDownloading = true;
-    showProgress(false, true);
     m_cancelShortcut->setEnabled(true);
+    coverForTransfer(true);
     qDebug() << "MainWindow DownloadFilesYandex";
     yandexDownloadNextFile();
 }
@@ -608,6 +611,7 @@ void MainWindow::endCloudDownload()
 {
     // The request under way is given up; the file it was writing goes, the older copy stays.
     m_cloudDownloading = false;
+    uncoverAfterTransfer();
     m_cloudTimer->stop();
     m_cloud->Abort();
     m_downloads.clear();

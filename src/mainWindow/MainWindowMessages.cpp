@@ -86,10 +86,31 @@ void MainWindow::showLongMessage(const QString &title, const QString &text, QWid
 
 void MainWindow::showProgress(bool opaqueEdges, bool showCancel)
 {
-    // The window keeps its state and geometry; the overlay follows its size.
-    m_progress->setBackgroundAlpha(opaqueEdges ? 1 : 0);
-    m_progress->coverParent(showCancel);
+    // The window keeps its state and geometry; the overlay follows its size. Work begun while a
+    // transfer runs waits under the transfer's overlay, which keeps its Cancel.
+    if (!m_transferCovers) {
+        m_progress->setBackgroundAlpha(opaqueEdges ? 1 : 0);
+        m_progress->coverParent(showCancel);
+    }
     processUiEvents();
+}
+
+void MainWindow::coverForTransfer(bool showCancel)
+{
+    m_transferCovers = false;
+    m_progress->setBackgroundAlpha(0);
+    m_progress->coverParent(showCancel);
+    // Held before the events are served: an answer handled meanwhile ends only its own work.
+    m_transferCovers = true;
+    processUiEvents();
+}
+
+void MainWindow::uncoverAfterTransfer()
+{
+    if (!m_transferCovers)
+        return;
+    m_transferCovers = false;
+    m_progress->uncoverParent();
 }
 
 void MainWindow::setProgressText(const QString &text)
@@ -100,7 +121,9 @@ void MainWindow::setProgressText(const QString &text)
 
 void MainWindow::hideProgress()
 {
-    m_progress->uncoverParent();
+    // A transfer's overlay goes when the transfer ends, not when other work ends under it.
+    if (!m_transferCovers)
+        m_progress->uncoverParent();
 }
 
 bool MainWindow::isProgressShown() const

@@ -62,6 +62,38 @@ public:
     void CheckFilesExistReady(QStringList names) override { existing.append(names); }
 };
 
+namespace {
+
+// A cloud storage that holds every file asked for: the file comes in pieces of pieceBytes (0:
+// whole) with pauses, and after stopAfter bytes (-1: all of it) nothing more comes.
+CraftedHttpServer::Answer cloudAnswer(const QByteArray &method, const QByteArray &body, int pieceBytes, int pauseMs,
+                                      qint64 stopAfter)
+{
+    CraftedHttpServer::Answer answer;
+    if (method == "PROPFIND") {
+        answer.status = 207;
+        answer.body = "<multistatus xmlns='DAV:'/>";
+        return answer;
+    }
+    answer.body = body;
+    answer.pieceBytes = pieceBytes;
+    answer.pauseMs = pauseMs;
+    answer.stopAfter = stopAfter;
+    return answer;
+}
+
+// The window's project keeps its files in the cloud storage at that address.
+void useCloudStorage(MainWindow *window, const QString &url)
+{
+    window->storage.type = 2;
+    window->storage.url = url;
+    window->storage.authorization = "Basic eDp5";
+    window->storage.folder = "/dav/";
+    window->applyStorageParams();
+}
+
+} // namespace
+
 // A remote project opened by the main window against the test server on loopback: discovery
 // through the middlers, the login (with the login dialog when the server refuses the stored
 // password), the login answer, resources, requests of the record windows, server messages and
@@ -115,6 +147,8 @@ private slots:
     void filePortDownloadsArriveWhole();
     void aDownloadThatDoesNotEndKeepsTheOlderCopy_data();
     void aDownloadThatDoesNotEndKeepsTheOlderCopy();
+    void otherWorkLeavesATransfersOverlay_data();
+    void otherWorkLeavesATransfersOverlay();
     void transfersEndWithTheirConnection();
     void filePortThumbnailsHaveABound();
     void cloudDownloadsCountFromTheLastByte_data();
@@ -1292,7 +1326,12 @@ void TestRemoteProject::cancelStopsAnUpload()
     auto overlay = dialog->findChild<panelProgress *>();
     QVERIFY(overlay);
     QTRY_VERIFY_WITH_TIMEOUT(overlay->labelText().startsWith("Sending file slow.bin: "), 5000);
-    QVERIFY(overlay->isCancelShown());
+    // Faded in and still there, its Cancel in sight.
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay->isAnimating(), 5000);
+    QVERIFY(overlay->isVisible());
+    QVERIFY(overlay->labelText().startsWith("Sending file slow.bin: "));
+    auto cancel = overlay->findChild<QPushButton *>("btnCancel");
+    QVERIFY(cancel && cancel->isVisible());
     QVERIFY(!window->isProgressShown());
     const QString folder = qEnvironmentVariable("VEXA_GRAB_DIR");
     if (!folder.isEmpty())
@@ -1300,7 +1339,7 @@ void TestRemoteProject::cancelStopsAnUpload()
     if (escape)
         QTest::keyClick(dialog, Qt::Key_Escape);
     else
-        overlay->findChild<QPushButton *>("btnCancel")->click();
+        QTest::mouseClick(cancel, Qt::LeftButton);
     QTRY_VERIFY(!window->isProgressShown());
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.fileReadBytes = 0; });
     fileChooser::setAnswerer(fileChooser::Answerer());
@@ -1422,26 +1461,40 @@ QListWidget *TestRemoteProject::accountFiles(MainWindow *window)
 void TestRemoteProject::aDownloadThatDoesNotEndKeepsTheOlderCopy_data()
 {
     QTest::addColumn<QString>("end");
-    QTest::newRow("the link breaks off") << "lost";
-    QTest::newRow("the overlay's Cancel") << "cancel";
-    QTest::newRow("Escape") << "escape";
+    QTest::addColumn<bool>("cloud");
+    QTest::newRow("the link breaks off") << "lost" << false;
+    QTest::newRow("the overlay's Cancel") << "cancel" << false;
+    QTest::newRow("Escape") << "escape" << false;
+    QTest::newRow("the overlay's Cancel, cloud storage") << "cancel" << true;
+    QTest::newRow("Escape, cloud storage") << "escape" << true;
 }
 
-// A double click fetches a fresh copy of a file kept on the server: a download that does not
-// come whole (the link breaks off, or the user cancels it) leaves the older copy as it was and
-// nothing half-written beside it. Cancelled, the connection stays and the next double click
-// brings the fresh copy, which is opened.
+// A double click fetches a fresh copy of a file kept on the server or in the cloud storage: a
+// download that does not come whole (the link breaks off, or the user cancels it) leaves the
+// older copy as it was and nothing half-written beside it. The overlay and its Cancel stay up
+// while the download runs, whatever answers of the record window come meanwhile. Cancelled,
+// the connection stays and the next double click brings the fresh copy, which is opened.
 void TestRemoteProject::aDownloadThatDoesNotEndKeepsTheOlderCopy()
 {
     QFETCH(QString, end);
+    QFETCH(bool, cloud);
     addAccountFileField();
     QCOMPARE(m_fixture.shell("UPDATE t2 SET f5 = 'kept.bin';").exitCode, 0);
     QByteArray fresh(4 * 1024 * 1024, '\0');
     for (int i = 0; i < fresh.size(); ++i)
         fresh[i] = char(i * 11 + i / 4096);
     putFile(m_files.path() + "/_files/kept.bin", fresh);
+    // The cloud storage sends half the file in pieces and then falls silent, until it is told
+    // to send it whole.
+    bool whole = false;
+    CraftedHttpServer storage([&](const QByteArray &method, const QByteArray &) {
+        return whole ? cloudAnswer(method, fresh, 0, 1, -1)
+                     : cloudAnswer(method, fresh, 16 * 1024, 20, fresh.size() / 2);
+    });
     MainWindow *window = connectWithAccountFiles();
     QVERIFY(window);
+    if (cloud)
+        useCloudStorage(window, storage.url());
     const QString local = m_base.path() + "/Project/Demo/_files";
     putFile(local + "/kept.bin", "the older copy");
     QListWidget *list = accountFiles(window);
@@ -1477,14 +1530,20 @@ void TestRemoteProject::aDownloadThatDoesNotEndKeepsTheOlderCopy()
     } else {
         panelProgress *overlay = window->progressOverlay();
         QTRY_VERIFY_WITH_TIMEOUT(overlay->labelText().startsWith("Receiving file kept.bin: "), 5000);
-        QVERIFY(overlay->isCancelShown());
+        // Faded in and still there: the user can read it and press its Cancel.
+        QTRY_VERIFY_WITH_TIMEOUT(!overlay->isAnimating(), 5000);
+        QVERIFY(window->isProgressShown());
+        QVERIFY(overlay->isVisible());
+        QVERIFY(overlay->labelText().startsWith("Receiving file kept.bin: "));
+        auto cancel = overlay->findChild<QPushButton *>("btnCancel");
+        QVERIFY(cancel && cancel->isVisible());
         const QString folder = qEnvironmentVariable("VEXA_GRAB_DIR");
         if (!folder.isEmpty())
-            window->grab().save(folder + "/mainWindow_downloading.png");
+            window->grab().save(folder + (cloud ? "/mainWindow_cloudDownloading.png" : "/mainWindow_downloading.png"));
         if (end == "escape")
             QTest::keyClick(window, Qt::Key_Escape);
         else
-            overlay->findChild<QPushButton *>("btnCancel")->click();
+            QTest::mouseClick(cancel, Qt::LeftButton);
         QTRY_VERIFY(!window->isProgressShown());
     }
     netDefaults::current().fileAnswer = fileAnswer;
@@ -1495,13 +1554,97 @@ void TestRemoteProject::aDownloadThatDoesNotEndKeepsTheOlderCopy()
         return;
     QCOMPARE(answerer.seenTexts(), QStringList());
     QCOMPARE(window->netState(), int(NS_Connected));
+    if (cloud)
+        QTRY_COMPARE_WITH_TIMEOUT(storage.openConnections(), 0, 5000);
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.fileSplitBytes = 0; });
+    whole = true;
     doubleClick();
     QTRY_COMPARE_WITH_TIMEOUT(opener.opened.size(), 1, 10000);
     QCOMPARE(QFileInfo(opener.opened.first()).fileName(), QString("kept.bin"));
     QCOMPARE(fileBytes(local + "/kept.bin"), fresh);
     QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bin"});
     QCOMPARE(m_fixture.shell("UPDATE t2 SET f5 = NULL;").exitCode, 0);
+}
+
+void TestRemoteProject::otherWorkLeavesATransfersOverlay_data()
+{
+    QTest::addColumn<QString>("transfer");
+    QTest::newRow("a download over the file port") << "download";
+    QTest::newRow("a cloud download") << "cloud";
+    QTest::newRow("an upload shown on the window") << "upload";
+}
+
+// Work of a record window that begins and ends while a transfer runs waits under the
+// transfer's overlay: the overlay stays, with its Cancel, until the transfer ends or is given up.
+void TestRemoteProject::otherWorkLeavesATransfersOverlay()
+{
+    QFETCH(QString, transfer);
+    putFile(m_files.path() + "/_files/slow.bin", QByteArray(4 * 1024 * 1024, 's'));
+    // Half of it, and then silence.
+    CraftedHttpServer storage([](const QByteArray &method, const QByteArray &) {
+        return cloudAnswer(method, QByteArray(1024 * 1024, 'c'), 32 * 1024, 1, 512 * 1024);
+    });
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    QVERIFY(connectDemo(window));
+    window->findChild<QToolButton *>("tool_3")->click();
+    auto records = window->findChild<formSdi *>("formSdi_3");
+    QVERIFY(records);
+    QTableWidget *table = records->list()->table();
+    QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), m_clients.size(), 5000);
+    QVERIFY(table->rowCount() > 1);
+    QTRY_VERIFY(!window->isProgressShown());
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
+        b.fileSplitBytes = 16 * 1024;
+        b.filePiecePauseMs = 20;
+        b.fileReadBytes = 4096;
+        b.fileReadPauseMs = 50;
+    });
+    QTemporaryDir sources;
+    putFile(sources.path() + "/sent.bin", QByteArray(1024 * 1024, 'u'));
+    TransferRequester requester(transfer == "upload" ? "formModal_2" : "formSdi_3");
+    if (transfer == "download") {
+        window->DownloadFiles(&requester, {"slow.bin"}, false, false);
+    } else if (transfer == "cloud") {
+        useCloudStorage(window, storage.url());
+        window->YandexDownloadFiles(&requester, {"slow.bin"}, false, false);
+    } else {
+        window->UploadFiles(&requester, {sources.path() + "/sent.bin"});
+    }
+    panelProgress *overlay = window->progressOverlay();
+    QTRY_VERIFY_WITH_TIMEOUT(overlay->labelText().contains(" file slow.bin: ")
+                                 || overlay->labelText().startsWith("Sending file sent.bin: "),
+                             5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!overlay->isAnimating(), 5000);
+    QVERIFY(window->isProgressShown());
+    // Another record is chosen: its card is read with an overlay of its own, which ends when
+    // the card has come.
+    const QString chosen = table->item(1, 0)->text();
+    table->selectRow(1);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            for (const QLineEdit *edit : records->detail()->findChildren<QLineEdit *>()) {
+                if (edit->text() == chosen)
+                    return true;
+            }
+            return false;
+        }(),
+        5000);
+    QVERIFY(window->isProgressShown());
+    QVERIFY(!overlay->isAnimating());
+    auto cancel = overlay->findChild<QPushButton *>("btnCancel");
+    QVERIFY(cancel);
+    if (transfer == "upload") {
+        // A file sent from the window cannot be stopped from its overlay.
+        QVERIFY(!cancel->isVisible());
+        window->cancelFileTransfer(&requester);
+    } else {
+        QVERIFY(cancel->isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    }
+    QTRY_VERIFY(!window->isProgressShown());
+    QVERIFY(requester.ready.isEmpty());
+    QCOMPARE(window->netState(), int(NS_Connected));
 }
 
 // A download under way when the server goes ends with that connection: its wait does not end
@@ -1578,28 +1721,13 @@ void TestRemoteProject::cloudDownloadsCountFromTheLastByte()
     for (int i = 0; i < bytes.size(); ++i)
         bytes[i] = char(i * 3 + i / 1000);
     CraftedHttpServer server([&](const QByteArray &method, const QByteArray &) {
-        CraftedHttpServer::Answer answer;
-        if (method == "PROPFIND") {
-            answer.status = 207;
-            answer.body = "<multistatus xmlns='DAV:'/>";
-            return answer;
-        }
-        answer.body = bytes;
-        answer.pieceBytes = 32 * 1024;
-        answer.pauseMs = 60;
-        if (storage != "slow")
-            answer.stopAfter = bytes.size() / 4;
-        return answer;
+        return cloudAnswer(method, bytes, 32 * 1024, 60, storage == "slow" ? -1 : bytes.size() / 4);
     });
     MainWindow *window = makeWindow();
     window->projectName = "Cloudy";
     const QString local = m_base.path() + "/Project/Cloudy/_files";
     putFile(local + "/slow.bin", "the older copy");
-    window->storage.type = 2;
-    window->storage.url = server.url();
-    window->storage.authorization = "Basic eDp5";
-    window->storage.folder = "/dav/";
-    window->applyStorageParams();
+    useCloudStorage(window, server.url());
     netDefaults &defaults = netDefaults::current();
     const netDefaults usual = defaults;
     // Shorter than the whole answer (16 pieces, 60 ms apart), longer than a pause.
@@ -1613,9 +1741,11 @@ void TestRemoteProject::cloudDownloadsCountFromTheLastByte()
     panelProgress *overlay = window->progressOverlay();
     QTRY_VERIFY_WITH_TIMEOUT(overlay->labelText().startsWith("Receiving file slow.bin: "), 5000);
     QVERIFY(overlay->labelText().endsWith(" of 512 KB"));
-    QVERIFY(overlay->isCancelShown());
+    QVERIFY(window->isProgressShown());
+    auto cancel = overlay->findChild<QPushButton *>("btnCancel");
+    QVERIFY(cancel && cancel->isVisible());
     if (storage == "cancel")
-        overlay->findChild<QPushButton *>("btnCancel")->click();
+        QTest::mouseClick(cancel, Qt::LeftButton);
     else if (storage == "escape")
         QTest::keyClick(window, Qt::Key_Escape);
     QTRY_VERIFY_WITH_TIMEOUT(!window->isProgressShown(), 10000);
@@ -1709,8 +1839,8 @@ void TestRemoteProject::lostValuesOfANewRecordNameEachFieldOnce()
         if (line.startsWith("- "))
             fields << line.mid(2).section(':', 0, 0);
     }
-    QVERIFY(fields.size() > 1);
-    QCOMPARE(QSet<QString>(fields.begin(), fields.end()).size(), fields.size());
+    // The name typed and the values a new record starts with, each field once.
+    QCOMPARE(fields, (QStringList{"Name", "Born", "Sum", "Status", "Orders total", "Budget total"}));
 }
 
 // A login dialog over a connection that ends closes with it, and the box says why.
