@@ -237,6 +237,12 @@ bool writeIni(QIODevice &device, const QSettings::SettingsMap &map)
             out += '\n';
         }
     }
+    // A file its reader would refuse is never written: the file keeps what it held.
+    if (out.size() > MaxIniFileSize) {
+        qWarning().noquote() << "The settings would take" << out.size() << "bytes, more than" << MaxIniFileSize
+                             << "; they are not written";
+        return false;
+    }
     return device.write(out) == out.size();
 }
 

@@ -18,7 +18,8 @@
 // reads as its default, the status is FormatError) and never written over. Neither is a path that
 // is no regular file (a pipe, a device, a folder), nor one whose lock stays blocked by something
 // that is no regular file: opening them would wait for ever. What is no regular file under the
-// lock's name is removed.
+// lock's name is removed. Settings that would make the file larger than MaxIniFileSize are not
+// written (the status is AccessError): the file keeps what it held and stays readable.
 std::unique_ptr<QSettings> openIniFile(const QString &path);
 
 // 4 MiB: far above any ini the program writes, start page and all.

@@ -36,6 +36,38 @@ const QString keyPageCache = QStringLiteral("PC");
 
 int replyTimeout = 10000;
 
+// The most a page may hold (the bound of a page kept for the day too), and a picture of it.
+constexpr qint64 MaxPageBytes = inflateBound::startPage;
+constexpr qint64 MaxPictureBytes = 8 * 1024 * 1024;
+// The most the kept page may take in the application ini in its compressed form: written out, a
+// byte takes up to four characters there, and the ini stays far within what its reader takes.
+constexpr int MaxKeptPageBytes = 512 * 1024;
+
+// A reply that announces or brings more than maxBytes is aborted at once: a server answering
+// without end would otherwise be kept in memory whole. Its body is taken into *body as it comes,
+// the reply holding a piece of it at the most.
+void boundReply(QNetworkReply *reply, qint64 maxBytes, QByteArray *body)
+{
+    body->clear();
+    reply->setReadBufferSize(64 * 1024);
+    const auto take = [reply, maxBytes, body] {
+        const QVariant declared = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (!declared.isValid() || declared.toLongLong() <= maxBytes) {
+            body->append(reply->read(maxBytes + 1 - body->size()));
+            if (body->size() <= maxBytes)
+                return;
+        }
+        if (reply->isFinished())
+            return;
+        qWarning().noquote() << "sdiPromo:" << reply->url().toDisplayString() << "brings more than" << maxBytes
+                             << "bytes; given up";
+        body->clear();
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, take);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+}
+
 // The text of UTF-8 bytes up to the first zero byte.
 QString textUpToZero(const QByteArray &bytes)
 {
@@ -59,6 +91,7 @@ sdiPromo::sdiPromo(const WindowHost &host)
     , m_html(new QTextBrowser(this))
     , m_tooltip(new QLabel(this))
     , m_replyTimer(new QTimer(this))
+    , m_imageTimer(new QTimer(this))
     , m_imageManager(new QNetworkAccessManager(this))
 {
     setObjectName(QStringLiteral("sdiPromo"));
@@ -89,6 +122,14 @@ sdiPromo::sdiPromo(const WindowHost &host)
 
     m_replyTimer->setSingleShot(true);
     connect(m_replyTimer, &QTimer::timeout, this, &sdiPromo::timerReplyTimeout);
+    // A picture has as long as the page to come.
+    m_imageTimer->setSingleShot(true);
+    connect(m_imageTimer, &QTimer::timeout, this, [this] {
+        if (m_imageReply && !m_imageReply->isFinished()) {
+            qDebug() << "sdiPromo: a picture did not come in time:" << m_imageReply->url().toDisplayString();
+            m_imageReply->abort();
+        }
+    });
     connect(m_imageManager, &QNetworkAccessManager::finished, this, &sdiPromo::downloadImageFinished);
 
     const auto ini = openIniFile(ProjectContext::appIniPath());
@@ -137,6 +178,7 @@ void sdiPromo::startDownload(bool forceRussian)
     connect(manager, &QNetworkAccessManager::finished, this, &sdiPromo::downloadFinished);
     m_replyTimer->start(replyTimeout);
     m_reply = manager->get(QNetworkRequest(pageAddress(forceRussian)));
+    boundReply(m_reply, MaxPageBytes, &m_pageBody);
 }
 
 void sdiPromo::timerReplyTimeout()
@@ -158,7 +200,8 @@ void sdiPromo::downloadFinished(QNetworkReply *reply)
         startDownload(true);
         return;
     }
-    m_page = textUpToZero(reply->readAll());
+    m_page = textUpToZero(m_pageBody + reply->readAll());
+    m_pageBody.clear();
     m_pageBase = reply->url();
     storePage();
     if (m_pendingShow)
@@ -167,9 +210,16 @@ void sdiPromo::downloadFinished(QNetworkReply *reply)
 
 void sdiPromo::storePage()
 {
+    const QByteArray packed = qCompress(m_page.toUtf8());
+    if (packed.size() > MaxKeptPageBytes) {
+        // Shown in this run, fetched again at the next start.
+        qWarning() << "sdiPromo: the start page takes" << packed.size() << "bytes compressed, more than"
+                   << MaxKeptPageBytes << "; it is not kept";
+        return;
+    }
     const auto ini = openIniFile(ProjectContext::appIniPath());
     ini->setValue(keyLastUpdate, qint64(QDate::currentDate().toJulianDay()));
-    ini->setValue(keyPageCache, qCompress(m_page.toUtf8()));
+    ini->setValue(keyPageCache, packed);
     ini->sync();
 }
 
@@ -243,6 +293,9 @@ void sdiPromo::registerImage(const QString &source, const QImage &image)
 
 void sdiPromo::loadImages()
 {
+    // A picture of an earlier pass still on its way is given up.
+    if (m_imageReply)
+        m_imageReply->abort();
     m_images.clear();
     m_imageIndex = 0;
     ++m_imagePass;
@@ -283,7 +336,9 @@ void sdiPromo::requestNextImage()
             QNetworkRequest request(address);
             request.setAttribute(QNetworkRequest::User, m_imageIndex);
             request.setAttribute(QNetworkRequest::Attribute(QNetworkRequest::User + 1), m_imagePass);
-            m_imageManager->get(request);
+            m_imageReply = m_imageManager->get(request);
+            boundReply(m_imageReply, MaxPictureBytes, &m_pictureBody);
+            m_imageTimer->start(replyTimeout);
             return;
         }
         ++m_imageIndex;
@@ -293,6 +348,10 @@ void sdiPromo::requestNextImage()
 void sdiPromo::downloadImageFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
+    if (reply == m_imageReply) {
+        m_imageReply = nullptr;
+        m_imageTimer->stop();
+    }
     const int index = reply->request().attribute(QNetworkRequest::User).toInt();
     const int pass = reply->request().attribute(QNetworkRequest::Attribute(QNetworkRequest::User + 1)).toInt();
     if (pass != m_imagePass || index != m_imageIndex || index >= m_images.size())
@@ -302,7 +361,8 @@ void sdiPromo::downloadImageFinished(QNetworkReply *reply)
         qDebug() << "sdiPromo: a picture did not come:" << reply->url().toDisplayString() << reply->errorString();
         return;
     }
-    QByteArray body = reply->readAll();
+    QByteArray body = m_pictureBody + reply->readAll();
+    m_pictureBody.clear();
     QBuffer buffer(&body);
     QImageReader reader(&buffer);
     QImage image;

@@ -18,7 +18,10 @@ class QTimer;
 // server sends. The own page is fetched once a day from the address set as "StartPage" (the
 // language code in place of %1; a second try asks for the Russian page) and kept in the application
 // ini ("LU" the day, "PC" the compressed page); while there is none the built-in page stands in.
-// Pictures of the page are fetched once into the cache folder. Links open in the user's browser or
+// Pictures of the page are fetched once into the cache folder. A page of more than 2 MB or a
+// picture of more than 8 MB is given up as soon as it announces or brings more, each has its wait
+// (a reply that runs out of it is aborted), and a page that takes more than 512 KB compressed is
+// shown but not kept, so the ini stays small. Links open in the user's browser or
 // mail program (http, https and mailto only); the target of the link under the mouse shows in a
 // line below the page.
 class sdiPromo : public QWidget
@@ -70,7 +73,13 @@ private:
     quint8 m_attempts = 0;
     QNetworkReply *m_reply = nullptr;
     QTimer *m_replyTimer;
+    QTimer *m_imageTimer;
     QNetworkAccessManager *m_imageManager;
+    // The picture on its way; null when none is.
+    QNetworkReply *m_imageReply = nullptr;
+    // What has come of the page and of the picture on their way.
+    QByteArray m_pageBody;
+    QByteArray m_pictureBody;
     // The pictures still to fetch: the address as the page writes it and the file it is kept in.
     QList<QPair<QString, QString>> m_images;
     int m_imageIndex = 0;

@@ -90,6 +90,8 @@ private slots:
     void fileOfAbsurdSizeIsRefused();
     void whatIsNoRegularFileIsNotWaitedFor_data();
     void whatIsNoRegularFileIsNotWaitedFor();
+    void neverWrittenPastWhatItReads_data();
+    void neverWrittenPastWhatItReads();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -429,6 +431,45 @@ void TestIniFile::whatIsNoRegularFileIsNotWaitedFor()
         QVERIFY(!QFileInfo::exists(lock));
     else
         QVERIFY(QFileInfo(lock + "/inside").isFile());
+}
+
+void TestIniFile::neverWrittenPastWhatItReads_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the file as it lies there
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("a value that would take the file past the limit")
+        << QByteArray("[General]\nLg=en\n") << "PC" << QByteArray(3 * 1024 * 1024, '\x01');
+    // One-letter items read as a list and are written back with a blank after each comma.
+    QByteArray list = "[General]\nLg=en\nMT=a";
+    while (list.size() < MaxIniFileSize - 16)
+        list += ",a";
+    QTest::newRow("a list that grows when it is written again") << list + "\n" << "Si" << QByteArray("x");
+}
+
+// A write that would make the ini larger than its reader takes is refused: the file keeps what it
+// held, every key of it still reads, and the next start finds its settings.
+void TestIniFile::neverWrittenPastWhatItReads()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QByteArray, value);
+    const QString file = path(QStringLiteral("limit-%1.ini").arg(QTest::currentDataTag()).replace(' ', '-'));
+    writeRaw(file, before);
+    QVERIFY(!iniFileTooLarge(file));
+    MessageCatcher catcher;
+    {
+        const auto ini = openIniFile(file);
+        ini->setValue(key, value);
+        ini->sync();
+        QCOMPARE(ini->status(), QSettings::AccessError);
+    }
+    QVERIFY(catcher.contains("they are not written"));
+    QVERIFY(!iniFileTooLarge(file));
+    QFile in(file);
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    QCOMPARE(in.readAll(), before);
+    QCOMPARE(openIniFile(file)->value("Lg").toString(), QString("en"));
 }
 
 VEXA_TEST_MAIN(TestIniFile)

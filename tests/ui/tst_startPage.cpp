@@ -2,6 +2,7 @@
 #include "externalTool.h"
 #include "testMain.h"
 
+#include "classes/iniFile.h"
 #include "mainWindow/MainWindow.h"
 #include "sdi/sdiPromo.h"
 
@@ -58,6 +59,89 @@ public slots:
     void take(const QUrl &url) { urls << url; }
 };
 
+// A web server of the test that answers without end: "/big/..." announces 10 GB, "/endless/..."
+// announces no length, "*.png" likewise, "/pics/<kind>/..." is a page with one picture of that kind
+// ("endless.png" or "silent.png"), and "/silent.png" never answers. It writes at most Cap bytes to
+// a connection and then waits, so a client that would take everything is seen still reading.
+class EndlessServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    static constexpr qint64 Cap = 64 * 1024 * 1024;
+    struct Served
+    {
+        QString path;
+        qint64 sent = 0;
+        bool closedByClient = false;
+    };
+    QList<Served> served;
+
+    EndlessServer()
+    {
+        connect(this, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = nextPendingConnection())
+                take(socket);
+        });
+    }
+    // Whether every connection to a path that begins so was closed by the client.
+    bool closedByClient(const QString &pathStart) const
+    {
+        int seen = 0;
+        for (const Served &one : served) {
+            if (!one.path.startsWith(pathStart))
+                continue;
+            ++seen;
+            if (!one.closedByClient)
+                return false;
+        }
+        return seen > 0;
+    }
+    qint64 mostSent() const
+    {
+        qint64 most = 0;
+        for (const Served &one : served)
+            most = qMax(most, one.sent);
+        return most;
+    }
+
+private:
+    void take(QTcpSocket *socket)
+    {
+        const int index = served.size();
+        served.append(Served());
+        connect(socket, &QTcpSocket::disconnected, this, [this, index] { served[index].closedByClient = true; });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, index] {
+            if (!served[index].path.isEmpty() || !socket->canReadLine())
+                return;
+            const QList<QByteArray> request = socket->readLine().split(' ');
+            Served &one = served[index];
+            one.path = QString::fromLatin1(request.value(1));
+            if (one.path == "/silent.png")
+                return;
+            if (one.path.startsWith("/pics/")) {
+                const QByteArray kind = request.value(1).split('/').value(2);
+                const QByteArray page = "<html><body><p>With a picture</p><img src=\"/" + kind + ".png\"></body></html>";
+                socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: "
+                              + QByteArray::number(page.size()) + "\r\n\r\n" + page);
+                return;
+            }
+            socket->write(one.path.startsWith("/big/")
+                              ? QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 10737418240\r\n\r\n")
+                              : QByteArray("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nConnection: close\r\n\r\n"));
+            connect(socket, &QTcpSocket::bytesWritten, this, [this, socket, index] { more(socket, index); });
+            more(socket, index);
+        });
+    }
+    void more(QTcpSocket *socket, int index)
+    {
+        static const QByteArray block(64 * 1024, 'x');
+        while (socket->bytesToWrite() < 4 * block.size() && served[index].sent < Cap) {
+            socket->write(block);
+            served[index].sent += block.size();
+        }
+    }
+};
+
 // The start page against a real web server on loopback (Python's http.server): the daily fetch with
 // its second try in Russian, the page kept in the application ini, its pictures kept in the cache
 // folder, the links it may open.
@@ -73,6 +157,9 @@ private slots:
     void cachedKeys();
     void keptPageBeyondItsBoundIsRefused();
     void silentServerMeansTwoTriesAndTheBuiltInPage();
+    void answersWithoutEndAreGivenUp_data();
+    void answersWithoutEndAreGivenUp();
+    void pageTooLargeToKeepLeavesTheIniReadable();
     void onlyWebAndMailLinksOpen();
 
 private:
@@ -289,6 +376,70 @@ void TestStartPage::silentServerMeansTwoTriesAndTheBuiltInPage()
     QVERIFY(window.promoPage()->downloadedPage().isEmpty());
     QVERIFY(window.promoPage()->pageHtml().contains("Open a project from the Projects menu."));
     QVERIFY(!QSettings(ini(), QSettings::IniFormat).contains("LU"));
+}
+
+void TestStartPage::answersWithoutEndAreGivenUp_data()
+{
+    QTest::addColumn<QString>("page");
+    // The requests the program gives up by closing them, by the start of their path.
+    QTest::addColumn<QString>("givenUp");
+    QTest::addColumn<bool>("pageShown");
+    QTest::newRow("a page of a declared 10 GB") << "big" << "/big/" << false;
+    QTest::newRow("a page without end") << "endless" << "/endless/" << false;
+    QTest::newRow("a picture without end") << "pics/endless" << "/endless.png" << true;
+    QTest::newRow("a picture that never comes") << "pics/silent" << "/silent.png" << true;
+}
+
+// A server that answers without end, or not at all: the page or picture is given up, its request
+// closed, and nothing like the whole answer is taken; a page that did not come leaves the built-in
+// one and nothing kept for the day.
+void TestStartPage::answersWithoutEndAreGivenUp()
+{
+    QFETCH(QString, page);
+    QFETCH(QString, givenUp);
+    QFETCH(bool, pageShown);
+    EndlessServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    Settings::writeIniValue(ini(), "StartPage",
+                            QString("http://127.0.0.1:%1/%2/%3/").arg(server.serverPort()).arg(page).arg("%1"));
+    const int previous = sdiPromo::setReplyTimeout(pageShown ? 300 : 60000);
+    {
+        MainWindow window;
+        window.setPromoContent(false, QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(server.closedByClient(givenUp), 20000);
+        QVERIFY2(server.mostSent() < EndlessServer::Cap / 2, qPrintable(QString::number(server.mostSent())));
+        QCOMPARE(window.promoPage()->pageHtml().contains("With a picture"), pageShown);
+        if (!pageShown) {
+            QVERIFY(window.promoPage()->pageHtml().contains("Open a project from the Projects menu."));
+            QVERIFY(!QSettings(ini(), QSettings::IniFormat).contains("LU"));
+        }
+    }
+    sdiPromo::setReplyTimeout(previous);
+}
+
+// A page that compresses badly is shown, but not kept in the ini: the ini stays far within what
+// its reader takes, and the next start still reads its settings.
+void TestStartPage::pageTooLargeToKeepLeavesTheIniReadable()
+{
+    QByteArray noise;
+    quint32 state = 12345;
+    while (noise.size() < 2 * 1024 * 1024 - 64) {
+        state = state * 1103515245u + 12345u;
+        noise += char('!' + (state >> 16) % 90);
+    }
+    noise.replace('<', '(').replace('&', ')');
+    writeFile(QDir(m_site.path()).filePath("noise/en/index.html"), "<p>Noise</p><p>" + noise + "</p>");
+    Settings::writeIniValue(ini(), "StartPage", QString(m_address + "noise/%1/"));
+    Settings::writeIniValue(ini(), "DB", "Last project");
+    {
+        MainWindow window;
+        window.setPromoContent(false, QByteArray());
+        QTRY_VERIFY_WITH_TIMEOUT(!window.promoPage()->downloadedPage().isEmpty(), 20000);
+        QVERIFY(window.promoPage()->pageHtml().contains("Noise"));
+    }
+    QVERIFY2(QFileInfo(ini()).size() < 64 * 1024, qPrintable(QString::number(QFileInfo(ini()).size())));
+    QCOMPARE(openIniFile(ini())->value("DB").toString(), QString("Last project"));
+    QVERIFY(!openIniFile(ini())->contains("LU"));
 }
 
 void TestStartPage::onlyWebAndMailLinksOpen()
