@@ -111,11 +111,22 @@ inline constexpr const Operation *all[] = {
 // Served by every worker, whatever its kind: the names of the operations it serves.
 inline constexpr Operation servedOperations{"servedOperations"};
 
+constexpr bool sameName(const char *a, const char *b)
+{
+    while (*a != '\0' && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// By name, which is what a call carries and what a worker serves (and what a compiler can compare
+// while it compiles: the addresses of two constants cannot always be, under the sanitizers).
 template <std::size_t N>
 constexpr bool lists(const Operation *const (&operations)[N], const Operation &operation)
 {
     for (const Operation *listed : operations) {
-        if (listed == &operation)
+        if (sameName(listed->name, operation.name))
             return true;
     }
     return false;
