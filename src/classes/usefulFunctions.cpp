@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QStandardPaths>
 #include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QTime>
 
 #include <cerrno>
@@ -696,6 +697,12 @@ bool usefulFunctions::diskFull(const QString &folder)
         existing.setFile(existing.absolutePath());
     const QStorageInfo disk(existing.absoluteFilePath());
     return disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < 16 * 1024 * 1024;
+}
+
+bool usefulFunctions::canWriteIn(const QString &folder)
+{
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vexa-write-XXXXXX")));
+    return probe.open();
 }
 
 QString usefulFunctions::diskFullText(const QString &folder)

@@ -120,6 +120,8 @@ public:
     // Whether the disk holding the folder (or its nearest existing parent) has less room left
     // than a document or a base's pages need: under 16 MiB.
     static bool diskFull(const QString &folder);
+    // Whether a file can be made in the folder (tried, and removed again).
+    static bool canWriteIn(const QString &folder);
     // The translated "There is not enough space on the disk at <folder>.".
     static QString diskFullText(const QString &folder);
     // The translated "The project folder <folder> cannot be written.".

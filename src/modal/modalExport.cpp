@@ -93,13 +93,15 @@ modalExport::modalExport(const QString &projectName, const projectInfo &info, co
     connect(exportButton, &QPushButton::clicked, this, &modalExport::exportClicked);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    // A folder the user chose before, else the documents folder: never one relative to wherever
+    // A folder the user chose before, else the documents folder, else the home folder (a new
+    // user may have no documents folder yet): one that exists, never one relative to wherever
     // the program was started.
     const QString lastFolder = host.project->lastFolder;
     const QFileInfo last(lastFolder);
-    const QString folder = !lastFolder.isEmpty() && last.isAbsolute() && last.isDir()
-                               ? lastFolder
-                               : usefulFunctions::documentsFolder();
+    const QString documents = usefulFunctions::documentsFolder();
+    const QString folder = !lastFolder.isEmpty() && last.isAbsolute() && last.isDir() ? lastFolder
+                           : QFileInfo(documents).isDir()                               ? documents
+                                                                                        : QDir::homePath();
     m_path->setText(QDir(folder).filePath(projectName + QStringLiteral(".vpr")));
     m_path->setCursorPosition(0);
     if (!info.name.isEmpty()) {

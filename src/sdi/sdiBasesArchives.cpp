@@ -46,6 +46,22 @@ QString leftOutReason(MyZip::ArchiveSkip::Reason reason)
     return QString();
 }
 
+// Why an archive could not be written, in words for the user: what is wrong with the folder it
+// goes into (a disk with no room left named as the structure save names it), else the reason the
+// packing gave.
+QString exportFailureCause(const QString &archive, const QString &reason)
+{
+    const QString folder = QFileInfo(archive).absolutePath();
+    const QString shown = QDir::toNativeSeparators(folder);
+    if (!QFileInfo(folder).isDir())
+        return trc(QStringLiteral("The folder %1 does not exist.")).arg(shown);
+    if (usefulFunctions::diskFull(folder))
+        return usefulFunctions::diskFullText(folder);
+    if (!usefulFunctions::canWriteIn(folder))
+        return trc(QStringLiteral("The folder %1 cannot be written.")).arg(shown);
+    return reason;
+}
+
 // The entries an import left out, one line each with its reason.
 QString leftOutText(const MyZip::ArchiveSkips &skipped)
 {
@@ -96,12 +112,9 @@ void sdiBases::exportVexa(const projectInfo &info, bool encodePassword)
     m_host.messages->hideProgress();
     if (!exported) {
         qWarning().noquote() << "the export of" << project << "failed:" << error;
-        QString text = trc(QStringLiteral("Export project error"));
-        // A disk with no room left for the archive is named.
-        const QString folder = QFileInfo(described.archivePath).absolutePath();
-        if (usefulFunctions::diskFull(folder))
-            text += QLatin1Char('\n') + usefulFunctions::diskFullText(folder);
-        m_host.messages->showMessage(text, 0);
+        m_host.messages->showMessage(trc(QStringLiteral("Export project error")) + QLatin1Char('\n')
+                                         + exportFailureCause(described.archivePath, error),
+                                     0);
         return;
     }
     QString done = trc(QStringLiteral("The project is exported to %1.")).arg(QDir::toNativeSeparators(described.archivePath));

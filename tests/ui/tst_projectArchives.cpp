@@ -79,6 +79,8 @@ private slots:
     void exportAndImportAgain();
     void exportSaysWhereItWrote();
     void exportToAFullDiskNamesTheCause();
+    void exportFailureNamesItsCause_data();
+    void exportFailureNamesItsCause();
     void importTellsWhatIsLeftOut();
     void importCanBeCancelled();
     void archiveGivenAtStartAndHandedOver();
@@ -234,13 +236,20 @@ void TestProjectArchives::exportDialog()
     makeProject();
     makeWindow();
     // With no folder chosen before, or one that is gone, the archive is proposed in the
-    // documents folder, never relative to where the program was started.
-    for (const QString &last : {QString(), QString("."), m_out->filePath("gone")}) {
-        m_window->lastFolder = last;
-        QScopedPointer<modalExport> fresh(new modalExport("Demo", projectInfo(), m_window, nullptr));
-        QCOMPARE(fresh->findChild<QLineEdit *>("editPath")->text(),
-                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Demo.vpr");
+    // documents folder, or in the home folder of a user who has none yet: a folder that exists,
+    // never one relative to where the program was started.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    QVERIFY(!QFileInfo::exists(documents));
+    for (const QString &proposed : {QDir::homePath(), documents}) {
+        if (proposed == documents)
+            QVERIFY(QDir().mkpath(documents));
+        for (const QString &last : {QString(), QString("."), m_out->filePath("gone")}) {
+            m_window->lastFolder = last;
+            QScopedPointer<modalExport> fresh(new modalExport("Demo", projectInfo(), m_window, nullptr));
+            QCOMPARE(fresh->findChild<QLineEdit *>("editPath")->text(), proposed + "/Demo.vpr");
+        }
     }
+    QVERIFY(QDir(documents).removeRecursively());
     m_window->lastFolder = m_out->path();
     writeFile(m_out->filePath("Taken.vpr"), "old");
     projectInfo info;
@@ -462,6 +471,48 @@ void TestProjectArchives::exportToAFullDiskNamesTheCause()
     QVERIFY(disk.makeRoom());
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(answerer.unexpected(), 0);
+}
+
+void TestProjectArchives::exportFailureNamesItsCause_data()
+{
+    QTest::addColumn<QString>("path"); // typed in the dialog; empty: the one proposed
+    QTest::addColumn<QString>("told"); // OUT: the test's output folder, HOME: the home folder
+    QTest::newRow("the first export of a new user, who has no documents folder")
+        << "" << "The project is exported to HOME/Demo.vpr.";
+    QTest::newRow("into a folder that does not exist")
+        << "OUT/missing/Demo.vpr" << "Export project error\nThe folder OUT/missing does not exist.";
+    QTest::newRow("into a file taken for a folder")
+        << "OUT/plain.txt/Demo.vpr" << "Export project error\nThe folder OUT/plain.txt does not exist.";
+}
+
+// An export that fails says why in its box; the first one of a new user does not fail.
+void TestProjectArchives::exportFailureNamesItsCause()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, told);
+    const auto placed = [this](QString text) {
+        return text.replace("OUT", m_out->path()).replace("HOME", QDir::homePath());
+    };
+    makeProject();
+    QVERIFY(QDir(m_fixture->folder() + "/_files").removeRecursively());
+    writeFile(m_out->filePath("plain.txt"), "a file");
+    QVERIFY(!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
+    makeWindow();
+    m_window->Init(QString());
+    sdiBases *page = manager();
+    auto list = page->findChild<QListWidget *>("listBases");
+    list->setCurrentItem(list->findItems("Demo", Qt::MatchExactly).first());
+    DialogAnswerer answerer;
+    answerer.answerWith([&](QWidget *dialog) {
+        if (!path.isEmpty())
+            dialog->findChild<QLineEdit *>("editPath")->setText(placed(path));
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Export"), &QPushButton::click);
+    });
+    answerer.clickButton("OK");
+    page->findChild<QAction *>("actExport")->trigger();
+    QCOMPARE(answerer.seenTexts().value(1), placed(told));
+    QCOMPARE(answerer.unexpected(), 0);
+    QFile::remove(QDir::homePath() + "/Demo.vpr");
 }
 
 // Imports an archive through the project manager's Import action.
