@@ -11,5 +11,5 @@ QString ProjectContext::baseFolder()
 
 QString ProjectContext::appIniPath()
 {
-    return QDir(baseFolder()).filePath(DataLocation::appIniName());
+    return DataLocation::appIniPath(baseFolder());
 }

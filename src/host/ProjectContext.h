@@ -17,11 +17,15 @@ public:
 
     // The folder that holds the application ini "Vexa4_5.ini" and the projects root "Project"
     // (DataLocation): the user's data folder, the program's own in a portable copy, or the
-    // folder the environment variable VEXA_BASE_DIR names.
+    // folder the environment variable VEXA_BASE_DIR names; empty without a home. The ini is
+    // the private one of this run where that folder has none it can use.
     static QString baseFolder();
     static QString appIniPath();
 
     QString projectsRoot;
+    // Why no project can be created or imported under the projects root (DataLocation); empty
+    // when they can.
+    QString projectsProblem;
     QString projectName;
     QString lastFolder;
     QString lastCsvFolder;

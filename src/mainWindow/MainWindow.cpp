@@ -141,11 +141,15 @@ MainWindow::MainWindow(QWidget *parent)
 
     setWindowTitle(programTitle());
 
-    // The settings and the projects folder: made in the user's data folder on a first start.
-    QDir base(baseFolder());
-    if (!base.exists(DataLocation::projectsName()) && !base.mkpath(DataLocation::projectsName()))
-        qWarning() << "Cannot create the projects folder in" << base.absolutePath();
-    projectsRoot = QDir(base.filePath(DataLocation::projectsName())).absolutePath();
+    // The settings and the projects folder: made in the user's data folder on a first start;
+    // what keeps them from being kept is said once the window is shown.
+    const QString base = baseFolder();
+    const DataLocation::Check data = DataLocation::prepare(base);
+    m_dataProblem = data.problem;
+    projectsProblem = data.projectsProblem;
+    if (!m_dataProblem.isEmpty())
+        qWarning().noquote() << m_dataProblem;
+    projectsRoot = DataLocation::projectsRoot(base);
     settings.load(appIniPath());
     settings.SetAppProxy();
     restoreGeometry(settings.windowGeometry);

@@ -467,6 +467,8 @@ private:
     BaseAccess m_baseAccess = BaseAccess::CannotOpen;
     bool m_hostsBase = false;
     int m_projectType = -1;
+    // What keeps the settings or the projects from being kept (DataLocation), said at start.
+    QString m_dataProblem;
     bool m_opening = false;
     bool m_closeRequested = false;
     QString m_pendingImport;

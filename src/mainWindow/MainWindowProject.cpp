@@ -43,6 +43,8 @@ void MainWindow::Init(const QString &file)
 
 void MainWindow::openAtStartUp(const QString &file)
 {
+    if (!m_dataProblem.isEmpty())
+        showMessage(m_dataProblem, 1);
     // What an earlier run, killed while it made or imported a project, left in the root.
     ProjectStore(projectsRoot).removeStaleWorkFolders();
     officeSuiteFound = false;

@@ -439,8 +439,19 @@ void sdiBases::dbContextMenu(const QPoint &pos)
     m_menuDb->exec(m_list->viewport()->mapToGlobal(pos));
 }
 
+bool sdiBases::projectsCanBeMade(const QString &notDone)
+{
+    const QString problem = m_host.project->projectsProblem;
+    if (problem.isEmpty())
+        return true;
+    m_host.messages->showMessage(notDone.isEmpty() ? problem : problem + QLatin1Char('\n') + notDone, 0);
+    return false;
+}
+
 void sdiBases::btnCreateClicked()
 {
+    if (!projectsCanBeMade())
+        return;
     auto dialog = new modalOwnBase(this, m_host.data, projectFolderNames(), ProjectContext::appIniPath(), false);
     connect(dialog, &modalOwnBase::SaveDb, this, &sdiBases::saveDatabase);
     dialog->exec();
@@ -448,6 +459,8 @@ void sdiBases::btnCreateClicked()
 
 void sdiBases::btnConnectClicked()
 {
+    if (!projectsCanBeMade())
+        return;
     auto dialog = new modalRemoteBase(this, projectFolderNames(), ProjectContext::appIniPath(), false);
     connect(dialog, &modalRemoteBase::SaveDbConn, this, &sdiBases::saveConnection);
     dialog->exec();

@@ -85,6 +85,9 @@ private:
     ProjectStore store() const;
     // Tells the user why the store refused an operation on name.
     void reportRefusal(ProjectStore::Result result, const QString &name, const QString &failure);
+    // False, and the user told why (with what is not done, when given), when no project can be
+    // created or imported under the projects root.
+    bool projectsCanBeMade(const QString &notDone = QString());
 
     // The name of the first selected entry; empty without one.
     QString selectedProject() const;

@@ -126,6 +126,8 @@ void sdiBases::exportVexa(const projectInfo &info, bool encodePassword)
 
 void sdiBases::importVexaClicked()
 {
+    if (!projectsCanBeMade())
+        return;
     const QString archive = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")), m_host.project->lastFolder,
                                                   trc(QStringLiteral("Vexa projects")) + QStringLiteral(" (*.vpr *.vp4)"));
     if (!archive.isEmpty())
@@ -140,6 +142,8 @@ void sdiBases::importVexa(const QString &archivePath)
     }
     const QScopedValueRollback<bool> importing(m_importing, true);
     m_host.project->lastFolder = QFileInfo(archivePath).absolutePath();
+    if (!projectsCanBeMade(trc(QStringLiteral("The archive %1 is not imported.")).arg(QDir::toNativeSeparators(archivePath))))
+        return;
     ArchiveImport import(m_host.data, m_importer, m_host.project->projectsRoot);
     m_host.messages->showProgress(false, true);
     m_host.messages->setProgressText(trc(QStringLiteral("Import project")));

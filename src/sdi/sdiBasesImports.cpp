@@ -21,6 +21,8 @@
 
 void sdiBases::importFromMavoClicked()
 {
+    if (!projectsCanBeMade())
+        return;
     const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")),
                                                QDir(m_host.project->lastFolder).filePath(QStringLiteral("Mavo.dat")),
                                                QStringLiteral("DAT (*.dat)"));
@@ -63,6 +65,8 @@ void sdiBases::importFromMavo(const QString &newName, const QString &filePath)
 
 void sdiBases::importFromTorelDocClicked()
 {
+    if (!projectsCanBeMade())
+        return;
     const QString path = fileChooser::openFile(this, trc(QStringLiteral("Choose a file")),
                                                QDir(m_host.project->lastFolder).filePath(QStringLiteral("Torel.Doc.exe")),
                                                QStringLiteral("EXE (*.exe)"));

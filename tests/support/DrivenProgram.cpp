@@ -15,8 +15,16 @@
 
 #include <csignal>
 
-DrivenProgram::DrivenProgram(const QString &home)
+namespace {
+
+// What marks the processes of a run, whether or not they have the home.
+const char *const homeMark = "VEXA_DRIVEN_HOME";
+
+} // namespace
+
+DrivenProgram::DrivenProgram(const QString &home, Home kind)
     : m_home(QDir(home).absolutePath())
+    , m_kind(kind)
 {
     QDir().mkpath(m_home + QStringLiteral("/runtime"));
     QFile::setPermissions(m_home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -32,7 +40,9 @@ QProcessEnvironment DrivenProgram::environment(const QStringList &steps) const
         if (name.endsWith(QLatin1String("SAN_OPTIONS")))
             variables.insert(name, own.value(name));
     }
-    variables.insert(QStringLiteral("HOME"), m_home);
+    if (m_kind == Home::Given)
+        variables.insert(QStringLiteral("HOME"), m_home);
+    variables.insert(QString::fromLatin1(homeMark), m_home);
     variables.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/runtime"));
     variables.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     variables.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -106,10 +116,13 @@ bool DrivenProgram::launch(const QString &launcher, const QStringList &arguments
 QStringList DrivenProgram::processesLeft() const
 {
     QStringList left;
-    const QByteArray mark = "HOME=" + QFile::encodeName(m_home);
+    const QByteArray home = "HOME=" + QFile::encodeName(m_home);
+    const QByteArray mark = QByteArray(homeMark) + '=' + QFile::encodeName(m_home);
     for (const QString &process : QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs)) {
         QFile environ(QStringLiteral("/proc/%1/environ").arg(process));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(mark))
+        const QList<QByteArray> variables = environ.open(QIODevice::ReadOnly) ? environ.readAll().split('\0')
+                                                                              : QList<QByteArray>();
+        if (variables.contains(home) || variables.contains(mark))
             left << process;
     }
     return left;

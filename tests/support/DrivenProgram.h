@@ -11,7 +11,9 @@
 class DrivenProgram
 {
 public:
-    explicit DrivenProgram(const QString &home);
+    // Without: the program starts with no HOME at all; the folder is its working folder still.
+    enum class Home { Given, Without };
+    explicit DrivenProgram(const QString &home, Home kind = Home::Given);
 
     // Runs program with the arguments until it ends (at most timeoutMs); false when it did not
     // end by itself with exit code 0, or left a process of its own running.
@@ -39,5 +41,6 @@ private:
     bool endWhatIsLeft();
 
     QString m_home;
+    Home m_kind;
     QString m_output;
 };
