@@ -258,6 +258,8 @@ public slots:
     void openAbout();
     void openFunctionsHelp();
     void openFeedback();
+    // Imports a project archive handed over (at start, by a second start, by the desktop): every
+    // one in turn, the next once the last is done; one that cannot wait is named to the user.
     void importFile(const QString &path);
     // The page of the open project's constants and images (MainWindowResources.cpp).
     void openResources();
@@ -352,6 +354,11 @@ private:
     void switchToProject(const QString &name);
     // Does what waited for the work to end: closing the window, else importing a handed-over file.
     void workEnded();
+    // Imports the handed-over archives that wait, while nothing else runs and no record dialog
+    // holds typed values the user wants to keep; then names those that could not wait.
+    void takeWaitingImports();
+    // True when no record dialog holds typed values, or the user lets them go for the archive.
+    bool recordDialogsMayClose(const QString &archive);
     void connectToDb(const QString &project, int type);
     void connectNetThread(bool connect);
     void threadBound(bool bound);
@@ -471,7 +478,12 @@ private:
     QString m_dataProblem;
     bool m_opening = false;
     bool m_closeRequested = false;
-    QString m_pendingImport;
+    // The handed-over archives waiting for their import (at most maxWaitingImports), and those
+    // that could not wait.
+    static constexpr int maxWaitingImports = 100;
+    QStringList m_waitingImports;
+    QStringList m_notImported;
+    bool m_takingImports = false;
     int m_netState = 0;
     netThread *m_net = nullptr;
     // Counts the threads made and stopped: a signal still queued from a stopped thread is ignored.

@@ -10,6 +10,7 @@
 #include "data/ProjectStore.h"
 #include "data/ResourceImages.h"
 #include "data/dbHelper.h"
+#include "form/formModal.h"
 #include "sdi/sdiBases.h"
 #include "sdi/sdiObjects.h"
 #include "structure/StructureOwner.h"
@@ -19,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QScopedValueRollback>
 #include <QMenu>
 #include <QSqlError>
@@ -391,12 +393,13 @@ void MainWindow::workEnded()
         return;
     if (m_closeRequested) {
         m_closeRequested = false;
-        m_pendingImport.clear();
+        if (!m_waitingImports.isEmpty())
+            qWarning().noquote() << "The window closes; these archives were not imported:"
+                                 << std::exchange(m_waitingImports, QStringList()).join(QLatin1String(", "));
         close();
         return;
     }
-    if (!m_pendingImport.isEmpty())
-        importFile(std::exchange(m_pendingImport, QString()));
+    takeWaitingImports();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)
@@ -440,14 +443,60 @@ void MainWindow::openBaseManager()
 
 void MainWindow::importFile(const QString &path)
 {
-    // A file handed over while a project opens waits for the opening to end.
-    if (isWorking()) {
-        m_pendingImport = path;
-        return;
+    if (!m_waitingImports.contains(path)) {
+        if (m_waitingImports.size() < maxWaitingImports)
+            m_waitingImports.append(path);
+        else if (!m_notImported.contains(path))
+            m_notImported.append(path);
     }
-    qDebug() << "Project archive to import:" << path;
-    openBaseManager();
-    m_bases->importVexa(path);
-    // A file handed over while the import ran.
-    workEnded();
+    takeWaitingImports();
+}
+
+void MainWindow::takeWaitingImports()
+{
+    // Files handed over meanwhile (an import shows its dialog and boxes) wait for this loop.
+    if (m_takingImports)
+        return;
+    const QScopedValueRollback<bool> taking(m_takingImports, true);
+    while (!m_waitingImports.isEmpty() && !isWorking() && !m_closeRequested
+           && recordDialogsMayClose(m_waitingImports.first())) {
+        const QString path = m_waitingImports.takeFirst();
+        qDebug() << "Project archive to import:" << path;
+        openBaseManager();
+        m_bases->importVexa(path);
+    }
+    if (!m_notImported.isEmpty() && !isWorking()) {
+        const QStringList names = std::exchange(m_notImported, QStringList());
+        // In a window the user can scroll and copy from: the list may be long.
+        showLongMessage(trc(QStringLiteral("Import project")),
+                        trc(QStringLiteral("More than %1 archives waited to be imported; these were not imported:%2"))
+                            .arg(QString::number(maxWaitingImports),
+                                 QStringLiteral("\n- ") + names.join(QStringLiteral("\n- "))));
+    }
+}
+
+bool MainWindow::recordDialogsMayClose(const QString &archive)
+{
+    QStringList objects;
+    QStringList values;
+    for (const QPointer<QDialog> &dialog : qAsConst(m_openDialogs)) {
+        auto record = qobject_cast<formModal *>(dialog.data());
+        const QStringList typed = record ? record->typedValues() : QStringList();
+        if (typed.isEmpty())
+            continue;
+        const omObject *object = getObject(record->objectId());
+        objects << (object ? object->name : QString());
+        values << typed;
+    }
+    if (objects.isEmpty())
+        return true;
+    objects.removeDuplicates();
+    values.removeDuplicates();
+    // No keeps the dialog; the archive waits for it to close.
+    const QString text = trc(QStringLiteral("The record dialog of %1 holds values that are not saved:%2Close it without "
+                                            "saving them and import the archive %3?"))
+                             .arg(objects.join(QStringLiteral(", ")),
+                                  QStringLiteral("\n- ") + values.join(QStringLiteral("\n- ")) + QLatin1Char('\n'),
+                                  QDir::toNativeSeparators(archive));
+    return askYesNo(trc(QStringLiteral("Confirmation")), text, false) == QMessageBox::Yes;
 }

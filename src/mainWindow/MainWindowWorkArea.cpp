@@ -256,6 +256,9 @@ void MainWindow::dlgFinished(int)
     // Change notices held while it was open, once the dialog's own work is done.
     if (!m_heldNotices.isEmpty())
         QTimer::singleShot(0, this, &MainWindow::releaseHeldNotices);
+    // An archive handed over that waited for the dialog's values, once the dialog is gone.
+    if (!m_waitingImports.isEmpty())
+        QTimer::singleShot(0, this, &MainWindow::takeWaitingImports);
 }
 
 void MainWindow::closeOpenDialogs()

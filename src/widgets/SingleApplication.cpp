@@ -148,27 +148,17 @@ void SingleApplication::setHandOverTarget(QWidget *window, std::function<void(co
 
 void SingleApplication::handleMessage(const QString &message)
 {
-    if (m_handling) {
-        // The window is still busy with the last hand-over (an import may show boxes): the
-        // newest message waits, and an older waiting one is replaced.
-        m_waitingMessage = message;
+    // Every message reaches the window, also while it is busy with an earlier one (an import
+    // shows boxes): the window keeps the files to import in turn.
+    qDebug() << "Message from another instance:" << message;
+    QWidget *window = m_target;
+    if (!window)
         return;
+    window->activateWindow();
+    window->showNormal();
+    if (message.startsWith(QLatin1String("1."))) {
+        const QString path = message.mid(2);
+        if (QFileInfo(path).isFile() && m_importFile)
+            m_importFile(path);
     }
-    m_handling = true;
-    QString current = message;
-    while (!current.isEmpty()) {
-        qDebug() << "Message from another instance:" << current;
-        if (QWidget *window = m_target) {
-            window->activateWindow();
-            window->showNormal();
-            if (current.startsWith(QLatin1String("1."))) {
-                const QString path = current.mid(2);
-                if (QFileInfo(path).isFile() && m_importFile)
-                    m_importFile(path);
-            }
-        }
-        current = m_waitingMessage;
-        m_waitingMessage.clear();
-    }
-    m_handling = false;
 }

@@ -56,8 +56,6 @@ private:
     QString m_name;
     QLocalServer *m_server = nullptr;
     bool m_isRunning = false;
-    bool m_handling = false;
-    QString m_waitingMessage;
     QPointer<QWidget> m_target;
     std::function<void(const QString &)> m_importFile;
 };

@@ -47,10 +47,15 @@ QProcessEnvironment DrivenProgram::environment(const QStringList &steps) const
     variables.insert(QStringLiteral("LANG"), QStringLiteral("C.UTF-8"));
     variables.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     variables.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    variables.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VEXA_TEST_PLUGINS));
-    variables.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vexadriver"));
-    variables.insert(QStringLiteral("VEXA_DRIVER_STEPS"), steps.join(QLatin1Char(';')));
+    addDriver(&variables, steps);
     return variables;
+}
+
+void DrivenProgram::addDriver(QProcessEnvironment *environment, const QStringList &steps)
+{
+    environment->insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(VEXA_TEST_PLUGINS));
+    environment->insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("vexadriver"));
+    environment->insert(QStringLiteral("VEXA_DRIVER_STEPS"), steps.join(QLatin1Char(';')));
 }
 
 bool DrivenProgram::run(const QString &program, const QStringList &arguments, const QStringList &steps, int timeoutMs)
@@ -138,7 +143,8 @@ bool DrivenProgram::endWhatIsLeft()
     return left.isEmpty();
 }
 
-bool DrivenProgram::makeExampleArchive(const QString &archive, const QList<QStringList> &files, QString *problem)
+bool DrivenProgram::makeExampleArchive(const QString &archive, const QList<QStringList> &files, QString *problem,
+                                       const QString &name)
 {
     ProjectFixture fixture(QStringLiteral("Shop"));
     *problem = buildGermFixture(&fixture, qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + QStringLiteral("/core/data/germ"));
@@ -153,7 +159,7 @@ bool DrivenProgram::makeExampleArchive(const QString &archive, const QList<QStri
         }
     }
     projectInfo info;
-    info.name = QStringLiteral("Shop");
+    info.name = name;
     info.archivePath = archive;
     return ProjectArchive::exportProject(&fixture, nullptr, fixture.projectName(), info, problem);
 }

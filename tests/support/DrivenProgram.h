@@ -23,15 +23,19 @@ public:
     // (at most timeoutMs). False when the launcher failed or a process of this home was left.
     bool launch(const QString &launcher, const QStringList &arguments, const QStringList &variables,
                 const QStringList &steps, int timeoutMs = 180000);
+    // Puts the UiDriver with these steps into the program that the environment starts.
+    static void addDriver(QProcessEnvironment *environment, const QStringList &steps);
     // The rest of each "driver: KIND ..." line the driver wrote in the last run.
     QStringList said(const QString &kind) const;
     // All the last run printed.
     QString output() const { return m_output; }
 
     // The example project of the request engine's tests, with the files (path in the project
-    // folder, source file) added, packed into a project archive as the program exports one;
-    // false, with the reason in *problem, when it cannot be made.
-    static bool makeExampleArchive(const QString &archive, const QList<QStringList> &files, QString *problem);
+    // folder, source file) added, packed into a project archive as the program exports one, under
+    // the project name given (an empty one: the import proposes the archive's file name); false,
+    // with the reason in *problem, when it cannot be made.
+    static bool makeExampleArchive(const QString &archive, const QList<QStringList> &files, QString *problem,
+                                   const QString &name = QStringLiteral("Shop"));
 
 private:
     QProcessEnvironment environment(const QStringList &steps) const;

@@ -84,11 +84,14 @@ private slots:
     void importTellsWhatIsLeftOut();
     void importCanBeCancelled();
     void archiveGivenAtStartAndHandedOver();
+    void handOversBeyondWhatCanWaitAreNamed();
 
 private:
     void makeProject();
     MainWindow *makeWindow();
     void importThroughTheManager(const QString &archive);
+    // The project exported as the archive of a project named "Started"; empty when it cannot be.
+    QString exportStarted();
     sdiBases *manager();
     QString root() const { return m_fixture->projectsRoot(); }
 
@@ -579,16 +582,26 @@ void TestProjectArchives::importCanBeCancelled()
     QCOMPARE(QDir(root()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"Demo"});
 }
 
-void TestProjectArchives::archiveGivenAtStartAndHandedOver()
+QString TestProjectArchives::exportStarted()
 {
-    VEXA_REQUIRE_TOOL("sqlite3");
     makeProject();
     const QString archive = m_out->filePath("Shop.vpr");
     projectInfo info;
     info.name = "Started";
     info.archivePath = archive;
     QString error;
-    QVERIFY2(ProjectArchive::exportProject(m_fixture.get(), nullptr, "Demo", info, &error), qPrintable(error));
+    if (!ProjectArchive::exportProject(m_fixture.get(), nullptr, "Demo", info, &error)) {
+        qWarning().noquote() << "the project cannot be exported:" << error;
+        return QString();
+    }
+    return archive;
+}
+
+void TestProjectArchives::archiveGivenAtStartAndHandedOver()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    const QString archive = exportStarted();
+    QVERIFY(!archive.isEmpty());
 
     // Given at start-up: the dialog asks, the confirmed project opens.
     makeWindow();
@@ -626,6 +639,41 @@ void TestProjectArchives::archiveGivenAtStartAndHandedOver()
     QVERIFY(QFileInfo::exists(root() + "/Started/Vexa4_5.vdb"));
     QVERIFY(!QFileInfo::exists(root() + "/_import"));
     QVERIFY(m_window->projectManager()->isVisible());
+}
+
+// While an import asks for its name, 151 more archives are handed over (one of them twice): the
+// first 100 wait and are taken in turn (these name no file, so each says its error), the other 50
+// are named in one box.
+void TestProjectArchives::handOversBeyondWhatCanWaitAreNamed()
+{
+    const QString archive = exportStarted();
+    QVERIFY(!archive.isEmpty());
+    makeWindow();
+    m_window->Init(QString());
+    QStringList handed;
+    for (int i = 1; i <= 150; ++i)
+        handed << m_out->filePath(QString("gone %1.vpr").arg(i));
+    DialogAnswerer answerer;
+    answerer.answerWith([this, handed](QWidget *dialog) {
+        for (const QString &path : handed)
+            m_window->importFile(path);
+        m_window->importFile(handed.first());
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Cancel"), &QPushButton::click);
+    });
+    for (int i = 0; i < 100; ++i)
+        answerer.clickButton("OK");
+    QString named;
+    answerer.answerWith([&named](QWidget *box) {
+        named = box->findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
+        grab(box);
+        qobject_cast<QDialog *>(box)->reject();
+    });
+    m_window->importFile(archive);
+    QCOMPARE(answerer.unexpected(), 0);
+    QCOMPARE(answerer.pending(), 0);
+    QCOMPARE(answerer.seenTexts().count("Import project error"), 100);
+    QCOMPARE(answerer.seenTitles().last(), QString("Import project"));
+    QCOMPARE(named, "More than 100 archives waited to be imported; these were not imported:\n- " + handed.mid(100).join("\n- "));
 }
 
 VEXA_TEST_MAIN(TestProjectArchives)

@@ -1,3 +1,6 @@
+#include "DrivenProgram.h"
+#include "GermTestHost.h"
+#include "externalTool.h"
 #include "itemsProject.h"
 #include "testMain.h"
 
@@ -19,7 +22,8 @@
 // Real instances of the program: the first owns the guard, a second start with a file hands the
 // file over and ends, and a crash of the first leaves nothing that sends later starts astray.
 // Asked to end while its project opens, an instance ends when the opening is done; a file handed
-// over meanwhile waits for the opening too.
+// over meanwhile waits for the opening too, one handed over while a record dialog holds typed
+// values waits for the user's answer, and of many handed over at once each is imported in turn.
 class TestSingleApplication : public QObject
 {
     Q_OBJECT
@@ -31,10 +35,12 @@ private slots:
     void startAfterACrashedInstanceTakesOver();
     void askedToEndWhileTheDailyStepRuns();
     void fileHandedOverWhileTheDailyStepRuns();
+    void fileHandedOverWhileARecordDialogHoldsTypedValues();
+    void fiftyFilesHandedOverInASecondAreEachImported();
 
 private:
     QProcess *start(const QStringList &arguments, const QString &workingFolder = QString(),
-                    const QString &baseFolder = QString());
+                    const QString &baseFolder = QString(), const QStringList &steps = QStringList());
     // A start of the program on the Items project, once it is inside the daily step of the
     // opening; null on failure.
     QProcess *startInTheDailyStep(QByteArray *seen);
@@ -72,12 +78,14 @@ void TestSingleApplication::cleanup()
 }
 
 QProcess *TestSingleApplication::start(const QStringList &arguments, const QString &workingFolder,
-                                       const QString &baseFolder)
+                                       const QString &baseFolder, const QStringList &steps)
 {
     auto process = new QProcess;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VEXA_BASE_DIR"), baseFolder.isEmpty() ? m_base.path() : baseFolder);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    if (!steps.isEmpty())
+        DrivenProgram::addDriver(&environment, steps);
     process->setProcessEnvironment(environment);
     process->setProcessChannelMode(QProcess::MergedChannels);
     if (!workingFolder.isEmpty())
@@ -237,6 +245,91 @@ void TestSingleApplication::fileHandedOverWhileTheDailyStepRuns()
              seen.constData());
     QCOMPARE(todayMark(*m_items), QDate::currentDate().toString("yyyyMMdd"));
     QCOMPARE(first->state(), QProcess::Running);
+}
+
+void TestSingleApplication::fileHandedOverWhileARecordDialogHoldsTypedValues()
+{
+    VEXA_REQUIRE_TOOL("sqlite3");
+    m_items = std::make_unique<ProjectFixture>(QStringLiteral("Shop"));
+    const QString problem = buildGermFixture(m_items.get(), qEnvironmentVariable("VEXA_TEST_SOURCE_DIR") + "/core/data/germ");
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QString base = QFileInfo(m_items->projectsRoot()).absolutePath();
+    Settings::writeIniValue(base + "/Vexa4_5.ini", "Lg", "en");
+    Settings::writeIniValue(base + "/Vexa4_5.ini", "DB", m_items->projectName());
+    QTemporaryDir elsewhere;
+    const QString archive = QDir(elsewhere.path()).filePath("Handed.vpr");
+    QString made;
+    QVERIFY2(DrivenProgram::makeExampleArchive(archive, {}, &made, "Handed"), qPrintable(made));
+
+    // A new client typed into the record dialog of Clients, when the archive comes; the answer
+    // No keeps the dialog, whose Save then stores the client, and the import follows.
+    QProcess *first = start({}, QString(), base,
+                            {"wait:tool_3", "click:tool_3", "click:btn_Create", "type:edit_0:Zoe", "told",
+                             "click:ctrl_Save", "click:ctrl_Import", "wait:tool_3", "close"});
+    QByteArray seen;
+    QVERIFY2(first->waitForStarted() && waitForOutput(first, &seen, "driver: typed edit_0", 60000), seen.constData());
+    QProcess *second = start({archive}, QString(), base);
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(first->waitForFinished(180000));
+    seen.append(first->readAll());
+    const QString output = QString::fromUtf8(seen);
+    QVERIFY2(first->exitStatus() == QProcess::NormalExit && first->exitCode() == 0, seen.constData());
+    // The question names the dialog and what was typed, one value a line (the driver says its first).
+    const int asked = output.indexOf("driver: told The record dialog of Clients holds values that are not saved:\n");
+    QVERIFY2(asked >= 0, seen.constData());
+    const QString rest = output.mid(asked);
+    QVERIFY2(rest.contains("\n- Name: Zoe\n"), seen.constData());
+    QVERIFY2(rest.contains("\nClose it without saving them and import the archive " + archive + "?\n"), seen.constData());
+    QVERIFY2(output.indexOf("Project archive to import: \"" + archive + "\"") > asked, seen.constData());
+    QVERIFY2(!output.contains("stuck at"), seen.constData());
+    // The dialog kept its values, and the archive became a project once it had closed.
+    const ProjectFixture::ShellResult zoe = m_items->shell("SELECT count(*) FROM t3 WHERE f5 = 'Zoe';");
+    QVERIFY2(zoe.exitCode == 0, qPrintable(zoe.error));
+    QCOMPARE(zoe.output.trimmed(), QString("1"));
+    QVERIFY(QFileInfo(m_items->projectsRoot() + "/Handed/Vexa4_5.vdb").isFile());
+}
+
+void TestSingleApplication::fiftyFilesHandedOverInASecondAreEachImported()
+{
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString base = root.filePath("base");
+    QVERIFY(QDir().mkpath(base));
+    Settings::writeIniValue(base + "/Vexa4_5.ini", "Lg", "en");
+    // Archives without a project name: each is proposed under its own file name.
+    const QString first = root.filePath("Shop 01.vpr");
+    QString made;
+    QVERIFY2(DrivenProgram::makeExampleArchive(first, {}, &made, QString()), qPrintable(made));
+    QStringList archives{first};
+    for (int i = 2; i <= 50; ++i) {
+        archives << root.filePath(QString("Shop %1.vpr").arg(i, 2, 10, QChar('0')));
+        QVERIFY(QFile::copy(first, archives.last()));
+    }
+    QStringList steps;
+    for (int i = 0; i < archives.size(); ++i)
+        steps << "click:ctrl_Import";
+    steps << "wait:tool_3" << "close";
+    QProcess *running = start({}, QString(), base, steps);
+    QVERIFY(running->waitForStarted());
+    QVERIFY(waitForGuard(15000));
+
+    QList<QProcess *> starts;
+    for (const QString &archive : qAsConst(archives))
+        starts << start({archive}, QString(), base);
+    for (QProcess *handing : qAsConst(starts)) {
+        QVERIFY(handing->waitForFinished(30000));
+        QCOMPARE(handing->exitCode(), 0);
+    }
+    QVERIFY(running->waitForFinished(280000));
+    const QByteArray output = running->readAll();
+    QVERIFY2(running->exitStatus() == QProcess::NormalExit && running->exitCode() == 0, output.constData());
+    QVERIFY2(!output.contains("stuck at"), output.constData());
+    for (const QString &archive : qAsConst(archives)) {
+        QCOMPARE(output.count(("Project archive to import: \"" + archive + "\"").toUtf8()), 1);
+        QVERIFY2(QFileInfo(base + "/Project/" + QFileInfo(archive).completeBaseName() + "/Vexa4_5.vdb").isFile(),
+                 qPrintable(archive));
+    }
 }
 
 VEXA_TEST_MAIN(TestSingleApplication)

@@ -5,8 +5,11 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 
@@ -105,6 +108,26 @@ bool UiDriver::perform(const QStringList &step, std::function<void()> *then)
         if (widget)
             say(QStringLiteral("shown %1 %2").arg(step.value(1), widget->window()->windowTitle()));
         return widget;
+    }
+    if (verb == QLatin1String("type")) {
+        QPointer<QLineEdit> line = qobject_cast<QLineEdit *>(findShown(step.value(1)));
+        if (!line || !line->isEnabled() || line->isReadOnly())
+            return false;
+        const QString name = step.value(1);
+        const QString text = step.mid(2).join(QLatin1Char(':'));
+        *then = [line, name, text] {
+            if (!line)
+                return;
+            line->setFocus();
+            for (const QChar c : text) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(line, &press);
+                QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, QString(c));
+                QApplication::sendEvent(line, &release);
+            }
+            say(QStringLiteral("typed ") + name);
+        };
+        return true;
     }
     if (verb == QLatin1String("told")) {
         auto box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());

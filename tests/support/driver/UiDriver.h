@@ -16,7 +16,9 @@ class QWidget;
 //   click:NAME        presses the visible, enabled button of that name (a dialog's first)
 //   choose:LIST:TEXT  makes the item of that text current in the visible list of that name
 //   wait:NAME         waits for a visible widget of that name: "driver: shown NAME TITLE"
-//   told              takes the message box shown: "driver: told TEXT", and closes it
+//   type:NAME:TEXT    types the text, key by key, into the visible line edit of that name:
+//                     "driver: typed NAME"
+//   told              takes the message box shown: "driver: told TEXT", and closes it (not with Yes)
 //   worker            "driver: worker PATH" for each office worker module a process has loaded
 //   close             closes the main window, which ends the program
 class UiDriver : public QObject
