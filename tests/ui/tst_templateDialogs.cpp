@@ -301,11 +301,16 @@ void TestTemplateDialogs::managerMakesRenamesAndDeletesFolders()
     DialogAnswerer answers;
     modalTemplatesManager manager(m_window, m_window, m_object, nullptr);
     auto list = manager.findChild<QListWidget *>("listTemplates");
-    // A taken name is refused by the name dialog; a new one is made and selected.
+    // A taken name is refused by the name dialog, which says why in a box; a new one is made
+    // and selected.
     answers.answerWith([](QWidget *w) {
         w->findChild<QLineEdit *>("editName")->setText("old");
+        // The box comes while this answer runs: an answerer of its own takes it.
+        DialogAnswerer box;
+        box.clickButton("OK");
         w->findChild<QPushButton *>("ctrl_Save")->click();
         QVERIFY(w->isVisible());
+        QCOMPARE(box.seenTexts(), QStringList{"This name is already taken"});
         w->findChild<QLineEdit *>("editName")->setText("new");
         w->findChild<QPushButton *>("ctrl_Save")->click();
     });
