@@ -1,12 +1,15 @@
 // libFuzzer target of the structure a server sends after the login: each input is the structure
 // text, read by the structure owner as a remote project's structure (every id allowed), then
 // written out again and read once more. Besides crashes, sanitizer reports and hangs it stops
-// when a structure that was read does not read again from the text written of it, or when the
-// save's check of that text, piece by piece, does not agree with reading it whole.
+// when a structure that was read does not read again from the text written of it, when the
+// save's check of that text, piece by piece, does not agree with reading it whole, or when the
+// text is read into other parts, or checked otherwise, by the XML stream reader than by the quick
+// scan.
 
 #include "fuzzStart.h"
 
 #include "StructureHostStub.h"
+#include "structureParts.h"
 
 #include "data/dbHelper.h"
 #include "structure/StructureOwner.h"
@@ -48,6 +51,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), int(size));
+    const QString streamed = structureParts::forStreamReader(text);
+    if (structureParts::of(text) != structureParts::of(streamed)
+        || DB::StructureTextSafe(text) != DB::StructureTextSafe(streamed))
+        die("the stream reader reads the text otherwise than the quick scan");
     if (!world.owner->LoadStructure(text, world.ids)) {
         world.owner->clearStructure();
         world.owner->releaseRetired();

@@ -1,9 +1,13 @@
 #include "TorelDocQuickForms.h"
 
+#include "data/PlainXml.h"
+
 #include <QVarLengthArray>
 
 #include <algorithm>
 #include <utility>
+
+using namespace PlainXml;
 
 namespace {
 
@@ -15,61 +19,10 @@ constexpr int KeptText = 1 << 16;
 // to the stream reader, which reads on where it stands.
 constexpr int LongestForm = 1 << 20;
 
-inline bool isBlank(ushort c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-inline bool isNameStart(ushort c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
-}
-
-inline bool isNameCharacter(ushort c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
-}
-
-// A character a text holds as it stands: no markup, no reference, no carriage return, no "]"
-// (which could begin "]]>"), and none that the XML rules forbid or that this reader leaves to the
-// stream reader (controls, surrogates, the two non-characters at the end of the plane).
-inline bool isPlain(ushort c)
-{
-    if (c >= 0x20 && c < 0x7f)
-        return c != '<' && c != '&' && c != ']';
-    if (c == '\t' || c == '\n')
-        return true;
-    return (c >= 0xa0 && c < 0xd800) || (c >= 0xe000 && c <= 0xfffd);
-}
-
-// Whether the characters from at on are those of the ASCII text (when there are as many).
-bool startsWith(const QChar *at, const QChar *end, QLatin1String text)
-{
-    if (end - at < text.size())
-        return false;
-    for (const char c : text) {
-        if (at->unicode() != ushort(uchar(c)))
-            return false;
-        ++at;
-    }
-    return true;
-}
-
 bool isName(QStringView name, QLatin1String text)
 {
     return name.size() == text.size() && startsWith(name.begin(), name.end(), text);
 }
-
-struct Entity
-{
-    QLatin1String name;
-    QChar character;
-};
-
-const Entity Entities[] = {{QLatin1String("&amp;"), QLatin1Char('&')},   {QLatin1String("&lt;"), QLatin1Char('<')},
-                           {QLatin1String("&gt;"), QLatin1Char('>')},    {QLatin1String("&quot;"), QLatin1Char('"')},
-                           {QLatin1String("&apos;"), QLatin1Char('\'')}};
-constexpr int LongestEntity = 6;
 
 } // namespace
 
@@ -122,7 +75,8 @@ bool TorelDocQuickForms::readText(QString *into, bool *blank)
 {
     for (;;) {
         const QChar *run = m_at;
-        while (m_at < m_end && isPlain(m_at->unicode()))
+        // Tabs and line feeds stand for themselves; carriage returns are read below.
+        while (m_at < m_end && (isPlain(m_at->unicode()) || m_at->unicode() == '\t' || m_at->unicode() == '\n'))
             ++m_at;
         if (into)
             into->append(run, int(m_at - run));
@@ -154,13 +108,7 @@ bool TorelDocQuickForms::readText(QString *into, bool *blank)
             if (m_at[1] == QLatin1Char(']') && m_at[2] == QLatin1Char('>'))
                 return stop(Unknown);
         } else if (c == '&') {
-            const Entity *found = nullptr;
-            for (const Entity &entity : Entities) {
-                if (startsWith(m_at, m_end, entity.name)) {
-                    found = &entity;
-                    break;
-                }
-            }
+            const Entity *found = entityAt(m_at, m_end);
             if (!found)
                 return m_end - m_at < LongestEntity ? stop(Short) : stop(Unknown);
             if (into)
@@ -263,7 +211,7 @@ bool TorelDocQuickForms::readStartTag(QStringView *name, bool *empty)
             return stop(Unknown);
         for (++m_at; m_at < m_end && *m_at != quote; ++m_at) {
             const ushort v = m_at->unicode();
-            if (v == '<' || v == '&' || !(isPlain(v) || v == ']' || v == '\r'))
+            if (v == '<' || v == '&' || !(isPlain(v) || isBlank(v) || v == ']'))
                 return stop(Unknown);
         }
         if (!need(1))

@@ -8,6 +8,7 @@
 #include "OM/omXml.h"
 #include "DataHost.h"
 #include "ScopedTransaction.h"
+#include "StructureTextScan.h"
 #include "classes/Enums.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
@@ -809,36 +810,30 @@ bool markupWithinLimits(const QString &text)
     return true;
 }
 
-// The element of one part (a child of "OO" or "VF"), built from the reader's tokens while the
-// text is read: namespace declarations ("xmlns", "xmlns:p") and attributes as written, text
-// between elements left out (the model reads none). The names of elements and attributes, and
-// short values (ids, kinds, flags), are made once each, for a structure repeats a few dozen of
-// them tens of thousands of times.
+// The element of one part (a child of "OO" or "VF"), built from the tags while the text is read:
+// namespace declarations ("xmlns", "xmlns:p") and attributes as written, text between elements
+// left out (the model reads none). The names of elements and attributes, and short values (ids,
+// kinds, flags), are made once each, for a structure repeats a few dozen of them tens of
+// thousands of times.
 class PartBuilder
 {
 public:
     static const int ShortValue = 4;
 
-    void start(const QXmlStreamReader &reader)
+    template <typename Attributes>
+    void start(QStringView name, const Attributes &attributes)
     {
         omXmlElement *element = nullptr;
         if (m_open.empty()) {
-            m_part = omXmlElement(shared(reader.qualifiedName()));
+            m_part = omXmlElement(shared(name));
             element = &m_part;
         } else {
-            element = &m_open.back()->addChild(shared(reader.qualifiedName()));
+            element = &m_open.back()->addChild(shared(name));
         }
-        for (const QXmlStreamNamespaceDeclaration &declaration : reader.namespaceDeclarations()) {
-            const QStringRef prefix = declaration.prefix();
-            element->addAttribute(prefix.isEmpty() ? QStringLiteral("xmlns") : QLatin1String("xmlns:") + prefix,
-                                  declaration.namespaceUri().toString());
-        }
-        const QXmlStreamAttributes attributes = reader.attributes();
-        element->reserveAttributes(attributes.size());
-        for (const QXmlStreamAttribute &attribute : attributes) {
-            const QStringRef value = attribute.value();
-            element->addAttribute(shared(attribute.qualifiedName()),
-                                  value.size() <= ShortValue ? shared(value) : value.toString());
+        element->reserveAttributes(int(attributes.size()));
+        for (const StructureTextScan::Attribute &attribute : attributes) {
+            const QStringView value = attribute.value;
+            element->addAttribute(shared(attribute.name), value.size() <= ShortValue ? shared(value) : value.toString());
         }
         m_open.push_back(element);
     }
@@ -850,10 +845,9 @@ public:
     }
 
 private:
-    const QString &shared(const QStringRef &written)
+    const QString &shared(QStringView written)
     {
-        const QStringView view(written.constData(), written.size());
-        auto found = m_names.find(view);
+        auto found = m_names.find(written);
         if (found == m_names.end()) {
             auto made = std::make_unique<QString>(written.toString());
             const QStringView key(*made);
@@ -872,27 +866,105 @@ private:
     std::unordered_map<QStringView, std::unique_ptr<QString>, ViewHash> m_names;
 };
 
-// One pass of a stream reader over a structure text: the checks of StructureTextSafe and, when
-// parts is given, the offsets of the skeleton's pieces and the objects and forms.
-bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, StructureParts *parts)
+// What one pass over a structure text finds besides its checks, told the start and end of each
+// element: the offsets of the skeleton's pieces and the objects and forms.
+class PartsWalk : public StructureTextScan::Visitor
 {
-    if (text.size() > maxSize) {
-        qWarning() << "structure text refused: longer than" << maxSize << "characters";
-        return false;
+public:
+    PartsWalk(const QString &text, PartOffsets *offsets, StructureParts *parts)
+        : m_text(text)
+        , m_offsets(offsets)
+        , m_parts(parts)
+    {
     }
-    if (!markupWithinLimits(text))
-        return false;
+
+    bool namespaced() const { return m_namespaced; }
+
+    void startElement(const StructureTextScan::StartTag &tag) override
+    {
+        start(tag.name, tag.name, tag.attributes, tag.start, tag.end, tag.closed, false);
+    }
+
+    // name: the local name, qualifiedName as written.
+    template <typename Attributes>
+    void start(QStringView name, QStringView qualifiedName, const Attributes &attributes, int tagStart, int tagEnd,
+               bool closed, bool declaresNamespaces)
+    {
+        ++m_depth;
+        if (m_depth >= 3 && (m_inList == 1 || m_inList == 2)) {
+            if (m_depth == 3)
+                m_partStart = tagStart;
+            m_part.start(qualifiedName, attributes);
+            return;
+        }
+        if (m_depth <= 2 && declaresNamespaces)
+            m_namespaced = true;
+        if (m_depth == 1) {
+            m_offsets->rootName = name.toString();
+            m_offsets->rootStart = tagStart;
+            m_offsets->rootEnd = tagEnd;
+            m_offsets->rootClosed = closed;
+        } else if (m_depth == 2) {
+            if (name == QLatin1String("OO") && !m_seenObjects) {
+                m_seenObjects = true;
+                m_inList = 1;
+                m_offsets->objectListStart = tagStart;
+                m_offsets->objectListEnd = tagEnd;
+                m_offsets->objectListClosed = closed;
+            } else if (name == QLatin1String("VF") && !m_seenForms) {
+                m_seenForms = true;
+                m_inList = 2;
+            } else if (name == QLatin1String("CC") && !m_seenConstants) {
+                m_seenConstants = true;
+                m_inList = 3;
+                m_offsets->constantsStart = tagStart;
+            }
+        }
+    }
+
+    void endElement(int end) override
+    {
+        if (m_depth >= 3 && (m_inList == 1 || m_inList == 2)) {
+            const omXmlElement *element = m_part.end();
+            if (element)
+                m_parts->pieces.push_back(PieceDigest(QStringView(m_text).mid(m_partStart, end - m_partStart)));
+            if (element && m_inList == 2) {
+                if (omForm *form = ReadForm(*element))
+                    m_parts->forms << form;
+            } else if (element) {
+                m_parts->objects << ReadObject(*element);
+            }
+        } else if (m_depth == 2) {
+            if (m_inList == 3)
+                m_offsets->constantsEnd = end;
+            m_inList = 0;
+        }
+        --m_depth;
+    }
+
+private:
+    const QString &m_text;
+    PartOffsets *m_offsets;
+    StructureParts *m_parts;
+    int m_depth = 0;
+    // 1: inside the first "OO", 2: inside the first "VF", 3: inside the first "CC"; 0 elsewhere.
+    int m_inList = 0;
+    bool m_seenObjects = false;
+    bool m_seenForms = false;
+    bool m_seenConstants = false;
+    PartBuilder m_part;
+    int m_partStart = 0;
+    bool m_namespaced = false;
+};
+
+// The pass of the stream reader, for every text the quick scan leaves to it.
+bool readStructureText(const QString &text, PartsWalk *walk)
+{
     QXmlStreamReader reader(text);
     int depth = 0;
     bool root = false;
-    // 1: inside the first "OO", 2: inside the first "VF", 3: inside the first "CC"; 0 elsewhere.
-    int inList = 0;
-    bool seenObjects = false;
-    bool seenForms = false;
-    bool seenConstants = false;
-    PartBuilder part;
-    int partStart = 0;
-    bool namespaced = false;
+    std::vector<StructureTextScan::Attribute> attributes;
+    std::vector<QString> declared;
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
         switch (token) {
@@ -905,62 +977,32 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
                 qWarning() << "structure text refused: elements nested deeper than" << MaxStructureDepth;
                 return false;
             }
-            if (!parts)
-                break;
-            if (depth >= 3 && (inList == 1 || inList == 2)) {
-                if (depth == 3)
-                    partStart = text.lastIndexOf(QLatin1Char('<'), int(reader.characterOffset()) - 1);
-                part.start(reader);
-                break;
-            }
-            if (depth <= 2 && !reader.namespaceDeclarations().isEmpty())
-                namespaced = true;
-            if (depth > 2)
+            if (!walk)
                 break;
             // The reader may have taken the "<" with the text before it; values hold no "<".
             const int tokenEnd = int(reader.characterOffset());
             const int tokenStart = text.lastIndexOf(QLatin1Char('<'), tokenEnd - 1);
             const bool closed = text.midRef(tokenEnd - 2, 2) == QLatin1String("/>");
-            if (depth == 1) {
-                offsets->rootName = reader.name().toString();
-                offsets->rootStart = tokenStart;
-                offsets->rootEnd = tokenEnd;
-                offsets->rootClosed = closed;
-            } else {
-                const QStringRef name = reader.name();
-                if (name == QLatin1String("OO") && !seenObjects) {
-                    seenObjects = true;
-                    inList = 1;
-                    offsets->objectListStart = tokenStart;
-                    offsets->objectListEnd = tokenEnd;
-                    offsets->objectListClosed = closed;
-                } else if (name == QLatin1String("VF") && !seenForms) {
-                    seenForms = true;
-                    inList = 2;
-                } else if (name == QLatin1String("CC") && !seenConstants) {
-                    seenConstants = true;
-                    inList = 3;
-                    offsets->constantsStart = tokenStart;
-                }
+            const QXmlStreamNamespaceDeclarations declarations = reader.namespaceDeclarations();
+            const QXmlStreamAttributes written = reader.attributes();
+            attributes.clear();
+            declared.clear();
+            declared.reserve(size_t(2 * declarations.size()));
+            for (const QXmlStreamNamespaceDeclaration &declaration : declarations) {
+                const QStringRef prefix = declaration.prefix();
+                declared.push_back(prefix.isEmpty() ? QStringLiteral("xmlns") : QLatin1String("xmlns:") + prefix);
+                declared.push_back(declaration.namespaceUri().toString());
+                attributes.push_back({declared[declared.size() - 2], declared.back()});
             }
+            for (const QXmlStreamAttribute &attribute : written)
+                attributes.push_back({attribute.qualifiedName(), attribute.value()});
+            walk->start(reader.name(), reader.qualifiedName(), attributes, tokenStart, tokenEnd, closed,
+                        !declarations.isEmpty());
             break;
         }
         case QXmlStreamReader::EndElement:
-            if (parts && depth >= 3 && (inList == 1 || inList == 2)) {
-                const omXmlElement *element = part.end();
-                if (element)
-                    parts->pieces.push_back(PieceDigest(text.midRef(partStart, int(reader.characterOffset()) - partStart)));
-                if (element && inList == 2) {
-                    if (omForm *form = ReadForm(*element))
-                        parts->forms << form;
-                } else if (element) {
-                    parts->objects << ReadObject(*element);
-                }
-            } else if (parts && depth == 2) {
-                if (inList == 3)
-                    offsets->constantsEnd = int(reader.characterOffset());
-                inList = 0;
-            }
+            if (walk)
+                walk->endElement(int(reader.characterOffset()));
             --depth;
             break;
         default:
@@ -969,11 +1011,28 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
     }
     if (reader.hasError())
         qWarning().noquote() << "structure text refused:" << reader.errorString() << "at line" << reader.lineNumber();
-    if (parts && namespaced)
+    return root && !reader.hasError();
+}
+
+// One pass over a structure text: the checks of StructureTextSafe and, when parts is given, the
+// offsets of the skeleton's pieces and the objects and forms. A text written as this program
+// writes structures is read by the quick scan, any other by the stream reader.
+bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, StructureParts *parts)
+{
+    if (text.size() > maxSize) {
+        qWarning() << "structure text refused: longer than" << maxSize << "characters";
+        return false;
+    }
+    if (!markupWithinLimits(text))
+        return false;
+    std::unique_ptr<PartsWalk> walk(parts ? new PartsWalk(text, offsets, parts) : nullptr);
+    if (!StructureTextScan::scan(text, MaxStructureDepth, walk.get()) && !readStructureText(text, walk.get()))
+        return false;
+    if (walk && walk->namespaced())
         parts->pieces.clear();
     else if (parts)
         std::sort(parts->pieces.begin(), parts->pieces.end());
-    return root && !reader.hasError();
+    return true;
 }
 
 // Whether the element text, the only child of the list element of a root of its own, passes the
