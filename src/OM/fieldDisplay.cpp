@@ -52,6 +52,11 @@ omObject *linkFieldTarget(const omStructureLookup *structure, const omObject *ob
 QString numberText(const QString &raw, int decimals, bool blankZero, bool noGroupSeparator)
 {
     const QLocale locale;
+    // Most stored numbers are written plainly: their digits are rounded as they stand.
+    QString plain;
+    bool zero = false;
+    if (DecimalRound::localizedPlain(locale, raw, decimals, noGroupSeparator, &plain, &zero))
+        return zero && blankZero ? QString() : plain;
     bool ok = false;
     double value = raw.toDouble(&ok);
     if (!ok)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 class QLocale;
 
@@ -21,4 +22,10 @@ public:
     // The value rounded so, written by the locale with that many decimals; digit groups as the
     // locale writes them unless withoutGroups.
     static QString localized(const QLocale &locale, double value, int decimals, bool withoutGroups = false);
+    // The same for a number written plainly, as a base stores numbers: an optional "-", digits,
+    // and a "." with digits after it; at most 15 significant digits and 32 characters. Its digits
+    // are rounded as they stand, without a double, to what localized gives for the double the
+    // text reads as. *isZero: the text reads as 0. False, with nothing set, for any other text.
+    static bool localizedPlain(const QLocale &locale, QStringView text, int decimals, bool withoutGroups, QString *result,
+                               bool *isZero);
 };
