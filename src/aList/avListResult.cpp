@@ -780,32 +780,73 @@ QString avListResult::currentRecordText() const
     return item ? Req::cleanTyped(item->text()) : QString();
 }
 
-void avListResult::eachTotal(const std::function<void(const QString &placeholder, const ctrlTotal *total)> &take) const
-{
-    for (const auto &total : m_fieldTotals)
-        take(totalPlaceholder(total.second->key), total.second);
-    for (const ctrlTotal *total : m_resultTotals)
-        take(totalPlaceholder(total->key), total);
-}
-
 QString avListResult::totalPlaceholder(const QString &key)
 {
     return QStringLiteral("[total.%1]").arg(key);
 }
 
-QHash<QString, QString> avListResult::prepareTotalsReplaceHash() const
+void avListResult::eachTotal(const std::function<void(const QString &key, int decimals, bool inRow)> &take) const
 {
+    for (const auto &total : m_fieldTotals)
+        take(total.second->key, total.second->decimals, false);
+    for (const ctrlTotal *total : m_resultTotals + m_postCalcTotals)
+        take(total->key, total->decimals, false);
+    for (const QMap<QString, RowTotal> *totals : {&m_fieldRowTotals, &m_resultRowTotals, &m_postCalcRowTotals}) {
+        for (auto it = totals->constBegin(); it != totals->constEnd(); ++it)
+            take(it.key(), it.value().decimals, true);
+    }
+}
+
+QStringList avListResult::totalsFieldOperands() const
+{
+    QStringList names;
+    for (const auto &total : m_fieldTotals)
+        names << total.second->key;
+    names << m_fieldRowTotals.keys();
+    if (!m_postCalcTotalKinds.isEmpty()) {
+        for (const QString &name : postCalcFieldOperands()) {
+            if (!names.contains(name))
+                names << name;
+        }
+    }
+    return names;
+}
+
+QHash<QString, QString> avListResult::totalsOfRows(const QHash<QString, QStringList> &columns, int rows) const
+{
+    // The post-calculations with totals, row by row from the row's operands.
+    QHash<QString, double> sums;
+    if (!m_postCalcTotalKinds.isEmpty()) {
+        QHash<QString, QString> operands;
+        for (int row = 0; row < rows; ++row) {
+            for (auto it = columns.constBegin(); it != columns.constEnd(); ++it)
+                operands.insert(it.key(), it.value().value(row));
+            postCalcTexts(operands, &sums);
+        }
+    }
+    const QString point = QLocale().decimalPoint();
     QHash<QString, QString> texts;
-    eachTotal([&texts](const QString &placeholder, const ctrlTotal *total) { texts.insert(placeholder, total->value); });
-    for (auto it = totalsRowTexts.constBegin(); it != totalsRowTexts.constEnd(); ++it)
-        texts.insert(totalPlaceholder(it.key()), it.value());
+    eachTotal([&](const QString &key, int decimals, bool inRow) {
+        double sum = sums.value(key);
+        if (!sums.contains(key)) {
+            for (const QString &value : columns.value(key).mid(0, rows)) {
+                double number = 0;
+                if (readPlain(value, &number))
+                    sum += number;
+            }
+        }
+        const bool shown = rows > 0 && !(inRow && sum == 0);
+        texts.insert(totalPlaceholder(key),
+                     shown ? Req::fixedNumber(sum, qBound(0, decimals, Req::MaxDecimals)).replace(QLatin1Char('.'), point)
+                           : QString());
+    });
     return texts;
 }
 
 QHash<QString, int> avListResult::totalsDecimals() const
 {
     QHash<QString, int> decimals;
-    eachTotal([&decimals](const QString &placeholder, const ctrlTotal *total) { decimals.insert(placeholder, total->decimals); });
+    eachTotal([&decimals](const QString &key, int places, bool) { decimals.insert(totalPlaceholder(key), places); });
     return decimals;
 }
 

@@ -72,11 +72,17 @@ public:
     QStringList postCalcTexts(const QHash<QString, QString> &operands, QHash<QString, double> *sums = nullptr) const;
     // The names of the object's fields the post-calculations read (result fields are the others).
     QStringList postCalcFieldOperands() const;
-    // Placeholders "[total.<key>]" of the totals to their texts.
-    QHash<QString, QString> prepareTotalsReplaceHash() const;
-    // The placeholders of the totals shown under the list to the decimals they are shown with
-    // (their texts are the values as given).
+    // The totals of a document's rows, given as the plain values of their columns (the object's
+    // fields and the result fields by name, one value per row): every total of the list, under
+    // it or in its totals row, by its placeholder "[total.<key>]", to its sum over the rows
+    // written with its decimals, "." the locale's decimal point; a total of the totals row that
+    // is zero, and every total of no row, is empty, as the list shows them.
+    QHash<QString, QString> totalsOfRows(const QHash<QString, QStringList> &columns, int rows) const;
+    // Those placeholders to their decimals.
     QHash<QString, int> totalsDecimals() const;
+    // The names of the object's fields those totals read (summed, or operands of summed
+    // post-calculations); the result fields are read always.
+    QStringList totalsFieldOperands() const;
 
     QStringList availableTemplates;
     // Per post-calculation "[<full name>]", the texts of its cells in row order.
@@ -162,8 +168,9 @@ private:
     QMap<int, QString> m_pictureColumns;
     QHash<QString, int> m_postCalcColumns;
 
-    // The totals under the list, each with its placeholder "[total.<key>]".
-    void eachTotal(const std::function<void(const QString &placeholder, const ctrlTotal *total)> &take) const;
+    // Every total of the list with its key and decimals; inRow: one of the totals row, else one
+    // under the list.
+    void eachTotal(const std::function<void(const QString &key, int decimals, bool inRow)> &take) const;
     static QString totalPlaceholder(const QString &key);
     QList<QPair<int, ctrlTotal *>> m_fieldTotals;
     QList<ctrlTotal *> m_resultTotals;

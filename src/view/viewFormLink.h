@@ -78,6 +78,8 @@ public:
     // The request texts the view sends.
     QString listBatch() const;
     QString cardRequest(int recordId) const;
+    // The filter pane's entries of the list request, without the record to select.
+    QStringList filterItems() const;
     // The child list of the current tab; empty when there is none to ask for.
     QString childListRequest() const;
     // The condition that selects the children of the main record for a pane; empty when the
@@ -196,6 +198,14 @@ public:
     int readListAnswer(const QString &text, const CardDocument &tables, QHash<QString, QStringList> *values);
     void sendCardExportRequest();
     void sendListExportRequest(const QStringList &recordIds);
+    // The records of a list region: those the list shows when they are the whole filter, else
+    // every record of the filter, a page at a time (its record ids, then their values), the
+    // values of all pages gathered in exportValuesList. False when there is none.
+    bool askListRecords();
+    // The tag of the list requests of a list document's pages.
+    static QString documentListTag();
+    void sendListPageRequest();
+    void listPageAnswered(const QString &answer);
     // Asks for the child list's rows with the fields the copied region names; nothing to ask goes on
     // to the next child list.
     void sendChildListExportRequest(omFormLinkChild *child, const QPair<int, QString> &source, const QString &regionText);
@@ -366,6 +376,14 @@ private:
     // The records a list request asked for, and the copies the paste stage makes.
     int m_listIdCount = 0;
     int m_pasteCount = 0;
+    // The page of the filter's records a list region asks for (from 1; 0: those the list shows),
+    // and the pages the filter had at the first one.
+    int m_listPage = 0;
+    int m_listPages = 0;
+    // A page's request goes out from within the answer to the one before: it is sent once that
+    // request has returned, so that a project served here is not asked ever deeper.
+    bool m_sendingPage = false;
+    bool m_pageWanted = false;
     void beginExport();
     QString formFolder() const;
     // A remote list document: the list regions still to be cut, and whether one was cut.

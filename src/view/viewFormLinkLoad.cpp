@@ -29,17 +29,23 @@ QString viewFormLink::cardRequest(int recordId) const
         .join(Req::Part);
 }
 
+QStringList viewFormLink::filterItems() const
+{
+    QStringList filters;
+    if (filterPane) {
+        for (auto it = filterPane->filters.constBegin(); it != filterPane->filters.constEnd(); ++it)
+            filters << QString::number(it.key()) + Req::Pair + it.value();
+    }
+    return filters;
+}
+
 QString viewFormLink::listBatch() const
 {
     QStringList columns{QString::number(objectId) + Req::Element + QLatin1Char('0')};
     columns << listPane->columnPaths << listPane->operandPaths << listPane->gotoPaths;
     if (!cardPane && listPane->templateFolderFieldId != -1)
         columns << listPane->templateFolderPath;
-    QStringList filters;
-    if (filterPane) {
-        for (auto it = filterPane->filters.constBegin(); it != filterPane->filters.constEnd(); ++it)
-            filters << QString::number(it.key()) + Req::Pair + it.value();
-    }
+    QStringList filters = filterItems();
     if (currentRecordId != -1)
         filters << QStringLiteral("100") + Req::Pair + QString::number(currentRecordId) + Req::Element
                        + QStringLiteral("-1");
@@ -265,6 +271,11 @@ void viewFormLink::HandleAnswer(int code, QByteArray payload)
     const QString text = Req::payloadText(payload);
     switch (code) {
     case RC_ReadList:
+        // A page of the records a list document holds is the export's, not the list's.
+        if (m_exportRunning && text.startsWith(documentListTag() + Req::Part)) {
+            listPageAnswered(text);
+            break;
+        }
         handleBatch(text);
         LoadNext();
         break;

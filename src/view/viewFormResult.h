@@ -128,6 +128,10 @@ private:
     // What a template may name besides the filters' words: the object's fields, the form's
     // result fields and post-calculations, the project's constants.
     QSet<QString> namesInTemplates() const;
+    // The totals of the document's rows: every row of the filter asked for with the columns
+    // the list's totals read, and summed.
+    void askTotalRows();
+    void readTotalRows(const QString &answer);
     void processTotalsAndFilters();
     void exportOfficeFiltersResponse(const QString &answer);
     void processFields();

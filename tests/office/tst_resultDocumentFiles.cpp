@@ -31,6 +31,8 @@ private:
     MainWindow *m_window = nullptr;
     QTemporaryDir m_out;
     QString m_rows;
+    // The total of the clients' orders in the period.
+    QString m_total;
 };
 
 void TestResultDocumentFiles::initTestCase()
@@ -45,6 +47,11 @@ void TestResultDocumentFiles::initTestCase()
                                         "GROUP BY t3.f0 ORDER BY t3.f5;",
                                         &reopened);
     QVERIFY(!m_rows.isEmpty());
+    QVERIFY(reopened);
+    m_total = m_project.shellWhileClosed("SELECT printf('%.2f', SUM(t12.f14)) FROM t12 JOIN t3 ON t12.f3 = t3.f0 "
+                                         "WHERE t12.f9 BETWEEN 2457050 AND 2457060;",
+                                         &reopened)
+                  .trimmed();
     QVERIFY(reopened);
     m_window = m_project.window;
     m_window->resize(1000, 600);
@@ -115,8 +122,8 @@ void TestResultDocumentFiles::wordDocumentOfAPeriod()
     file.remove();
     const QString format = usefulFunctions::instance->dateFormat();
     QCOMPARE(text, "Orders " + QDate::fromJulianDay(2457050).toString(format) + " - "
-                       + QDate::fromJulianDay(2457060).toString(format) + " for Acme & Co\n" + m_rows + "Total "
-                       + view->listPane()->prepareTotalsReplaceHash().value("[total.Orders]") + "\nDone\n");
+                       + QDate::fromJulianDay(2457060).toString(format) + " for Acme & Co\n" + m_rows + "Total " + m_total
+                       + "\nDone\n");
     // A barcode and a picture in each of the three rows.
     const ToolResult pictures = runTool("python3", {"-c", "import sys, zipfile\n"
                                                           "z = zipfile.ZipFile(sys.argv[1])\n"

@@ -15,6 +15,7 @@
 #include "view/viewFormResult.h"
 
 #include <QDateEdit>
+#include <QSqlQuery>
 
 ExampleProject::ExampleProject()
 {
@@ -120,6 +121,19 @@ QWidget *ExampleProject::openForDocuments(MainWindow *window, int id, QAbstractB
     }
     *documents = DocumentsButton::documentsButton(window, view);
     return view;
+}
+
+bool ExampleProject::addClients(QSqlDatabase *base, int count, bool orders)
+{
+    QSqlQuery query(*base);
+    if (count > 0
+        && !query.exec(QStringLiteral("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < %1) "
+                                      "INSERT INTO t3 (f5, f9) SELECT printf('Extra %05d', x), x * 0.25 FROM n")
+                           .arg(count)))
+        return false;
+    return !orders
+           || query.exec(QStringLiteral("INSERT INTO t12 (f5, f3, f9, f14) SELECT 'E' || f0, f0, 2457055, (f0 % 97) + 0.01 "
+                                        "FROM t3 WHERE f5 LIKE 'Extra %'"));
 }
 
 void ExampleProject::snapshot()

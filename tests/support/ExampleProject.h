@@ -9,6 +9,7 @@
 
 class MainWindow;
 class QAbstractButton;
+class QSqlDatabase;
 class QWidget;
 class omFormBal;
 class ProjectFixture;
@@ -50,6 +51,10 @@ public:
     // button on the window's tool bar; the result form 31 shows the orders from 27 January to
     // 6 February 2015. *documents gets the one Documents button it offers (null when none comes).
     static QWidget *openForDocuments(MainWindow *window, int id, QAbstractButton **documents);
+    // Adds clients "Extra 00001" and on (each sum a quarter of its number), and with orders one
+    // order each in the result form's period, of its id modulo 97 plus 0.01; false when the base
+    // refuses them.
+    static bool addClients(QSqlDatabase *base, int count, bool orders);
 
 private:
     void snapshot();

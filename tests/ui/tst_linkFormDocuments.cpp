@@ -24,6 +24,8 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QLocale>
+#include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include <memory>
@@ -82,6 +84,8 @@ private slots:
     void displayTexts_data();
     void displayTexts();
     void listRowsUseTheirRecords();
+    void everyRecordOfTheFilter_data();
+    void everyRecordOfTheFilter();
     void filterPlaceholders_data();
     void filterPlaceholders();
     void breakingOff_data();
@@ -98,7 +102,8 @@ private slots:
 private:
     // A view of the form with the engine answering; its records loaded, client 42 current.
     viewFormLink *openView(FakeHub *hub, int formId);
-    // A template in the form's folder with the text the office in memory gives it.
+    // A template in the form's folder with the text the office in memory gives it; a
+    // spreadsheet's rows split at line feeds, their cells at tabs.
     QString addTemplate(int formId, const QString &name, const QString &text);
     QString formFolder(int formId) const;
     // The text of the document a template of the list form gives, "(not shown)" when none is shown.
@@ -151,6 +156,13 @@ QString TestLinkFormDocuments::addTemplate(int formId, const QString &name, cons
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     m_office.texts.insert(path, text);
+    const QString suffix = QFileInfo(name).suffix();
+    if (suffix == "ots" || suffix.startsWith("xlt")) {
+        QList<QStringList> rows;
+        for (const QString &row : text.split('\n'))
+            rows << row.split('\t');
+        m_office.sheets.insert(path, {rows});
+    }
     return path;
 }
 
@@ -231,12 +243,6 @@ void TestLinkFormDocuments::stagesInBothModes()
         m_window->setProjectKind(PT_Remote, false);
     const QString path = addTemplate(41, "doc." + suffix, text);
     const bool sheet = suffix == "ots" || suffix.startsWith("xlt");
-    if (sheet) {
-        QList<QStringList> rows;
-        for (const QString &row : text.split('\n'))
-            rows << row.split('\t');
-        m_office.sheets.insert(path, {rows});
-    }
     const int before = hub.requests.size();
     exportDocument(view, "doc." + suffix, QString());
     QVERIFY(view->exportRunning() || !remote);
@@ -421,6 +427,76 @@ void TestLinkFormDocuments::listRowsUseTheirRecords()
     view->prepareChildReplaceHashes({"[Role]"});
     QCOMPARE(view->replaceHash.value("[Role]"), QString());
     QVERIFY(view->child_exportValuesList.value("[Role]").isEmpty());
+}
+
+void TestLinkFormDocuments::everyRecordOfTheFilter_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<bool>("remote");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("requests");
+    // The list shows a page; the document asks for the filter's records a page of 1000 at a
+    // time: their ids, then their values.
+    QTest::newRow("a page of two of three") << 2 << 3 << false << "ott" << "4 16";
+    QTest::newRow("a page of two of three, remote") << 2 << 3 << true << "dotx" << "4 16";
+    QTest::newRow("all on the page: no page is asked for") << 1000 << 3 << false << "ott" << "16";
+    QTest::newRow("a page of 1000 of 3000, spreadsheet") << 1000 << 3000 << false << "ots" << "4 16 4 16 4 16";
+    QTest::newRow("a page of 1000 of 2500, workbook, remote") << 1000 << 2500 << true << "xltx" << "4 16 4 16 4 16";
+}
+
+// A list document holds every record of the filter in the list's order, not the page the list
+// shows, and its total is that of the records it holds.
+void TestLinkFormDocuments::everyRecordOfTheFilter()
+{
+    QFETCH(int, pageSize);
+    QFETCH(int, records);
+    QFETCH(bool, remote);
+    QFETCH(QString, suffix);
+    QFETCH(QString, requests);
+    QSqlDatabase *base = m_window->getDB(false);
+    QVERIFY(base->transaction());
+    const auto rollback = qScopeGuard([base] { base->rollback(); });
+    QVERIFY(ExampleProject::addClients(base, records - 3, false));
+    QSqlQuery query(*base);
+    QStringList expected;
+    double total = 0;
+    QVERIFY(query.exec("SELECT f5, f9 FROM t3 ORDER BY f5"));
+    while (query.next()) {
+        const double sum = query.value(1).toDouble();
+        total += sum;
+        expected << QString(query.value(0).toString() + ' ' + (sum == 0 ? QString() : QString::number(sum, 'f', 2))).trimmed();
+    }
+    QCOMPARE(expected.size(), records);
+    expected << "Total " + QString::number(total, 'f', 2);
+
+    m_window->pageSize = pageSize;
+    FakeHub hub(remote ? FakeHub::Deferred : FakeHub::Sync);
+    viewFormLink *view = openView(&hub, 41);
+    QCOMPARE(view->listPane->filteredCount, records);
+    QCOMPARE(view->listPane->recordIds().size(), qMin(pageSize, records));
+    if (remote)
+        m_window->setProjectKind(PT_Remote, false);
+    const bool sheet = suffix == "ots" || suffix.startsWith("xlt");
+    const QString text = sheet ? "[Clients...]\n[Name]\t[Sum]\n[...Clients]\nTotal\t[total.Sum]"
+                               : "[Clients...]\n[Name] [Sum]\n[...Clients]\nTotal [total.Sum]";
+    const QString path = addTemplate(41, "all." + suffix, text);
+    const int before = hub.requests.size();
+    exportDocument(view, "all." + suffix, QString());
+    hub.flush();
+    QCOMPARE(codes(hub, before), requests);
+    QVERIFY(m_office.calls.contains("show"));
+    QVERIFY(!view->exportRunning());
+    QStringList lines;
+    if (sheet) {
+        for (const QStringList &row : m_office.sheetsOf(path).value(0))
+            lines << row.join(' ').trimmed();
+    } else {
+        for (const QString &line : m_office.textOf(path).split('\n', Qt::SkipEmptyParts))
+            lines << line.trimmed();
+    }
+    QCOMPARE(lines.size(), expected.size());
+    QCOMPARE(lines, expected);
 }
 
 void TestLinkFormDocuments::filterPlaceholders_data()

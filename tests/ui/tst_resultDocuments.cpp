@@ -11,6 +11,7 @@
 #include "OM/form/omFormRes.h"
 #include "OM/form/omFormResPostCalc.h"
 #include "OM/formResField/omFormResField.h"
+#include "OM/formResField/omFormResNumberField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
 #include "aFilter/avFilterResult.h"
@@ -68,6 +69,8 @@ private slots:
     void postConditionFormAsksWithItsOperands();
     void postCalculationsPerDocumentRow_data();
     void postCalculationsPerDocumentRow();
+    void totalsOfEveryRow_data();
+    void totalsOfEveryRow();
     void noRecordMakesNoCopyAndNoRequest();
     void malformedRowAnswers_data();
     void malformedRowAnswers();
@@ -93,6 +96,8 @@ private:
     RecordingOfficeBackend m_office;
     QList<viewFormResult *> m_views;
     QString m_rows;
+    // The total of the clients' orders in the period.
+    QString m_total;
 };
 
 void TestResultDocuments::initTestCase()
@@ -108,6 +113,11 @@ void TestResultDocuments::initTestCase()
         "WHERE t12.f9 BETWEEN 2457050 AND 2457060 GROUP BY t3.f0 ORDER BY t3.f5;",
         &reopened);
     QVERIFY(!m_rows.isEmpty());
+    QVERIFY(reopened);
+    m_total = m_project.shellWhileClosed("SELECT printf('%.2f', SUM(t12.f14)) FROM t12 JOIN t3 ON t12.f3 = t3.f0 "
+                                         "WHERE t12.f9 BETWEEN 2457050 AND 2457060;",
+                                         &reopened)
+                  .trimmed();
     QVERIFY(reopened);
     m_window = m_project.window;
     m_window->resize(1000, 600);
@@ -200,14 +210,13 @@ void TestResultDocuments::requestsAndRows()
     for (const FakeHub::Request &request : hub.requests)
         sent << QByteArray::number(request.code) + ' ' + request.payload;
     const QByteArray tail = "||;11,12||;||;0:5:ASC||;||;2457050:2457060";
+    // Each region's rows, then the rows' totals.
     QCOMPARE(sent, (QList<QByteArray>{"29 31||;-1||,3||+0||:0||,3||+5||:2||,3||+7||.4||+2" + tail,
-                                      "29 31||;-1||,3||+0||:0||,3||+5" + tail}));
+                                      "29 31||;-1||,3||+0||:0||,3||+5" + tail, "29 31||;-1||,3||+0" + tail}));
     const QString format = usefulFunctions::instance->dateFormat();
     const QString start = QDate::fromJulianDay(period1).toString(format);
     const QString end = QDate::fromJulianDay(period2).toString(format);
-    QCOMPARE(shown, "Orders " + start + " - " + end + "\n" + m_rows + "Total "
-                        + view->listPane()->prepareTotalsReplaceHash().value("[total.Orders]")
-                        + "\nANNA n\nBOB b\nIVAN a\n");
+    QCOMPARE(shown, QString("Orders " + start + " - " + end + "\n" + m_rows + "Total " + m_total + "\nANNA n\nBOB b\nIVAN a\n"));
     QVERIFY(!view->exporting());
     QTRY_VERIFY(!m_window->isProgressShown());
 }
@@ -269,6 +278,92 @@ void TestResultDocuments::postCalculationsPerDocumentRow()
     QCOMPARE(hub.payloads(RC_ExportOfficeListResult),
              QList<QByteArray>{"31||;-1||,3||+0||:0||,3||+5||:4||,3||+9||;11,12||;||;0:5:ASC||;||;2457050:2457060"});
     QCOMPARE(shown, expected);
+}
+
+void TestResultDocuments::totalsOfEveryRow_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::addColumn<int>("clients");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("mode");
+    // The list shows a page of them; the document holds them all.
+    QTest::newRow("a page of two of three, served here") << 2 << 3 << "dotx" << int(FakeHub::Sync);
+    QTest::newRow("a page of two of three, served elsewhere") << 2 << 3 << "ott" << int(FakeHub::Deferred);
+    QTest::newRow("a page of 1000 of 2500, workbook") << 1000 << 2500 << "xltx" << int(FakeHub::Sync);
+    QTest::newRow("a page of 1000 of 2500, spreadsheet served elsewhere") << 1000 << 2500 << "ots" << int(FakeHub::Deferred);
+}
+
+// A document holds every row of the filter, and its totals are those of its rows, whatever
+// page the list shows: the result field's total, the total of a field of the object and that of
+// a post-calculation.
+void TestResultDocuments::totalsOfEveryRow()
+{
+    QFETCH(int, pageSize);
+    QFETCH(int, clients);
+    QFETCH(QString, suffix);
+    QFETCH(int, mode);
+    QSqlDatabase *base = m_window->getDB(false);
+    QVERIFY(base->transaction());
+    const auto rollback = qScopeGuard([base] { base->rollback(); });
+    // Each further client with an order in the period and a sum of its own.
+    QVERIFY(ExampleProject::addClients(base, clients - 3, true));
+    QSqlQuery query(*base);
+    QVERIFY(query.exec("SELECT COUNT(*), printf('%.2f', TOTAL(f9)) FROM t3") && query.next());
+    QCOMPARE(query.value(0).toInt(), clients);
+    const QString sums = query.value(1).toString();
+
+    auto form = static_cast<omFormRes *>(m_window->getForm(31));
+    omFormResPostCalc twice;
+    twice.name = "Twice";
+    twice.decimals = 2;
+    twice.formula = "[Orders]*2";
+    twice.totalMode = 1;
+    form->postCalcs << &twice;
+    const auto removeTwice = qScopeGuard([form, &twice] { form->postCalcs.removeAll(&twice); });
+    // The clients' sums totalled under the list.
+    omFormResNumberField sum(9);
+    sum.totalMode = 1;
+    form->fields << &sum;
+    const auto removeSum = qScopeGuard([form, &sum] { form->fields.removeAll(&sum); });
+
+    m_window->pageSize = pageSize;
+    m_window->wordVersion = 16;
+    FakeHub hub{FakeHub::Mode(mode)};
+    viewFormResult *view = openView(31, &hub);
+    QCOMPARE(view->listPane()->filteredCount(), clients);
+    QCOMPARE(view->listPane()->table()->rowCount(), qMin(pageSize, clients));
+    const bool sheet = suffix.startsWith("xlt") || suffix == "ots";
+    const QString path = writeTemplate("all." + suffix, "[Client orders...]\n[Name]: [Orders]\n[...Client orders]\n"
+                                                        "Totals: [total.Orders] [total.Twice] [total.Sum]\n");
+    if (sheet)
+        m_office.sheets.insert(path, {{{"[Client orders...]"}, {"[Name]:", "[Orders]"}, {"[...Client orders]"},
+                                       {"Totals:", "[total.Orders] [total.Twice] [total.Sum]"}}});
+    DialogAnswerer answerer;
+    // The question before a document of more than 100 rows.
+    if (clients > 100)
+        answerer.clickButton("Yes");
+    run(view, &hub, path);
+    QCOMPARE(answerer.answered(), clients > 100 ? 1 : 0);
+    QCOMPARE(answerer.unexpected(), 0);
+    QCOMPARE(m_office.calls.filter("show").size(), 1);
+    QStringList lines;
+    if (sheet) {
+        for (const QStringList &row : m_office.sheetsOf(path).value(0))
+            lines << row.join(' ').trimmed();
+    } else {
+        lines = m_office.textOf(path).split('\n', Qt::SkipEmptyParts);
+    }
+    QCOMPARE(lines.size(), clients + 1);
+    double orders = 0;
+    for (int i = 0; i < clients; ++i)
+        orders += lines.at(i).section(": ", 1).toDouble();
+    const QString total = QString::number(orders, 'f', 2);
+    QCOMPARE(lines.last(), "Totals: " + total + ' ' + QString::number(2 * orders, 'f', 2) + ' ' + sums);
+    // The rows are those of the base.
+    QVERIFY(query.exec("SELECT printf('%.2f', TOTAL(t12.f14)) FROM t12 JOIN t3 ON t12.f3 = t3.f0 "
+                       "WHERE t12.f9 BETWEEN 2457050 AND 2457060")
+            && query.next());
+    QCOMPARE(total, query.value(0).toString());
 }
 
 void TestResultDocuments::noRecordMakesNoCopyAndNoRequest()

@@ -28,8 +28,13 @@ public:
     QStringList refusedPictures;
     // The project's "_resource" folder: project images are named in it.
     QString imageFolder;
-    enum Awaiting { Nothing, ListRows, FilterValues };
+    enum Awaiting { Nothing, ListRows, TotalRows, FilterValues };
     Awaiting awaiting = Nothing;
+    // The totals of the document's rows, once they are read; asked only when the template
+    // names one.
+    bool namesTotals = false;
+    bool totalsRead = false;
+    QHash<QString, QString> totals;
 
     // Picture files as absolute paths: a project image's name taken in the image folder, a
     // barcode's path as it is.

@@ -240,17 +240,17 @@ void viewFormLink::excel_processMainObjList()
         mainListDone();
         return;
     }
-    const QStringList ids = listPane ? listPane->recordIds() : QStringList();
     copiedRegionText = excelRegion.text;
     clipboardTextLength = copiedRegionText.size();
     // Without records the band goes; a band without text stands once per record unfilled.
-    if (ids.isEmpty() || copiedRegionText.isEmpty()) {
-        if (excel_repeatBand(ids.size()))
+    const int records = listPane && !listPane->recordIds().isEmpty() ? listPane->filteredCount : 0;
+    if (records == 0 || copiedRegionText.isEmpty()) {
+        if (excel_repeatBand(records))
             mainListDone();
         return;
     }
     keepFields(exportTables.get(), usedSns(*exportTables, templateVocabulary::documentPlaceholders(copiedRegionText)));
-    sendListExportRequest(ids);
+    askListRecords();
 }
 
 void viewFormLink::excel_pasteMainList()

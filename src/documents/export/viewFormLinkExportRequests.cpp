@@ -9,8 +9,10 @@
 #include "OM/form/omFormLinkChild.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
+#include "aFilter/avFilterLink.h"
 #include "aList/avListLink.h"
 #include "aList/avSublist.h"
+#include "aList/listParts.h"
 #include "data/requestText.h"
 #include "documents/CardDocument.h"
 #include "documents/templateVocabulary.h"
@@ -51,6 +53,9 @@ QString recordIdItem(int objectId)
 {
     return QStringLiteral("-1") + Req::Pair + QString::number(objectId) + Req::SubValue + QStringLiteral("0");
 }
+
+// The records of a list document's page: the most a list of the form shows at once.
+const int documentPageSize = 1000;
 
 } // namespace
 
@@ -176,6 +181,78 @@ void viewFormLink::sendListExportRequest(const QStringList &recordIds)
     emit RequestData(RC_ExportOfficeList, request.toUtf8());
 }
 
+bool viewFormLink::askListRecords()
+{
+    exportValuesList.clear();
+    m_pasteCount = 0;
+    m_listPage = 0;
+    const QStringList shown = listPane ? listPane->recordIds() : QStringList();
+    if (shown.isEmpty())
+        return false;
+    if (listPane->filteredCount <= shown.size()) {
+        sendListExportRequest(shown);
+        return true;
+    }
+    m_listPage = 1;
+    m_listPages = listParts::pageCount(listPane->filteredCount, documentPageSize);
+    sendListPageRequest();
+    return true;
+}
+
+QString viewFormLink::documentListTag()
+{
+    // A list sub-request whatever letters follow its "L".
+    return QStringLiteral("LD");
+}
+
+void viewFormLink::sendListPageRequest()
+{
+    if (m_sendingPage) {
+        m_pageWanted = true;
+        return;
+    }
+    m_sendingPage = true;
+    do {
+        m_pageWanted = false;
+        // The record ids of the page, in the list's sort, under the list's filter.
+        const QString request =
+            QStringList{QString::number(m_object->id), documentListTag(), QStringLiteral("t%1").arg(m_object->id),
+                        QString::number(m_object->id) + Req::Element + QLatin1Char('0'), filterItems().join(Req::Item),
+                        listParts::pagePart(documentPageSize, m_listPage), listPane->sortRequestPart()}
+                .join(Req::Part);
+        emit RequestData(RC_ReadList, request.toUtf8());
+    } while (m_pageWanted && m_exportRunning);
+    m_sendingPage = false;
+}
+
+void viewFormLink::listPageAnswered(const QString &answer)
+{
+    // The tag, all records, the filter's records, the page, the rows (the id first in each).
+    const QStringList parts = Req::splitKeep(answer, Req::Part);
+    int filtered = 0;
+    int page = 0;
+    if (parts.size() < 5 || !Req::readInt(parts.at(2), &filtered) || !Req::readInt(parts.at(3), &page)) {
+        abortExport(QStringLiteral("a page of the list's records does not read"), OfficeSession::documentFailedText());
+        return;
+    }
+    QStringList ids;
+    for (const QString &row : Req::splitDrop(parts.at(4), Req::Item)) {
+        int id = 0;
+        if (Req::readInt(Req::splitKeep(row, Req::Pair).first(), &id))
+            ids << QString::number(id);
+    }
+    // Records removed meanwhile leave fewer pages: the engine answers the last page again for
+    // one past it, which the document already holds.
+    m_listPages = qMin(m_listPages, listParts::pageCount(filtered, documentPageSize));
+    if (page != m_listPage || ids.isEmpty()) {
+        m_listPage = 0;
+        runStage(ExportStage::PasteMainList);
+        mainListDone();
+        return;
+    }
+    sendListExportRequest(ids);
+}
+
 void viewFormLink::sendChildListExportRequest(omFormLinkChild *child, const QPair<int, QString> &source,
                                               const QString &regionText)
 {
@@ -275,9 +352,19 @@ void viewFormLink::exportOfficeListResponse(const QByteArray &answer)
     qDebug() << "viewFormLink::exportOfficeListResponse";
     if (!m_exportRunning || !exportTables)
         return;
-    const int rows = readListAnswer(Req::payloadText(answer), *exportTables, &exportValuesList);
+    QHash<QString, QStringList> values;
+    const int rows = readListAnswer(Req::payloadText(answer), *exportTables, &values);
+    // The records of each page follow those of the pages before.
+    for (auto it = values.begin(); it != values.end(); ++it)
+        exportValuesList[it.key()] << it.value();
     // A region that names no field is pasted once per record asked for.
-    m_pasteCount = rows < 0 ? m_listIdCount : rows;
+    m_pasteCount += rows < 0 ? m_listIdCount : rows;
+    if (m_listPage > 0 && m_listPage < m_listPages) {
+        ++m_listPage;
+        sendListPageRequest();
+        return;
+    }
+    m_listPage = 0;
     runStage(ExportStage::PasteMainList);
     mainListDone();
 }

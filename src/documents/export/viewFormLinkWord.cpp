@@ -127,14 +127,10 @@ void viewFormLink::word_processMainObjList()
     }
     copiedRegionText = wordFiller->cutRegion(start, end);
     clipboardTextLength = copiedRegionText.size();
-    const QStringList ids = listPane ? listPane->recordIds() : QStringList();
-    if (copiedRegionText.isEmpty() || ids.isEmpty()) {
-        // Nothing to ask for this part: the next one, or the stages after the lists.
-        mainListDone();
-        return;
-    }
     keepFields(exportTables.get(), usedSns(*exportTables, templateVocabulary::documentPlaceholders(copiedRegionText)));
-    sendListExportRequest(ids);
+    // Nothing to ask for this part: the next one, or the stages after the lists.
+    if (copiedRegionText.isEmpty() || !askListRecords())
+        mainListDone();
 }
 
 void viewFormLink::word_sortValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const

@@ -157,6 +157,10 @@ QString viewFormResult::documentValue(const QString &raw, const omField *field, 
 
 void viewFormResult::exportOfficeListResponse(const QString &answer)
 {
+    if (exporting() && m_document->awaiting == resultDocument::TotalRows) {
+        readTotalRows(answer);
+        return;
+    }
     if (!exporting() || m_document->awaiting != resultDocument::ListRows)
         return;
     m_document->awaiting = resultDocument::Nothing;
@@ -355,6 +359,10 @@ void viewFormResult::openTemplate(const QString &path)
         document.excel->replaceEllipsis();
         regions = document.excel->regionCount(templateVocabulary::listStartMarker(m_form->name));
     }
+    // Only a template that names totals has the totals of its rows asked for.
+    document.namesTotals = (document.word ? document.word->documentText()
+                                          : document.excel->usedCellTexts().join(QLatin1Char(' ')))
+                               .contains(QLatin1String("[total."));
     const int records = m_list->filteredCount();
     if (regions > 0 && records > 100
         && m_host.messages->askYesNo(QString(),
@@ -459,12 +467,65 @@ QSet<QString> viewFormResult::namesInTemplates() const
     return names;
 }
 
+void viewFormResult::askTotalRows()
+{
+    // Every row of the filter, as a list region holds them, with the columns the totals read.
+    prepareListColumns();
+    QList<int> columns;
+    for (const QString &name : m_list->totalsFieldOperands()) {
+        const int sn = m_linkTree->indexOfPath(name);
+        if (sn >= 0 && !columns.contains(sn))
+            columns << sn;
+    }
+    restrictLinkTree(columns);
+    m_document->awaiting = resultDocument::TotalRows;
+    emit RequestData(m_form->postCondition.isEmpty() ? RC_ExportOfficeListResult : RC_ExportOfficeListResultPostCond,
+                     exportOfficeListRequestText().toUtf8());
+}
+
+void viewFormResult::readTotalRows(const QString &answer)
+{
+    resultDocument &document = *m_document;
+    document.awaiting = resultDocument::Nothing;
+    // The plain values of the columns by name: the object's fields and the result fields.
+    QHash<QString, QStringList> columns;
+    int rows = -1;
+    for (const QString &item : answer.isEmpty() ? QStringList() : answer.split(Req::Item)) {
+        const QStringList pieces = item.split(Req::Pair);
+        if (pieces.size() != 2) {
+            qDebug() << "parts.count() != 2" << pieces;
+            continue;
+        }
+        const int sn = pieces.first().toInt();
+        const QString name = m_linkTree->displayPaths.contains(sn) ? m_linkTree->displayPaths.value(sn)
+                             : resultColumns.contains(sn)          ? resultColumns.value(sn).first
+                                                                   : QString();
+        if (name.isEmpty())
+            continue;
+        const QStringList values = pieces.at(1).split(Req::Element);
+        columns.insert(name, values);
+        rows = qMax(rows, int(values.size()));
+    }
+    document.totals = m_list->totalsOfRows(columns, rows < 0 ? m_list->filteredCount() : rows);
+    processTotalsAndFilters();
+}
+
 void viewFormResult::processTotalsAndFilters()
 {
     if (cancelledByUser())
         return;
     resultDocument &document = *m_document;
-    const QHash<QString, QString> totals = m_list->prepareTotalsReplaceHash();
+    // The totals are those of the rows the document holds, every row of the filter, not those
+    // of the page the list shows.
+    if (!document.totalsRead) {
+        document.totalsRead = true;
+        if (document.namesTotals && m_list->filteredCount() > 0 && !m_list->totalsDecimals().isEmpty()) {
+            askTotalRows();
+            return;
+        }
+        document.totals = m_list->totalsOfRows({}, 0);
+    }
+    const QHash<QString, QString> &totals = document.totals;
     if (document.word) {
         document.word->replaceEverywhere(totals);
     } else {
