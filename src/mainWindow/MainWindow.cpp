@@ -171,6 +171,8 @@ MainWindow::MainWindow(QWidget *parent)
     connect(m_structure, &StructureOwner::StructChanged, this, &MainWindow::createUi);
     // The overlay's Cancel stops a recalculation at once; the field in work keeps its values.
     connect(m_progress, &panelProgress::Cancel, m_structure, &StructureOwner::cancelRecalculation);
+    // ... and gives up a connection being made.
+    connect(m_progress, &panelProgress::Cancel, this, &MainWindow::cancelConnecting);
     // A close or a hand-over that waited for the recalculation follows it, once its signal is done.
     connect(m_structure, &StructureOwner::recalculationFinished, this, &MainWindow::workEnded,
             Qt::QueuedConnection);

@@ -298,6 +298,8 @@ private slots:
     void openAuthDialog();
     void reLogin(const QString &login, const QString &password);
     void authCancel();
+    // The overlay's Cancel while a connection is being made: the attempt is given up.
+    void cancelConnecting();
     void serverMsgClosed();
     void socketFilesReadyRead();
     void timerFileTimeout();
@@ -494,6 +496,8 @@ private:
     bool m_passwordSent = false;
     // The overlay was shown for a late answer, not by a window.
     bool m_lateOverlay = false;
+    // A connection is being made: from the start of the search or a new login to its answer.
+    bool m_connecting = false;
     QPointer<modalLogin> m_loginDialog;
     struct UnconfirmedSave
     {

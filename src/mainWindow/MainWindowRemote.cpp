@@ -77,7 +77,9 @@ void MainWindow::connectToDb(const QString &project, int type)
     m_net->queueConnectionParams(project, login, password,
                                  connType == 0 ? Enums2::CT_LanOnly : Enums2::CT_LanThenMiddler);
     m_net->start();
-    showProgress(false, false);
+    // The wait for the server can be given up.
+    m_connecting = true;
+    showProgress(false, true);
     setProgressText(trc(QStringLiteral("Connecting to project %1...")).arg(project));
     // A new thread reports its bind by Bound; one that runs already is bound or was stopped.
     if (bound)
@@ -141,6 +143,7 @@ void MainWindow::threadBound(bool bound)
 void MainWindow::stopNetThread(bool disconnect)
 {
     m_projectType = -1;
+    m_connecting = false;
     if (!m_net)
         return;
     endTransfersOfTheConnection();
@@ -173,6 +176,10 @@ QString MainWindow::lossText() const
         return trc(QStringLiteral("The server closed the connection."));
     case netThread::LR_Unanswered:
         return trc(QStringLiteral("The server stopped answering."));
+    case netThread::LR_NotAnswer:
+        return trc(QStringLiteral("The server sent data that is no answer of a project server."));
+    case netThread::LR_Slow:
+        return trc(QStringLiteral("An answer of the server came too slowly."));
     case netThread::LR_LinkLost:
         return trc(QStringLiteral("The network link to the server was lost."));
     case netThread::LR_LanRefused:
@@ -402,11 +409,23 @@ void MainWindow::reLogin(const QString &login, const QString &password)
         return;
     qDebug() << "RELogin " << login << "call connectToServer, progress already visible: " << isProgressShown()
              << m_progress->isAnimating();
-    showProgress(false, false);
+    m_connecting = true;
+    showProgress(false, true);
     setProgressText(trc(QStringLiteral("Connecting to project %1...")).arg(m_net->projectName()));
     m_passwordSent = true;
     m_net->queueCredentials(login, password);
     m_net->queueConnectToServer();
+}
+
+void MainWindow::cancelConnecting()
+{
+    if (!m_connecting || !m_net)
+        return;
+    qDebug() << "the connection to" << m_net->projectName() << "is given up";
+    stopNetThread(true);
+    hideProgress();
+    setPromoContent(false, QByteArray());
+    openPromo();
 }
 
 void MainWindow::authCancel()
@@ -469,6 +488,7 @@ void MainWindow::loginAnswer(const QByteArray &payload)
 {
     if (!m_net)
         return;
+    m_connecting = false;
     LoginAnswer answer;
     if (!answer.read(payload)) {
         qDebug() << "list count < 7" << answer.partCount;

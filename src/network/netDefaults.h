@@ -24,6 +24,10 @@ struct netDefaults
     // before the connection counts as gone; also the longest time the kernel may leave sent bytes
     // (the keep-alives among them) unacknowledged before it ends the connection.
     int answerGiveUp = 60000;
+    // The least pace of an answer under way, in bytes a second: from its first bytes on, an
+    // answer must have brought that much for every second it took beyond the give-up time, so
+    // one that trickles in is given up and one that comes at a working pace is not, however long.
+    int answerLeastRate = 16 * 1024;
     // The keep-alive period, from the moment the login is sent.
     int keepAlive = 45000;
     // The file connection: connecting, and the silence of a command under way: no byte sent or

@@ -21,6 +21,8 @@
 #include <QTimer>
 #include <QUdpSocket>
 
+#include <limits>
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <pwd.h>
@@ -131,6 +133,8 @@ void netThread::run()
     m_attemptTimer->setSingleShot(true);
     m_answerTimer = new QTimer(this);
     m_answerTimer->setSingleShot(true);
+    m_wholeTimer = new QTimer(this);
+    m_wholeTimer->setSingleShot(true);
 
     // Datagrams go around a proxy that cannot carry them (an HTTP proxy would fail the bind).
     if (!(QNetworkProxy::applicationProxy().capabilities() & QNetworkProxy::UdpTunnelingCapability))
@@ -153,9 +157,10 @@ void netThread::run()
     delete m_heartbitTimer;
     delete m_attemptTimer;
     delete m_answerTimer;
+    delete m_wholeTimer;
     m_udp = nullptr;
     m_tcp = nullptr;
-    m_middlerTimer = m_heartbitTimer = m_attemptTimer = m_answerTimer = nullptr;
+    m_middlerTimer = m_heartbitTimer = m_attemptTimer = m_answerTimer = m_wholeTimer = nullptr;
     // The object is destroyed by the thread that made it.
     moveToThread(QCoreApplication::instance()->thread());
 }
@@ -172,10 +177,12 @@ void netThread::connectSignals(bool on)
         connect(m_heartbitTimer, &QTimer::timeout, this, &netThread::heartbitTimeout);
         connect(m_attemptTimer, &QTimer::timeout, this, &netThread::attemptFailed);
         connect(m_answerTimer, &QTimer::timeout, this, &netThread::answerTimeout);
+        connect(m_wholeTimer, &QTimer::timeout, this, &netThread::checkMessagePace);
     } else {
         for (QObject *source : {static_cast<QObject *>(m_udp), static_cast<QObject *>(m_tcp),
                                 static_cast<QObject *>(m_middlerTimer), static_cast<QObject *>(m_heartbitTimer),
-                                static_cast<QObject *>(m_attemptTimer), static_cast<QObject *>(m_answerTimer)})
+                                static_cast<QObject *>(m_attemptTimer), static_cast<QObject *>(m_answerTimer),
+                                static_cast<QObject *>(m_wholeTimer)})
             disconnect(source, nullptr, this, nullptr);
     }
 }
@@ -441,6 +448,8 @@ void netThread::startAttempt(const QString &host, quint16 port, int wait)
     m_attempting = true;
     m_attemptHost = host;
     m_answerTimer->stop();
+    m_wholeTimer->stop();
+    m_messageClock.invalidate();
     m_answerLate = false;
     m_awaitingLogin = false;
     m_loss = LR_None;
@@ -546,6 +555,8 @@ void netThread::answerTimeout()
         qDebug() << "T request timeout";
     }
     m_answerLate = false;
+    m_wholeTimer->stop();
+    m_messageClock.invalidate();
     setLoss(LR_Unanswered);
     emit RequestTimeout();
 }
@@ -634,6 +645,7 @@ void netThread::preparingToDie()
     m_middlerTimer->stop();
     m_attemptTimer->stop();
     m_answerTimer->stop();
+    m_wholeTimer->stop();
     m_tcp->abort();
     m_udp->abort();
 }
@@ -680,38 +692,37 @@ void netThread::tcpReadyRead()
 {
     if (m_dying)
         return;
-    if (m_tcp->bytesAvailable() > 0) {
-        m_answerTimer->stop();
-        m_answerLate = false;
-        if (m_awaitingLogin) {
-            m_awaitingLogin = false;
-            m_stage = -1;
-        }
-    }
     bool first = true;
-    while (!m_dying) {
+    while (!m_dying && m_tcp->state() == QAbstractSocket::ConnectedState) {
         QByteArray body;
         const packet32::Frame frame = packet32::takeFrame(m_tcp, &m_pending, &body);
         if (frame == packet32::Frame::NeedMore) {
-            // A message under way must go on arriving: its silence counts from its last bytes.
-            if (m_pending != 0) {
-                m_answerLate = true;
-                m_answerTimer->start(netDefaults::current().answerGiveUp);
-            }
+            if (m_pending != 0)
+                messageUnderWay();
             return;
         }
         if (frame == packet32::Frame::TooLong) {
-            qWarning() << "a message longer than" << packet32::maxSize << "bytes: the connection is given up";
-            m_tcp->abort();
+            endWhatIsNoAnswer("a message longer than the largest one taken");
             return;
         }
         if (!first)
             qDebug() << "T RE-Read";
         first = false;
         packet32 packet;
-        if (!packet.readBody(body)) {
-            qDebug() << "a message of" << body.size() << "bytes does not hold its packet";
-            continue;
+        // What is no packet of a project server (too short to hold one, or without its marker)
+        // is no answer: a peer that sends it is no server to go on with.
+        if (!packet.readBody(body) || packet.magic != "VXA") {
+            endWhatIsNoAnswer("a message that is no packet of a project server");
+            return;
+        }
+        // An answer has come whole: the waits for it end.
+        m_wholeTimer->stop();
+        m_messageClock.invalidate();
+        m_answerTimer->stop();
+        m_answerLate = false;
+        if (m_awaitingLogin) {
+            m_awaitingLogin = false;
+            m_stage = -1;
         }
         if (packet.code == qint8(RC_ManagerToClient)) {
             if (packet.subCode == qint8(RC_HeartbitRequest))
@@ -724,6 +735,59 @@ void netThread::tcpReadyRead()
             emit ReadyRead(packet.code, packet.payload);
         }
     }
+}
+
+void netThread::messageUnderWay()
+{
+    // Its silence counts from its last bytes; its whole has a deadline of its own.
+    m_answerLate = true;
+    m_answerTimer->start(netDefaults::current().answerGiveUp);
+    if (!m_messageClock.isValid())
+        m_messageClock.start();
+    checkMessagePace();
+}
+
+void netThread::checkMessagePace()
+{
+    if (m_dying || !m_messageClock.isValid() || m_pending == 0)
+        return;
+    // By any moment the message must have brought the least rate's worth of bytes for the time
+    // it has taken beyond the give-up time: a peer that trickles it is given up, one that sends
+    // it at a working pace is waited for however long it is.
+    const netDefaults &defaults = netDefaults::current();
+    const qint64 rate = qMax(1, defaults.answerLeastRate);
+    const qint64 received = m_tcp->bytesAvailable();
+    const qint64 due = defaults.answerGiveUp + received * 1000 / rate;
+    const qint64 elapsed = m_messageClock.elapsed();
+    if (elapsed < due) {
+        m_wholeTimer->start(int(qMin<qint64>(due - elapsed + 1, std::numeric_limits<int>::max())));
+        return;
+    }
+    qDebug() << "T a message of" << m_pending << "bytes has brought" << received << "in" << elapsed << "ms: given up";
+    m_messageClock.invalidate();
+    m_answerTimer->stop();
+    m_answerLate = false;
+    m_awaitingLogin = false;
+    setLoss(LR_Slow);
+    emit RequestTimeout();
+}
+
+void netThread::endWhatIsNoAnswer(const char *what)
+{
+    qWarning() << "the server sent" << what << ": the connection is ended";
+    setLoss(LR_NotAnswer);
+    m_wholeTimer->stop();
+    m_messageClock.invalidate();
+    m_answerTimer->stop();
+    m_answerLate = false;
+    const bool connecting = m_stage != -1;
+    m_awaitingLogin = false;
+    // A loss outside a connection attempt is told by the socket's end; one during the login by
+    // this, since the attempt then ends without a connection.
+    m_tcp->abort();
+    m_pending = 0;
+    if (connecting)
+        emit RequestTimeout();
 }
 
 void netThread::heartbitTimeout()

@@ -4,6 +4,7 @@
 
 #include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -56,7 +57,18 @@ public:
     // LR_NotFound: no middler answered the search for the server, or none is set.
     // LR_LanRefused: no address of the local network took the connection, and the connection
     // may not go through a middler.
-    enum LossReason { LR_None = 0, LR_Closed = 1, LR_Unanswered = 2, LR_LinkLost = 3, LR_NotFound = 4, LR_LanRefused = 5 };
+    // LR_NotAnswer: the server sent what is no answer of a project server (a message too long,
+    // too short or without its marker). LR_Slow: an answer came slower than the least rate.
+    enum LossReason {
+        LR_None = 0,
+        LR_Closed = 1,
+        LR_Unanswered = 2,
+        LR_LinkLost = 3,
+        LR_NotFound = 4,
+        LR_LanRefused = 5,
+        LR_NotAnswer = 6,
+        LR_Slow = 7
+    };
     // The middler hosts asked where the server is, as they were given.
     QStringList middlerHosts() const { return m_middlers; }
     LossReason lossReason() const { return LossReason(m_loss.load()); }
@@ -130,6 +142,7 @@ private slots:
     void attemptFailed();
     void tcpConnected();
     void answerTimeout();
+    void checkMessagePace();
 
 protected:
     void run() override;
@@ -155,6 +168,11 @@ private:
     // Starts the wait for an answer to begin; its first expiry tells AnswerLate.
     void awaitAnswer(int firstWait);
     void setLoss(LossReason reason);
+    // A message has begun and not fully come: its silence and its pace are watched.
+    void messageUnderWay();
+    // The server sent what is no answer: the connection ends, as a loss of the link (what was
+    // sent is named in a diagnostic line).
+    void endWhatIsNoAnswer(const char *what);
 
     // Read from the main window's thread while the network thread writes them.
     mutable QMutex m_lock;
@@ -199,4 +217,7 @@ private:
     QTimer *m_heartbitTimer = nullptr;
     QTimer *m_attemptTimer = nullptr;
     QTimer *m_answerTimer = nullptr;
+    // The pace of a message under way, from its first bytes.
+    QTimer *m_wholeTimer = nullptr;
+    QElapsedTimer m_messageClock;
 };

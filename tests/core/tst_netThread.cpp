@@ -71,7 +71,10 @@ private slots:
     void loginAndTransport();
     void typedCredentialsAreSentWithTheirFlag();
     void silenceAndLoss();
+    void badMessagesFromTheServer_data();
     void badMessagesFromTheServer();
+    void answersThatNeverComeWhole_data();
+    void answersThatNeverComeWhole();
     void heldPortFailsTheBind();
     void httpProxyDoesNotFailTheBind();
     void threadEndsAtOnceDuringAWait();
@@ -391,25 +394,85 @@ void TestNetThread::silenceAndLoss()
     QTRY_VERIFY_WITH_TIMEOUT(m_recorder->statuses.contains(qMakePair(0, true)), 5000);
 }
 
-void TestNetThread::badMessagesFromTheServer()
+void TestNetThread::badMessagesFromTheServer_data()
 {
-    QVERIFY(makeThread(Enums2::CT_LanOnly));
-    QVERIFY(m_thread->queueLookForServer());
-    QVERIFY(loggedIn());
+    QTest::addColumn<QByteArray>("bytes");
+    // Whether the stream goes on (the message after is read) or the connection ends.
+    QTest::addColumn<bool>("goesOn");
     const QByteArray good = packet32(RC_ReadList, "after").message();
     QByteArray damaged = packet32(RC_ReadList, QByteArray(100, 'z')).message();
     damaged[damaged.size() - 5] = char(damaged.at(damaged.size() - 5) ^ 0x33);
-    // Too short to hold a packet: dropped; damaged data: an empty payload; both leave the stream
-    // in step, so the message after them is read.
-    m_server->pushRaw(QByteArray::fromHex("00000000") + QByteArray::fromHex("00000008") + QByteArray(8, 'x') + damaged
-                      + good);
-    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->answers.size(), 3, 5000);
-    QCOMPARE(m_recorder->answers.at(1), qMakePair(int(RC_ReadList), QByteArray()));
-    QCOMPARE(m_recorder->answers.at(2), qMakePair(int(RC_ReadList), QByteArray("after")));
-    QVERIFY(m_recorder->statuses.isEmpty());
-    // A length beyond the cap: the connection is given up.
-    m_server->pushRaw(QByteArray::fromHex("7fffffff") + QByteArray(64, 'x'));
+    QTest::newRow("a damaged payload reads as empty") << damaged + good << true;
+    QTest::newRow("too short to hold a packet") << QByteArray::fromHex("00000008") + QByteArray(8, 'x') + good << false;
+    QTest::newRow("2000 messages of 13 zero bytes")
+        << QByteArray(QByteArray::fromHex("0000000d") + QByteArray(13, '\0')).repeated(2000) + good << false;
+    QTest::newRow("a length beyond the cap") << QByteArray::fromHex("7fffffff") + QByteArray(64, 'x') << false;
+}
+
+// A damaged payload reads as empty and leaves the stream in step; what is no packet of a project
+// server ends the connection once, as a loss of the link, and nothing of it reaches the window.
+void TestNetThread::badMessagesFromTheServer()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, goesOn);
+    QVERIFY(makeThread(Enums2::CT_LanOnly));
+    QVERIFY(m_thread->queueLookForServer());
+    QVERIFY(loggedIn());
+    m_server->pushRaw(bytes);
+    if (goesOn) {
+        QTRY_COMPARE_WITH_TIMEOUT(m_recorder->answers.size(), 3, 5000);
+        QCOMPARE(m_recorder->answers.at(1), qMakePair(int(RC_ReadList), QByteArray()));
+        QCOMPARE(m_recorder->answers.at(2), qMakePair(int(RC_ReadList), QByteArray("after")));
+        QVERIFY(m_recorder->statuses.isEmpty());
+        return;
+    }
     QTRY_COMPARE_WITH_TIMEOUT(m_recorder->statuses, (QList<QPair<int, bool>>{{0, true}}), 5000);
+    QCOMPARE(m_thread->lossReason(), netThread::LR_NotAnswer);
+    // The keep-alive of the server gets no answer on the ended connection, nothing more comes.
+    m_server->push(RC_HeartbitRequest, QByteArray());
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 0, 5000);
+    QCOMPARE(m_recorder->codes(), QList<int>{RC_Login});
+    QCOMPARE(m_recorder->statuses.size(), 1);
+    QVERIFY(m_recorder->timeouts.isEmpty());
+}
+
+void TestNetThread::answersThatNeverComeWhole_data()
+{
+    QTest::addColumn<bool>("login");
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<int>("trickleMs");
+    QTest::addColumn<int>("loss");
+    QTest::newRow("a first answer that is no packet")
+        << true << QByteArray::fromHex("00000008") + QByteArray(8, 'x') << 0 << int(netThread::LR_NotAnswer);
+    QTest::newRow("a login answer of 200 MB that trickles in") << true << QByteArray() << 100 << int(netThread::LR_Slow);
+    QTest::newRow("an answer of 200 MB that trickles in") << false << QByteArray() << 100 << int(netThread::LR_Slow);
+}
+
+// The login waits for an answer that comes whole, not for its first bytes; an answer under way
+// is given up when it comes slower than its least pace, though a byte comes well within the
+// give-up time each time. Either ends in one RequestTimeout.
+void TestNetThread::answersThatNeverComeWhole()
+{
+    QFETCH(bool, login);
+    QFETCH(QByteArray, raw);
+    QFETCH(int, trickleMs);
+    QFETCH(int, loss);
+    const auto misbehave = [&](TestProjectServer::Behaviour &b) {
+        b.rawAnswerBytes = raw;
+        b.trickleMs = trickleMs;
+    };
+    if (login)
+        m_server->changeBehaviour(misbehave);
+    QVERIFY(makeThread(Enums2::CT_LanOnly));
+    QVERIFY(m_thread->queueLookForServer());
+    if (!login) {
+        QVERIFY(loggedIn());
+        m_server->changeBehaviour(misbehave);
+        QVERIFY(m_thread->queueRequest(RC_ReadList, QByteArray("3||;L||;t3||;3||.0||:3||.5||;100||,57||.-1||;2||,0||;0:5:ASC"), true));
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(m_recorder->timeouts, QStringList{QString()}, 8000);
+    QCOMPARE(int(m_thread->lossReason()), loss);
+    QCOMPARE(m_recorder->codes(), login ? QList<int>() : QList<int>{RC_Login});
 }
 
 void TestNetThread::heldPortFailsTheBind()

@@ -563,6 +563,18 @@ void TestProjectServer::Core::send(Session *session, int code, const QByteArray 
     if (!session->socket)
         return;
     const Behaviour b = behaviour();
+    if (!b.rawAnswerBytes.isNull()) {
+        session->socket->write(b.rawAnswerBytes);
+        return;
+    }
+    if (b.trickleMs > 0) {
+        QPointer<QTcpSocket> socket = session->socket;
+        socket->write(QByteArray::fromHex("0c800000"));
+        auto trickle = new QTimer(socket);
+        connect(trickle, &QTimer::timeout, socket, [socket] { socket->write("x", 1); });
+        trickle->start(b.trickleMs);
+        return;
+    }
     QByteArray message = session->relayed ? tcpMessage(105, code, payload) : tcpMessage(code, 0, payload);
     if (b.mergeAnswers && session->merged.isEmpty()) {
         session->merged = message;

@@ -73,6 +73,12 @@ public:
         bool mergeAnswers = false;
         // Answers wait this long.
         int delayMs = 0;
+        // Written in place of every answer (the login's among them), as they are, when set: what
+        // is no answer of a project server.
+        QByteArray rawAnswerBytes;
+        // Every answer announces 200 MB, and then its bytes come one at a time, this many
+        // milliseconds apart, until the connection ends (0: answers come whole).
+        int trickleMs = 0;
         // Records locked by another user: "object id||;record id" -> the refusal text.
         QHash<QString, QString> locks;
         // The file port: statuses for uploads of these names (-1, -2, -3), no answer at all, and

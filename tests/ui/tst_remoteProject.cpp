@@ -119,6 +119,7 @@ private slots:
     void endsOfAConnection();
     void killedServerEndsTheConnection();
     void lostConnectionEmptiesTheRecordWindows();
+    void loginWaitHasItsCancel();
     void closingDuringASilentLoginEndsCleanly();
     void serverMessagesQueueByKind();
     void changeNotices_data();
@@ -547,6 +548,11 @@ void TestRemoteProject::endsOfAConnection_data()
                                  << "Connection with the project Demo interrupted.\nThe server closed the connection.";
     QTest::newRow("server silent") << "silent"
                                    << "Connection with the project Demo interrupted.\nThe server stopped answering.";
+    QTest::newRow("2000 messages that are no answer")
+        << "junk" << "Connection with the project Demo interrupted.\nThe server sent data that is no answer of a project "
+                     "server.";
+    QTest::newRow("an answer of 200 MB that trickles in")
+        << "trickle" << "Connection with the project Demo interrupted.\nAn answer of the server came too slowly.";
 }
 
 void TestRemoteProject::endsOfAConnection()
@@ -562,11 +568,21 @@ void TestRemoteProject::endsOfAConnection()
         m_server->push(RC_ServerMessage, "10||;Maintenance at noon");
     } else if (end == "close") {
         m_server->closeSessions();
+    } else if (end == "junk") {
+        m_server->pushRaw(QByteArray(QByteArray::fromHex("0000000d") + QByteArray(13, '\0')).repeated(2000));
     } else {
-        m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.silent = true; });
+        m_server->changeBehaviour([&](TestProjectServer::Behaviour &b) {
+            if (end == "silent")
+                b.silent = true;
+            else
+                b.trickleMs = 100;
+        });
         window->findChild<QToolButton *>("tool_3")->click();
     }
     QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(), QStringList{message}, 8000);
+    // One box, and the connection is gone.
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 0, 5000);
+    QCOMPARE(answerer.seenTexts().size(), 1);
     QVERIFY(!window->networkThread());
     QCOMPARE(window->projectType(), -1);
     QCOMPARE(window->windowTitle(), MainWindow::programTitle());
@@ -639,6 +655,34 @@ void TestRemoteProject::lostConnectionEmptiesTheRecordWindows()
     QVERIFY(records);
     QCOMPARE(records->list()->table()->rowCount(), 0);
     QCOMPARE(detailTexts(), QStringList());
+}
+
+// The wait for the login answer shows Cancel, which gives the connection up at once: the server is
+// told, nothing is asked or shown, and the start page is back.
+void TestRemoteProject::loginWaitHasItsCancel()
+{
+    writeConnection("secret");
+    netDefaults::current().loginAnswerLan = 60000;
+    m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.silentLogin = true; });
+    MainWindow *window = makeWindow();
+    DialogAnswerer answerer;
+    window->LoadProject("Demo");
+    QTRY_COMPARE_WITH_TIMEOUT(logins().size(), 1, 5000);
+    panelProgress *overlay = window->progressOverlay();
+    QCOMPARE(overlay->labelText(), QString("Connecting to project Demo..."));
+    auto cancel = overlay->findChild<QPushButton *>("btnCancel");
+    QVERIFY(cancel);
+    QTRY_VERIFY(cancel->isVisible() && !overlay->isAnimating());
+    window->grab().save(QDir::home().filePath("loginWait.png"));
+    cancel->click();
+    netDefaults::current().loginAnswerLan = 400;
+    QTRY_VERIFY(!window->networkThread());
+    QTRY_VERIFY_WITH_TIMEOUT(m_server->receivedCodes().contains(RC_Disconnect), 5000);
+    QTRY_VERIFY(!window->isProgressShown());
+    QVERIFY(window->promoPage()->isVisible());
+    QCOMPARE(window->projectType(), -1);
+    QCOMPARE(answerer.answered(), 0);
+    QCOMPARE(answerer.unexpected(), 0);
 }
 
 void TestRemoteProject::closingDuringASilentLoginEndsCleanly()
@@ -1769,6 +1813,10 @@ void TestRemoteProject::connectionFailuresSayWhy_data()
                         "local network.";
     QTest::newRow("no middler host is set") << "no middler" << "No middler host is set: the key \"MiddlerHosts\" of "
                                                                "the file %1 names them.";
+    QTest::newRow("a first answer that is no packet")
+        << "junk" << "The server sent data that is no answer of a project server.";
+    QTest::newRow("a login answer of 200 MB that trickles in")
+        << "trickle" << "An answer of the server came too slowly.";
 }
 
 // A connection that cannot be made says why, at once: a project of the local network alone
@@ -1792,9 +1840,16 @@ void TestRemoteProject::connectionFailuresSayWhy()
         info.replace("<LP>" + QByteArray::number(m_server->serverPort()) + "</LP>",
                      "<LP>" + QByteArray::number(closed) + "</LP>");
         m_server->setMiddler(0, Mode::Answer, info);
-    } else {
+    } else if (failure == "no middler") {
         const auto ini = openIniFile(MainWindow::appIniPath());
         ini->remove("MH");
+    } else {
+        m_server->changeBehaviour([&](TestProjectServer::Behaviour &b) {
+            if (failure == "junk")
+                b.rawAnswerBytes = QByteArray::fromHex("00000008") + QByteArray(8, 'x');
+            else
+                b.trickleMs = 100;
+        });
     }
     writeConnection("secret", 0);
     MainWindow *window = makeWindow();
