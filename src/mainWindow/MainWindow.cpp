@@ -208,8 +208,13 @@ MainWindow::MainWindow(QWidget *parent)
     });
     // Told once the office call that showed the file has returned: a box waiting for the user
     // must not hold the office.
-    OfficeStarter::setNowhere([this](const QString &path) {
-        QTimer::singleShot(0, this, [this, path] { showUnshownFile(path); });
+    OfficeStarter::setNowhere([this](const QString &path, const QString &notKept) {
+        QTimer::singleShot(0, this, [this, path, notKept] {
+            if (notKept.isEmpty())
+                showUnshownFile(path);
+            else
+                showMessage(notKept, 0);
+        });
     });
 }
 

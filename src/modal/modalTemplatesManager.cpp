@@ -212,7 +212,7 @@ void modalTemplatesManager::openForEditing(const QString &path)
     const bool opened = showTemplate(path, &started);
     host.messages->hideProgress();
     if (!started)
-        host.messages->showMessage(OfficeSession::notInstalledText(), 1, host.window);
+        host.messages->showMessage(OfficeSession::notStartedText(), 1, host.window);
     else if (!opened)
         host.messages->showMessage(trc(QStringLiteral("Cannot open file")) + QLatin1Char('\n') + path, 0, host.window);
     accept();

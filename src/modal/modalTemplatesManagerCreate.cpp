@@ -49,7 +49,7 @@ void modalTemplatesManager::tryCreateTemplate(Enums::TemplateType kind, QString 
     }
     accept();
     if (!created) {
-        host.messages->showMessage(m_officeMissing ? OfficeSession::notInstalledText()
+        host.messages->showMessage(m_officeMissing ? OfficeSession::notStartedText()
                                                 : trc(QStringLiteral("Fail to create template")),
                                 0, host.window);
     }

@@ -87,6 +87,15 @@ QString OfficeSession::notInstalledText()
     return Translator::instance ? Translator::instance->trCurrent(text) : text;
 }
 
+QString OfficeSession::notStartedText()
+{
+    const QString temporary = QDir::tempPath();
+    if (!usefulFunctions::diskFull(temporary))
+        return notInstalledText();
+    return trc(QStringLiteral("LibreOffice cannot be started: there is not enough space on the disk at %1."))
+        .arg(QDir::toNativeSeparators(temporary));
+}
+
 QString OfficeSession::documentFailedText()
 {
     if (instance().lostSinceBegin())

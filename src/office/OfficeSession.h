@@ -29,6 +29,9 @@ public:
 
     // The translated "LibreOffice is not installed or cannot be started.".
     static QString notInstalledText();
+    // Why the office did not start when a document or template asked for it, translated: the
+    // temporary folder it works in lies on a full disk, which is named; else notInstalledText.
+    static QString notStartedText();
     // Why a document export broke off for a reason the user was not told otherwise, translated:
     // the office stopped since the document began (documentBegins), the disk of the folder of
     // finished documents is full, else "The document could not be made from the template.".

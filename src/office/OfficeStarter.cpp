@@ -3,6 +3,7 @@
 #include "OfficeSession.h"
 #include "classes/fileOpener.h"
 #include "classes/mimeApplications.h"
+#include "classes/Translator.h"
 #include "classes/usefulFunctions.h"
 
 #include <QDateTime>
@@ -11,6 +12,10 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
+
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -96,13 +101,55 @@ bool OfficeStarter::desktopCanShow(const QString &path)
     return false;
 }
 
-bool OfficeStarter::tellWhere(const QString &path)
+bool OfficeStarter::tellWhere(const QString &path, const QString &notKept)
 {
     if (!nowhere()) {
         qWarning() << "OfficeStarter: nothing here can show" << path;
         return false;
     }
-    nowhere()(path);
+    nowhere()(path, notKept);
+    return true;
+}
+
+bool OfficeStarter::moveWhole(const QString &path, const QString &target, QString *why)
+{
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(target);
+    if (::rename(from.constData(), to.constData()) == 0)
+        return true;
+    const int renameError = errno;
+    const QString folder = QFileInfo(target).absolutePath();
+    if (renameError != EXDEV) {
+        *why = usefulFunctions::writeFailureText(folder, renameError);
+        return false;
+    }
+    // Another disk: a copy that is whole before it takes its name, and only then the original goes.
+    // Every write and the flush to the disk are checked, and the copy's size: a full disk can
+    // leave a file of no bytes behind a write that seemed to succeed.
+    QFile source(path);
+    const QString partial = target + QStringLiteral(".part");
+    QFile copy(partial);
+    bool copied = source.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    while (copied && !source.atEnd()) {
+        const QByteArray block = source.read(1024 * 1024);
+        copied = !block.isEmpty() && copy.write(block) == block.size();
+    }
+    int error = copied ? 0 : errno;
+    if (copied && ::fsync(copy.handle()) != 0) {
+        error = errno;
+        copied = false;
+    }
+    copy.close();
+    copied = copied && QFileInfo(partial).size() == source.size()
+             && ::rename(QFile::encodeName(partial).constData(), to.constData()) == 0;
+    if (!copied) {
+        QFile::remove(partial);
+        *why = usefulFunctions::diskFull(folder) ? usefulFunctions::diskFullText(folder)
+                                                 : usefulFunctions::writeFailureText(folder, error ? error : EIO);
+        return false;
+    }
+    if (!QFile::remove(path))
+        qWarning() << "OfficeStarter: the shown copy stays:" << path;
     return true;
 }
 
@@ -116,9 +163,21 @@ bool OfficeStarter::showNew(const QString &path)
     QString kept = QDir(keptFolder()).filePath(QFileInfo(path).fileName());
     for (int n = 2; QFileInfo::exists(kept); ++n)
         kept = QDir(keptFolder()).filePath(QStringLiteral("%1 (%2).%3").arg(QFileInfo(path).completeBaseName()).arg(n).arg(QFileInfo(path).suffix()));
-    if (!QDir().mkpath(keptFolder()) || !QFile::rename(path, kept))
-        kept = path;
-    return tellWhere(kept);
+    QString why;
+    if (!QDir().mkpath(keptFolder())) {
+        why = usefulFunctions::diskFull(keptFolder()) ? usefulFunctions::diskFullText(keptFolder())
+                                                      : usefulFunctions::folderUnwritableText(keptFolder());
+    } else if (moveWhole(path, kept, &why)) {
+        return tellWhere(kept);
+    }
+    qWarning().noquote() << "OfficeStarter: the document" << path << "cannot be kept in" << keptFolder() << why;
+    // Whole where it was made: the user learns that it is not where documents are kept.
+    const QString notKept = trc(QStringLiteral("The document \"%1\" could not be kept in the folder %2."))
+                                .arg(QFileInfo(path).fileName(), QDir::toNativeSeparators(keptFolder()))
+                            + (why.isEmpty() ? QString() : QLatin1Char('\n') + why) + QLatin1Char('\n')
+                            + trc(QStringLiteral("Until tomorrow it is in the folder %1."))
+                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    return tellWhere(path, notKept);
 }
 
 bool OfficeStarter::showForEditing(const QString &path)

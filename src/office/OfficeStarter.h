@@ -32,11 +32,13 @@ public:
     static DesktopCheck setDesktopCheck(DesktopCheck check);
 
     // What is done with a file that nothing here can show: the program tells the user where it
-    // is. Without one the file is not shown and the show fails.
-    using Nowhere = std::function<void(const QString &path)>;
+    // is, and, when a finished document could not be kept (notKept, translated, tells why; empty
+    // when it was), that it could not. Without one the file is not shown and the show fails.
+    using Nowhere = std::function<void(const QString &path, const QString &notKept)>;
     static Nowhere setNowhere(Nowhere nowhere);
     // A finished document: a new untitled document made from the file (the user picks where to
-    // save it), or the desktop's application for the file.
+    // save it), or the desktop's application for the file. Where nothing can show it, it is
+    // moved into keptFolder whole, or left where it is when it cannot be (a full disk).
     static bool showNew(const QString &path);
     // A file to work on in place: "soffice -o", or the desktop's application for the file.
     static bool showForEditing(const QString &path);
@@ -54,5 +56,9 @@ public:
 private:
     static bool start(const QStringList &arguments);
     // The user told where the file is; false when nobody can be told.
-    static bool tellWhere(const QString &path);
+    static bool tellWhere(const QString &path, const QString &notKept = QString());
+    // Moves the file to target whole: renamed on the same disk, else copied and flushed, the
+    // original removed only then. False, with nothing left at target and the reason translated
+    // in *why, when it cannot be.
+    static bool moveWhole(const QString &path, const QString &target, QString *why);
 };

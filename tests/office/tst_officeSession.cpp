@@ -1,6 +1,8 @@
 #include "officeTestMain.h"
 
 #include "FileOpenerRecorder.h"
+#include "MemoryDisk.h"
+#include "documents/fill/OfficeDocumentFiller.h"
 #include "office/CalcAutomation.h"
 #include "office/OfficeBackend.h"
 #include "office/OfficeClipboard.h"
@@ -74,6 +76,7 @@ private slots:
     void officesThatDoNotAnswerLeaveNothing_data();
     void officesThatDoNotAnswerLeaveNothing();
     void aLostOfficeFailsOneJob();
+    void aFullTemporaryDiskIsNamed();
     void everyOfficeRunsInAPreparedProfile();
     void officesLeaveNothingBehind();
     void everyOfficeMakesTheDocumentsItself();
@@ -202,6 +205,28 @@ void TestOfficeSession::aLostOfficeFailsOneJob()
     QVERIFY(next.insertText("works", true));
     QCOMPARE(next.documentText(), QString("works"));
     next.closeDocument();
+}
+
+// The office works in a profile in the temporary folder: on a full disk it cannot start, and the
+// box that tells so names the disk, not a missing office.
+void TestOfficeSession::aFullTemporaryDiskIsNamed()
+{
+    OfficeSession::instance().shutdown();
+    const QString full = m_dir.filePath("full temporary");
+    MemoryDisk disk(full, "64k");
+    QVERIFY2(disk.isReady(), "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
+    QVERIFY(disk.fill());
+    qputenv("TMPDIR", QFile::encodeName(full));
+    {
+        WriterAutomation writer;
+        QVERIFY(!writer.hasDesktop());
+    }
+    const QString told = OfficeDocumentFiller::openingFailure(OfficeDocumentFiller::NoOffice, QString());
+    qputenv("TMPDIR", QFile::encodeName(m_temporary.path()));
+    QCOMPARE(told, "LibreOffice cannot be started: there is not enough space on the disk at " + full + ".");
+    QCOMPARE(OfficeSession::notStartedText(), OfficeSession::notInstalledText());
+    WriterAutomation writer;
+    QVERIFY(writer.hasDesktop());
 }
 
 // The office copies its sample table formats into each new profile; every document it opens

@@ -24,6 +24,7 @@
 #include <QDirIterator>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
 #include <memory>
 
@@ -101,6 +102,7 @@ private slots:
     void documentNotShownIsTold_data();
     void documentNotShownIsTold();
     void documentOnAFullDiskIsTold();
+    void documentKeptWholeOrToldItIsNot();
     void officeStoppedWhileLoadingIsTold_data();
     void officeStoppedWhileLoadingIsTold();
     void templateThatUnpacksTooFarIsRefused();
@@ -454,6 +456,63 @@ void TestDocumentsBadInput::documentOnAFullDiskIsTold()
     m_office.showable = true;
     QCOMPARE(answers.seenTexts().last(), "There is not enough space on the disk at " + folder + ".");
     QTRY_VERIFY(!m_window->isProgressShown());
+}
+
+// A finished document that nothing here can show is kept in the user's documents folder whole:
+// on a full disk it stays, whole, where it was made and the box says it could not be kept; with
+// room again it is moved there with all its bytes.
+void TestDocumentsBadInput::documentKeptWholeOrToldItIsNot()
+{
+    const QString kept = OfficeStarter::keptFolder();
+    MemoryDisk disk(kept, "64k");
+    QVERIFY2(disk.isReady(), "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
+    QVERIFY(disk.fill());
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    const OfficeStarter::DesktopCheck before = OfficeStarter::setDesktopCheck([](const QString &) { return false; });
+    const QByteArray content = QByteArray("finished document ").repeated(400);
+    const auto makeDocument = [&content] {
+        const QString path = OfficeStarter::shownFilePath("card", "odt");
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+        return path;
+    };
+    DialogAnswerer answers;
+    answers.answerWith([](QWidget *box) {
+        box->grab().save(QDir::home().filePath("documentNotKept.png"));
+        QTimer::singleShot(0, box, &QWidget::close);
+    });
+    answers.clickButton("OK");
+    const QString made = makeDocument();
+    QVERIFY(OfficeStarter::showNew(made));
+    QTRY_COMPARE(answers.answered(), 1);
+    const QString name = QFileInfo(made).fileName();
+    QCOMPARE(answers.seenTexts().first(),
+             QString("The document \"%1\" could not be kept in the folder %2.\nThere is not enough space on the disk at "
+                     "%2.\nUntil tomorrow it is in the folder %3.")
+                 .arg(name, kept, QFileInfo(made).absolutePath()));
+    QVERIFY(!QFileInfo::exists(QDir(kept).filePath(name)));
+    QFile whole(made);
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QCOMPARE(whole.readAll(), content);
+    whole.close();
+
+    QVERIFY(disk.makeRoom());
+    const QString again = makeDocument();
+    QVERIFY(OfficeStarter::showNew(again));
+    QTRY_COMPARE(answers.answered(), 2);
+    const QString keptFile = QDir(kept).filePath(QFileInfo(again).fileName());
+    QCOMPARE(answers.seenTexts().last(), QString("No program on this computer can show the file \"%1\". It is in the "
+                                                 "folder %2.")
+                                             .arg(QFileInfo(again).fileName(), kept));
+    QFile moved(keptFile);
+    QVERIFY(moved.open(QIODevice::ReadOnly));
+    QCOMPARE(moved.readAll(), content);
+    QVERIFY(!QFileInfo::exists(again));
+    OfficeStarter::setDesktopCheck(before);
+    if (!display.isEmpty())
+        qputenv("DISPLAY", display);
 }
 
 void TestDocumentsBadInput::officeStoppedWhileLoadingIsTold_data()

@@ -175,7 +175,7 @@ bool viewFormLink::startDocument(const QString &program, const std::function<boo
     m_host.messages->showProgress(false, true);
     m_host.messages->setProgressText(trc(QStringLiteral("Opening")) + program);
     if (!reachOffice()) {
-        abortExport(QStringLiteral("no office"), OfficeSession::notInstalledText());
+        abortExport(QStringLiteral("no office"), OfficeSession::notStartedText());
         return false;
     }
     const OfficeDocumentFiller::Opening opening = open();

@@ -135,7 +135,7 @@ void OfficeDocumentFiller::processEvents()
 QString OfficeDocumentFiller::openingFailure(Opening opening, const QString &templatePath)
 {
     if (opening == NoOffice)
-        return OfficeSession::notInstalledText();
+        return OfficeSession::notStartedText();
     if (opening == CannotOpen || opening == OfficeStopped)
         return OfficeSession::templateFailedText(templatePath);
     if (opening == LinkLeaves)
