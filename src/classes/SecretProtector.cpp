@@ -153,7 +153,8 @@ QString SecretProtector::unprotect(const QString &stored) const
         qWarning() << "SecretProtector::unprotect: a protected value could not be decrypted; read as empty";
         return QString(QLatin1String(""));
     }
-    return QString::fromUtf8(plain);
+    // All of it: a password may hold a zero character, where the plain overload would stop.
+    return QString::fromUtf8(plain.constData(), plain.size());
 }
 
 QByteArray SecretProtector::readKey() const

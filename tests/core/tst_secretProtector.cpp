@@ -43,6 +43,7 @@ void TestSecretProtector::roundTrip_data()
     QTest::newRow("cyrillic") << QString::fromUtf8("пароль-Ёж");
     QTest::newRow("long") << QString(500, QChar('x'));
     QTest::newRow("looks protected") << "vxs1:not really";
+    QTest::newRow("a zero character inside") << QString::fromLatin1("p\0ss word", 9);
 }
 
 void TestSecretProtector::roundTrip()
