@@ -2,20 +2,34 @@
 // each input chooses the reader, the rest is the answer. 0: a template list, applied to the cache
 // of a template folder; 1: a fetched template, stored in that cache; 2: a middler's ServerInfo;
 // 3: a storage description, as the login answer carries it and as the storage list of the
-// application ini holds it (the bytes as they are, and compressed). Besides crashes, sanitizer
-// reports and hangs it stops when a template list or fetched template writes outside its cache or
-// offers a template the list does not name, when a template is stored under another name or with
-// other bytes, when an address read is no address, or when a storage keeps credentials it would
-// send in the clear.
+// application ini holds it (the bytes as they are, and compressed); 4: the login answer with its
+// resource list, user data and start page; 5: a message of the server; 6: a change notice; 7: a
+// byte stream of the file port, cut into its frames, each read as an existence check's and an
+// upload's answer.
+// Besides crashes, sanitizer reports and hangs it stops when a template list or fetched template
+// writes outside its cache or offers a template the list does not name, when a template is stored
+// under another name or with other bytes, when an address read is no address, when a storage
+// keeps credentials it would send in the clear, when a login answer's parts, user data or
+// resources do not read again as they were read, a resource name is no plain file name, a start
+// page passes its bound or is refused without a reason, or when a box of the server does not
+// show the server's words whole, or when a file frame beyond its bound is taken, a name of an
+// existence check is empty or holds its separator, or an upload's status is taken for a file.
 
 #include "fuzzStart.h"
 
+#include "classes/TemplateFolder.h"
+#include "classes/Translator.h"
+#include "classes/compressedData.h"
 #include "classes/storageInfo.h"
 #include "data/requestText.h"
 #include "documents/templateCache.h"
+#include "network/FileFrame.h"
+#include "network/LoginAnswer.h"
+#include "network/ServerNotice.h"
 #include "network/netThread.h"
 
 #include <QHostAddress>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -134,6 +148,123 @@ void readStorages(const QByteArray &answer)
     }
 }
 
+QString userDataText(const QHash<QString, QString> &data)
+{
+    QStringList entries;
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it)
+        entries << it.key() + QStringLiteral("||,") + it.value();
+    return entries.join(QStringLiteral("||:"));
+}
+
+QString resourcesText(const QList<LoginAnswer::Resource> &resources)
+{
+    QStringList entries;
+    for (const LoginAnswer::Resource &resource : resources) {
+        const QString time = resource.time.isValid() ? resource.time.toString(QStringLiteral("yyyyMMddHHmmss"))
+                                                     : QStringLiteral("none");
+        entries << resource.name + QStringLiteral("||,") + time;
+    }
+    return entries.join(QStringLiteral("||:"));
+}
+
+bool sameResources(const QList<LoginAnswer::Resource> &a, const QList<LoginAnswer::Resource> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (int i = 0; i < a.size(); ++i) {
+        if (a.at(i).name != b.at(i).name || a.at(i).time != b.at(i).time)
+            return false;
+    }
+    return true;
+}
+
+void readLoginAnswer(const QByteArray &answer)
+{
+    LoginAnswer login;
+    const QStringList parts = QString::fromUtf8(answer).split(QStringLiteral("|||"));
+    if (login.read(answer) != (parts.size() >= 7))
+        fuzzFinding("a login answer is taken or refused by another count of parts");
+    if (parts.size() < 7)
+        return;
+    if (login.pageSize < 1 || login.visibleIds != parts.at(2) || login.structure != parts.at(3)
+        || login.resources != parts.at(4))
+        fuzzFinding("a login answer's parts are not the parts it holds");
+    checkStorage(login.storage);
+    if (LoginAnswer::readUserData(userDataText(login.userData)) != login.userData)
+        fuzzFinding("the user data read do not read again as they were read");
+    const QList<LoginAnswer::Resource> resources = LoginAnswer::readResources(login.resources);
+    QSet<QString> names;
+    for (const LoginAnswer::Resource &resource : resources) {
+        if (!TemplateFolder::isPlainComponent(resource.name) || names.contains(resource.name))
+            fuzzFinding("a resource to fetch has no plain file name of its own:", resource.name);
+        names.insert(resource.name);
+    }
+    if (!sameResources(LoginAnswer::readResources(resourcesText(resources)), resources))
+        fuzzFinding("the resources read do not read again as they were read");
+    if (login.hasStartPage != (parts.size() == 8))
+        fuzzFinding("a start page is taken from an answer of other parts");
+    if (login.startPage.size() > inflateBound::startPage)
+        fuzzFinding("a start page passes its bound");
+    if (!login.startPageRefusal.isEmpty() && !login.startPage.isEmpty())
+        fuzzFinding("a start page refused is kept");
+    if (login.hasStartPage && login.startPageRefusal.isEmpty() && login.startPage.isEmpty()
+        && !parts.at(7).isEmpty() && !uncompressBounded(QByteArray::fromBase64(parts.at(7).toLatin1()),
+                                                         inflateBound::startPage).isEmpty())
+        fuzzFinding("a start page is lost without a reason");
+}
+
+void readServerMessage(const QByteArray &answer)
+{
+    ServerNotice notice;
+    const QStringList parts = QString::fromUtf8(answer).split(QStringLiteral("||;"));
+    if (notice.readMessage(answer) != (parts.size() == 2))
+        fuzzFinding("a server message is taken or refused by another count of parts");
+    if (parts.size() != 2)
+        return;
+    if (notice.kind == ServerNotice::Message ? notice.text != parts.at(1)
+                                             : !notice.text.startsWith(trc(QStringLiteral("You are disconnected from the server")))
+                                                   || !notice.text.endsWith(parts.at(1).trimmed().isEmpty() ? QString() : parts.at(1)))
+        fuzzFinding("a server message's box does not show the server's words whole");
+}
+
+void readChangeNotice(const QByteArray &answer)
+{
+    ServerNotice notice;
+    const QStringList parts = Req::payloadText(answer).split(QStringLiteral("||;"));
+    if (notice.readChange(answer) != (parts.size() == 3))
+        fuzzFinding("a change notice is taken or refused by another count of parts");
+    if (parts.size() != 3 || notice.text.isEmpty())
+        return;
+    if (!notice.text.contains(parts.at(1)) || !notice.text.contains(parts.at(2)))
+        fuzzFinding("a change notice's box does not show the record and the user whole");
+}
+
+void readFileFrames(const QByteArray &stream)
+{
+    int at = 0;
+    while (stream.size() - at >= FileFrame::headerSize) {
+        const qint64 size = FileFrame::size(stream.mid(at, FileFrame::headerSize));
+        if (size < 0)
+            return; // the link is given up
+        if (size > FileFrame::maxSize)
+            fuzzFinding("a file frame beyond its bound is taken");
+        at += FileFrame::headerSize;
+        if (stream.size() - at < size)
+            return; // the rest has not come
+        const QByteArray payload = stream.mid(at, int(size));
+        at += int(size);
+        const QStringList names = FileFrame::existingNames(payload);
+        for (const QString &name : names) {
+            if (name.isEmpty() || name.contains(QLatin1Char(':')))
+                fuzzFinding("a name of an existence check is empty or holds its separator:", name);
+        }
+        if (FileFrame::existingNames(names.join(QLatin1Char(':')).toUtf8()) != names)
+            fuzzFinding("the names of an existence check do not read again as they were read");
+        if (FileFrame::uploadFailure(payload).isEmpty() != (payload.size() > 3))
+            fuzzFinding("an upload's status is taken for a file, or a file for a status");
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -159,7 +290,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
     const QByteArray answer(reinterpret_cast<const char *>(data + 1), int(size - 1));
-    switch (data[0] % 4) {
+    switch (data[0] % 8) {
     case 0:
         readTemplateList(QString::fromUtf8(answer));
         break;
@@ -169,8 +300,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     case 2:
         readServerInfo(answer);
         break;
-    default:
+    case 3:
         readStorages(answer);
+        break;
+    case 4:
+        readLoginAnswer(answer);
+        break;
+    case 5:
+        readServerMessage(answer);
+        break;
+    case 6:
+        readChangeNotice(answer);
+        break;
+    default:
+        readFileFrames(answer);
         break;
     }
     return 0;

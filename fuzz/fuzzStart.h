@@ -5,17 +5,20 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
 #include <cstdlib>
 
-// The start of every fuzz target: the application object and the core runtime for the life of
-// the process, dates typed as "dd.MM.yyyy", and no message written (an input may ask for many).
+// The start of every fuzz target: the application object (unless the target made one of its own
+// kind first) and the core runtime for the life of the process, dates typed as "dd.MM.yyyy", and
+// no message written (an input may ask for many).
 inline void startFuzzTarget(int *argc, char ***argv)
 {
-    static QCoreApplication *app = new QCoreApplication(*argc, *argv);
+    static QCoreApplication *app =
+        QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(*argc, *argv);
     static CoreRuntime *runtime = new CoreRuntime;
     Q_UNUSED(app);
     runtime->useful.assignDateFormat(QStringLiteral("dd.MM.yyyy"));
@@ -29,6 +32,16 @@ inline void startFuzzTarget(int *argc, char ***argv)
     std::fprintf(stderr, "%s: %s %s\n", qPrintable(QFileInfo(QCoreApplication::applicationFilePath()).fileName()),
                  what, qPrintable(detail));
     std::abort();
+}
+
+// Writes the bytes as the file at path, making its folder; a file that cannot be written ends the
+// run.
+inline void writeFuzzFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        fuzzFinding("cannot write the file", path);
 }
 
 // Everything below the folder, links as links and not followed, by path relative to it, sorted.

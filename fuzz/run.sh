@@ -33,6 +33,11 @@ templateFuzz) seeds=$here/templateSeeds; max=65536 ;;
 regionFuzz) seeds=$here/regionSeeds; max=16384 ;;
 datesFuzz) seeds=$here/datesSeeds; max=16384 ;;
 answersFuzz) seeds=$here/answersSeeds; max=16384 ;;
+settingsFuzz) seeds="$here/settingsSeeds $here/iniSeeds"; max=65536 ;;
+desktopFuzz) seeds=$here/desktopSeeds; max=16384 ;;
+pictureFuzz) seeds=$here/pictureSeeds; max=65536 ;;
+cardAnswersFuzz) seeds=$here/cardAnswersSeeds; max=16384 ;;
+windowAnswersFuzz) seeds=$here/windowAnswersSeeds; max=16384 ;;
 *) echo "no fuzz target $target" >&2; exit 2 ;;
 esac
 

@@ -55,6 +55,7 @@ class panelProgress;
 class sdiBases;
 class sdiPromo;
 class sdiResources;
+struct ServerNotice;
 class WorkAreaWindow;
 
 // The program's one top-level window and the owner of the open project: its base connection,
@@ -341,7 +342,7 @@ private:
     bool remoteAnswer(int code, const QByteArray &payload);
     // With notices on and no dialog open, the notice as a server message; whether the open
     // window reloads.
-    bool showChangeNotice(const QStringList &parts);
+    bool showChangeNotice(const ServerNotice &notice);
     void forgetCredentials();
     void errorAnswer(int code, const QByteArray &payload);
     void deliver(int code, const QByteArray &payload);

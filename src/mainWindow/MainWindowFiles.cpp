@@ -10,6 +10,7 @@
 #include "classes/Translator.h"
 #include "classes/makeWritable.h"
 #include "control/panelProgress.h"
+#include "network/FileFrame.h"
 #include "network/netDefaults.h"
 #include "network/netThread.h"
 #include "storage/Yandex.h"
@@ -29,11 +30,8 @@
 
 namespace {
 
-// The largest frame taken from the file port; beyond it the link cannot be trusted any more.
-constexpr qint64 maxFileFrame = qint64(1) << 30;
 // A thumbnail is kept only when it is no larger than a picture may be.
 constexpr qint64 maxThumbnailFrame = qint64(16) << 20;
-constexpr int frameHeader = 12;
 // What the file socket holds before it is read; the rest waits on the link.
 constexpr qint64 socketBuffer = qint64(4) << 20;
 
@@ -260,18 +258,19 @@ void MainWindow::socketFilesReadyRead()
 bool MainWindow::takeFileBytes()
 {
     if (m_frameSize < 0) {
-        m_fileBuffer.append(m_fileSocket->read(frameHeader - m_fileBuffer.size()));
+        m_fileBuffer.append(m_fileSocket->read(FileFrame::headerSize - m_fileBuffer.size()));
         m_fileTimer->start(netDefaults::current().fileAnswer);
-        if (m_fileBuffer.size() < frameHeader)
+        if (m_fileBuffer.size() < FileFrame::headerSize)
             return true;
-        const qint64 size = qFromBigEndian<qint64>(m_fileBuffer.constData());
-        const quint32 length = qFromBigEndian<quint32>(m_fileBuffer.constData() + 8);
-        m_fileBuffer.clear();
-        if (size < 0 || size > maxFileFrame || quint32(size) != length) {
-            qWarning() << "a file frame of" << size << "bytes (array" << length << "): the file link is given up";
+        const qint64 size = FileFrame::size(m_fileBuffer);
+        if (size < 0) {
+            qWarning() << "a file frame of" << qFromBigEndian<qint64>(m_fileBuffer.constData()) << "bytes (array"
+                       << qFromBigEndian<quint32>(m_fileBuffer.constData() + 8) << "): the file link is given up";
+            m_fileBuffer.clear();
             fileLinkLost();
             return false;
         }
+        m_fileBuffer.clear();
         if (m_fileJob == 1 && m_thumbnails && size > maxThumbnailFrame) {
             qWarning() << "a thumbnail of" << size << "bytes for" << m_currentDownload << "is not kept";
             skipOversizedThumbnail();
@@ -527,24 +526,11 @@ void MainWindow::uploadNextFile()
 
 void MainWindow::socketFilesReadyUpload(const QByteArray &payload)
 {
-    if (payload.size() > 3) {
+    const QString failure = FileFrame::uploadFailure(payload);
+    if (failure.isEmpty()) {
         m_uploaded.append(m_currentUpload);
     } else {
-        QString reason;
-        switch (payload.toInt()) {
-        case -1:
-            reason = QStringLiteral("File not found");
-            break;
-        case -2:
-            reason = QStringLiteral("Create thumb failed");
-            break;
-        case -3:
-            reason = QStringLiteral("Access denied");
-            break;
-        default:
-            reason = QString::fromUtf8(payload);
-        }
-        qDebug() << "upload file error:" << reason << m_currentUpload;
+        qDebug() << "upload file error:" << failure << m_currentUpload;
         m_failed.append(m_currentUpload);
     }
     uploadNextFile();
@@ -568,7 +554,7 @@ void MainWindow::socketFilesReadyCheckExistence(const QByteArray &payload)
 {
     m_fileJob = 0;
     m_fileSocket->disconnectFromHost();
-    const QStringList existing = QString::fromUtf8(payload).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList existing = FileFrame::existingNames(payload);
     if (FileTransferClient *dialog = transferClient(m_fileRequester))
         dialog->CheckFilesExistReady(existing);
 }

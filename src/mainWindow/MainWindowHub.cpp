@@ -6,6 +6,7 @@
 #include "control/panelProgress.h"
 #include "data/Germ.h"
 #include "host/HubClient.h"
+#include "network/ServerNotice.h"
 
 #include <QDialog>
 
@@ -167,8 +168,8 @@ void MainWindow::tellFailure(int code)
 
 void MainWindow::handleChangeNotice(const QByteArray &payload)
 {
-    const QStringList parts = payloadText(payload).split(QStringLiteral("||;"));
-    if (parts.size() != 3)
+    ServerNotice notice;
+    if (!notice.readChange(payload))
         return;
     qDebug() << "RC_NOTIFY" << int(RC_Notify) << ", nThread:" << (m_net != nullptr) << ", progress: "
              << (isProgressShown() ? "true" : "false");
@@ -181,7 +182,7 @@ void MainWindow::handleChangeNotice(const QByteArray &payload)
             return;
         }
     }
-    const bool reload = showChangeNotice(parts);
+    const bool reload = showChangeNotice(notice);
     qDebug() << "*** readyReload" << reload << ", curFormType:" << m_requesterKind;
     if (m_requesterKind == RK_RecordWindow || m_requesterKind == RK_FormView)
         deliver(RC_Notify, payload);

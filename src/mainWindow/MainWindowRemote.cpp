@@ -16,6 +16,7 @@
 #include "modal/modalChat.h"
 #include "modal/modalLogin.h"
 #include "network/LoginAnswer.h"
+#include "network/ServerNotice.h"
 #include "network/netThread.h"
 #include "OM/omObject.h"
 #include "structure/StructureOwner.h"
@@ -31,8 +32,6 @@
 using namespace Enums;
 
 namespace {
-
-const QString partSeparator = QStringLiteral("||;");
 
 QString timeOfDay()
 {
@@ -534,26 +533,21 @@ void MainWindow::parseUserData(const QString &text)
 
 void MainWindow::serverMessage(const QByteArray &payload)
 {
-    const QStringList parts = QString::fromUtf8(payload).split(partSeparator);
-    if (parts.size() != 2)
+    ServerNotice notice;
+    if (!notice.readMessage(payload))
         return;
-    bool isNumber = false;
-    const int subCode = parts.at(0).toInt(&isNumber);
     const QString title = trc(QStringLiteral("Message from server"));
-    if (!isNumber || subCode != RC_ServerMessage_Disconnect) {
-        showServerMessage(2, title, parts.at(1));
+    if (notice.kind != ServerNotice::Disconnection) {
+        showServerMessage(notice.kind, title, notice.text);
         return;
     }
     qDebug() << "Enums::RC_ServerMessage_Disconnect, curDBType:" << m_projectType;
     stopNetThread(true);
-    QString text = trc(QStringLiteral("You are disconnected from the server"));
-    if (!parts.at(1).trimmed().isEmpty())
-        text += QLatin1Char('\n') + parts.at(1);
-    showServerMessage(1, title, text);
+    showServerMessage(notice.kind, title, notice.text);
     clearOpenForms();
 }
 
-bool MainWindow::showChangeNotice(const QStringList &parts)
+bool MainWindow::showChangeNotice(const ServerNotice &notice)
 {
     if (!m_net || !m_net->notify())
         return true;
@@ -561,22 +555,10 @@ bool MainWindow::showChangeNotice(const QStringList &parts)
         if (dialog)
             return false;
     }
-    QString text;
-    switch (parts.at(0).toInt()) {
-    case RC_Add_Copy:
-        text = trc(QStringLiteral("Record \"%1\" created by user %2."));
-        break;
-    case RC_Edit:
-        text = trc(QStringLiteral("Record \"%1\" edited by user %2."));
-        break;
-    case RC_Del:
-        text = trc(QStringLiteral("Record \"%1\" deleted by user %2."));
-        break;
-    default:
+    if (notice.text.isEmpty())
         return false;
-    }
     qDebug() << "open serverMsgBox";
-    const bool shown = showServerMessage(3, trc(QStringLiteral("Alert")), text.arg(parts.at(1), parts.at(2)));
+    const bool shown = showServerMessage(notice.kind, trc(QStringLiteral("Alert")), notice.text);
     qDebug() << "close serverMsgBox";
     return shown;
 }
