@@ -125,7 +125,9 @@ public:
     virtual int sheetCount() = 0;
     virtual QList<QStringList> sheetTexts(int sheet) = 0;
     virtual bool setSheetCellText(int sheet, int row, int column, const QString &text) = 0;
-    // The picture at the cell's top left corner, embedded at its own size.
+    // The picture at the cell's top left corner, embedded at its own size and anchored in the
+    // cell (it moves and goes with its row); a row lower or a column narrower than the picture
+    // grows to hold it.
     virtual bool pictureAtCell(int sheet, int row, int column, const QString &file) = 0;
     // Inserts before the row `before` `copies` copies, one below the other, of the rows
     // first..last as they stood before the insertion (whole rows, formats and heights included),

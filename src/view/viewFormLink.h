@@ -218,6 +218,10 @@ public:
     void exportOfficeFiltersResponse(const QByteArray &answer);
 
     // Placeholder values
+    // The texts and pictures of the values the replace hashes hold, as the fillers take them:
+    // project images, barcodes and attached pictures by their paths, attached text files by
+    // their text.
+    void sortValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const;
     void resolvePlaceholders(const templateVocabulary::Source &source, const QStringList &placeholders, bool forExcel);
     void prepareReplaceHashes(const QStringList &placeholders, bool listRow, bool forExcel);
     void prepareChildReplaceHashes(const QStringList &placeholders);
@@ -237,9 +241,6 @@ public:
     // Word, and Writer the same way
     void word_open(const QString &path);
     void word_processMainObjList();
-    // The texts and pictures of the values the replace hashes hold, as the filler takes them:
-    // project images and attached pictures by their paths, attached text files by their text.
-    void word_sortValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const;
     // Pastes the cut part once per record of the list or child list, each copy filled.
     void word_pasteRegion(const QString &listName, bool child);
     // After a step of the filler: false when the export goes on; else it has ended, cancelled by

@@ -1,5 +1,6 @@
 #include "FileOpenerRecorder.h"
 #include "MessageCatcher.h"
+#include "externalTool.h"
 #include "officeTestMain.h"
 
 #include "classes/zip/ZipReader.h"
@@ -9,6 +10,7 @@
 #include "office/OfficeStarter.h"
 
 #include <QClipboard>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -81,6 +83,8 @@ private slots:
     void columnsFitTheirWidestText();
     void workbookTemplatesReadAgainAreTheSame();
     void templateMacrosStayInTheirDocuments();
+    void pictureInACell_data();
+    void pictureInACell();
 };
 
 void TestCalcAutomation::initTestCase()
@@ -306,6 +310,53 @@ void TestCalcAutomation::templateMacrosStayInTheirDocuments()
         QVERIFY2(module.contains("Sub CountOrders"), module.constData());
         QVERIFY(QFile::remove(desktop.opened.first()));
     }
+}
+
+void TestCalcAutomation::pictureInACell_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("ots") << "ots";
+    QTest::newRow("xltx") << "xltx";
+}
+
+// A picture placed in a cell is the cell's: the cell grows to hold it (its row higher, its
+// column wider), it moves with its row and goes with it.
+void TestCalcAutomation::pictureInACell()
+{
+    QFETCH(QString, suffix);
+    VEXA_REQUIRE_TOOL("python3");
+    QTemporaryDir out;
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    QVERIFY(picture.save(out.filePath("picture.png")));
+    FileOpenerRecorder desktop;
+    CalcAutomation calc;
+    QVERIFY(calc.open(fixture(suffix), true, true));
+    const int narrow = calc.columnWidth(0, 2);
+    QVERIFY(calc.pictureAtCell(0, 3, 2, out.filePath("picture.png")));
+    QVERIFY(calc.pictureAtCell(0, 5, 2, out.filePath("picture.png")));
+    // 300 pixels at 96 to the inch: 79.4 mm.
+    QVERIFY2(calc.columnWidth(0, 2) >= 7900 && narrow < 7900, qPrintable(QString::number(calc.columnWidth(0, 2))));
+    calc.removeRows(0, 0, 2);
+    calc.removeRows(0, 3, 1);
+    QVERIFY(calc.setVisible(true));
+    QCOMPARE(desktop.opened.size(), 1);
+    // The rows (from 0) that hold a picture, in either file format.
+    const ToolResult read =
+        runTool("python3", {"-c", "import sys, zipfile, re\n"
+                                  "z = zipfile.ZipFile(sys.argv[1])\n"
+                                  "if 'content.xml' in z.namelist():\n"
+                                  "    c = z.read('content.xml').decode()\n"
+                                  "    rows = re.findall(r'<table:table-row[^>]*>.*?</table:table-row>', c)\n"
+                                  "    print([i for i, r in enumerate(rows) if 'draw:frame' in r])\n"
+                                  "else:\n"
+                                  "    d = ''.join(z.read(n).decode() for n in z.namelist() if n.startswith('xl/drawings/drawing'))\n"
+                                  "    print([int(r) for r in re.findall(r'<xdr:from>.*?<xdr:row>([0-9]+)</xdr:row>', d)])\n",
+                            desktop.opened.first()});
+    QCOMPARE(read.exitCode, 0);
+    // The first picture's row is row 2 now, the second's went.
+    QCOMPARE(read.out.trimmed(), QByteArray("[1]"));
+    QVERIFY(QFile::remove(desktop.opened.first()));
 }
 
 VEXA_OFFICE_TEST_MAIN(TestCalcAutomation)

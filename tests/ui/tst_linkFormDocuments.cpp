@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
 #include <QTimer>
@@ -86,6 +87,8 @@ private slots:
     void listRowsUseTheirRecords();
     void everyRecordOfTheFilter_data();
     void everyRecordOfTheFilter();
+    void childBarcodesInSheetRows_data();
+    void childBarcodesInSheetRows();
     void filterPlaceholders_data();
     void filterPlaceholders();
     void breakingOff_data();
@@ -497,6 +500,39 @@ void TestLinkFormDocuments::everyRecordOfTheFilter()
     }
     QCOMPARE(lines.size(), expected.size());
     QCOMPARE(lines, expected);
+}
+
+void TestLinkFormDocuments::childBarcodesInSheetRows_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("workbook") << "xltx";
+    QTest::newRow("spreadsheet") << "ots";
+}
+
+// The barcodes of a child list's rows stand in each copy's own cell, as in text documents;
+// the card's barcode where its placeholder was.
+void TestLinkFormDocuments::childBarcodesInSheetRows()
+{
+    QFETCH(QString, suffix);
+    FakeHub hub(FakeHub::Sync);
+    viewFormLink *view = openView(&hub, 40);
+    const QString text = "[Name]\t[Code128(Name)]\n[Orders...]\n[Code]\t[Code128(Code,60)]\n[...Orders]\nend";
+    const QString path = addTemplate(40, "codes." + suffix, text);
+    exportDocument(view, "codes." + suffix, QString());
+    QVERIFY(m_office.calls.contains("show"));
+    QStringList placed;
+    const QRegularExpression picture("^picture .*/barcode_code128_(.*)\\.png at (\\d+:\\d+:\\d+)$");
+    for (const QString &call : qAsConst(m_office.calls)) {
+        const QRegularExpressionMatch match = picture.match(call);
+        if (match.hasMatch())
+            placed << match.captured(1) + " at " + match.captured(2);
+    }
+    // Anna's orders by code, in rows 2 to 4 of the first sheet, column B.
+    QCOMPARE(placed, (QStringList{"A-17 at 0:1:1", "A-17 at 0:2:1", "A-18 at 0:3:1", "Anna at 0:0:1"}));
+    QStringList cells;
+    for (const QStringList &row : m_office.sheetsOf(path).value(0))
+        cells << row.join('|');
+    QCOMPARE(cells, (QStringList{"Anna|", "A-17|", "A-17|", "A-18|", "end|"}));
 }
 
 void TestLinkFormDocuments::filterPlaceholders_data()

@@ -2,7 +2,7 @@
 // hidden workbook through the form documents' Excel filler; a list band is the rows between the
 // row of its start marker and the row of its end marker, each marker the whole text of its cell;
 // both marker rows go, and once the records are answered the band stands once per record, all
-// copies made and filled at once. Then the card's fields, pictures and attached files on every
+// copies made and filled at once, each copy's pictures and barcodes in its own cells. Then the card's fields, pictures and attached files on every
 // worksheet, totals, filters and Del rows, and the workbook is shown. Every find and replace
 // matches case and takes "~", "?" and "*" literally.
 #include "view/viewFormLink.h"
@@ -11,7 +11,6 @@
 #include "classes/Translator.h"
 #include "control/panelProgress.h"
 #include "documents/CardDocument.h"
-#include "documents/export/RecordDocumentExport.h"
 #include "documents/fill/OfficeDocumentFiller.h"
 #include "documents/templateVocabulary.h"
 #include "host/ProjectContext.h"
@@ -208,13 +207,14 @@ void viewFormLink::excel_fillBand(const QString &listName, bool child)
                   listName, m_pasteCount);
     const OfficeDocumentFiller::Filling filled = excelBook->fillRegion(
         &excelRegion, m_pasteCount,
-        [this, child](int, const QStringList &placeholders, QHash<QString, QString> *texts, QHash<QString, QString> *) {
+        [this, child](int, const QStringList &placeholders, QHash<QString, QString> *texts,
+                      QHash<QString, QString> *pictures) {
             if (child)
                 prepareChildReplaceHashes(placeholders);
             else
                 prepareReplaceHashes(placeholders, true, false);
-            // Pictures and files are not placed into list copies.
-            *texts = replaceHash;
+            // Each copy's pictures stand in its own cells.
+            sortValues(texts, pictures);
         },
         // Rows done of rows: shown at the first row, then every second.
         [this](int row) {
@@ -280,19 +280,13 @@ void viewFormLink::excel_processFields()
 {
     if (!excelBook)
         return;
-    const QDir folder(m_host.project->projectFolder(m_host.project->projectName));
-    const QDir resource(folder.filePath(QStringLiteral("_resource")));
-    const QDir files(folder.filePath(QStringLiteral("_files")));
     startProgress(trc(QStringLiteral("Creating document (field %1 of %2)")), QString(), 0);
     // Each worksheet is filled with the placeholders it holds; attached pictures stand where
     // their placeholders are, attached text files give their text.
     const bool filled = excelBook->fillFields(
         [&](const QStringList &placeholders, QHash<QString, QString> *texts, QHash<QString, QString> *pictures) {
             prepareReplaceHashes(placeholders, false, true);
-            *texts = replaceHash;
-            for (auto it = replaceHashImages.constBegin(); it != replaceHashImages.constEnd(); ++it)
-                pictures->insert(it.key(), resource.filePath(it.value()));
-            RecordDocumentExport::sortAttachedFiles(replaceHashFiles, files.path(), texts, pictures);
+            sortValues(texts, pictures);
         },
         [this](int done, int total) {
             progressListName = QString::number(done);

@@ -11,11 +11,14 @@
 #include "classes/TextFunc.h"
 #include "data/requestText.h"
 #include "documents/CardDocument.h"
+#include "documents/export/RecordDocumentExport.h"
 #include "documents/templateVocabulary.h"
+#include "host/ProjectContext.h"
 #include "host/StructureAccess.h"
 #include "host/WindowHost.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QVector>
 
 using namespace Enums;
@@ -58,6 +61,20 @@ private:
 };
 
 } // namespace
+
+void viewFormLink::sortValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const
+{
+    // Project images and attached files that are pictures go in as pictures; an attached text
+    // file gives its text.
+    const QString project = m_host.project->projectFolder(m_host.project->projectName);
+    *texts = replaceHash;
+    pictures->clear();
+    const QDir resource(QDir(project).filePath(QStringLiteral("_resource")));
+    for (auto it = replaceHashImages.constBegin(); it != replaceHashImages.constEnd(); ++it)
+        pictures->insert(it.key(), resource.filePath(it.value()));
+    RecordDocumentExport::sortAttachedFiles(replaceHashFiles, QDir(project).filePath(QStringLiteral("_files")), texts,
+                                            pictures);
+}
 
 void viewFormLink::resolvePlaceholders(const templateVocabulary::Source &source, const QStringList &placeholders,
                                        bool forExcel)

@@ -17,7 +17,6 @@
 #include "classes/Translator.h"
 #include "control/panelProgress.h"
 #include "documents/CardDocument.h"
-#include "documents/export/RecordDocumentExport.h"
 #include "documents/fill/WordDocumentFiller.h"
 #include "documents/templateVocabulary.h"
 #include "host/OfficeState.h"
@@ -133,20 +132,6 @@ void viewFormLink::word_processMainObjList()
         mainListDone();
 }
 
-void viewFormLink::word_sortValues(QHash<QString, QString> *texts, QHash<QString, QString> *pictures) const
-{
-    // Project images and attached files that are pictures go in as pictures; an attached text
-    // file gives its text.
-    const QString project = m_host.project->projectFolder(m_host.project->projectName);
-    *texts = replaceHash;
-    pictures->clear();
-    const QDir resource(QDir(project).filePath(QStringLiteral("_resource")));
-    for (auto it = replaceHashImages.constBegin(); it != replaceHashImages.constEnd(); ++it)
-        pictures->insert(it.key(), resource.filePath(it.value()));
-    RecordDocumentExport::sortAttachedFiles(replaceHashFiles, QDir(project).filePath(QStringLiteral("_files")), texts,
-                                            pictures);
-}
-
 void viewFormLink::word_pasteRegion(const QString &listName, bool child)
 {
     if (m_pasteCount < 1)
@@ -163,7 +148,7 @@ void viewFormLink::word_pasteRegion(const QString &listName, bool child)
                 prepareChildReplaceHashes(placeholders);
             else
                 prepareReplaceHashes(placeholders, true, false);
-            word_sortValues(texts, pictures);
+            sortValues(texts, pictures);
         },
         [this](int row) {
             progressRecord = QString::number(row);
@@ -211,7 +196,7 @@ void viewFormLink::word_processFields()
     prepareReplaceHashes(templatePlaceholders, false, false);
     QHash<QString, QString> texts;
     QHash<QString, QString> pictures;
-    word_sortValues(&texts, &pictures);
+    sortValues(&texts, &pictures);
     if (!texts.isEmpty())
         startProgress(trc(QStringLiteral("Creating document (field %1 of %2)")), QString(), texts.size());
     const bool filled = wordFiller->fillFields(texts, pictures, [this](int done, int) {

@@ -579,6 +579,14 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
     const QString marker = longTextMarker();
     // The columns where a cell changed; only they are written back.
     QVector<bool> changed(width, false);
+    // The pictures of the copies: each stands in the cell of its copy that held its placeholder.
+    struct Placed
+    {
+        int line;
+        int column;
+        QString file;
+    };
+    QVector<Placed> placed;
     // The number formats the changed cells take, by copy line and column (none: empty).
     QList<QStringList> numberFormats;
     QElapsedTimer sinceEvents;
@@ -609,6 +617,13 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
                     if (!cell.contains(it.key()))
                         continue;
                     cell.replace(it.key(), it.value());
+                    hit = true;
+                }
+                for (auto it = pictures.constBegin(); it != pictures.constEnd(); ++it) {
+                    if (!cell.contains(it.key()))
+                        continue;
+                    cell.remove(it.key());
+                    placed.append({line, column, it.value()});
                     hit = true;
                 }
                 if (hit)
@@ -681,6 +696,24 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
     if (!block)
         return false;
     block->dynamicCall("Replace(QVariant, QVariant, QVariant, QVariant, QVariant)", marker, QString(), 2, 1, true);
+    if (placed.isEmpty())
+        return true;
+    const OfficeObjectScope shapes(active->querySubObject("Pictures()"));
+    if (!shapes)
+        return false;
+    sinceEvents.invalidate();
+    for (const Placed &picture : qAsConst(placed)) {
+        if (!sinceEvents.isValid() || sinceEvents.elapsed() >= 20) {
+            if (!goOn())
+                return false;
+            sinceEvents.start();
+        }
+        const OfficeObjectScope cell(active->querySubObject("Cells(int,int)", first + picture.line, picture.column + 1));
+        if (!cell || !cell->dynamicCall("Activate()").toBool())
+            continue;
+        if (!shapes->dynamicCall("Insert(QString)", QDir::fromNativeSeparators(picture.file)).toBool())
+            qWarning() << "ExcelDocumentFiller: picture not inserted" << picture.file;
+    }
     return true;
 }
 

@@ -111,7 +111,8 @@ public:
     // exactly `rows` stand. ClipboardTaken (the workbook closed) when another program took the
     // office clipboard since the region was copied.
     // A cell of a copy that changed is entered as typed (typedText, shownDecimalsFormat), one
-    // that is a placeholder alone as its form says.
+    // that is a placeholder alone as its form says; a row's picture stands in each cell of its
+    // copy that held its placeholder, which loses it.
     Filling fillRegion(Region *region, int rows, const RowResolver &resolve, const RowProgress &progress,
                        const CellForms &forms = {});
     // Replaces every key by its value on every worksheet (totals, filters); a cell that is a

@@ -214,8 +214,19 @@ public:
             uno::Reference<beans::XPropertySet>(shape, uno::UNO_QUERY_THROW)
                 ->setPropertyValue("Graphic", uno::Any(picture));
             uno::Reference<drawing::XDrawPageSupplier>(one, uno::UNO_QUERY_THROW)->getDrawPage()->add(shape);
+            // The picture is the cell's: it moves with its row, goes with it, and the cell grows to
+            // hold it, so that the next rows' and columns' cells and pictures stand clear of it.
+            const awt::Size size = ownSize(picture);
+            uno::Reference<table::XColumnRowRange> lines(one, uno::UNO_QUERY_THROW);
+            const uno::Reference<beans::XPropertySet> ofRow(lines->getRows()->getByIndex(row), uno::UNO_QUERY_THROW);
+            if (ofRow->getPropertyValue("Height").get<sal_Int32>() < size.Height)
+                ofRow->setPropertyValue("Height", uno::Any(size.Height));
+            const uno::Reference<beans::XPropertySet> ofColumn(lines->getColumns()->getByIndex(column), uno::UNO_QUERY_THROW);
+            if (ofColumn->getPropertyValue("Width").get<sal_Int32>() < size.Width)
+                ofColumn->setPropertyValue("Width", uno::Any(size.Width));
             shape->setPosition(cell->getPropertyValue("Position").get<awt::Point>());
-            shape->setSize(ownSize(picture));
+            shape->setSize(size);
+            anchorToCell(one, shape);
             return true;
         });
     }
@@ -554,6 +565,20 @@ private:
         }
         m_formatKeys.insert(name, key);
         return key;
+    }
+    // Anchors a shape of the sheet to the cell it stands in, as the view's command does it. Its
+    // "Anchor" property would anchor it only halfway: a document in the office's own format then
+    // keeps it on the page, or the office fails storing it once a row's height changed.
+    void anchorToCell(const uno::Reference<sheet::XSpreadsheet> &sheet, const uno::Reference<drawing::XShape> &shape)
+    {
+        const uno::Reference<sheet::XSpreadsheetView> view(controller(), uno::UNO_QUERY_THROW);
+        const uno::Reference<sheet::XSpreadsheet> shown = view->getActiveSheet();
+        if (shown != sheet)
+            view->setActiveSheet(sheet);
+        uno::Reference<view::XSelectionSupplier>(view, uno::UNO_QUERY_THROW)->select(uno::Any(shape));
+        dispatch(QStringLiteral(".uno:SetAnchorToCell"), {});
+        if (shown != sheet)
+            view->setActiveSheet(shown);
     }
     // The pictures and shapes anchored in cells of the runs of rows (first row, number of rows)
     // go, as they would with their rows in Excel; the office would move them to the row below.
