@@ -658,6 +658,9 @@ usefulFunctions::Picture usefulFunctions::readPicture(QImageReader *reader, cons
 
 usefulFunctions::Picture usefulFunctions::readPicture(const QString &path, const QSize &box, QImage *image, QSize *size)
 {
+    // Only a regular file: opening a pipe would wait for a writer for ever.
+    if (!QFileInfo(path).isFile())
+        return Picture::Unreadable;
     QImageReader reader(path);
     return readPicture(&reader, box, image, size);
 }

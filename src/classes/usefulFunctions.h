@@ -86,6 +86,7 @@ public:
     // the limit; Unreadable when it is no picture or tells no size. *size gets the picture's own
     // size when the header gives one.
     static Picture readPicture(QImageReader *reader, const QSize &box, QImage *image, QSize *size = nullptr);
+    // The same for the picture file at path; Unreadable for what is no regular file.
     static Picture readPicture(const QString &path, const QSize &box, QImage *image, QSize *size = nullptr);
     // The icon of a picture file (or resource) for display at most side x side pixels; a null
     // icon when it is too large or no picture.

@@ -41,6 +41,7 @@ private slots:
     void thumbnails();
     void smallPictureIsNotCopiedOverAFile();
     void picturesAreReadAtTheirShownSize();
+    void aPipeIsNoPicture();
     void imageFormatsAreLowerCase();
     void fileTypeIconsAreCached();
     void setFileTime();
@@ -139,6 +140,27 @@ void TestUsefulFiles::picturesAreReadAtTheirShownSize()
     QCOMPARE(image.size(), QSize(94, 47));
     QVERIFY(usefulFunctions::makeThumbnail(large, m_dir.filePath("large_t.png"), "png") == usefulFunctions::Picture::Read);
     QCOMPARE(QImage(m_dir.filePath("large_t.png")).size(), QSize(94, 47));
+}
+
+// A named pipe where a picture is looked for is no picture, and no thumbnail is made of it:
+// neither waits for a writer.
+void TestUsefulFiles::aPipeIsNoPicture()
+{
+    const QString pipe = m_dir.filePath("pipe.png");
+    QVERIFY(CraftedFiles::makePipe(pipe));
+    usefulFunctions::Picture read = usefulFunctions::Picture::Read;
+    usefulFunctions::Picture thumbnail = usefulFunctions::Picture::Read;
+    QVERIFY(CraftedFiles::endsWithoutAWriter(
+        [&] {
+            QImage image;
+            read = usefulFunctions::readPicture(pipe, QSize(94, 94), &image);
+            thumbnail = usefulFunctions::makeThumbnail(pipe, m_dir.filePath("pipe_t.png"), "png");
+        },
+        {pipe}));
+    QVERIFY(read == usefulFunctions::Picture::Unreadable);
+    QVERIFY(thumbnail == usefulFunctions::Picture::Unreadable);
+    QVERIFY(!QFileInfo::exists(m_dir.filePath("pipe_t.png")));
+    QFile::remove(pipe);
 }
 
 void TestUsefulFiles::imageFormatsAreLowerCase()
