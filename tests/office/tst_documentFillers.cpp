@@ -76,6 +76,7 @@ private slots:
     void wordValueFormAndListPictures();
     void excelCopiesKeepTheirPlaceAndHiddenColumns();
     void excelCellsBecomeWhatTypingMakesThem();
+    void excelTotalsTakeTheFormatsOfTheirCells();
     void excelCopiesKeepNotesBoldPartsAndPictures_data();
     void excelCopiesKeepNotesBoldPartsAndPictures();
     void typedTextsKnownHere_data();
@@ -373,6 +374,51 @@ void TestDocumentFillers::excelCellsBecomeWhatTypingMakesThem()
     QCOMPARE(shown.numberFormats(0, 0, 0, 1, 8),
              (QList<QStringList>{{"@", "@", "General", "General", "YYYY-MM-DD", "@", "0.00", "0.000", "@"},
                                  {"0.0", "@", "General", "General", "YYYY-MM-DD", "@", "0.00", "0.000", "@"}}));
+    shown.closeDocument();
+}
+
+// Totals replaced below a list's copies enter their numbers as their own cells' formats have
+// them: a general cell shows the total's decimals, a text cell keeps a text, a cell of three
+// decimals keeps them; two rows of totals and one alone are read for their formats.
+void TestDocumentFillers::excelTotalsTakeTheFormatsOfTheirCells()
+{
+    const QString path = m_dir.filePath("totals.fods");
+    const auto text = [](const QString &cell, const QString &style = QString()) -> QString {
+        return (style.isEmpty() ? QString("<table:table-cell") : "<table:table-cell table:style-name=\"" + style + "\"")
+               + " office:value-type=\"string\"><text:p>" + cell + "</text:p></table:table-cell>";
+    };
+    QVERIFY(writeFlatSheet(path,
+                           "<number:text-style style:name=\"N1\"><number:text-content/></number:text-style>"
+                           "<number:number-style style:name=\"N3\"><number:number number:decimal-places=\"3\" "
+                           "number:min-decimal-places=\"3\" number:min-integer-digits=\"1\"/></number:number-style>"
+                           "<style:style style:name=\"ce1\" style:family=\"table-cell\" style:data-style-name=\"N1\"/>"
+                           "<style:style style:name=\"ce3\" style:family=\"table-cell\" style:data-style-name=\"N3\"/>",
+                           "<table:table-row>" + text("[Rows...]") + "</table:table-row><table:table-row>" + text("[Sum]")
+                               + "</table:table-row><table:table-row>" + text("[...Rows]") + "</table:table-row>"
+                               + "<table:table-row>" + text("[total.A]") + text("[total.B]", "ce1") + "</table:table-row>"
+                               + "<table:table-row>" + text("x") + text("[total.C]", "ce3") + "</table:table-row>"
+                               + "<table:table-row>" + text("end") + "</table:table-row>"
+                               + "<table:table-row>" + text("[total.A]") + "</table:table-row>"));
+    FileOpenerRecorder desktop;
+    ExcelDocumentFiller excel;
+    QCOMPARE(excel.open(path), OfficeDocumentFiller::Opened);
+    ExcelDocumentFiller::Region region;
+    QCOMPARE(excel.prepareRegion("[Rows...]", "[...Rows]", 50, &region), ExcelDocumentFiller::Prepared);
+    const auto resolve = [](int row, const QStringList &, QHash<QString, QString> *texts, QHash<QString, QString> *) {
+        texts->insert("[Sum]", QString::number(row) + ".5");
+    };
+    QCOMPARE(excel.fillRegion(&region, 50, resolve, nullptr), OfficeDocumentFiller::Filled);
+    excel.replaceEverywhere({{"[total.A]", "1250.5"}, {"[total.B]", "1250.50"}, {"[total.C]", "7"}},
+                            [](const QString &) { return ExcelDocumentFiller::CellValue{ExcelDocumentFiller::CellValue::Number, 2}; });
+    excel.show();
+    QCOMPARE(desktop.opened.size(), 1);
+    CalcAutomation shown;
+    QVERIFY(shown.open(desktop.opened.first(), true, false));
+    QCOMPARE(shown.sheetFormulas(0, 49, 0, 53, 1), (QList<QStringList>{{"49.5", ""}, {"1250.5", "'1250.50"}, {"x", "7"},
+                                                                      {"end", ""}, {"1250.5", ""}}));
+    QCOMPARE(shown.numberFormats(0, 49, 0, 53, 1), (QList<QStringList>{{"0.0", "General"}, {"0.00", "@"},
+                                                                      {"General", "0.000"}, {"General", "General"},
+                                                                      {"0.00", "General"}}));
     shown.closeDocument();
 }
 

@@ -742,10 +742,45 @@ void ExcelDocumentFiller::enterWholeCells(OfficeObject *sheet, const QHash<QStri
     const OfficeObjectScope used(sheet->querySubObject("UsedRange"));
     const QVariantList rows = used ? used->property("Formula").toList() : QVariantList();
     // A number takes the format of its cell into account; a cell the template formats keeps it.
-    QList<QStringList> formats;
-    if (used && !asNumber.isEmpty()) {
-        for (const QVariant &row : used->property("NumberFormat").toList())
-            formats << row.toStringList();
+    // Only the formats of the rows holding such a number are read, each run of them in one go:
+    // not those of a list's copies, which are many and hold no placeholder any more.
+    QVector<QPair<int, int>> numberColumns(rows.size(), qMakePair(-1, -1));
+    for (int row = 0; row < rows.size() && !asNumber.isEmpty(); ++row) {
+        const QStringList line = rows.at(row).toStringList();
+        for (int column = 0; column < line.size(); ++column) {
+            if (!asNumber.contains(line.at(column)))
+                continue;
+            QPair<int, int> &span = numberColumns[row];
+            span.first = span.first < 0 ? column : qMin(span.first, column);
+            span.second = qMax(span.second, column);
+        }
+    }
+    QHash<int, QStringList> formats;
+    for (int row = 0; row < rows.size();) {
+        if (numberColumns.at(row).first < 0) {
+            ++row;
+            continue;
+        }
+        int left = numberColumns.at(row).first;
+        int right = numberColumns.at(row).second;
+        int last = row;
+        for (; last + 1 < rows.size() && numberColumns.at(last + 1).first >= 0; ++last) {
+            left = qMin(left, numberColumns.at(last + 1).first);
+            right = qMax(right, numberColumns.at(last + 1).second);
+        }
+        const OfficeObjectScope topLeft(sheet->querySubObject("Cells(int,int)", row + 1, left + 1));
+        const OfficeObjectScope bottomRight(sheet->querySubObject("Cells(int,int)", last + 1, right + 1));
+        const OfficeObjectScope block(topLeft && bottomRight ? sheet->querySubObject("Range(QVariant,QVariant)",
+                                                                                     topLeft->asVariant(),
+                                                                                     bottomRight->asVariant())
+                                                             : nullptr);
+        const QVariant read = block ? block->property("NumberFormat") : QVariant();
+        // A block of one cell gives its format alone.
+        const QVariantList lines = read.userType() == QMetaType::QVariantList ? read.toList()
+                                                                                : QVariantList{QVariant(QVariantList{read})};
+        for (int line = row; line <= last; ++line)
+            formats.insert(line, QVector<QString>(left).toList() + lines.value(line - row).toStringList());
+        row = last + 1;
     }
     for (int row = 0; row < rows.size(); ++row) {
         const QStringList line = rows.at(row).toStringList();
