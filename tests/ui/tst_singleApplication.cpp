@@ -317,8 +317,9 @@ void TestSingleApplication::fiftyFilesHandedOverInASecondAreEachImported()
     QList<QProcess *> starts;
     for (const QString &archive : qAsConst(archives))
         starts << start({archive}, QString(), base);
+    // Fifty programs start at once: on a busy machine, and in the sanitized build, that takes a while.
     for (QProcess *handing : qAsConst(starts)) {
-        QVERIFY(handing->waitForFinished(30000));
+        QVERIFY2(handing->waitForFinished(150000), handing->readAll().constData());
         QCOMPARE(handing->exitCode(), 0);
     }
     QVERIFY(running->waitForFinished(280000));
