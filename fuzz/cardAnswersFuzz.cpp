@@ -1,9 +1,12 @@
 // libFuzzer target of the readers of a record's document answers, on the request engine's fixture
-// project (the card of its Clients, with the fields reached through its links): each input is the
-// answer of the card export request (CardDocument::readAnswer). Besides crashes, sanitizer reports
-// and hangs it stops when an answer without its echo is taken or one with it refused, when the
-// echo read is not the text before the first separator, or when a value is kept under a name that
-// is no field of the card.
+// project (the card of its Clients, with the fields reached through its links): the first byte of
+// each input chooses the reader, the rest is the answer. Even: the answer of the card export
+// request (CardDocument::readAnswer); odd: the answer of a list export request, as a link form's
+// document reads its list and child lists (CardDocument::readListAnswer). Besides crashes,
+// sanitizer reports and hangs it stops when an answer without its echo is taken or one with it
+// refused, when the echo read is not the text before the first separator, when a value or a column
+// is kept under a name that is no field of the card, when a column is longer than the rows counted,
+// or when the rows are counted for an answer that names no field.
 //
 // With CARD_FUZZ_SEEDS=<folder> it writes the engine's own answers for the fixture's records there
 // and ends.
@@ -48,10 +51,44 @@ void writeSeeds(const QString &folder)
             fuzzFinding("the engine gives no card answer for a seed");
         QFile file(QDir(folder).filePath(QStringLiteral("card%1").arg(record)));
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(world.host->answers.first().payload) < 0)
+            || file.write(QByteArray(1, '\0') + world.host->answers.first().payload) < 0)
             fuzzFinding("cannot write a seed");
     }
     std::exit(0);
+}
+
+void readCard(const QString &answer)
+{
+    CardDocument document(world.host, world.host->getObject(Clients));
+    document.buildFieldTree();
+    QString echo;
+    const int cut = answer.indexOf(Req::Part);
+    if (document.readAnswer(answer, &echo) != (cut > 0))
+        fuzzFinding("a card answer is taken without its echo, or refused with it");
+    if (cut <= 0)
+        return;
+    if (echo != answer.left(cut))
+        fuzzFinding("the echo read is not the text before the first separator");
+    for (auto it = document.values().constBegin(); it != document.values().constEnd(); ++it) {
+        if (!world.names.contains(it.key()))
+            fuzzFinding("a value is kept under a name that is no field of the card:", it.key());
+    }
+}
+
+void readList(const QString &answer)
+{
+    CardDocument document(world.host, world.host->getObject(Clients));
+    document.buildFieldTree();
+    QHash<QString, QStringList> columns;
+    const int rows = document.readListAnswer(answer, &columns);
+    if ((rows < 0) != columns.isEmpty())
+        fuzzFinding("rows are counted for a list answer that names no field, or none for one that does");
+    for (auto it = columns.constBegin(); it != columns.constEnd(); ++it) {
+        if (!world.names.contains(it.key()))
+            fuzzFinding("a column is kept under a name that is no field of the card:", it.key());
+        if (it.value().size() > rows)
+            fuzzFinding("a column is longer than the rows counted:", it.key());
+    }
 }
 
 } // namespace
@@ -76,20 +113,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString answer = Req::payloadText(QByteArray(reinterpret_cast<const char *>(data), int(size)));
-    CardDocument document(world.host, world.host->getObject(Clients));
-    document.buildFieldTree();
-    QString echo;
-    const int cut = answer.indexOf(Req::Part);
-    if (document.readAnswer(answer, &echo) != (cut > 0))
-        fuzzFinding("a card answer is taken without its echo, or refused with it");
-    if (cut <= 0)
+    if (size == 0)
         return 0;
-    if (echo != answer.left(cut))
-        fuzzFinding("the echo read is not the text before the first separator");
-    for (auto it = document.values().constBegin(); it != document.values().constEnd(); ++it) {
-        if (!world.names.contains(it.key()))
-            fuzzFinding("a value is kept under a name that is no field of the card:", it.key());
-    }
+    const QString answer = Req::payloadText(QByteArray(reinterpret_cast<const char *>(data + 1), int(size - 1)));
+    if (data[0] % 2 == 0)
+        readCard(answer);
+    else
+        readList(answer);
     return 0;
 }

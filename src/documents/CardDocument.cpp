@@ -1,5 +1,6 @@
 #include "CardDocument.h"
 
+#include "OM/field/omCalcField.h"
 #include "OM/field/omField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
@@ -86,6 +87,43 @@ bool CardDocument::readAnswer(const QString &answer, QString *echo)
                         templateVocabulary::valueText(m_structure, pair.at(1), owner, field));
     }
     return true;
+}
+
+QString CardDocument::documentText(int index, const QString &raw, bool blankZero) const
+{
+    const omField *field = m_tree->fields.value(index);
+    const bool number = field && (field->kind == FFT_Number
+                                  || (field->kind == FFT_Calculation && static_cast<const omCalcField *>(field)->resultKind == 1));
+    // A list leaves a zero out; an empty number reads as zero.
+    if (number && blankZero && raw == QLatin1String("0"))
+        return QString();
+    const omObject *owner = m_structure ? m_structure->getObject(m_tree->fieldIds.value(index).first) : nullptr;
+    return templateVocabulary::valueText(m_structure, number && raw.isEmpty() ? QStringLiteral("0") : raw, owner, field);
+}
+
+int CardDocument::readListAnswer(const QString &answer, QHash<QString, QStringList> *values) const
+{
+    values->clear();
+    int rows = -1;
+    for (const QString &item : Req::splitKeep(answer, Req::Item)) {
+        const QStringList pair = Req::splitKeep(item, Req::Pair);
+        int index = 0;
+        if (pair.size() != 2 || !Req::readInt(pair.at(0), &index)) {
+            qDebug() << "pair.count() != 2" << pair;
+            continue;
+        }
+        const QString name = m_tree->displayPaths.value(index);
+        if (name.isNull())
+            continue;
+        QStringList list = Req::splitKeep(pair.at(1), Req::Element);
+        for (QString &value : list)
+            value = documentText(index, value, true);
+        if (rows >= 0 && list.size() != rows)
+            qWarning() << "CardDocument: unequal value counts in a list answer" << name << list.size() << rows;
+        rows = qMax(rows, list.size());
+        values->insert(QLatin1Char('[') + name + QLatin1Char(']'), list);
+    }
+    return rows;
 }
 
 bool CardDocument::fieldValue(const QString &key, QString *value) const

@@ -42,6 +42,14 @@ public:
     // entries that are malformed or name no field are passed over.
     bool readAnswer(const QString &answer, QString *echo);
     const QHash<QString, QString> &values() const { return m_values; }
+    // The document text of a stored value of the field under index as a form's document shows it:
+    // an empty number reads as zero, and with blankZero (list columns) a number that is exactly
+    // "0" reads empty.
+    QString documentText(int index, const QString &raw, bool blankZero) const;
+    // The answer of a list export request, items "<index>||,<v1>||.<v2>..." joined by "||:", as
+    // one list of document texts per field by its key "[" + path + "]"; the number of records
+    // (the longest list), or -1 when the answer names no field. Malformed items are passed over.
+    int readListAnswer(const QString &answer, QHash<QString, QStringList> *values) const;
     // A value read from elsewhere (the records chosen in a form's filters), by key.
     void setValue(const QString &key, const QString &value) { m_values.insert(key, value); }
 

@@ -192,10 +192,6 @@ public:
     static QList<int> usedSns(const CardDocument &tables, const QStringList &placeholders);
 
     // Requests and answers
-    // The document text of a stored value of the field under sn; blankZero: a number that is
-    // exactly "0" reads empty (list columns).
-    QString exportDisplayText(const CardDocument &tables, int sn, const QString &raw, bool blankZero) const;
-    int readListAnswer(const QString &text, const CardDocument &tables, QHash<QString, QStringList> *values);
     void sendCardExportRequest();
     void sendListExportRequest(const QStringList &recordIds);
     // The records of a list region: those the list shows when they are the whole filter, else

@@ -25,6 +25,7 @@ private slots:
     void answerBecomesDocumentTexts_data();
     void answerBecomesDocumentTexts();
     void malformedAnswers();
+    void listAnswerBecomesColumns();
     void placeholdersResolve();
 
 private:
@@ -117,6 +118,25 @@ void TestCardDocument::malformedAnswers()
     QVERIFY(document.readAnswer("/t/a.ott||;x||,1||:0||,Ann||:999||,y||:2", &echo));
     QCOMPARE(echo, QString("/t/a.ott"));
     QCOMPARE(document.values(), (QHash<QString, QString>{{"[Name]", "Ann"}}));
+}
+
+// A list document's answer: one column of document texts per field, a zero number left out, the
+// rows counted by the longest column; what names no field is passed over.
+void TestCardDocument::listAnswerBecomesColumns()
+{
+    GermTestHost host(m_fixture.objects(), m_fixture.basePath(), m_fixture.forms());
+    CardDocument document(&host, host.getObject(3));
+    document.buildFieldTree();
+    const int name = document.tree().indexOfPath("Name");
+    const int sum = document.tree().indexOfPath("Sum");
+    QVERIFY(name >= 0 && sum >= 0);
+    QHash<QString, QStringList> columns;
+    QCOMPARE(document.readListAnswer(QString("%1||,Ann||.Bob||.Eve||:%2||,0||.12.5||:999||,x||:bad").arg(name).arg(sum),
+                                     &columns),
+             3);
+    QCOMPARE(columns, (QHash<QString, QStringList>{{"[Name]", {"Ann", "Bob", "Eve"}}, {"[Sum]", {"", "12.50"}}}));
+    QCOMPARE(document.readListAnswer("999||,x||:no pair", &columns), -1);
+    QVERIFY(columns.isEmpty());
 }
 
 void TestCardDocument::placeholdersResolve()

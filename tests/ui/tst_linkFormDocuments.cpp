@@ -393,7 +393,7 @@ void TestLinkFormDocuments::displayTexts()
     viewFormLink *view = openView(&hub, 41);
     view->collectExportNames();
     QHash<QString, QStringList> values;
-    view->readListAnswer(QString::fromUtf8(answer), *view->exportTables, &values);
+    view->exportTables->readListAnswer(QString::fromUtf8(answer), &values);
     QLocale::setDefault(saved);
     QCOMPARE(values.size(), 1);
     QCOMPARE(values.constBegin().value().join('|'), expected);

@@ -3,7 +3,6 @@
 // answer continuing the export with its next stage.
 #include "view/viewFormLink.h"
 
-#include "OM/field/omCalcField.h"
 #include "OM/field/omObjField.h"
 #include "OM/form/omFormLink.h"
 #include "OM/form/omFormLinkChild.h"
@@ -147,19 +146,6 @@ void viewFormLink::keepFields(CardDocument *tables, const QList<int> &sns)
         tree.fieldIds.remove(sn);
         tree.keyPaths.remove(sn);
     }
-}
-
-QString viewFormLink::exportDisplayText(const CardDocument &tables, int sn, const QString &raw, bool blankZero) const
-{
-    const omLinkTree &tree = tables.tree();
-    const omField *field = tree.fields.value(sn);
-    const bool number = field && (field->kind == FFT_Number
-                                  || (field->kind == FFT_Calculation && static_cast<const omCalcField *>(field)->resultKind == 1));
-    // A list leaves a zero out; an empty number reads as zero.
-    if (number && blankZero && raw == QLatin1String("0"))
-        return QString();
-    return templateVocabulary::valueText(m_host.structure, number && raw.isEmpty() ? QStringLiteral("0") : raw,
-                                         m_host.structure->getObject(tree.fieldIds.value(sn).first), field);
 }
 
 void viewFormLink::sendCardExportRequest()
@@ -320,40 +306,13 @@ void viewFormLink::exportOfficeResponse(const QByteArray &answer)
         runStage(ExportStage::Fields);
 }
 
-// Items "<sn>||,<v1>||.<v2>..." into one list of display texts per known sn; the number of
-// records, or -1 when the answer holds no known column.
-int viewFormLink::readListAnswer(const QString &text, const CardDocument &tables, QHash<QString, QStringList> *values)
-{
-    values->clear();
-    int rows = -1;
-    for (const QString &item : Req::splitKeep(text, Req::Item)) {
-        const QStringList pair = Req::splitKeep(item, Req::Pair);
-        int sn = 0;
-        if (pair.size() != 2 || !Req::readInt(pair.at(0), &sn)) {
-            qDebug() << "pair.count() != 2" << pair;
-            continue;
-        }
-        const QString name = tables.tree().displayPaths.value(sn);
-        if (name.isNull())
-            continue;
-        QStringList list = Req::splitKeep(pair.at(1), Req::Element);
-        for (QString &value : list)
-            value = exportDisplayText(tables, sn, value, true);
-        if (rows >= 0 && list.size() != rows)
-            qWarning() << "viewFormLink: unequal value counts in a list answer" << name << list.size() << rows;
-        rows = qMax(rows, list.size());
-        values->insert(key(name), list);
-    }
-    return rows;
-}
-
 void viewFormLink::exportOfficeListResponse(const QByteArray &answer)
 {
     qDebug() << "viewFormLink::exportOfficeListResponse";
     if (!m_exportRunning || !exportTables)
         return;
     QHash<QString, QStringList> values;
-    const int rows = readListAnswer(Req::payloadText(answer), *exportTables, &values);
+    const int rows = exportTables->readListAnswer(Req::payloadText(answer), &values);
     // The records of each page follow those of the pages before.
     for (auto it = values.begin(); it != values.end(); ++it)
         exportValuesList[it.key()] << it.value();
@@ -374,7 +333,7 @@ void viewFormLink::exportOfficeChildListResponse(const QByteArray &answer)
     qDebug() << "viewFormLink::exportOfficeChildListResponse";
     if (!m_exportRunning || !childTables)
         return;
-    const int rows = readListAnswer(Req::payloadText(answer), *childTables, &child_exportValuesList);
+    const int rows = childTables->readListAnswer(Req::payloadText(answer), &child_exportValuesList);
     // Without children every column holds one empty value.
     bool none = rows <= 1;
     for (auto it = child_exportValuesList.constBegin(); none && it != child_exportValuesList.constEnd(); ++it)
@@ -400,7 +359,7 @@ void viewFormLink::exportOfficeFiltersResponse(const QByteArray &answer)
             }
             const QString name = tree.displayPaths.value(sn);
             if (!name.isNull())
-                exportTables->setValue(key(name), exportDisplayText(*exportTables, sn, pair.at(1), false));
+                exportTables->setValue(key(name), exportTables->documentText(sn, pair.at(1), false));
         }
     }
     runStage(ExportStage::Fields);
