@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
 #include <QStringList>
 
 #include <cstdio>
@@ -21,6 +22,10 @@ inline void startFuzzTarget(int *argc, char ***argv)
         QCoreApplication::instance() ? QCoreApplication::instance() : new QCoreApplication(*argc, *argv);
     static CoreRuntime *runtime = new CoreRuntime;
     Q_UNUSED(app);
+    // The application object lives until the process ends and is never destroyed, so the toolkit's
+    // clean-up at its end, which frees the base driver's creator, does not run: it is freed here.
+    static const int freesDriver = std::atexit([] { QSqlDatabase::registerSqlDriver(SQLiteDriver::DriverName, nullptr); });
+    Q_UNUSED(freesDriver);
     runtime->useful.assignDateFormat(QStringLiteral("dd.MM.yyyy"));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
 }
