@@ -123,7 +123,7 @@ void BM_ListValues(benchmark::State &state)
     const QString answer = listAnswer(view);
     int rows = 0;
     for (auto _ : state) {
-        rows = view->readListAnswer(answer, *view->exportTables, &view->exportValuesList);
+        rows = view->exportTables->readListAnswer(answer, &view->exportValuesList);
         for (int r = 0; r < rows; ++r)
             view->prepareReplaceHashes(kPlaceholders, true, false);
     }
