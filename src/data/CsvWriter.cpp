@@ -9,12 +9,12 @@
 #include "OM/omStructureLookup.h"
 #include "classes/DecimalRound.h"
 #include "classes/Enums.h"
+#include "classes/WholeFile.h"
 #include "classes/usefulFunctions.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <charconv>
@@ -273,7 +273,7 @@ void CsvWriter::quoteCell(std::size_t start, std::string *out) const
 namespace {
 
 // Why the file could not be written, for the user: a full disk is named as such.
-QString writeFailure(const QSaveFile &file)
+QString writeFailure(const WholeFile &file)
 {
     const QString folder = QFileInfo(file.fileName()).absolutePath();
     if (file.error() == QFileDevice::ResourceError || usefulFunctions::diskFull(folder))
@@ -286,10 +286,9 @@ QString writeFailure(const QSaveFile &file)
 bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QString *error, int *skipped,
                       const std::function<void(int, int)> &progress) const
 {
-    QSaveFile file(path);
-    // Unbuffered: the file is written in pieces made here, and a piece the disk refuses is told
-    // at once (a buffered write refused only while the file is closed would pass unseen).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    // Written in pieces made here; a piece the disk refuses is told at once.
+    WholeFile file(path);
+    if (!file.open()) {
         *error = writeFailure(file);
         return false;
     }
@@ -356,17 +355,15 @@ bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QStrin
             sinceProgress.restart();
         }
         if (out.size() > bufferSize) {
-            if (file.write(out.data(), qint64(out.size())) != qint64(out.size())) {
+            if (!file.write(out.data(), qint64(out.size()))) {
                 *error = writeFailure(file);
-                file.cancelWriting();
                 return false;
             }
             out.clear();
         }
     }
-    if (file.write(out.data(), qint64(out.size())) != qint64(out.size())) {
+    if (!file.write(out.data(), qint64(out.size()))) {
         *error = writeFailure(file);
-        file.cancelWriting();
         return false;
     }
     if (skipped)

@@ -6,6 +6,7 @@
 #include "classes/FileSync.h"
 #include "classes/TemplateFolder.h"
 #include "classes/Translator.h"
+#include "classes/WholeFile.h"
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
 #include "classes/zizip/zizip.h"
@@ -19,7 +20,6 @@
 #include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSqlDatabase>
 
 #include <algorithm>
@@ -38,11 +38,8 @@ const QString XmlDeclaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"
 // written completely.
 bool writeWhole(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(text.toUtf8());
-    return file.commit();
+    WholeFile file(path);
+    return file.open() && file.write(text.toUtf8()) && file.commit();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "templateCache.h"
 
 #include "classes/TemplateFolder.h"
+#include "classes/WholeFile.h"
 #include "classes/makeWritable.h"
 #include "classes/usefulFunctions.h"
 #include "data/requestText.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 
 namespace {
 
@@ -212,8 +212,8 @@ QString templateCache::storeFetched(const QString &askedName, const QByteArray &
     const QString path = QDir(m_folder).filePath(name);
     if (QFileInfo(path).isSymLink())
         QFile::remove(path);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    WholeFile file(path);
+    if (!file.open()) {
         qDebug() << "templateCache::storeFetched: cannot write" << path << file.errorString();
         return QString();
     }

@@ -8,12 +8,12 @@
 #include "desktop/DesktopEntry.h"
 
 #include "classes/Translator.h"
+#include "classes/WholeFile.h"
 #include "classes/vexaResources.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QImage>
-#include <QSaveFile>
 
 #include <cstdio>
 
@@ -27,8 +27,8 @@ bool fail(const QString &path, const QString &reason)
 
 bool write(const QString &path, const QByteArray &content)
 {
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit())
+    WholeFile file(path);
+    if (file.open() && file.write(content) && file.commit())
         return true;
     return fail(path, file.errorString());
 }

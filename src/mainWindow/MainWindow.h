@@ -35,7 +35,7 @@ class QDialog;
 class QDir;
 class QMenu;
 class QMenuBar;
-class QSaveFile;
+class WholeFile;
 class QShortcut;
 class QTcpSocket;
 class QTimer;
@@ -424,8 +424,8 @@ private:
     QString receivedFilePath(const QString &name, bool thumbnail) const;
     bool writeReceivedFile(const QString &name, bool thumbnail, const QByteArray &bytes) const;
     // A received file is written beside its older copy and takes its place once it is whole.
-    QSaveFile *openReceivedFile(const QString &name, bool thumbnail) const;
-    bool commitReceivedFile(QSaveFile *file) const;
+    WholeFile *openReceivedFile(const QString &name, bool thumbnail) const;
+    bool commitReceivedFile(WholeFile *file) const;
     void closeBaseConnection();
     // Opens the project base connection and takes the exclusive lock; what stood in the way
     // otherwise (the connection is then closed).
@@ -521,7 +521,7 @@ private:
     // the file its bytes go into.
     qint64 m_frameSize = -1;
     qint64 m_frameReceived = 0;
-    QSaveFile *m_fileTarget = nullptr;
+    WholeFile *m_fileTarget = nullptr;
     bool m_fileReading = false;
     // The progress text still to draw, and whether its drawing is on its way.
     QString m_progressText;

@@ -8,6 +8,7 @@
 
 #include "classes/TemplateFolder.h"
 #include "classes/Translator.h"
+#include "classes/WholeFile.h"
 #include "classes/makeWritable.h"
 #include "control/panelProgress.h"
 #include "network/FileFrame.h"
@@ -20,7 +21,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QShortcut>
 #include <QTcpSocket>
 #include <QTimer>
@@ -380,15 +380,15 @@ QString MainWindow::receivedFilePath(const QString &name, bool thumbnail) const
     return folder.filePath(name);
 }
 
-QSaveFile *MainWindow::openReceivedFile(const QString &name, bool thumbnail) const
+WholeFile *MainWindow::openReceivedFile(const QString &name, bool thumbnail) const
 {
     const QString path = receivedFilePath(name, thumbnail);
     if (path.isEmpty()) {
         qWarning() << "received file" << name << "not stored: no plain file name";
         return nullptr;
     }
-    auto file = new QSaveFile(path);
-    if (!file->open(QIODevice::WriteOnly)) {
+    auto file = new WholeFile(path);
+    if (!file->open()) {
         qWarning() << "Cannot write" << path << file->errorString();
         delete file;
         return nullptr;
@@ -396,7 +396,7 @@ QSaveFile *MainWindow::openReceivedFile(const QString &name, bool thumbnail) con
     return file;
 }
 
-bool MainWindow::commitReceivedFile(QSaveFile *file) const
+bool MainWindow::commitReceivedFile(WholeFile *file) const
 {
     if (!file)
         return false;
@@ -412,7 +412,7 @@ bool MainWindow::commitReceivedFile(QSaveFile *file) const
 
 bool MainWindow::writeReceivedFile(const QString &name, bool thumbnail, const QByteArray &bytes) const
 {
-    const std::unique_ptr<QSaveFile> file(openReceivedFile(name, thumbnail));
+    const std::unique_ptr<WholeFile> file(openReceivedFile(name, thumbnail));
     if (!file)
         return false;
     file->write(bytes);

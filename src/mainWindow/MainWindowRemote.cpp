@@ -6,6 +6,7 @@
 
 #include "classes/TemplateFolder.h"
 #include "classes/Translator.h"
+#include "classes/WholeFile.h"
 #include "classes/iniFile.h"
 #include "classes/projectIni.h"
 #include "classes/usefulFunctions.h"
@@ -653,13 +654,13 @@ void MainWindow::saveResourceFile(const QByteArray &bytes)
         return;
     const QDir folder(projectSubDir(projectName, true).filePath(QStringLiteral("_resource")));
     const QString path = folder.filePath(m_currentResource);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)) {
-        qWarning() << "Cannot write" << path;
+    // The older copy stays until the new one is whole. One that cannot be written (a full disk)
+    // keeps its older time too, so that the next login asks for it again.
+    WholeFile file(path);
+    if (!file.open() || !file.write(bytes) || !file.commit()) {
+        qWarning() << "Cannot write" << path << file.errorString();
         return;
     }
-    file.write(bytes);
-    file.close();
     usefulFunctions::SetFileTime(QFile::encodeName(path), m_resourceTimes.value(m_currentResource));
 }
 

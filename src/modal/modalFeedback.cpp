@@ -1,6 +1,7 @@
 #include "modalFeedback.h"
 
 #include "classes/Translator.h"
+#include "classes/WholeFile.h"
 #include "host/UserMessages.h"
 #include "host/WindowHost.h"
 #include "widgets/fileChooser.h"
@@ -15,7 +16,6 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 #include <pwd.h>
@@ -160,8 +160,8 @@ bool modalFeedback::offerToSave(const QString &subject, const QString &body)
     if (path.isEmpty())
         return false;
     const QString letter = QStringLiteral("To: %1\nSubject: %2\n\n%3").arg(m_address, subject, body);
-    QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(letter.toUtf8()) >= 0 && file.commit())
+    WholeFile file(path);
+    if (file.open() && file.write(letter.toUtf8()) && file.commit())
         return true;
     messageBox(UserMessages::programTitle(), trc(QStringLiteral("The letter could not be saved.")), 0, this);
     return false;

@@ -297,9 +297,10 @@ bool OfficeSession::seedProfile(const QString &folder)
     QFile file(folder + QStringLiteral("/user/registrymodifications.xcu"));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (!m_seedProfile)
-        return file.write(kUnseededProfile) == qint64(sizeof(kUnseededProfile) - 1);
-    return file.write(kProfileSeed) == qint64(sizeof(kProfileSeed) - 1);
+    const bool written = m_seedProfile ? file.write(kProfileSeed) == qint64(sizeof(kProfileSeed) - 1)
+                                       : file.write(kUnseededProfile) == qint64(sizeof(kUnseededProfile) - 1);
+    // Flushed here: a buffered write the disk refuses would pass unseen at close.
+    return written && file.flush();
 }
 
 void OfficeSession::dropTableFormats(const QString &folder)

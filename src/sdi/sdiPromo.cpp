@@ -2,6 +2,7 @@
 
 #include "classes/usefulFunctions.h"
 #include "classes/Translator.h"
+#include "classes/WholeFile.h"
 #include "classes/compressedData.h"
 #include "classes/iniFile.h"
 #include "classes/textUtils.h"
@@ -20,7 +21,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -369,8 +369,8 @@ void sdiPromo::downloadImageFinished(QNetworkReply *reply)
     if (usefulFunctions::readPicture(&reader, QSize(), &image) == usefulFunctions::Picture::Read) {
         const QPair<QString, QString> picture = m_images.at(index);
         QDir().mkpath(cacheFolder());
-        QSaveFile file(QDir(cacheFolder()).filePath(picture.second));
-        if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+        WholeFile file(QDir(cacheFolder()).filePath(picture.second));
+        if (!file.open() || !file.write(body) || !file.commit())
             qWarning() << "sdiPromo: a picture cannot be kept in" << cacheFolder();
         registerImage(picture.first, image);
     }

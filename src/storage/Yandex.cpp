@@ -1,5 +1,6 @@
 #include "Yandex.h"
 
+#include "classes/WholeFile.h"
 #include "classes/storageInfo.h"
 
 #include <QDebug>
@@ -7,7 +8,6 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QUrl>
 
 #include <memory>
@@ -83,8 +83,8 @@ void Yandex::getFile(const QString &path, const QString &target)
     m_stopped = false;
     if (m_server.isEmpty())
         return;
-    auto file = std::make_unique<QSaveFile>(target);
-    if (!file->open(QIODevice::WriteOnly)) {
+    auto file = std::make_unique<WholeFile>(target);
+    if (!file->open()) {
         qWarning() << "Yandex::getFile cannot write" << target << file->errorString();
         // The owner hears of it as of any answer, after this call.
         QMetaObject::invokeMethod(
@@ -181,11 +181,11 @@ void Yandex::follow(QNetworkReply *reply, const QString &path, qint64 bound)
     });
     // Every piece that comes is told, so that a wait can count from the last of them.
     connect(reply, &QNetworkReply::readyRead, this, [this, reply, path]() {
-        QSaveFile *target = m_targets.value(reply);
+        WholeFile *target = m_targets.value(reply);
         qint64 received = reply->bytesAvailable();
         if (target && successful(reply)) {
             target->write(reply->readAll());
-            received = target->pos();
+            received = target->size();
         }
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         const qint64 total = length.isValid() ? length.toLongLong() : -1;
@@ -220,7 +220,7 @@ void Yandex::replyFinished(QNetworkReply *reply)
 {
     reply->deleteLater();
     // Not committed, the file being written goes and an older copy stays.
-    const std::unique_ptr<QSaveFile> target(m_targets.take(reply));
+    const std::unique_ptr<WholeFile> target(m_targets.take(reply));
     if (m_stopped) {
         qDebug() << "Yandex::replyFinished while stopped";
         return;

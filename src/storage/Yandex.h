@@ -9,7 +9,7 @@
 
 class QNetworkAccessManager;
 class QNetworkRequest;
-class QSaveFile;
+class WholeFile;
 
 // The WebDAV client of the cloud storage that can keep a project's attached files. The server
 // address, the complete value of the Authorization header and the root folder are its owner's;
@@ -86,5 +86,5 @@ private:
     QNetworkAccessManager *m_manager = nullptr;
     bool m_stopped = false;
     // The file each download is written into until it is whole.
-    QHash<QNetworkReply *, QSaveFile *> m_targets;
+    QHash<QNetworkReply *, WholeFile *> m_targets;
 };

@@ -1,6 +1,7 @@
 #include "CurrentLanguage.h"
 #include "DialogAnswerer.h"
 #include "FileChooserAnswers.h"
+#include "MemoryDisk.h"
 #include "testMain.h"
 
 #include "classes/usefulFunctions.h"
@@ -40,6 +41,7 @@ private slots:
     void unchangedLetterTravelsWhole();
     void noMailProgramOffersAFile_data();
     void noMailProgramOffersAFile();
+    void letterThatCannotBeSavedStays();
     void noAddressOffersNoEmail();
     void handedToTheRealMailProgram();
 
@@ -200,6 +202,48 @@ void TestModalFeedback::noMailProgramOffersAFile()
     QVERIFY(saved.open(QIODevice::ReadOnly));
     QCOMPARE(QString::fromUtf8(saved.readAll()),
              QString("To: support@vexa.example\nSubject: Feedback\n\nПисьмо &?#%+ 😀\nвторая строка"));
+}
+
+// A letter saved to a disk with no room left is not taken for saved: the box says so, the file
+// that was there keeps its text and the letter stays in the dialog.
+void TestModalFeedback::letterThatCannotBeSavedStays()
+{
+    const auto previous = modalFeedback::setHandlerCheck([] { return false; });
+    const QString folder = QDir(m_base.path()).filePath("full");
+    const QString path = folder + "/letter.txt";
+    QVERIFY(QDir().mkpath(folder));
+    QFile older(path);
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("an older letter");
+    older.close();
+    MemoryDisk disk(folder, "64k");
+    QVERIFY2(disk.isReady(), "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
+    QVERIFY(disk.fill());
+    FileChooserAnswers chooser;
+    chooser.answer(path);
+    DialogAnswerer answerer;
+    QString kept;
+    QPointer<modalFeedback> dialog = new modalFeedback(nullptr, MainWindow::appIniPath(), "support@vexa.example");
+    answerer.answerWith([&kept](QWidget *window) {
+        QTimer::singleShot(0, window, [window, &kept] {
+            window->findChild<QPlainTextEdit *>("plainTextEdit")->setPlainText("A letter of some length");
+            window->findChild<QPushButton *>("ctrl_Email")->click();
+            if (window->isVisible())
+                kept = window->findChild<QPlainTextEdit *>("plainTextEdit")->toPlainText();
+            QMetaObject::invokeMethod(window, "reject", Qt::QueuedConnection);
+        });
+    });
+    answerer.clickButton("Yes");
+    answerer.clickButton("OK");
+    dialog->exec();
+    QTRY_VERIFY(!dialog);
+    modalFeedback::setHandlerCheck(previous);
+    QCOMPARE(answerer.seenTexts().mid(1), (QStringList{"No mail program took the letter. Save it to a file?",
+                                                       "The letter could not be saved."}));
+    QCOMPARE(kept, QString("A letter of some length"));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QCOMPARE(saved.readAll(), QByteArray("an older letter"));
 }
 
 // Without an address there is no one to write to: "Make email" is not offered, and says why.

@@ -2,6 +2,7 @@
 #include "DialogAnswerer.h"
 #include "FileOpenerRecorder.h"
 #include "GermTestHost.h"
+#include "MemoryDisk.h"
 #include "MessageCatcher.h"
 #include "ProjectFixture.h"
 #include "TestProjectServer.h"
@@ -128,6 +129,7 @@ private slots:
     void userData();
     void resourceList_data();
     void resourceList();
+    void resourceThatCannotBeWrittenIsAskedForAgain();
     void filePortTransfers();
     void filePortNamesThatAreNoFileName();
     void filePortSilenceLosesTheLink();
@@ -812,6 +814,47 @@ void TestRemoteProject::resourceList()
     // Nothing outside the folder was made.
     QCOMPARE(QDir(m_base.path() + "/Project").entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
              QStringList{"Local"});
+}
+
+// A resource that cannot be written (its disk is full) leaves the older copy as it was, with its
+// older time, and none where there was none, so the next login asks for it again and gets it whole.
+void TestRemoteProject::resourceThatCannotBeWrittenIsAskedForAgain()
+{
+    writeConnection("secret");
+    const QString folder = m_base.path() + "/Project/Demo/_resource";
+    QVERIFY(QDir().mkpath(folder));
+    const QString logo = folder + "/logo.png";
+    const QString notes = folder + "/notes.txt";
+    QFile older(logo);
+    QVERIFY(older.open(QIODevice::WriteOnly));
+    older.write("older logo");
+    older.close();
+    const QDateTime olderTime(QDate(2023, 1, 1), QTime(9, 0));
+    QVERIFY(usefulFunctions::SetFileTime(QFile::encodeName(logo), olderTime));
+    MemoryDisk disk(folder, "64k");
+    QVERIFY2(disk.isReady(), "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
+    QVERIFY(disk.fill());
+
+    QVERIFY(connectDemo(makeWindow()));
+    QCOMPARE(m_server->receivedCodes().count(RC_Resources), 2);
+    QVERIFY(!QFileInfo::exists(notes));
+    QCOMPARE(fileBytes(logo), QByteArray("older logo"));
+    QCOMPARE(QFileInfo(logo).lastModified(), olderTime);
+    delete m_window;
+    m_window = nullptr;
+    QTRY_COMPARE_WITH_TIMEOUT(m_server->sessionCount(), 0, 5000);
+
+    QVERIFY(disk.makeRoom());
+    m_server->clearReceived();
+    QVERIFY(connectDemo(makeWindow()));
+    QCOMPARE(m_server->receivedCodes().count(RC_Resources), 2);
+    for (const QString &local : {logo, notes}) {
+        const QString remote = m_files.path() + "/_resource/" + QFileInfo(local).fileName();
+        QCOMPARE(fileBytes(local), fileBytes(remote));
+        QCOMPARE(QFileInfo(local).lastModified(), QFileInfo(remote).lastModified());
+    }
+    delete m_window;
+    m_window = nullptr;
 }
 
 QByteArray TestRemoteProject::fileBytes(const QString &path)

@@ -478,7 +478,9 @@ private:
     {
         QTemporaryDir folder;
         QFile file(folder.filePath(QStringLiteral("copies.odt")));
-        if (package.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package) != package.size())
+        // Flushed here: a buffered write the disk refuses would pass unseen at close.
+        if (package.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(package) != package.size()
+            || !file.flush())
             return false;
         file.close();
         uno::Reference<document::XDocumentInsertable>(at, uno::UNO_QUERY_THROW)
