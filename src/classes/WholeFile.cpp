@@ -1,6 +1,9 @@
 #include "WholeFile.h"
 
+#include "usefulFunctions.h"
+
 #include <QByteArray>
+#include <QFileInfo>
 
 WholeFile::WholeFile(const QString &path)
     : m_file(path)
@@ -50,6 +53,14 @@ bool WholeFile::commit()
         return true;
     fail();
     return false;
+}
+
+QString WholeFile::failureText() const
+{
+    const QString folder = QFileInfo(fileName()).absolutePath();
+    if (m_error == QFileDevice::ResourceError || usefulFunctions::diskFull(folder))
+        return usefulFunctions::diskFullText(folder);
+    return m_errorString;
 }
 
 void WholeFile::fail()

@@ -30,6 +30,8 @@ public:
     // The first failure, as the system or the toolkit named it.
     QFileDevice::FileError error() const { return m_error; }
     QString errorString() const { return m_errorString; }
+    // The failure for the user: a full disk is named as such.
+    QString failureText() const;
 
 private:
     void fail();

@@ -14,7 +14,6 @@
 
 #include <QDate>
 #include <QElapsedTimer>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <charconv>
@@ -270,26 +269,13 @@ void CsvWriter::quoteCell(std::size_t start, std::string *out) const
     out->push_back('"');
 }
 
-namespace {
-
-// Why the file could not be written, for the user: a full disk is named as such.
-QString writeFailure(const WholeFile &file)
-{
-    const QString folder = QFileInfo(file.fileName()).absolutePath();
-    if (file.error() == QFileDevice::ResourceError || usefulFunctions::diskFull(folder))
-        return usefulFunctions::diskFullText(folder);
-    return file.errorString();
-}
-
-} // namespace
-
 bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QString *error, int *skipped,
                       const std::function<void(int, int)> &progress) const
 {
     // Written in pieces made here; a piece the disk refuses is told at once.
     WholeFile file(path);
     if (!file.open()) {
-        *error = writeFailure(file);
+        *error = file.failureText();
         return false;
     }
     // The file is made in a buffer written out in pieces; each value is found, shown and quoted
@@ -356,20 +342,20 @@ bool CsvWriter::write(const QString &path, const QByteArray &storedLines, QStrin
         }
         if (out.size() > bufferSize) {
             if (!file.write(out.data(), qint64(out.size()))) {
-                *error = writeFailure(file);
+                *error = file.failureText();
                 return false;
             }
             out.clear();
         }
     }
     if (!file.write(out.data(), qint64(out.size()))) {
-        *error = writeFailure(file);
+        *error = file.failureText();
         return false;
     }
     if (skipped)
         *skipped = left;
     if (!file.commit()) {
-        *error = writeFailure(file);
+        *error = file.failureText();
         return false;
     }
     return true;

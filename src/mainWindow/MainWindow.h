@@ -426,6 +426,7 @@ private:
     // A received file is written beside its older copy and takes its place once it is whole.
     WholeFile *openReceivedFile(const QString &name, bool thumbnail) const;
     bool commitReceivedFile(WholeFile *file) const;
+    void noteUnwrittenDownload(const QString &name, const QString &failure);
     void closeBaseConnection();
     // Opens the project base connection and takes the exclusive lock; what stood in the way
     // otherwise (the connection is then closed).
@@ -534,6 +535,8 @@ private:
     qint64 m_fileToSend = 0;
     // What the file link's loss left undone, for the box of the loss.
     QString m_fileLossText;
+    // Downloads that came whole but could not be written (a full disk), told once all have ended.
+    QStringList m_unwrittenDownloads;
     int m_fileJob = 0;
     QPointer<QObject> m_fileRequester;
     int m_fileRequesterKind = RK_None;

@@ -96,6 +96,7 @@ int MainWindow::setDownloadRequester(QObject *requester)
     if (kind != RK_RecordWindow && kind != RK_FormView)
         kind = RK_None;
     setFileRequester(requester, kind);
+    m_unwrittenDownloads.clear();
     return kind;
 }
 
@@ -457,7 +458,8 @@ void MainWindow::socketFilesReadyDownload(const QByteArray &payload, qint64 size
     qDebug() << "received file" << m_currentDownload << size;
     // Three bytes or fewer are a status number: nothing to store.
     if (m_fileTarget) {
-        commitReceivedFile(m_fileTarget);
+        if (!commitReceivedFile(m_fileTarget))
+            noteUnwrittenDownload(m_currentDownload, m_fileTarget->failureText());
         delete m_fileTarget;
         m_fileTarget = nullptr;
     } else if (m_thumbnails && size > 3) {
@@ -482,6 +484,17 @@ void MainWindow::downloadFileFinish()
         window->DownloadFilesReady(m_thumbnails, m_forTemplate);
     else
         qDebug() << "!!! downloadNextFile finished - unknown curFormType" << m_fileRequesterKind;
+    if (m_unwrittenDownloads.isEmpty())
+        return;
+    // Told once the answer that ended the downloads has been handled, not inside it.
+    const QString text = m_unwrittenDownloads.join(QStringLiteral("\n\n"));
+    m_unwrittenDownloads.clear();
+    QMetaObject::invokeMethod(this, [this, text]() { showMessage(text, 0); }, Qt::QueuedConnection);
+}
+
+void MainWindow::noteUnwrittenDownload(const QString &name, const QString &failure)
+{
+    m_unwrittenDownloads << trc(QStringLiteral("The file %1 was not received.")).arg(name) + QLatin1Char('\n') + failure;
 }
 
 void MainWindow::UploadFiles(QWidget *requester, const QStringList &paths)
@@ -649,6 +662,8 @@ void MainWindow::yandexReady(int status, const QString &verb, const QString &pat
         // A file is on disk already; a thumbnail came in memory, within its bound.
         if (success && m_thumbnails)
             writeReceivedFile(path, true, body);
+        else if (!success && !m_cloud->writeFailure().isEmpty())
+            noteUnwrittenDownload(path, m_cloud->writeFailure());
         else if (!success)
             qDebug() << "download file error, statusCode:" << status;
         yandexDownloadNextFile();

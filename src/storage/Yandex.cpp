@@ -239,8 +239,10 @@ void Yandex::replyFinished(QNetworkReply *reply)
         if (successful(reply))
             target->write(reply->readAll());
         const bool whole = successful(reply) && reply->error() == QNetworkReply::NoError;
+        m_writeFailure.clear();
         if (whole && !target->commit()) {
             qWarning() << "Yandex::getFile cannot write" << target->fileName() << target->errorString();
+            m_writeFailure = target->failureText();
             status = 0;
         } else if (!whole && successful(reply)) {
             // The answer broke off: what came is no file.

@@ -43,8 +43,10 @@ public:
     // GET of the stored file into the local file target: its bytes are written as they come and
     // the file at target is replaced only once the answer is whole and written, so an older copy
     // stays as it was when the answer fails or is given up. Finished then carries no body; a
-    // whole answer that could not be written comes with status 0.
+    // whole answer that could not be written comes with status 0, and writeFailure says why.
     void getFile(const QString &path, const QString &target);
+    // Why the last file that came whole could not be written, for the user; empty when it was.
+    QString writeFailure() const { return m_writeFailure; }
     // The service's 94 x 94 preview of a stored picture.
     void getThumbnail(const QString &path);
     void getFileInfo(const QString &path);
@@ -87,4 +89,5 @@ private:
     bool m_stopped = false;
     // The file each download is written into until it is whole.
     QHash<QNetworkReply *, WholeFile *> m_targets;
+    QString m_writeFailure;
 };

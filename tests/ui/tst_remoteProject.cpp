@@ -150,6 +150,8 @@ private slots:
     void filePortDownloadsArriveWhole();
     void aDownloadThatDoesNotEndKeepsTheOlderCopy_data();
     void aDownloadThatDoesNotEndKeepsTheOlderCopy();
+    void aDownloadThatCannotBeWrittenSaysWhy_data();
+    void aDownloadThatCannotBeWrittenSaysWhy();
     void otherWorkLeavesATransfersOverlay_data();
     void otherWorkLeavesATransfersOverlay();
     void transfersEndWithTheirConnection();
@@ -180,9 +182,9 @@ private:
     QStringList m_clients;
     // Gives the server's accounts a file field "Scan", and its column in the server's base.
     void addAccountFileField();
-    // Connects "Demo" over the LAN with the accounts' file field on both sides; null when the
-    // connection did not come.
-    MainWindow *connectWithAccountFiles();
+    // Connects "Demo" over the LAN with the accounts' file field on both sides, its files in the
+    // cloud storage at cloudStorage when one is given; null when the connection did not come.
+    MainWindow *connectWithAccountFiles(const QString &cloudStorage = QString());
     // A new account's record dialog of the window, as its record window opens it.
     formModal *makeAccountDialog(MainWindow *window);
     // The card's file list of the accounts' window, its first account selected.
@@ -1148,7 +1150,7 @@ void TestRemoteProject::addAccountFileField()
         QCOMPARE(m_fixture.shell("ALTER TABLE t2 ADD COLUMN f5 TEXT;").exitCode, 0);
 }
 
-MainWindow *TestRemoteProject::connectWithAccountFiles()
+MainWindow *TestRemoteProject::connectWithAccountFiles(const QString &cloudStorage)
 {
     addAccountFileField();
     writeConnection("secret");
@@ -1156,6 +1158,8 @@ MainWindow *TestRemoteProject::connectWithAccountFiles()
     if (!connectDemo(window))
         return nullptr;
     window->getObject(2)->fields.append(omField::createField(FFT_File, 5, "Scan"));
+    if (!cloudStorage.isEmpty())
+        useCloudStorage(window, cloudStorage);
     return window;
 }
 
@@ -1578,10 +1582,8 @@ void TestRemoteProject::aDownloadThatDoesNotEndKeepsTheOlderCopy()
         return whole ? cloudAnswer(method, fresh, 0, 1, -1)
                      : cloudAnswer(method, fresh, 16 * 1024, 20, fresh.size() / 2);
     });
-    MainWindow *window = connectWithAccountFiles();
+    MainWindow *window = connectWithAccountFiles(cloud ? storage.url() : QString());
     QVERIFY(window);
-    if (cloud)
-        useCloudStorage(window, storage.url());
     const QString local = m_base.path() + "/Project/Demo/_files";
     putFile(local + "/kept.bin", "the older copy");
     QListWidget *list = accountFiles(window);
@@ -1650,6 +1652,54 @@ void TestRemoteProject::aDownloadThatDoesNotEndKeepsTheOlderCopy()
     QCOMPARE(QFileInfo(opener.opened.first()).fileName(), QString("kept.bin"));
     QCOMPARE(fileBytes(local + "/kept.bin"), fresh);
     QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.bin"});
+    QCOMPARE(m_fixture.shell("UPDATE t2 SET f5 = NULL;").exitCode, 0);
+}
+
+void TestRemoteProject::aDownloadThatCannotBeWrittenSaysWhy_data()
+{
+    QTest::addColumn<bool>("cloud");
+    QTest::newRow("over the file port") << false;
+    QTest::newRow("from the cloud storage") << true;
+}
+
+// A fresh copy that comes whole but finds the disk full leaves the older copy as it was, is not
+// opened, and the box names the file and the full disk; the connection stays.
+void TestRemoteProject::aDownloadThatCannotBeWrittenSaysWhy()
+{
+    QFETCH(bool, cloud);
+    addAccountFileField();
+    QCOMPARE(m_fixture.shell("UPDATE t2 SET f5 = 'kept.bin';").exitCode, 0);
+    const QByteArray fresh(256 * 1024, 'f');
+    putFile(m_files.path() + "/_files/kept.bin", fresh);
+    CraftedHttpServer storage([&](const QByteArray &method, const QByteArray &) {
+        return cloudAnswer(method, fresh, 0, 1, -1);
+    });
+    MainWindow *window = connectWithAccountFiles(cloud ? storage.url() : QString());
+    QVERIFY(window);
+    const QString local = m_base.path() + "/Project/Demo/_files";
+    putFile(local + "/kept.bin", "the older copy");
+    MemoryDisk disk(local, "64k");
+    QVERIFY2(disk.isReady(), "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
+    QVERIFY(disk.fill());
+    QListWidget *list = accountFiles(window);
+    QVERIFY(list);
+    FileOpenerRecorder opener;
+    DialogAnswerer answerer;
+    answerer.clickButton("OK");
+    const QPoint centre = list->visualItemRect(list->item(0)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.seenTexts(),
+                              QStringList{"The file kept.bin was not received.\nThere is not enough space on the disk at "
+                                          + local + "."},
+                              10000);
+    QCOMPARE(fileBytes(local + "/kept.bin"), QByteArray("the older copy"));
+    QCOMPARE(QDir(local).entryList(QDir::Files | QDir::Hidden), (QStringList{"filler", "kept.bin"}));
+    QCOMPARE(opener.opened, QStringList());
+    QTRY_VERIFY(!window->isProgressShown());
+    QCOMPARE(window->netState(), int(NS_Connected));
+    delete m_window;
+    m_window = nullptr;
     QCOMPARE(m_fixture.shell("UPDATE t2 SET f5 = NULL;").exitCode, 0);
 }
 
