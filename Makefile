@@ -31,7 +31,9 @@ run: program
 		xvfb-run -a -s "-screen 0 1600x1000x24" "$(BUILD_DIR)/src/vexa"; \
 	fi
 
-test: build
+# The suite, with the benchmark programs built (not run) first, so that a change which breaks one
+# of them fails the test command too.
+test: bench
 	cd "$(BUILD_DIR)" && ctest --output-on-failure -j $(JOBS)
 
 bench: build
