@@ -93,6 +93,11 @@ private:
     // The project exported as the archive of a project named "Started"; empty when it cannot be.
     QString exportStarted();
     sdiBases *manager();
+    // A new window's project manager with the project "Demo" chosen.
+    sdiBases *managerWithDemo();
+    // Exports the chosen project through the manager's Export action into the archive picked
+    // with the dialog's file chooser; the box after the dialog is answered with OK.
+    void exportThroughTheManager(DialogAnswerer *answerer, const QString &archive);
     QString root() const { return m_fixture->projectsRoot(); }
 
     std::unique_ptr<ProjectFixture> m_fixture;
@@ -147,6 +152,28 @@ sdiBases *TestProjectArchives::manager()
 {
     m_window->projectsMenu()->findChild<QAction *>("actionManageDb")->trigger();
     return m_window->projectManager();
+}
+
+sdiBases *TestProjectArchives::managerWithDemo()
+{
+    makeWindow();
+    m_window->Init(QString());
+    sdiBases *page = manager();
+    auto list = page->findChild<QListWidget *>("listBases");
+    list->setCurrentItem(list->findItems("Demo", Qt::MatchExactly).first());
+    return page;
+}
+
+void TestProjectArchives::exportThroughTheManager(DialogAnswerer *answerer, const QString &archive)
+{
+    FileChooserAnswers chooser;
+    chooser.answer(archive);
+    answerer->answerWith([](QWidget *dialog) {
+        QTest::mouseClick(dialog->findChild<QPushButton *>("goto_Tree"), Qt::LeftButton);
+        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Export"), &QPushButton::click);
+    });
+    answerer->clickButton("OK");
+    manager()->findChild<QAction *>("actExport")->trigger();
 }
 
 void TestProjectArchives::importDialogNames_data()
@@ -324,12 +351,8 @@ void TestProjectArchives::exportAndImportAgain()
     writeFile(m_fixture->folder() + "/Vexa4_5.ini",
               "[Properties]\nType=1\nPageSize=25\nAutoArchive=true\nChat=false\nLogin=anna\nPortR=5000\n"
               "[Geometry]\nsdiBases=@ByteArray(x)\n");
-    makeWindow();
-    m_window->Init(QString());
-    sdiBases *page = manager();
+    sdiBases *page = managerWithDemo();
     QVERIFY(page->isVisible());
-    auto list = page->findChild<QListWidget *>("listBases");
-    list->setCurrentItem(list->findItems("Demo", Qt::MatchExactly).first());
     QCOMPARE(page->findChild<QLineEdit *>("lineOwnArchive")->text(), QString("daily"));
     const QByteArray liveStructure = sha256(m_fixture->folder() + "/Vexa4_5.vst");
 
@@ -404,7 +427,7 @@ void TestProjectArchives::exportAndImportAgain()
     QVERIFY(!QFileInfo::exists(root() + "/_import"));
     QCOMPARE(answerer.unexpected(), 0);
     // The imported project keeps the exported one's own settings, and nothing of the machine's.
-    manager();
+    auto list = manager()->findChild<QListWidget *>("listBases");
     list->setCurrentItem(list->findItems("Imported", Qt::MatchExactly).first());
     QCOMPARE(page->findChild<QLineEdit *>("lineOwnArchive")->text(), QString("daily"));
     QCOMPARE(page->findChild<QLineEdit *>("lineOwnPaging")->text(), QString("25"));
@@ -424,21 +447,10 @@ void TestProjectArchives::exportSaysWhereItWrote()
 {
     makeProject();
     QVERIFY(QDir(m_fixture->folder() + "/_files").removeRecursively());
-    makeWindow();
-    m_window->Init(QString());
-    sdiBases *page = manager();
-    auto list = page->findChild<QListWidget *>("listBases");
-    list->setCurrentItem(list->findItems("Demo", Qt::MatchExactly).first());
+    managerWithDemo();
     const QString archive = m_out->filePath("Demo.vpr");
     DialogAnswerer answerer;
-    FileChooserAnswers chooser;
-    chooser.answer(archive);
-    answerer.answerWith([](QWidget *dialog) {
-        QTest::mouseClick(dialog->findChild<QPushButton *>("goto_Tree"), Qt::LeftButton);
-        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Export"), &QPushButton::click);
-    });
-    answerer.clickButton("OK");
-    page->findChild<QAction *>("actExport")->trigger();
+    exportThroughTheManager(&answerer, archive);
     QCOMPARE(answerer.seenTitles(), (QStringList{"Export project", "Information"}));
     QCOMPARE(answerer.seenTexts().last(), "The project is exported to " + archive + ".");
     QVERIFY(QFileInfo(archive).size() > 0);
@@ -450,25 +462,14 @@ void TestProjectArchives::exportSaysWhereItWrote()
 void TestProjectArchives::exportToAFullDiskNamesTheCause()
 {
     makeProject();
-    makeWindow();
-    m_window->Init(QString());
-    sdiBases *page = manager();
-    auto list = page->findChild<QListWidget *>("listBases");
-    list->setCurrentItem(list->findItems("Demo", Qt::MatchExactly).first());
+    managerWithDemo();
     const QString folder = m_out->filePath("full");
     MemoryDisk disk(folder, "64k");
     QVERIFY2(disk.isReady(), "a memory disk is mounted over the folder (the suite runs as root, as CI does)");
     QVERIFY(disk.fill());
     const QString archive = QDir(folder).filePath("Demo.vpr");
     DialogAnswerer answerer;
-    FileChooserAnswers chooser;
-    chooser.answer(archive);
-    answerer.answerWith([](QWidget *dialog) {
-        QTest::mouseClick(dialog->findChild<QPushButton *>("goto_Tree"), Qt::LeftButton);
-        QTimer::singleShot(0, dialog->findChild<QPushButton *>("ctrl_Export"), &QPushButton::click);
-    });
-    answerer.clickButton("OK");
-    page->findChild<QAction *>("actExport")->trigger();
+    exportThroughTheManager(&answerer, archive);
     QCOMPARE(answerer.seenTexts().last(),
              "Export project error\nThere is not enough space on the disk at " + folder + ".");
     QVERIFY(disk.makeRoom());
@@ -500,11 +501,7 @@ void TestProjectArchives::exportFailureNamesItsCause()
     QVERIFY(QDir(m_fixture->folder() + "/_files").removeRecursively());
     writeFile(m_out->filePath("plain.txt"), "a file");
     QVERIFY(!QFileInfo::exists(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)));
-    makeWindow();
-    m_window->Init(QString());
-    sdiBases *page = manager();
-    auto list = page->findChild<QListWidget *>("listBases");
-    list->setCurrentItem(list->findItems("Demo", Qt::MatchExactly).first());
+    sdiBases *page = managerWithDemo();
     DialogAnswerer answerer;
     answerer.answerWith([&](QWidget *dialog) {
         if (!path.isEmpty())

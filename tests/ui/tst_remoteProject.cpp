@@ -173,6 +173,11 @@ private:
     MainWindow *makeWindow();
     // Opens "Demo" and waits until the connection is up; false when it did not come.
     bool connectDemo(MainWindow *window);
+    // A window connected to "Demo" by its stored connection with the right password; null when
+    // the connection did not come.
+    MainWindow *connectedWindow();
+    // Opens the records window of the object through its tool button; null when none opened.
+    static formSdi *openRecords(MainWindow *window, int objectId);
     QList<QByteArray> logins() const;
     static QByteArray fileBytes(const QString &path);
     void putFile(const QString &path, const QByteArray &bytes);
@@ -300,6 +305,22 @@ bool TestRemoteProject::connectDemo(MainWindow *window)
     if (!connected)
         qWarning() << "the server received" << m_server->receivedCodes();
     return connected;
+}
+
+MainWindow *TestRemoteProject::connectedWindow()
+{
+    writeConnection("secret");
+    MainWindow *window = makeWindow();
+    return connectDemo(window) ? window : nullptr;
+}
+
+formSdi *TestRemoteProject::openRecords(MainWindow *window, int objectId)
+{
+    auto tool = window->findChild<QToolButton *>(QStringLiteral("tool_%1").arg(objectId));
+    if (!tool)
+        return nullptr;
+    tool->click();
+    return window->findChild<formSdi *>(QStringLiteral("formSdi_%1").arg(objectId));
 }
 
 QList<QByteArray> TestRemoteProject::logins() const
@@ -563,9 +584,8 @@ void TestRemoteProject::endsOfAConnection()
 {
     QFETCH(QString, end);
     QFETCH(QString, message);
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
     DialogAnswerer answerer;
     answerer.clickButton("OK");
     if (end == "disconnect") {
@@ -633,11 +653,9 @@ void TestRemoteProject::killedServerEndsTheConnection()
 // no row and the detail no value.
 void TestRemoteProject::lostConnectionEmptiesTheRecordWindows()
 {
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
-    window->findChild<QToolButton *>("tool_3")->click();
-    const QPointer<formSdi> records = window->findChild<formSdi *>("formSdi_3");
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
+    const QPointer<formSdi> records = openRecords(window, 3);
     QVERIFY(records);
     QTRY_COMPARE_WITH_TIMEOUT(records->list()->table()->rowCount(), m_clients.size(), 5000);
     const auto detailTexts = [&records]() {
@@ -882,9 +900,8 @@ void TestRemoteProject::filePortTransfers()
     putFile(m_files.path() + "/_files/small.bin", big.left(300));
     putFile(m_files.path() + "/_thumbs/a.bin", "thumb bytes");
     putFile(m_files.path() + "/_files/tiny.txt", "abc");
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
         b.fileSplitBytes = 1;
         b.uploadStatus.insert("denied.txt", -3);
@@ -931,9 +948,8 @@ void TestRemoteProject::filePortTransfers()
 
 void TestRemoteProject::filePortNamesThatAreNoFileName()
 {
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
     // Whatever the server answers, a name that is no plain file name is not written anywhere.
     QByteArray frame;
     QDataStream stream(&frame, QIODevice::WriteOnly);
@@ -962,9 +978,8 @@ void TestRemoteProject::filePortNamesThatAreNoFileName()
 
 void TestRemoteProject::filePortSilenceLosesTheLink()
 {
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
     netDefaults::current().fileAnswer = 300;
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.fileSilent = true; });
     DialogAnswerer answerer;
@@ -1153,9 +1168,8 @@ void TestRemoteProject::addAccountFileField()
 MainWindow *TestRemoteProject::connectWithAccountFiles(const QString &cloudStorage)
 {
     addAccountFileField();
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    if (!connectDemo(window))
+    MainWindow *window = connectedWindow();
+    if (!window)
         return nullptr;
     window->getObject(2)->fields.append(omField::createField(FFT_File, 5, "Scan"));
     if (!cloudStorage.isEmpty())
@@ -1176,17 +1190,15 @@ formModal *TestRemoteProject::makeAccountDialog(MainWindow *window)
 // connection stays.
 void TestRemoteProject::slowAnswerIsWaitedFor()
 {
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
     netDefaults &defaults = netDefaults::current();
     const netDefaults usual = defaults;
     defaults.requestAnswerLan = 200;
     defaults.answerGiveUp = 5000;
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) { b.delayMs = 1500; });
     DialogAnswerer answerer;
-    window->findChild<QToolButton *>("tool_3")->click();
-    auto records = window->findChild<formSdi *>("formSdi_3");
+    auto records = openRecords(window, 3);
     QVERIFY(records);
     QTRY_COMPARE_WITH_TIMEOUT(window->progressOverlay()->labelText(),
                               QString("Waiting for the server of project Demo..."), 3000);
@@ -1222,11 +1234,9 @@ void TestRemoteProject::recordDialogOnALostConnection()
     QFETCH(bool, saving);
     QFETCH(QString, text);
     QFETCH(QString, told);
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
-    window->findChild<QToolButton *>("tool_22")->click();
-    auto records = window->findChild<formSdi *>("formSdi_22");
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
+    auto records = openRecords(window, 22);
     QVERIFY(records);
     QTRY_VERIFY(!window->isProgressShown());
     if (saving)
@@ -1264,11 +1274,9 @@ void TestRemoteProject::noticesWaitForTheDialog()
 {
     QCOMPARE(m_fixture.shell("INSERT INTO t22 (f1) VALUES ('Gone soon');").exitCode, 0);
     const QString id = m_fixture.shell("SELECT max(f0) FROM t22;").output.trimmed();
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
-    window->findChild<QToolButton *>("tool_22")->click();
-    auto records = window->findChild<formSdi *>("formSdi_22");
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
+    auto records = openRecords(window, 22);
     QVERIFY(records);
     QTableWidget *table = records->list()->table();
     QTRY_VERIFY_WITH_TIMEOUT(table->rowCount() > 0, 5000);
@@ -1490,9 +1498,8 @@ private:
 // pauses, or with every piece sent while the client draws the progress of the one before it.
 void TestRemoteProject::filePortDownloadsArriveWhole()
 {
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
     const int fileAnswer = netDefaults::current().fileAnswer;
     // A stalled download ends the link within this wait.
     netDefaults::current().fileAnswer = 3000;
@@ -1533,8 +1540,7 @@ void TestRemoteProject::filePortDownloadsArriveWhole()
 
 QListWidget *TestRemoteProject::accountFiles(MainWindow *window)
 {
-    window->findChild<QToolButton *>("tool_2")->click();
-    auto records = window->findChild<formSdi *>("formSdi_2");
+    auto records = openRecords(window, 2);
     if (!records || !QTest::qWaitFor([records] { return records->list()->table()->rowCount() > 0; }, 5000))
         return nullptr;
     records->list()->table()->selectRow(0);
@@ -1721,11 +1727,9 @@ void TestRemoteProject::otherWorkLeavesATransfersOverlay()
     CraftedHttpServer storage([](const QByteArray &method, const QByteArray &) {
         return cloudAnswer(method, QByteArray(1024 * 1024, 'c'), 32 * 1024, 1, 512 * 1024);
     });
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
-    window->findChild<QToolButton *>("tool_3")->click();
-    auto records = window->findChild<formSdi *>("formSdi_3");
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
+    auto records = openRecords(window, 3);
     QVERIFY(records);
     QTableWidget *table = records->list()->table();
     QTRY_COMPARE_WITH_TIMEOUT(table->rowCount(), m_clients.size(), 5000);
@@ -1789,9 +1793,8 @@ void TestRemoteProject::otherWorkLeavesATransfersOverlay()
 void TestRemoteProject::transfersEndWithTheirConnection()
 {
     putFile(m_files.path() + "/_files/slow.bin", QByteArray(2 * 1024 * 1024, 's'));
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
     const int fileAnswer = netDefaults::current().fileAnswer;
     netDefaults::current().fileAnswer = 1500;
     m_server->changeBehaviour([](TestProjectServer::Behaviour &b) {
@@ -1822,9 +1825,8 @@ void TestRemoteProject::filePortThumbnailsHaveABound()
 {
     putFile(m_files.path() + "/_thumbs/huge.png", QByteArray(17 * 1024 * 1024, 'h'));
     putFile(m_files.path() + "/_thumbs/small.png", "small thumbnail");
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
     TransferRequester records("viewFormLink_30");
     window->DownloadFiles(&records, {"huge.png", "small.png"}, true, false);
     QTRY_COMPARE_WITH_TIMEOUT(records.ready.size(), 1, 10000);
@@ -1963,11 +1965,9 @@ void TestRemoteProject::connectionFailuresSayWhy()
 // once.
 void TestRemoteProject::lostValuesOfANewRecordNameEachFieldOnce()
 {
-    writeConnection("secret");
-    MainWindow *window = makeWindow();
-    QVERIFY(connectDemo(window));
-    window->findChild<QToolButton *>("tool_3")->click();
-    auto records = window->findChild<formSdi *>("formSdi_3");
+    MainWindow *window = connectedWindow();
+    QVERIFY(window);
+    auto records = openRecords(window, 3);
     QVERIFY(records);
     QTRY_VERIFY(!window->isProgressShown());
     DialogAnswerer answerer;
@@ -2025,8 +2025,7 @@ void TestRemoteProject::filesThatCannotTravelSaySo()
     QVERIFY(connectDemo(window));
     QVERIFY(window->worksOverInternet());
     window->getObject(2)->fields.append(omField::createField(FFT_File, 5, "Scan"));
-    window->findChild<QToolButton *>("tool_2")->click();
-    auto records = window->findChild<formSdi *>("formSdi_2");
+    auto records = openRecords(window, 2);
     QVERIFY(records);
     QTRY_VERIFY_WITH_TIMEOUT(records->list()->table()->rowCount() > 0, 5000);
     records->list()->table()->selectRow(0);
