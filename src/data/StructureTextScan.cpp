@@ -42,12 +42,7 @@ StructureTextScan::StructureTextScan(const QString &text, int deepest, Visitor *
 
 bool StructureTextScan::scan(const QString &text, int deepest, Visitor *visitor)
 {
-    // The whole text is checked before a visitor hears of any of it.
-    if (!StructureTextScan(text, deepest, nullptr).run())
-        return false;
-    if (visitor)
-        StructureTextScan(text, deepest, visitor).run();
-    return true;
+    return StructureTextScan(text, deepest, visitor).run();
 }
 
 bool StructureTextScan::run()

@@ -44,8 +44,9 @@ public:
     };
 
     // Hands every start and end of an element of the text to the visitor (when there is one),
-    // in order, and is true; false, with nothing handed over, when the text is not one this scan
-    // reads. deepest: the nesting the text may have.
+    // in order, and is true; false when the text is not one this scan reads, once the visitor has
+    // heard of what came before the fault (the caller drops it). deepest: the nesting the text
+    // may have.
     static bool scan(const QString &text, int deepest, Visitor *visitor);
 
 private:

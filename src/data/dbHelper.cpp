@@ -1014,6 +1014,16 @@ bool readStructureText(const QString &text, PartsWalk *walk)
     return root && !reader.hasError();
 }
 
+// The objects and forms read so far go, and nothing is left of the parts.
+void dropParts(StructureParts *parts)
+{
+    qDeleteAll(parts->objects);
+    qDeleteAll(parts->forms);
+    parts->objects.clear();
+    parts->forms.clear();
+    parts->pieces.clear();
+}
+
 // One pass over a structure text: the checks of StructureTextSafe and, when parts is given, the
 // offsets of the skeleton's pieces and the objects and forms. A text written as this program
 // writes structures is read by the quick scan, any other by the stream reader.
@@ -1026,8 +1036,16 @@ bool walkStructureText(const QString &text, int maxSize, PartOffsets *offsets, S
     if (!markupWithinLimits(text))
         return false;
     std::unique_ptr<PartsWalk> walk(parts ? new PartsWalk(text, offsets, parts) : nullptr);
-    if (!StructureTextScan::scan(text, MaxStructureDepth, walk.get()) && !readStructureText(text, walk.get()))
-        return false;
+    if (!StructureTextScan::scan(text, MaxStructureDepth, walk.get())) {
+        // What the quick scan read before it gave up goes: the stream reader reads the text anew.
+        if (parts) {
+            dropParts(parts);
+            *offsets = PartOffsets();
+            walk.reset(new PartsWalk(text, offsets, parts));
+        }
+        if (!readStructureText(text, walk.get()))
+            return false;
+    }
     if (walk && walk->namespaced())
         parts->pieces.clear();
     else if (parts)
@@ -1143,11 +1161,7 @@ bool SplitStructureText(const QString &text, StructureParts *parts)
 {
     PartOffsets offsets;
     if (!walkStructureText(text, MaxStructureTextSize, &offsets, parts)) {
-        qDeleteAll(parts->objects);
-        qDeleteAll(parts->forms);
-        parts->objects.clear();
-        parts->forms.clear();
-        parts->pieces.clear();
+        dropParts(parts);
         return false;
     }
     // The root's start tag, the constants and the start tag of "OO", closed again.
