@@ -3,6 +3,7 @@
 // turns (pane, table, pane, table...); "pane_ms" and "reference_ms" are the medians of their
 // fills, "vs_reference" the ratio of the medians (goal: at most 2).
 #include "ExampleProject.h"
+#include "medianTime.h"
 
 #include "OM/field/omColorField.h"
 #include "OM/field/omRadioField.h"
@@ -129,12 +130,6 @@ double secondsOf(const std::function<void()> &fill)
     timer.start();
     fill();
     return timer.nsecsElapsed() / 1e9;
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
 }
 
 void BM_fillPane(benchmark::State &state)

@@ -27,6 +27,7 @@
 // The time reported is the whole export. Run by hand: build/bench/bench_documentSpeed (minutes;
 // pick with --benchmark_filter, e.g. 'BM_Document/(excel|calc)/').
 #include "DialogAnswerer.h"
+#include "medianTime.h"
 #include "officeBench.h"
 
 #include "office/CalcAutomation.h"
@@ -214,13 +215,6 @@ QString exportOnce(viewFormResult &view, const Kind &kind, bool table, const QSt
     const QString kept = QDir(keepIn).filePath(QStringLiteral("shown.") + QFileInfo(shown).suffix());
     QFile::remove(kept);
     return QFile::rename(shown, kept) ? kept : QString();
-}
-
-// The middle of the times.
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
 }
 
 // The median time the running office takes to open the template as a new document and show it

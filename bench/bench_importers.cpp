@@ -6,6 +6,7 @@
 // - the conversion of a Mavo Switch column of 200 000 rows and 10 variants from numbers to texts,
 //   against one bare CASE update (goal: within 1.5x).
 #include "runCoreBenchmarks.h"
+#include "medianTime.h"
 
 #include "OM/omObject.h"
 #include "data/DBImporter.h"
@@ -108,12 +109,6 @@ struct Times
         return done;
     }
 };
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
-}
 
 // The whole import of the document as a new project.
 bool importOnce(DBImporter *importer, const omObject *invoice, const QString &name)

@@ -6,6 +6,7 @@
 // user opens a project and saves it once, against `xmllint --noout` on the same text, taken in
 // turns in the same run; vs_xmllint is the ratio of the medians (goal: at most 2.5).
 #include "OM/omObject.h"
+#include "medianTime.h"
 #include "OM/omXml.h"
 #include "classes/iniFile.h"
 #include "classes/usefulFunctions.h"
@@ -237,12 +238,6 @@ double runMs(const QString &program, const QStringList &arguments)
     if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
         return -1;
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
 }
 
 // What the child process started with "--load-and-save <root>" does: the project "Bench" below

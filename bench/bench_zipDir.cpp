@@ -5,6 +5,7 @@
 // (read, deflated, written to one file), taken in turns in the same run; vs_zip and vs_zlib are
 // the ratios of the medians (goal: vs_zip at most 1.2).
 #include "classes/folderArchive.h"
+#include "medianTime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,12 +94,6 @@ QTemporaryDir *smallFiles()
 double msSince(const QElapsedTimer &timer)
 {
     return double(timer.nsecsElapsed()) / 1e6;
-}
-
-double median(std::vector<double> times)
-{
-    std::sort(times.begin(), times.end());
-    return times.at(times.size() / 2);
 }
 
 // Every file below the folder read and deflated raw with one zlib stream, the output written to
