@@ -44,12 +44,7 @@ FormulaResultType::FormulaResultType(const omLinkTree *tree, const QString &date
 
 QString FormulaResultType::numberText(double value)
 {
-    QString text = DecimalRound::fixed(value, 6);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')) || text.endsWith(QLatin1Char(',')))
-        text.chop(1);
-    return text;
+    return DecimalRound::atMost(value, 6);
 }
 
 bool FormulaResultType::readNumber(const QString &text, double *value)

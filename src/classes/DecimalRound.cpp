@@ -184,6 +184,18 @@ QString DecimalRound::fixed(double value, int decimals)
     return fixedText(number);
 }
 
+QString DecimalRound::atMost(double value, int decimals)
+{
+    QString text = fixed(value, decimals);
+    if (!text.contains(QLatin1Char('.')))
+        return text;
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 double DecimalRound::rounded(double value, int decimals)
 {
     if (!std::isfinite(value))

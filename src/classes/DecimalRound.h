@@ -16,6 +16,8 @@ public:
     // groups; "-" only before a value that does not round to zero. Infinities and NaN as
     // QString::number writes them.
     static QString fixed(double value, int decimals);
+    // fixed, without the zeros that end its decimals, nor the point when none is left.
+    static QString atMost(double value, int decimals);
     // The double of that text (0 for a value that rounds to zero, never -0): whatever writes it
     // with that many decimals, as QLocale and QString::number do, writes the rounded digits.
     static double rounded(double value, int decimals);

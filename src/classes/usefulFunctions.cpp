@@ -108,16 +108,6 @@ bool readNumber(const QString &text, double *value)
     return ok;
 }
 
-QString numberResult(double value)
-{
-    QString text = DecimalRound::fixed(value, 6);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text == QLatin1String("-0") ? QStringLiteral("0") : text;
-}
-
 int readDigits(const QString &text, int at, int count)
 {
     int value = 0;
@@ -523,7 +513,7 @@ QString usefulFunctions::evaluateFlat(const QString &expression, const QString &
         const bool divide = text.at(op) == '/';
         if (divide && right == 0)
             return QString();
-        text.replace(start, end - start, numberResult(divide ? left / right : left * right));
+        text.replace(start, end - start, DecimalRound::atMost(divide ? left / right : left * right, 6));
         foldSigns(text);
     }
 
@@ -540,7 +530,7 @@ QString usefulFunctions::evaluateFlat(const QString &expression, const QString &
         const bool rightNumber = right.kind == Operand::Number;
         QString value;
         if (leftNumber && rightNumber) {
-            value = numberResult(add ? left.number + right.number : left.number - right.number);
+            value = DecimalRound::atMost(add ? left.number + right.number : left.number - right.number, 6);
         } else if (add && !leftNumber && !rightNumber) {
             report(error, errors, "Addition of dates: \"%1\"", text, context, format);
             return QString();
