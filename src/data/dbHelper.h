@@ -1,5 +1,6 @@
 #pragma once
 
+#include "classes/OutsideXml.h"
 #include "classes/projectInfo.h"
 
 #include <QHash>
@@ -125,7 +126,7 @@ QHash<int, QString> ReadColumn(QSqlDatabase *base, const QString &table, int fie
 // nesting of its elements (a structure is a few levels deep); and the most attributes of one
 // element (a real element has a few dozen at most).
 const int MaxStructureTextSize = 64 * 1024 * 1024;
-const int MaxStructureDepth = 64;
+const int MaxStructureDepth = OutsideXml::MaxDepth;
 const int MaxStructureAttributes = 128;
 
 // Whether a structure text may be built into a document: well-formed with a root element, no

@@ -30,8 +30,11 @@
 
 namespace {
 
-// A thumbnail is kept only when it is no larger than a picture may be.
-constexpr qint64 maxThumbnailFrame = qint64(16) << 20;
+QString notReceivedText(const QString &name)
+{
+    return trc(QStringLiteral("The file %1 was not received.")).arg(name);
+}
+
 // What the file socket holds before it is read; the rest waits on the link.
 constexpr qint64 socketBuffer = qint64(4) << 20;
 
@@ -190,7 +193,7 @@ QString MainWindow::endFileTransfer()
     // What the end left undone, for the box that tells of it.
     QString undone;
     if (job == 1)
-        undone = trc(QStringLiteral("The file %1 was not received.")).arg(m_currentDownload);
+        undone = notReceivedText(m_currentDownload);
     else if (job == 3)
         undone = trc(QStringLiteral("The file %1 was not sent: the record was not saved."))
                      .arg(QFileInfo(m_currentUpload).fileName());
@@ -272,7 +275,8 @@ bool MainWindow::takeFileBytes()
             return false;
         }
         m_fileBuffer.clear();
-        if (m_fileJob == 1 && m_thumbnails && size > maxThumbnailFrame) {
+        // A thumbnail is kept only when it is no larger than one from the cloud storage may be.
+        if (m_fileJob == 1 && m_thumbnails && size > Yandex::thumbnailBound) {
             qWarning() << "a thumbnail of" << size << "bytes for" << m_currentDownload << "is not kept";
             skipOversizedThumbnail();
             return false;
@@ -494,7 +498,7 @@ void MainWindow::downloadFileFinish()
 
 void MainWindow::noteUnwrittenDownload(const QString &name, const QString &failure)
 {
-    m_unwrittenDownloads << trc(QStringLiteral("The file %1 was not received.")).arg(name) + QLatin1Char('\n') + failure;
+    m_unwrittenDownloads << notReceivedText(name) + QLatin1Char('\n') + failure;
 }
 
 void MainWindow::UploadFiles(QWidget *requester, const QStringList &paths)
@@ -695,7 +699,7 @@ void MainWindow::yandexTimeout()
     hideProgress();
     // The box names the file the storage left without an answer.
     showMessage(trc(QStringLiteral("Request timeout")) + QLatin1Char('\n')
-                    + trc(QStringLiteral("The file %1 was not received.")).arg(name),
+                    + notReceivedText(name),
                 0);
     QGuiApplication::restoreOverrideCursor();
 }

@@ -2,20 +2,13 @@
 
 #include "classes/TemplateFolder.h"
 #include "classes/compressedData.h"
+#include "data/requestText.h"
 
 #include <QStringList>
 
-namespace {
-
-const QString partSeparator = QStringLiteral("|||");
-const QString itemSeparator = QStringLiteral("||:");
-const QString valueSeparator = QStringLiteral("||,");
-
-} // namespace
-
 bool LoginAnswer::read(const QByteArray &payload)
 {
-    const QStringList parts = QString::fromUtf8(payload).split(partSeparator);
+    const QStringList parts = QString::fromUtf8(payload).split(Req::Batch);
     partCount = parts.size();
     if (parts.size() < 7)
         return false;
@@ -42,8 +35,8 @@ bool LoginAnswer::read(const QByteArray &payload)
 QHash<QString, QString> LoginAnswer::readUserData(const QString &text)
 {
     QHash<QString, QString> data;
-    for (const QString &entry : text.split(itemSeparator, Qt::SkipEmptyParts)) {
-        const QStringList pair = entry.split(valueSeparator);
+    for (const QString &entry : text.split(Req::Item, Qt::SkipEmptyParts)) {
+        const QStringList pair = entry.split(Req::Pair);
         if (pair.size() == 2)
             data.insert(pair.at(0), pair.at(1));
     }
@@ -54,8 +47,8 @@ QList<LoginAnswer::Resource> LoginAnswer::readResources(const QString &text)
 {
     QList<Resource> list;
     QHash<QString, int> places;
-    for (const QString &entry : text.split(itemSeparator, Qt::SkipEmptyParts)) {
-        const QStringList pair = entry.split(valueSeparator, Qt::SkipEmptyParts);
+    for (const QString &entry : text.split(Req::Item, Qt::SkipEmptyParts)) {
+        const QStringList pair = entry.split(Req::Pair, Qt::SkipEmptyParts);
         if (pair.size() != 2 || !TemplateFolder::isPlainComponent(pair.at(0)))
             continue;
         const Resource resource{pair.at(0), QDateTime::fromString(pair.at(1), QStringLiteral("yyyyMMddHHmmss"))};

@@ -6,15 +6,9 @@
 
 #include <QStringList>
 
-namespace {
-
-const QString partSeparator = QStringLiteral("||;");
-
-} // namespace
-
 bool ServerNotice::readMessage(const QByteArray &payload)
 {
-    const QStringList parts = QString::fromUtf8(payload).split(partSeparator);
+    const QStringList parts = QString::fromUtf8(payload).split(Req::Part);
     if (parts.size() != 2)
         return false;
     bool isNumber = false;
@@ -33,7 +27,7 @@ bool ServerNotice::readMessage(const QByteArray &payload)
 
 bool ServerNotice::readChange(const QByteArray &payload)
 {
-    const QStringList parts = Req::payloadText(payload).split(partSeparator);
+    const QStringList parts = Req::payloadText(payload).split(Req::Part);
     if (parts.size() != 3)
         return false;
     kind = Change;

@@ -447,10 +447,7 @@ void netThread::startAttempt(const QString &host, quint16 port, int wait)
 {
     m_attempting = true;
     m_attemptHost = host;
-    m_answerTimer->stop();
-    m_wholeTimer->stop();
-    m_messageClock.invalidate();
-    m_answerLate = false;
+    endAnswerWait();
     m_awaitingLogin = false;
     m_loss = LR_None;
     m_attemptTimer->start(wait);
@@ -554,9 +551,7 @@ void netThread::answerTimeout()
     } else {
         qDebug() << "T request timeout";
     }
-    m_answerLate = false;
-    m_wholeTimer->stop();
-    m_messageClock.invalidate();
+    endAnswerWait();
     setLoss(LR_Unanswered);
     emit RequestTimeout();
 }
@@ -716,10 +711,7 @@ void netThread::tcpReadyRead()
             return;
         }
         // An answer has come whole: the waits for it end.
-        m_wholeTimer->stop();
-        m_messageClock.invalidate();
-        m_answerTimer->stop();
-        m_answerLate = false;
+        endAnswerWait();
         if (m_awaitingLogin) {
             m_awaitingLogin = false;
             m_stage = -1;
@@ -764,22 +756,25 @@ void netThread::checkMessagePace()
         return;
     }
     qDebug() << "T a message of" << m_pending << "bytes has brought" << received << "in" << elapsed << "ms: given up";
-    m_messageClock.invalidate();
-    m_answerTimer->stop();
-    m_answerLate = false;
+    endAnswerWait();
     m_awaitingLogin = false;
     setLoss(LR_Slow);
     emit RequestTimeout();
+}
+
+void netThread::endAnswerWait()
+{
+    m_answerTimer->stop();
+    m_answerLate = false;
+    m_wholeTimer->stop();
+    m_messageClock.invalidate();
 }
 
 void netThread::endWhatIsNoAnswer(const char *what)
 {
     qWarning() << "the server sent" << what << ": the connection is ended";
     setLoss(LR_NotAnswer);
-    m_wholeTimer->stop();
-    m_messageClock.invalidate();
-    m_answerTimer->stop();
-    m_answerLate = false;
+    endAnswerWait();
     const bool connecting = m_stage != -1;
     m_awaitingLogin = false;
     // A loss outside a connection attempt is told by the socket's end; one during the login by

@@ -170,6 +170,8 @@ private:
     void setLoss(LossReason reason);
     // A message has begun and not fully come: its silence and its pace are watched.
     void messageUnderWay();
+    // The waits for an answer end: its beginning, its pace and its whole.
+    void endAnswerWait();
     // The server sent what is no answer: the connection ends, as a loss of the link (what was
     // sent is named in a diagnostic line).
     void endWhatIsNoAnswer(const char *what);

@@ -2,6 +2,7 @@
 
 #include "classes/WholeFile.h"
 #include "classes/storageInfo.h"
+#include "network/FileFrame.h"
 
 #include <QDebug>
 #include <QFile>
@@ -18,8 +19,6 @@ const char fileNameHeader[] = "custom_filename";
 // What an answer kept in memory may hold, and whether it went past that.
 const char boundProperty[] = "vexaBound";
 const char overBoundProperty[] = "vexaOverBound";
-// The largest file taken from the storage.
-constexpr qint64 fileBound = qint64(1) << 30;
 
 bool successful(QNetworkReply *reply)
 {
@@ -93,7 +92,8 @@ void Yandex::getFile(const QString &path, const QString &target)
     }
     QNetworkReply *reply = send(QStringLiteral("GET"), path, QByteArray(), false);
     m_targets.insert(reply, file.release());
-    follow(reply, path, fileBound);
+    // The largest file taken from the storage is the largest the file port takes.
+    follow(reply, path, FileFrame::maxSize);
 }
 
 void Yandex::getThumbnail(const QString &path)
