@@ -33,6 +33,15 @@ int decimalsOf(const omField *field)
 
 } // namespace
 
+CsvImport::Problems &CsvImport::Problems::operator+=(const Problems &other)
+{
+    dates += other.dates;
+    numbers += other.numbers;
+    times += other.times;
+    lineBreaks += other.lineBreaks;
+    return *this;
+}
+
 void CsvImport::Problems::add(Problem problem)
 {
     switch (problem) {
@@ -640,10 +649,7 @@ CsvImport::Text CsvImport::importUtf8(int mode, const std::function<void()> &ser
             result.error = lineError(line, values);
             break;
         }
-        result.problemCounts.dates += m_problems.dates;
-        result.problemCounts.numbers += m_problems.numbers;
-        result.problemCounts.times += m_problems.times;
-        result.problemCounts.lineBreaks += m_problems.lineBreaks;
+        result.problemCounts += m_problems;
         result.utf8.append(m_prepared.data(), int(m_prepared.size()));
         result.utf8.append('\n');
         ++result.records;

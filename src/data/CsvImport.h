@@ -46,6 +46,7 @@ public:
         int lineBreaks = 0;
         int total() const { return dates + numbers + times + lineBreaks; }
         void add(Problem problem);
+        Problems &operator+=(const Problems &other);
     };
 
     CsvImport(const omObject *object, const QString &separator, const QString &dateFormat);

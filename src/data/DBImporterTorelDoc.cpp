@@ -121,10 +121,7 @@ public:
             if (!m_isDate.at(i)) {
                 QByteArray &utf8 = m_texts[text++];
                 utf8 = storableText(values.at(i)).toUtf8();
-                SQLiteResult::Bound value;
-                value.text = utf8.constData();
-                value.size = utf8.size();
-                m_bound.push_back(value);
+                m_bound.push_back(SQLiteResult::Bound::ofText(utf8.constData(), utf8.size()));
                 continue;
             }
             const QDate day = m_dates.at(date++);
@@ -134,11 +131,8 @@ public:
             int month = 0;
             int dayOfMonth = 0;
             day.getDate(&year, &month, &dayOfMonth);
-            for (const qint64 number : {day.toJulianDay(), qint64(dayOfMonth), qint64(month)}) {
-                SQLiteResult::Bound value;
-                value.number = number;
-                m_bound.push_back(value);
-            }
+            for (const qint64 number : {day.toJulianDay(), qint64(dayOfMonth), qint64(month)})
+                m_bound.push_back(SQLiteResult::Bound::ofNumber(number));
         }
         if (SQLiteResult::execWith(&query, m_bound))
             return true;

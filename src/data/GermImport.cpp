@@ -235,22 +235,6 @@ std::string_view pieceView(const Piece &piece)
     return std::string_view(piece.begin, std::size_t(piece.size));
 }
 
-// A piece as text bound to a statement.
-SQLiteResult::Bound boundText(const char *text, int size)
-{
-    SQLiteResult::Bound bound;
-    bound.text = text;
-    bound.size = size;
-    return bound;
-}
-
-SQLiteResult::Bound boundNumber(qint64 number)
-{
-    SQLiteResult::Bound bound;
-    bound.number = number;
-    return bound;
-}
-
 // A column of the row a query stands on as the UTF-8 of its DB::ValueText: texts straight from
 // the statement.
 QByteArray valueBytes(const QSqlQuery &query, int column)
@@ -512,12 +496,12 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                 lineTexts.push_back(text);
                 stored = {lineTexts.back().constData(), lineTexts.back().size()};
             }
-            SQLiteResult::Bound value = boundText(stored.begin, stored.size);
+            SQLiteResult::Bound value = SQLiteResult::Bound::ofText(stored.begin, stored.size);
             if (column.field->kind == FFT_Object) {
                 if (const qint64 *found = column.links->idOfText.find(pieceView(stored))) {
-                    value = boundNumber(*found);
+                    value = SQLiteResult::Bound::ofNumber(*found);
                 } else if (stored.size == 0) {
-                    value = boundNumber(-1);
+                    value = SQLiteResult::Bound::ofNumber(-1);
                 } else {
                     const QSqlQuery *created = nullptr;
                     if (storeBatch()) {
@@ -535,7 +519,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                     }
                     const qint64 id = created->lastInsertId().toLongLong();
                     column.links->idOfText.add(pieceView(stored), id);
-                    value = boundNumber(id);
+                    value = SQLiteResult::Bound::ofNumber(id);
                 }
             }
             if (checkKeys && c == 0 && stored.size > 0) {
@@ -560,8 +544,8 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
                 if (!readInt(stored, &julianDay) || julianDay <= 0
                     || !CsvDigits::civilDate(julianDay, &year, &month, &day))
                     month = day = 0;
-                bound.push_back(boundNumber(day));
-                bound.push_back(boundNumber(month));
+                bound.push_back(SQLiteResult::Bound::ofNumber(day));
+                bound.push_back(SQLiteResult::Bound::ofNumber(month));
             }
         }
         if (skip)
@@ -571,7 +555,7 @@ void Germ::ImportCSV(GermHost *host, const QByteArray &payload)
         const int count = qMin(values.size(), header.size());
         if (update) {
             ++updated;
-            bound.push_back(boundText(keyValue.begin, keyValue.size));
+            bound.push_back(SQLiteResult::Bound::ofText(keyValue.begin, keyValue.size));
             failed = !storeBatch()
                      || !statements.run(count * 1024 + 1, [&] { return recordSql(count, true, 1); }, bound, &error);
             continue;

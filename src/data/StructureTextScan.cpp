@@ -19,11 +19,6 @@ bool isCharacter(uint code)
            || (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
 }
 
-bool same(QStringView a, QStringView b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
-}
-
 // Digits of a character reference read at the most.
 constexpr int LongestReference = 8;
 
@@ -196,9 +191,9 @@ bool StructureTextScan::readStartTag(StartTag *tag)
         if (*m_at == QLatin1Char('>') || *m_at == QLatin1Char('/'))
             continue;
         Attribute attribute;
-        if (!readName(&attribute.name) || same(attribute.name, QStringView(u"xmlns"))
+        if (!readName(&attribute.name) || attribute.name == QLatin1String("xmlns")
             || std::any_of(tag->attributes.cbegin(), tag->attributes.cend(),
-                           [&attribute](const Attribute &earlier) { return same(earlier.name, attribute.name); }))
+                           [&attribute](const Attribute &earlier) { return earlier.name == attribute.name; }))
             return false;
         if (!skipBlanks() || *m_at != QLatin1Char('='))
             return false;
@@ -243,7 +238,7 @@ bool StructureTextScan::readEndTag(QStringView name)
 {
     m_at += 2;
     QStringView closed;
-    if (!readName(&closed) || !same(closed, name) || !skipBlanks() || *m_at != QLatin1Char('>'))
+    if (!readName(&closed) || closed != name || !skipBlanks() || *m_at != QLatin1Char('>'))
         return false;
     ++m_at;
     return true;

@@ -19,11 +19,6 @@ constexpr int KeptText = 1 << 16;
 // to the stream reader, which reads on where it stands.
 constexpr int LongestForm = 1 << 20;
 
-bool isName(QStringView name, QLatin1String text)
-{
-    return name.size() == text.size() && startsWith(name.begin(), name.end(), text);
-}
-
 } // namespace
 
 TorelDocQuickForms::TorelDocQuickForms(const QString &text, std::function<bool(QString *)> more)
@@ -193,10 +188,9 @@ bool TorelDocQuickForms::readStartTag(QStringView *name, bool *empty)
         QStringView attribute;
         if (!readName(&attribute, false))
             return false;
-        if (isName(attribute, QLatin1String("xmlns")) || startsWith(attribute.begin(), attribute.end(), QLatin1String("xmlns:"))
-            || std::any_of(attributes.cbegin(), attributes.cend(), [attribute](QStringView earlier) {
-                   return earlier.size() == attribute.size() && std::equal(earlier.begin(), earlier.end(), attribute.begin());
-               }))
+        if (attribute == QLatin1String("xmlns") || attribute.startsWith(QLatin1String("xmlns:"))
+            || std::any_of(attributes.cbegin(), attributes.cend(),
+                           [attribute](QStringView earlier) { return earlier == attribute; }))
             return stop(Unknown);
         attributes.append(attribute);
         if (!skipBlanks())
@@ -226,7 +220,7 @@ bool TorelDocQuickForms::readEndTag(QStringView name)
     QStringView closed;
     if (!readName(&closed, true))
         return false;
-    if (closed.size() != name.size() || !std::equal(closed.begin(), closed.end(), name.begin()))
+    if (closed != name)
         return stop(Unknown);
     if (!skipBlanks())
         return false;
@@ -282,7 +276,7 @@ bool TorelDocQuickForms::readValues(QVector<QString> *values)
             return stop(Unknown);
         if (tag.closed)
             return true;
-        if (!started && !isName(tag.name, QLatin1String("string"))) {
+        if (!started && tag.name != QLatin1String("string")) {
             if (!tag.empty && !readContent(tag.name, depth + 1, Skip, nullptr))
                 return false;
             continue;
@@ -319,11 +313,11 @@ bool TorelDocQuickForms::readForm(TorelDocForms::Form *form)
             return false;
         if (tag.closed)
             return true;
-        if (!valuesRead && isName(tag.name, QLatin1String("Values"))) {
+        if (!valuesRead && tag.name == QLatin1String("Values")) {
             valuesRead = true;
             if (!tag.empty && !readValues(&form->values))
                 return false;
-        } else if (!createdRead && isName(tag.name, QLatin1String("Created"))) {
+        } else if (!createdRead && tag.name == QLatin1String("Created")) {
             createdRead = true;
             if (!tag.empty && !readContent(tag.name, 2, AllText, &form->created))
                 return false;

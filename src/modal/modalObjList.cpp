@@ -7,6 +7,7 @@
 #include "OM/field/omField.h"
 #include "OM/omObjectChecks.h"
 #include "classes/Enums.h"
+#include "classes/ProjectNameRule.h"
 #include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
@@ -293,7 +294,7 @@ bool modalObjList::checkAndSaveObject()
     const QString name = ui->editName->text().trimmed();
     const QString prefix = ui->editPrefix->text().trimmed();
     if (name.isEmpty()) {
-        markInvalid(ui->editName, trc(QStringLiteral("Enter a name")));
+        markInvalid(ui->editName, ProjectNameRule::explanation(ProjectNameRule::Empty));
         return false;
     }
     // A new prefix can make a taken full name as well as a new name.
@@ -302,7 +303,7 @@ bool modalObjList::checkAndSaveObject()
         markInvalid(ui->editName, m_taken.contains(prefix + name)
                                       ? trc(QStringLiteral("An object or a form of the project is named %1 already."))
                                             .arg(prefix + name)
-                                      : trc(QStringLiteral("This name is reserved")));
+                                      : ProjectNameRule::explanation(ProjectNameRule::Reserved));
         return false;
     }
     // A field name refused as taken is still in its box: it would be lost unsaid.

@@ -31,6 +31,9 @@ public:
         const char *text = nullptr;
         int size = 0;
         qint64 number = 0;
+
+        static Bound ofText(const char *text, int size) { return Bound{text, size, 0}; }
+        static Bound ofNumber(qint64 number) { return Bound{nullptr, 0, number}; }
     };
     // Runs the prepared statement of a query of this driver with the values bound in order,
     // without keeping them in the query: for statements run once per line of a large input.
