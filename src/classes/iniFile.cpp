@@ -553,6 +553,18 @@ qint64 modifiedMs(const struct stat &status)
     return qint64(status.st_mtim.tv_sec) * 1000 + status.st_mtim.tv_nsec / 1000000;
 }
 
+// Tells of the removal of what is no lock file under the lock's name; false when it stays.
+bool toldRemoval(const QByteArray &lockPath, bool removed)
+{
+    if (!removed) {
+        qWarning().noquote() << "What is no lock file stands in the way of the settings' lock:"
+                             << QFile::decodeName(lockPath);
+        return false;
+    }
+    qWarning().noquote() << "Removed what is no lock file:" << QFile::decodeName(lockPath);
+    return true;
+}
+
 // A writer that was stopped (killed, or the machine went down) in the middle of a write can leave
 // the lock file of the ini with no name in it. The toolkit cannot tell whose it is and holds every
 // write of the file for half a minute, until the lock has aged: the program would stand still at
@@ -573,26 +585,15 @@ bool removeUnnamedLock(const QString &iniPath)
         // Nothing there, or a file or folder this user cannot read: the toolkit's lock tells.
         if (::stat(lockPath.constData(), &entry) != 0 || S_ISREG(entry.st_mode) || S_ISDIR(entry.st_mode))
             return true;
-        if (::unlink(lockPath.constData()) != 0 && errno != ENOENT) {
-            qWarning().noquote() << "What is no lock file stands in the way of the settings' lock:"
-                                 << QFile::decodeName(lockPath);
-            return false;
-        }
-        qWarning().noquote() << "Removed what is no lock file:" << QFile::decodeName(lockPath);
-        return true;
+        return toldRemoval(lockPath, ::unlink(lockPath.constData()) == 0 || errno == ENOENT);
     }
     bool waited = false;
     struct stat status;
     if (::fstat(descriptor, &status) == 0 && !S_ISREG(status.st_mode)) {
         ::close(descriptor);
-        const int removed = S_ISDIR(status.st_mode) ? ::rmdir(lockPath.constData()) : ::unlink(lockPath.constData());
-        if (removed != 0) {
-            qWarning().noquote() << "What is no lock file stands in the way of the settings' lock:"
-                                 << QFile::decodeName(lockPath);
-            return false;
-        }
-        qWarning().noquote() << "Removed what is no lock file:" << QFile::decodeName(lockPath);
-        return true;
+        return toldRemoval(lockPath, (S_ISDIR(status.st_mode) ? ::rmdir(lockPath.constData())
+                                                              : ::unlink(lockPath.constData()))
+                                         == 0);
     }
     while (::fstat(descriptor, &status) == 0 && status.st_size == 0
            && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {

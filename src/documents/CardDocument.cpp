@@ -89,16 +89,30 @@ bool CardDocument::readAnswer(const QString &answer, QString *echo)
     return true;
 }
 
+CardDocument::Column CardDocument::column(int index) const
+{
+    Column column;
+    column.field = m_tree->fields.value(index);
+    column.number = column.field
+                    && (column.field->kind == FFT_Number
+                        || (column.field->kind == FFT_Calculation
+                            && static_cast<const omCalcField *>(column.field)->resultKind == 1));
+    column.owner = m_structure ? m_structure->getObject(m_tree->fieldIds.value(index).first) : nullptr;
+    return column;
+}
+
 QString CardDocument::documentText(int index, const QString &raw, bool blankZero) const
 {
-    const omField *field = m_tree->fields.value(index);
-    const bool number = field && (field->kind == FFT_Number
-                                  || (field->kind == FFT_Calculation && static_cast<const omCalcField *>(field)->resultKind == 1));
+    return documentText(column(index), raw, blankZero);
+}
+
+QString CardDocument::documentText(const Column &column, const QString &raw, bool blankZero) const
+{
     // A list leaves a zero out; an empty number reads as zero.
-    if (number && blankZero && raw == QLatin1String("0"))
+    if (column.number && blankZero && raw == QLatin1String("0"))
         return QString();
-    const omObject *owner = m_structure ? m_structure->getObject(m_tree->fieldIds.value(index).first) : nullptr;
-    return templateVocabulary::valueText(m_structure, number && raw.isEmpty() ? QStringLiteral("0") : raw, owner, field);
+    return templateVocabulary::valueText(m_structure, column.number && raw.isEmpty() ? QStringLiteral("0") : raw,
+                                         column.owner, column.field);
 }
 
 int CardDocument::readListAnswer(const QString &answer, QHash<QString, QStringList> *values) const
@@ -116,8 +130,9 @@ int CardDocument::readListAnswer(const QString &answer, QHash<QString, QStringLi
         if (name.isNull())
             continue;
         QStringList list = Req::splitKeep(pair.at(1), Req::Element);
+        const Column fieldColumn = column(index);
         for (QString &value : list)
-            value = documentText(index, value, true);
+            value = documentText(fieldColumn, value, true);
         if (rows >= 0 && list.size() != rows)
             qWarning() << "CardDocument: unequal value counts in a list answer" << name << list.size() << rows;
         rows = qMax(rows, list.size());

@@ -63,6 +63,16 @@ public:
     QString imagePath(const QString &name) const override;
 
 private:
+    // What the document text of a field's values needs of the field, found once for its column.
+    struct Column
+    {
+        const omField *field = nullptr;
+        const omObject *owner = nullptr;
+        bool number = false;
+    };
+    Column column(int index) const;
+    QString documentText(const Column &column, const QString &raw, bool blankZero) const;
+
     const omStructureLookup *m_structure;
     const omObject *m_object;
     std::unique_ptr<omLinkTree> m_tree;
