@@ -92,13 +92,8 @@ QString StructurePassword::earlierFormPassword(const QString &stored, bool *ok)
         return QString();
     if (qFromBigEndian<quint32>(compressed.constData()) == 0)
         return QString();
-    InflateRefusal refusal = InflateRefusal::None;
-    QByteArray plain = uncompressBounded(compressed, inflateBound::secret, &refusal);
-    if (refusal != InflateRefusal::None) {
-        qWarning() << "A structure password of the earlier form is refused:"
-                   << qPrintable(inflateRefusalText(refusal, inflateBound::secret));
-        return QString();
-    }
+    // Empty also when it is refused.
+    QByteArray plain = uncompressBounded(compressed, inflateBound::secret, "A structure password of the earlier form");
     if (plain.isEmpty())
         return QString();
     const int zero = plain.indexOf('\0');

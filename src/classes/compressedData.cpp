@@ -2,6 +2,8 @@
 
 #include "BlockArena.h"
 
+#include <QDebug>
+
 #include <zlib.h>
 
 namespace {
@@ -97,6 +99,17 @@ QByteArray inflateRawBounded(const QByteArray &deflated, int maxSize, InflateRef
     if (maxSize < 0)
         return refused(InflateRefusal::Damaged, refusal);
     return inflateStream(deflated.constData(), deflated.size(), -MAX_WBITS, maxSize, maxSize, refusal);
+}
+
+QByteArray uncompressBounded(const QByteArray &compressed, int maxSize, const char *what, InflateRefusal *refusal)
+{
+    InflateRefusal why = InflateRefusal::None;
+    QByteArray plain = uncompressBounded(compressed, maxSize, &why);
+    if (why != InflateRefusal::None)
+        qWarning().noquote() << what << "is refused:" << inflateRefusalText(why, maxSize);
+    if (refusal)
+        *refusal = why;
+    return plain;
 }
 
 QString inflateRefusalText(InflateRefusal refusal, int maxSize)

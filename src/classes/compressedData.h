@@ -16,6 +16,10 @@ enum class InflateRefusal {
 // program allocate or work without bound. Empty on any failure, with *refusal telling why (None
 // for data that inflates, an empty original among them).
 QByteArray uncompressBounded(const QByteArray &compressed, int maxSize, InflateRefusal *refusal = nullptr);
+// The same, a refusal told in a diagnostic line that names what was refused ("A storage
+// description").
+QByteArray uncompressBounded(const QByteArray &compressed, int maxSize, const char *what,
+                             InflateRefusal *refusal = nullptr);
 // The same for a raw deflate stream (no length, no zlib header), as zip entries hold it.
 QByteArray inflateRawBounded(const QByteArray &deflated, int maxSize, InflateRefusal *refusal = nullptr);
 // The refusal as the end of a diagnostic line ("... is refused: it inflates to more than 2 MB").

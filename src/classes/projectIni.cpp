@@ -93,12 +93,7 @@ QString textFromCompressed(const QByteArray &compressed)
 {
     if (compressed.isEmpty())
         return QString();
-    InflateRefusal refusal = InflateRefusal::None;
-    const QByteArray text = uncompressBounded(compressed, inflateBound::secret, &refusal);
-    if (refusal != InflateRefusal::None)
-        qWarning() << "A compressed value of a project ini is refused:"
-                   << qPrintable(inflateRefusalText(refusal, inflateBound::secret));
-    return QString::fromUtf8(text);
+    return QString::fromUtf8(uncompressBounded(compressed, inflateBound::secret, "A compressed value of a project ini"));
 }
 
 } // namespace projectIni

@@ -20,11 +20,9 @@ QString utf8UpToZero(const QByteArray &bytes)
 
 QDomElement storageRoot(const QByteArray &compressed, QDomDocument *doc)
 {
-    InflateRefusal refusal = InflateRefusal::None;
-    const QByteArray plain = uncompressBounded(compressed, inflateBound::storageList, &refusal);
-    if (refusal != InflateRefusal::None && !compressed.isEmpty())
-        qWarning() << "A storage description is refused:"
-                   << qPrintable(inflateRefusalText(refusal, inflateBound::storageList));
+    const QByteArray plain = compressed.isEmpty()
+                                 ? QByteArray()
+                                 : uncompressBounded(compressed, inflateBound::storageList, "A storage description");
     if (plain.isEmpty() || !OutsideXml::read(utf8UpToZero(plain), doc, "storage description"))
         return QDomElement();
     return doc->documentElement();

@@ -24,11 +24,7 @@ QByteArray compressPayload(const QByteArray &payload)
 
 QByteArray inflatePayload(const QByteArray &compressed)
 {
-    InflateRefusal refusal = InflateRefusal::None;
-    const QByteArray payload = uncompressBounded(compressed, int(packet32::maxSize), &refusal);
-    if (refusal != InflateRefusal::None)
-        qWarning() << "A packet's payload is refused:" << qPrintable(inflateRefusalText(refusal, int(packet32::maxSize)));
-    return payload;
+    return uncompressBounded(compressed, int(packet32::maxSize), "A packet's payload");
 }
 
 packet32::packet32(QObject *parent)

@@ -138,12 +138,8 @@ sdiPromo::sdiPromo(const WindowHost &host)
     if (numeric && lastUpdate == QDate::currentDate().toJulianDay()) {
         // Fetched today already: that page, even an empty one, until tomorrow.
         const QByteArray packed = ini->value(keyPageCache).toByteArray();
-        InflateRefusal refusal = InflateRefusal::None;
         if (!packed.isEmpty())
-            m_page = textUpToZero(uncompressBounded(packed, inflateBound::startPage, &refusal));
-        if (refusal != InflateRefusal::None)
-            qWarning() << "The start page kept for the day is refused:"
-                       << qPrintable(inflateRefusalText(refusal, inflateBound::startPage));
+            m_page = textUpToZero(uncompressBounded(packed, inflateBound::startPage, "The start page kept for the day"));
     } else {
         startDownload(false);
     }
