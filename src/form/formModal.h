@@ -256,6 +256,8 @@ private:
     // dialog must close); a control counts once however often it is set.
     void markChanged(int ctrlNo);
     bool checkInputPatterns();
+    // Shows the tab that holds the editor, and focuses it.
+    void showEditor(QWidget *editor);
     bool checkTypedDates();
     void dropDuplicateFileNames();
     void prepareFValList();

@@ -10,6 +10,7 @@
 #include "OM/field/omRadioField.h"
 #include "OM/omObject.h"
 #include "aFilter/filterParam.h"
+#include "classes/Str.h"
 #include "classes/usefulFunctions.h"
 #include "control/ctrlObjSet.h"
 #include "data/requestText.h"
@@ -120,7 +121,7 @@ void formModal::dateTextChanged(QString text)
         }
     }
     if (auto line = qobject_cast<QWidget *>(sender()))
-        line->setStyleSheet(normal == QLatin1String("?") ? QStringLiteral("QWidget { background: rgb(255, 170, 170);}")
+        line->setStyleSheet(normal == QLatin1String("?") ? Str::styleInvalid()
                                                          : QString());
     const QString value = normal == QLatin1String("?") ? QString() : normal;
     const QString caption = ctrlCaptions.value(ctrlNo);

@@ -7,6 +7,7 @@
 #include "OM/field/omRadioField.h"
 #include "OM/omLinkTree.h"
 #include "OM/omObject.h"
+#include "classes/Str.h"
 #include "classes/Translator.h"
 #include "control/Ui_formModal.h"
 #include "data/requestText.h"
@@ -463,14 +464,12 @@ void formModal::handleSubAnswer(int subCode, const QStringList &pieces, const QS
                                        .arg(ctrlCaptions.value(ctrlNo),
                                             getControlValue(ctrlNo, fieldId, false, false, false, true));
             if (editor)
-                editor->setStyleSheet(QStringLiteral("QWidget { background: rgb(255, 170, 170);}"));
+                editor->setStyleSheet(Str::styleInvalid());
             endSavePass();
             if (isVisible()) {
                 host.messages->showMessage(reason, 1, this);
-                if (editor) {
-                    ui->tabWidget->setCurrentWidget(ui->pages().value(tab - 1));
-                    editor->setFocus(Qt::OtherFocusReason);
-                }
+                if (editor)
+                    showEditor(editor);
             }
             return;
         }

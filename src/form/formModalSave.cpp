@@ -80,24 +80,26 @@ bool formModal::checkInputPatterns()
         int position = 0;
         if (line->validator()->validate(value, position) == QValidator::Acceptable)
             continue;
-        line->setStyleSheet(QStringLiteral("QWidget { background: rgb(255, 170, 170);}"));
-        line->setFocus(Qt::OtherFocusReason);
-        const int page = ui->tabWidget->indexOf(ui->pages().at(tab - 1));
-        if (page >= 0)
-            ui->tabWidget->setCurrentIndex(page);
+        line->setStyleSheet(Str::styleInvalid());
+        showEditor(line);
         return false;
     }
     return true;
 }
 
+void formModal::showEditor(QWidget *editor)
+{
+    for (int page = 0; page < ui->tabWidget->count(); ++page) {
+        if (ui->tabWidget->widget(page)->isAncestorOf(editor))
+            ui->tabWidget->setCurrentIndex(page);
+    }
+    editor->setFocus(Qt::OtherFocusReason);
+}
+
 bool formModal::checkTypedDates()
 {
     const auto refuse = [this](QWidget *editor) {
-        for (int page = 0; page < ui->tabWidget->count(); ++page) {
-            if (ui->tabWidget->widget(page)->isAncestorOf(editor))
-                ui->tabWidget->setCurrentIndex(page);
-        }
-        editor->setFocus(Qt::OtherFocusReason);
+        showEditor(editor);
         return false;
     };
     // A calendar editor whose typed text is no date still holds its earlier date: the record is

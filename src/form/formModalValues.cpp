@@ -11,6 +11,7 @@
 #include "OM/field/omStringField.h"
 #include "OM/omObject.h"
 #include "classes/DecimalRound.h"
+#include "classes/Str.h"
 #include "classes/Translator.h"
 #include "classes/textUtils.h"
 #include "classes/usefulFunctions.h"
@@ -370,7 +371,7 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
                 settingValues = line->text() == result;
                 line->setText(result);
                 settingValues = before;
-                line->setStyleSheet(error ? QStringLiteral("QWidget { background: rgb(255, 170, 170);}") : QString());
+                line->setStyleSheet(error ? Str::styleInvalid() : QString());
             }
         }
         if (showsCalculation(field)) {
@@ -389,7 +390,7 @@ void formModal::findControlSetValue(int ctrlNo, const QString &value, bool store
                                                                             period->negativeText, &error, &errors,
                                                                             QString());
             line->setText(text);
-            line->setStyleSheet(error ? QStringLiteral("QWidget { background: rgb(255, 170, 170);}") : QString());
+            line->setStyleSheet(error ? Str::styleInvalid() : QString());
         }
     } else if (name.startsWith(QLatin1String("date_"))) {
         // No date (0 or empty) leaves the editor holding none.
