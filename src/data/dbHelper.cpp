@@ -316,12 +316,14 @@ bool IsDamage(const QSqlError &error)
     return ok && (code == SQLITE_CORRUPT || code == SQLITE_NOTADB);
 }
 
-bool CreateTableWithPK(QSqlDatabase *base, int objectId)
+bool CreateTableWithPK(QSqlDatabase *base, int objectId, const QStringList &columns)
 {
+    QStringList definitions{QStringLiteral("f0 INTEGER PRIMARY KEY AUTOINCREMENT")};
+    definitions << columns;
     QSqlError error;
     if (run(base,
-            QLatin1String("CREATE TABLE IF NOT EXISTS ") + dataTable(objectId)
-                + QLatin1String(" (f0 INTEGER PRIMARY KEY AUTOINCREMENT)"),
+            QLatin1String("CREATE TABLE IF NOT EXISTS ") + dataTable(objectId) + QLatin1String(" (")
+                + definitions.join(QLatin1String(", ")) + QLatin1Char(')'),
             &error))
         return true;
     qWarning().noquote() << QStringLiteral("Create table error: %1.").arg(ErrorText(error));
@@ -429,7 +431,7 @@ bool AddColumns(QSqlDatabase *base, const omObject *object)
     if (!linked && existing.isEmpty()) {
         // A new table is made with its columns in one statement: every column added later makes
         // the base read its whole schema again, which grows with each table of the project.
-        QStringList definitions{QStringLiteral("f0 INTEGER PRIMARY KEY AUTOINCREMENT")};
+        QStringList definitions;
         QStringList names{QStringLiteral("f0")};
         for (const omField *field : object->fields) {
             if (!storedInOwnColumn(object, field))
@@ -441,16 +443,11 @@ bool AddColumns(QSqlDatabase *base, const omObject *object)
                 definitions << entry.first + QLatin1Char(' ') + entry.second;
             }
         }
-        QSqlError error;
-        if (!run(base,
-                 QLatin1String("CREATE TABLE IF NOT EXISTS ") + table + QLatin1String(" (")
-                     + definitions.join(QLatin1String(", ")) + QLatin1Char(')'),
-                 &error))
-            qWarning().noquote() << QStringLiteral("Create table error: %1.").arg(ErrorText(error));
-        existing = columnNames(base, table);
+        if (CreateTableWithPK(base, object->id, definitions))
+            existing = names;
     }
-    const bool created = linked ? CreateTable(base, a, b) : CreateTableWithPK(base, object->id);
-    if (!created)
+    // A link table is made, or given its indexes, whether it was there or not.
+    if (linked ? !CreateTable(base, a, b) : existing.isEmpty() && !CreateTableWithPK(base, object->id))
         return false;
     if (existing.isEmpty())
         existing = columnNames(base, table);

@@ -84,8 +84,9 @@ bool AddColumns(QSqlDatabase *base, const omObject *object);
 // of the first statement is given in *error when asked.
 bool EnsureStructTable(QSqlDatabase *base, QSqlError *error = nullptr);
 
-// "CREATE TABLE IF NOT EXISTS t<oid> (f0 INTEGER PRIMARY KEY AUTOINCREMENT)".
-bool CreateTableWithPK(QSqlDatabase *base, int objectId);
+// "CREATE TABLE IF NOT EXISTS t<oid> (f0 INTEGER PRIMARY KEY AUTOINCREMENT)", with the column
+// definitions given ("f3 TEXT") after f0.
+bool CreateTableWithPK(QSqlDatabase *base, int objectId, const QStringList &columns = {});
 // The link table t<a>_<b> (a the smaller id) with f1 and f2 and their indexes.
 bool CreateTable(QSqlDatabase *base, int a, int b);
 
