@@ -19,6 +19,17 @@ namespace {
 // However often Excel finds a deletion again, one deletion loop on a worksheet ends here.
 const int maxDeletions = 100000;
 
+// The block of the sheet's cells from (top, left) to (bottom, right), counted from 1; null when
+// the office gives none.
+OfficeObject *cellBlock(OfficeObject *sheet, int top, int left, int bottom, int right)
+{
+    const OfficeObjectScope topLeft(sheet->querySubObject("Cells(int,int)", top, left));
+    const OfficeObjectScope bottomRight(sheet->querySubObject("Cells(int,int)", bottom, right));
+    return topLeft && bottomRight
+               ? sheet->querySubObject("Range(QVariant,QVariant)", topLeft->asVariant(), bottomRight->asVariant())
+               : nullptr;
+}
+
 QString rowsAddress(int first, int last)
 {
     return QStringLiteral("%1:%2").arg(first).arg(last);
@@ -566,12 +577,7 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
     // The number formats of the first copy's cells, which every copy has.
     QList<QStringList> formats;
     if (width > 0) {
-        const OfficeObjectScope topLeft(active->querySubObject("Cells(int,int)", first, 1));
-        const OfficeObjectScope bottomRight(active->querySubObject("Cells(int,int)", first + height - 1, width));
-        const OfficeObjectScope copy(topLeft && bottomRight ? active->querySubObject("Range(QVariant,QVariant)",
-                                                                                      topLeft->asVariant(),
-                                                                                      bottomRight->asVariant())
-                                                            : nullptr);
+        const OfficeObjectScope copy(cellBlock(active.get(), first, 1, first + height - 1, width));
         for (const QVariant &row : (copy ? copy->property("NumberFormat") : QVariant()).toList())
             formats << row.toStringList();
     }
@@ -657,13 +663,7 @@ bool ExcelDocumentFiller::fillCopies(int first, int height, int rows, const QStr
         int right = left;
         while (right + 1 < width && changed.at(right + 1))
             ++right;
-        const OfficeObjectScope topLeft(active->querySubObject("Cells(int,int)", first, left + 1));
-        const OfficeObjectScope bottomRight(
-            active->querySubObject("Cells(int,int)", first + int(cells.size()) - 1, right + 1));
-        const OfficeObjectScope target(topLeft && bottomRight ? active->querySubObject("Range(QVariant,QVariant)",
-                                                                                       topLeft->asVariant(),
-                                                                                       bottomRight->asVariant())
-                                                              : nullptr);
+        const OfficeObjectScope target(cellBlock(active.get(), first, left + 1, first + int(cells.size()) - 1, right + 1));
         if (!target)
             return false;
         // The run's part of rows of texts, as many rows as the copies have.
@@ -768,12 +768,7 @@ void ExcelDocumentFiller::enterWholeCells(OfficeObject *sheet, const QHash<QStri
             left = qMin(left, numberColumns.at(last + 1).first);
             right = qMax(right, numberColumns.at(last + 1).second);
         }
-        const OfficeObjectScope topLeft(sheet->querySubObject("Cells(int,int)", row + 1, left + 1));
-        const OfficeObjectScope bottomRight(sheet->querySubObject("Cells(int,int)", last + 1, right + 1));
-        const OfficeObjectScope block(topLeft && bottomRight ? sheet->querySubObject("Range(QVariant,QVariant)",
-                                                                                     topLeft->asVariant(),
-                                                                                     bottomRight->asVariant())
-                                                             : nullptr);
+        const OfficeObjectScope block(cellBlock(sheet, row + 1, left + 1, last + 1, right + 1));
         const QVariant read = block ? block->property("NumberFormat") : QVariant();
         // A block of one cell gives its format alone.
         const QVariantList lines = read.userType() == QMetaType::QVariantList ? read.toList()
