@@ -827,11 +827,13 @@ QHash<QString, QString> avListResult::totalsOfRows(const QHash<QString, QStringL
     const QString point = QLocale().decimalPoint();
     QHash<QString, QString> texts;
     eachTotal([&](const QString &key, int decimals, bool inRow) {
-        double sum = sums.value(key);
-        if (!sums.contains(key)) {
-            for (const QString &value : columns.value(key).mid(0, rows)) {
+        const auto calculated = sums.constFind(key);
+        double sum = calculated == sums.constEnd() ? 0 : calculated.value();
+        const auto column = columns.constFind(key);
+        if (calculated == sums.constEnd() && column != columns.constEnd()) {
+            for (int row = 0, end = qMin(rows, column.value().size()); row < end; ++row) {
                 double number = 0;
-                if (readPlain(value, &number))
+                if (readPlain(column.value().at(row), &number))
                     sum += number;
             }
         }
