@@ -152,8 +152,8 @@ QString userDataText(const QHash<QString, QString> &data)
 {
     QStringList entries;
     for (auto it = data.constBegin(); it != data.constEnd(); ++it)
-        entries << it.key() + QStringLiteral("||,") + it.value();
-    return entries.join(QStringLiteral("||:"));
+        entries << it.key() + Req::Pair + it.value();
+    return entries.join(Req::Item);
 }
 
 QString resourcesText(const QList<LoginAnswer::Resource> &resources)
@@ -162,9 +162,9 @@ QString resourcesText(const QList<LoginAnswer::Resource> &resources)
     for (const LoginAnswer::Resource &resource : resources) {
         const QString time = resource.time.isValid() ? resource.time.toString(QStringLiteral("yyyyMMddHHmmss"))
                                                      : QStringLiteral("none");
-        entries << resource.name + QStringLiteral("||,") + time;
+        entries << resource.name + Req::Pair + time;
     }
-    return entries.join(QStringLiteral("||:"));
+    return entries.join(Req::Item);
 }
 
 bool sameResources(const QList<LoginAnswer::Resource> &a, const QList<LoginAnswer::Resource> &b)
@@ -181,7 +181,7 @@ bool sameResources(const QList<LoginAnswer::Resource> &a, const QList<LoginAnswe
 void readLoginAnswer(const QByteArray &answer)
 {
     LoginAnswer login;
-    const QStringList parts = QString::fromUtf8(answer).split(QStringLiteral("|||"));
+    const QStringList parts = QString::fromUtf8(answer).split(Req::Batch);
     if (login.read(answer) != (parts.size() >= 7))
         fuzzFinding("a login answer is taken or refused by another count of parts");
     if (parts.size() < 7)
@@ -216,7 +216,7 @@ void readLoginAnswer(const QByteArray &answer)
 void readServerMessage(const QByteArray &answer)
 {
     ServerNotice notice;
-    const QStringList parts = QString::fromUtf8(answer).split(QStringLiteral("||;"));
+    const QStringList parts = QString::fromUtf8(answer).split(Req::Part);
     if (notice.readMessage(answer) != (parts.size() == 2))
         fuzzFinding("a server message is taken or refused by another count of parts");
     if (parts.size() != 2)
@@ -230,7 +230,7 @@ void readServerMessage(const QByteArray &answer)
 void readChangeNotice(const QByteArray &answer)
 {
     ServerNotice notice;
-    const QStringList parts = Req::payloadText(answer).split(QStringLiteral("||;"));
+    const QStringList parts = Req::payloadText(answer).split(Req::Part);
     if (notice.readChange(answer) != (parts.size() == 3))
         fuzzFinding("a change notice is taken or refused by another count of parts");
     if (parts.size() != 3 || notice.text.isEmpty())

@@ -49,10 +49,8 @@ void writeSeeds(const QString &folder)
                              document.cardRequest(record, QStringLiteral("/t/card.dotx")).toUtf8());
         if (world.host->answers.size() != 1)
             fuzzFinding("the engine gives no card answer for a seed");
-        QFile file(QDir(folder).filePath(QStringLiteral("card%1").arg(record)));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            || file.write(QByteArray(1, '\0') + world.host->answers.first().payload) < 0)
-            fuzzFinding("cannot write a seed");
+        writeFuzzFile(QDir(folder).filePath(QStringLiteral("card%1").arg(record)),
+                      QByteArray(1, '\0') + world.host->answers.first().payload);
     }
     std::exit(0);
 }

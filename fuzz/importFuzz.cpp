@@ -43,14 +43,6 @@ struct World
 
 World world;
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        fuzzFinding("cannot write a source file");
-}
-
 QByteArray hashOf(const QString &path)
 {
     QFile file(path);
@@ -135,8 +127,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     QDir().mkpath(world.sources->filePath(QStringLiteral("Mavo/.img")));
     world.torelProgram = world.sources->filePath(QStringLiteral("Torel/Torel.Doc.exe"));
     world.torelConfig = world.sources->filePath(QStringLiteral("Torel/Doc/config.xml"));
-    writeFile(world.torelProgram, QByteArray());
-    writeFile(world.sources->filePath(QStringLiteral("Torel/Doc/Blank.dot")), "dot");
+    writeFuzzFile(world.torelProgram, QByteArray());
+    writeFuzzFile(world.sources->filePath(QStringLiteral("Torel/Doc/Blank.dot")), "dot");
     return 0;
 }
 
@@ -157,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         imported = world.importer->checkImportDbMavo(world.mavoBase)
                    && world.importer->importMavo(world.mavoBase, QStringLiteral("Imported"), message);
     } else {
-        writeFile(world.torelConfig, source);
+        writeFuzzFile(world.torelConfig, source);
         sourcePath = world.torelConfig;
         before = hashOf(sourcePath);
         readForms();

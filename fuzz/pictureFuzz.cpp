@@ -32,7 +32,6 @@ World world;
 
 const char *const Suffixes[] = {"png", "jpg", "gif", "bmp", "svg", "ico", "xpm", "tif", "webp"};
 const QSize Box(120, 80);
-const int ThumbnailSide = 94;
 
 void checkRead(const QString &path)
 {
@@ -68,7 +67,7 @@ void checkThumbnail(const QString &path, const QByteArray &bytes)
     QImage image;
     if (usefulFunctions::readPicture(thumbnail, QSize(), &image) != usefulFunctions::Picture::Read)
         fuzzFinding("a thumbnail made is no picture");
-    if (image.width() > ThumbnailSide || image.height() > ThumbnailSide)
+    if (image.width() > usefulFunctions::ThumbnailSide || image.height() > usefulFunctions::ThumbnailSide)
         fuzzFinding("a thumbnail made is larger than a thumbnail");
 }
 

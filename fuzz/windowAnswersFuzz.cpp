@@ -97,8 +97,8 @@ void checkHistory()
 void checkUsers(const QString &answer)
 {
     QSet<QString> named{User};
-    for (const QString &entry : answer.split(QStringLiteral("||;"), Qt::SkipEmptyParts)) {
-        const QStringList pair = entry.split(QStringLiteral("||:"), Qt::SkipEmptyParts);
+    for (const QString &entry : answer.split(Req::Part, Qt::SkipEmptyParts)) {
+        const QStringList pair = entry.split(Req::Item, Qt::SkipEmptyParts);
         if (pair.size() == 2)
             named.insert(pair.at(1));
     }

@@ -666,7 +666,7 @@ QIcon usefulFunctions::pictureIcon(const QString &path, int side)
 usefulFunctions::Picture usefulFunctions::makeThumbnail(const QString &source, const QString &target,
                                                          const QByteArray &format)
 {
-    const int box = 94;
+    const int box = ThumbnailSide;
     QImage image;
     QSize size;
     const Picture read = readPicture(source, QSize(box, box), &image, &size);

@@ -95,6 +95,8 @@ public:
     // fails onto an existing file), a larger one decoded at the thumbnail's size and written in
     // the given format at quality 100. TooLarge (nothing written) for a picture over the limit;
     // Unreadable when the source is no picture or nothing was written.
+    // The side of the square a thumbnail fits in.
+    static constexpr int ThumbnailSide = 94;
     static Picture makeThumbnail(const QString &source, const QString &target, const QByteArray &format);
     // The icon of a file type by its suffix (without the dot), from the MIME database and
     // the icon theme; asked once per suffix, a null icon when there is none.
